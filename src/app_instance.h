@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class QApplication;
+class QWidget;
+
+namespace tovaka {
+
+class PlatformFactory;
+class PlatformRegistry;
+
+// One running program: the Qt application, the platform services the host registered and the root window.
+class AppInstance {
+public:
+    // `arguments` are the command-line arguments 1..n, `dataDir` the folder of the library and its assets.
+    static std::unique_ptr<AppInstance> create(const QString& dataDir, const QStringList& arguments,
+                                               QString* error);
+    ~AppInstance();
+
+    bool registerService(const QString& name, QString* error);
+    bool show(const QString& title, int x, int y, int width, int height, QString* error);
+    int run();
+
+    const QString& dataDir() const { return dataDir_; }
+    const QString& appDataFolder() const { return appDataFolder_; }
+    QWidget* rootWindow() const;
+    PlatformRegistry& platform() const { return *registry_; }
+
+private:
+    AppInstance();
+
+    // QApplication keeps references to argc and argv for its whole life.
+    int argc_ = 0;
+    std::vector<QByteArray> argStorage_;
+    std::vector<char*> argv_;
+    std::unique_ptr<QApplication> qapp_;
+    QString dataDir_;
+    QString appDataFolder_;
+    QStringList arguments_;
+    std::unique_ptr<PlatformFactory> factory_;
+    std::unique_ptr<PlatformRegistry> registry_;
+    std::unique_ptr<QWidget> root_;
+};
+
+}  // namespace tovaka

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace tovaka {
+
+// Lets the user choose one existing file. Nothing when the user cancels.
+class FileSelector {
+public:
+    virtual ~FileSelector() = default;
+
+    virtual QCoro::Task<std::optional<QString>> pickImage() = 0;
+    // nameFilters as the file dialog takes them, e.g. "Boards (*.json)"; empty means any file.
+    virtual QCoro::Task<std::optional<QString>> pickFile(QStringList nameFilters) = 0;
+};
+
+}  // namespace tovaka

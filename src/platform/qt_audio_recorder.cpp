@@ -1,0 +1,94 @@
+#include "platform/qt_audio_recorder.h"
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSource>
+#include <QFile>
+#include <QMediaDevices>
+#include <QtDebug>
+
+namespace tovaka {
+
+QtAudioRecorder::QtAudioRecorder(QObject* parent) : QObject(parent) {}
+
+QtAudioRecorder::~QtAudioRecorder() {
+    if (source_) {
+        release();
+        writer_.close();
+    }
+}
+
+bool QtAudioRecorder::hasInputDevice() const { return !QMediaDevices::defaultAudioInput().isNull(); }
+
+bool QtAudioRecorder::start(QString filePath) {
+    if (source_) {
+        qWarning().noquote() << "[AudioRecorder] a recording is already running";
+        return false;
+    }
+    const QAudioDevice device = QMediaDevices::defaultAudioInput();
+    if (device.isNull()) {
+        qWarning().noquote() << "[AudioRecorder] no microphone";
+        return false;
+    }
+    QAudioFormat format;
+    format.setSampleRate(44100);
+    format.setChannelCount(1);
+    format.setSampleFormat(QAudioFormat::Int16);
+    if (!device.isFormatSupported(format)) {
+        format = device.preferredFormat();
+        format.setSampleFormat(QAudioFormat::Int16);
+        if (!device.isFormatSupported(format)) {
+            qWarning().noquote() << "[AudioRecorder] the microphone cannot deliver 16-bit samples";
+            return false;
+        }
+    }
+    QString error;
+    if (!writer_.open(filePath, format.sampleRate(), format.channelCount(), &error)) {
+        qWarning().noquote() << "[AudioRecorder] cannot create the recording file:" << error;
+        return false;
+    }
+    source_ = std::make_unique<QAudioSource>(device, format);
+    input_ = source_->start();
+    if (input_ == nullptr || source_->error() != QAudio::NoError) {
+        qWarning().noquote() << "[AudioRecorder] the microphone could not be started";
+        release();
+        writer_.close();
+        QFile::remove(filePath);
+        return false;
+    }
+    connect(input_, &QIODevice::readyRead, this, &QtAudioRecorder::drain);
+    filePath_ = filePath;
+    writeFailed_ = false;
+    return true;
+}
+
+void QtAudioRecorder::drain() {
+    if (input_ == nullptr) return;
+    const QByteArray samples = input_->readAll();
+    if (!writer_.write(samples) && !writeFailed_) {
+        writeFailed_ = true;
+        qWarning().noquote() << "[AudioRecorder] writing the recording failed";
+    }
+}
+
+void QtAudioRecorder::release() {
+    if (input_ != nullptr) input_->disconnect(this);
+    input_ = nullptr;
+    if (source_) source_->stop();
+    source_.reset();
+}
+
+QCoro::Task<std::optional<QString>> QtAudioRecorder::stop() {
+    if (!source_) co_return std::nullopt;
+    drain();
+    release();
+    QString error;
+    const bool closed = writer_.close(&error);
+    if (!closed || writeFailed_) {
+        qWarning().noquote() << "[AudioRecorder] the recording could not be completed:" << error;
+        co_return std::nullopt;
+    }
+    co_return filePath_;
+}
+
+}  // namespace tovaka

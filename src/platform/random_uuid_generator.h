@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/uuid_generator.h"
+
+namespace tovaka {
+
+class RandomUuidGenerator : public UuidGenerator {
+public:
+    QString newUuid() override;
+};
+
+}  // namespace tovaka

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/clock.h"
+
+namespace tovaka {
+
+class SystemClock : public Clock {
+public:
+    Timestamp now() const override;
+};
+
+}  // namespace tovaka

@@ -1,0 +1,88 @@
+#include <QtTest>
+#include <ctime>
+
+#include "core/util/timestamp.h"
+
+using tovaka::Timestamp;
+
+class TestTimestamp : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() {
+        // A fixed zone two hours east of UTC without daylight saving, so local forms are predictable.
+        qputenv("TZ", "EET-2");
+        tzset();
+    }
+
+    void formatsMillisecondsAndMicroseconds_data() {
+        QTest::addColumn<qint64>("us");
+        QTest::addColumn<bool>("utc");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("utc whole") << qint64(1'700'000'000'000'000) << true << "2023-11-14T22:13:20.000Z";
+        QTest::newRow("utc millis") << qint64(1'700'000'000'123'000) << true << "2023-11-14T22:13:20.123Z";
+        QTest::newRow("utc micros") << qint64(1'700'000'000'123'456) << true << "2023-11-14T22:13:20.123456Z";
+        QTest::newRow("local is two hours ahead") << qint64(1'700'000'000'000'000) << false
+                                                  << "2023-11-15T00:13:20.000";
+        QTest::newRow("before the epoch") << qint64(-1) << true << "1969-12-31T23:59:59.999999Z";
+    }
+    void formatsMillisecondsAndMicroseconds() {
+        QFETCH(qint64, us);
+        QFETCH(bool, utc);
+        QFETCH(QString, expected);
+        QCOMPARE(Timestamp::fromMicrosecondsSinceEpoch(us, utc).toIso8601(), expected);
+    }
+
+    void parses_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<qint64>("us");
+        QTest::addColumn<bool>("utc");
+        QTest::newRow("Z") << "2023-11-14T22:13:20.000Z" << true << qint64(1'700'000'000'000'000) << true;
+        QTest::newRow("offset") << "2023-11-15T01:13:20+03:00" << true << qint64(1'700'000'000'000'000) << true;
+        QTest::newRow("compact offset") << "2023-11-14T20:13:20-0200" << true << qint64(1'700'000'000'000'000)
+                                        << true;
+        QTest::newRow("local") << "2023-11-15T00:13:20.000" << true << qint64(1'700'000'000'000'000) << false;
+        QTest::newRow("local micros") << "2023-11-15T00:13:20.123456" << true << qint64(1'700'000'000'123'456)
+                                      << false;
+        QTest::newRow("nanoseconds dropped") << "2023-11-14T22:13:20.1234567Z" << true
+                                             << qint64(1'700'000'000'123'456) << true;
+        QTest::newRow("space separator") << "2023-11-14 22:13:20Z" << true << qint64(1'700'000'000'000'000) << true;
+        QTest::newRow("date only is local midnight") << "2023-11-15" << true << qint64(1'700'000'000'000'000 - 800'000'000)
+                                                     << false;
+        QTest::newRow("empty") << "" << false << qint64(0) << false;
+        QTest::newRow("garbage") << "yesterday" << false << qint64(0) << false;
+        QTest::newRow("month 13") << "2023-13-01T00:00:00Z" << false << qint64(0) << false;
+        QTest::newRow("30 February") << "2024-02-30T00:00:00Z" << false << qint64(0) << false;
+        QTest::newRow("trailing text") << "2023-11-14T22:13:20Zx" << false << qint64(0) << false;
+        QTest::newRow("hour 24") << "2023-11-14T24:00:00Z" << false << qint64(0) << false;
+    }
+    void parses() {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        const auto t = Timestamp::parseIso8601(text);
+        QCOMPARE(t.has_value(), valid);
+        if (!valid) return;
+        QFETCH(qint64, us);
+        QFETCH(bool, utc);
+        QCOMPARE(t->microsecondsSinceEpoch(), us);
+        QCOMPARE(t->isUtc(), utc);
+    }
+
+    void bothWrittenFormsReadBackToTheSameInstant() {
+        const Timestamp local = Timestamp::fromMicrosecondsSinceEpoch(1'650'000'000'654'321, false);
+        const auto fromLocal = Timestamp::parseIso8601(local.toIso8601());
+        const auto fromUtc = Timestamp::parseIso8601(local.toUtc().toIso8601());
+        QVERIFY(fromLocal && fromUtc);
+        QCOMPARE(*fromLocal, local);
+        QVERIFY(fromUtc->isAtSameMomentAs(local));
+        QVERIFY(fromUtc->isUtc());
+    }
+
+    void secondsFloorBeforeTheEpoch() {
+        QCOMPARE(Timestamp::fromMicrosecondsSinceEpoch(-1).secondsSinceEpoch(), qint64(-1));
+        QCOMPARE(Timestamp::fromMicrosecondsSinceEpoch(1'999'999).secondsSinceEpoch(), qint64(1));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTimestamp)
+#include "test_timestamp.moc"

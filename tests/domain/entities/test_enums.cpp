@@ -1,0 +1,185 @@
+#include "domain/entities/enums.h"
+
+#include <QTest>
+
+using namespace tovaka;
+
+namespace {
+
+// Checks value at `index` of E: its name reads back to the same value, the position is dense, and the
+// diagnostic text is "Type.name".
+template <StoredEnum E>
+void checkRoundTrip(int index, const QString& expectedDebugText)
+{
+    const E value = allValues<E>().at(static_cast<std::size_t>(index));
+    QCOMPARE(static_cast<int>(value), index);
+    const std::optional<E> readBack = enumFromName<E>(storedName(value));
+    QVERIFY(readBack.has_value());
+    QCOMPARE(*readBack, value);
+    QCOMPARE(enumDebugText(value), expectedDebugText);
+}
+
+template <StoredEnum E>
+void addRoundTripRows()
+{
+    for (const E value : allValues<E>()) {
+        const QString text = enumDebugText(value);
+        QTest::newRow(qPrintable(text)) << text.section(QLatin1Char('.'), 0, 0) << static_cast<int>(value) << text;
+    }
+}
+
+// The enum types by name, so that one data-driven test covers all thirteen.
+template <typename F>
+bool dispatch(const QString& type, F&& f)
+{
+    if (type == u"WordCategory") return f(WordCategory{}), true;
+    if (type == u"TileShape") return f(TileShape{}), true;
+    if (type == u"TileAction") return f(TileAction{}), true;
+    if (type == u"ImageSource") return f(ImageSource{}), true;
+    if (type == u"SoundSource") return f(SoundSource{}), true;
+    if (type == u"ReadingLinePosition") return f(ReadingLinePosition{}), true;
+    if (type == u"ReadingLineDisplayMode") return f(ReadingLineDisplayMode{}), true;
+    if (type == u"TileDisplayMode") return f(TileDisplayMode{}), true;
+    if (type == u"UserGender") return f(UserGender{}), true;
+    if (type == u"PictogramSet") return f(PictogramSet{}), true;
+    if (type == u"AppLanguage") return f(AppLanguage{}), true;
+    if (type == u"BoardSyncMode") return f(BoardSyncMode{}), true;
+    if (type == u"TileStyle") return f(TileStyle{}), true;
+    return false;
+}
+
+}  // namespace
+
+class TestEnums : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyValueRoundTripsByName_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("debugText");
+        addRoundTripRows<WordCategory>();
+        addRoundTripRows<TileShape>();
+        addRoundTripRows<TileAction>();
+        addRoundTripRows<ImageSource>();
+        addRoundTripRows<SoundSource>();
+        addRoundTripRows<ReadingLinePosition>();
+        addRoundTripRows<ReadingLineDisplayMode>();
+        addRoundTripRows<TileDisplayMode>();
+        addRoundTripRows<UserGender>();
+        addRoundTripRows<PictogramSet>();
+        addRoundTripRows<AppLanguage>();
+        addRoundTripRows<BoardSyncMode>();
+        addRoundTripRows<TileStyle>();
+    }
+    void everyValueRoundTripsByName()
+    {
+        QFETCH(QString, type);
+        QFETCH(int, index);
+        QFETCH(QString, debugText);
+        const bool known = dispatch(type, [&](auto tag) { checkRoundTrip<decltype(tag)>(index, debugText); });
+        QVERIFY(known);
+    }
+
+    // Positions are used by pickers and the organizer: pin the count and some names at their positions.
+    void declaredOrder_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("WordCategory 5") << "WordCategory" << 18 << 5 << "functionWord";
+        QTest::newRow("WordCategory 17") << "WordCategory" << 18 << 17 << "candy";
+        QTest::newRow("TileShape 4") << "TileShape" << 5 << 4 << "folder";
+        QTest::newRow("TileAction 3") << "TileAction" << 26 << 3 << "navigate";
+        QTest::newRow("TileAction 21") << "TileAction" << 26 << 21 << "revealTimer";
+        QTest::newRow("TileAction 25") << "TileAction" << 26 << 25 << "goToHomeScreen";
+        QTest::newRow("ImageSource 2") << "ImageSource" << 5 << 2 << "aiGenerated";
+        QTest::newRow("SoundSource 2") << "SoundSource" << 3 << 2 << "custom";
+        QTest::newRow("ReadingLinePosition 1") << "ReadingLinePosition" << 2 << 1 << "bottom";
+        QTest::newRow("ReadingLineDisplayMode 2") << "ReadingLineDisplayMode" << 3 << 2 << "pictureOnly";
+        QTest::newRow("TileDisplayMode 1") << "TileDisplayMode" << 3 << 1 << "wordOnly";
+        QTest::newRow("UserGender 2") << "UserGender" << 3 << 2 << "doNotMention";
+        QTest::newRow("PictogramSet 1") << "PictogramSet" << 2 << 1 << "tovaka";
+        QTest::newRow("AppLanguage 2") << "AppLanguage" << 3 << 2 << "en";
+        QTest::newRow("BoardSyncMode 1") << "BoardSyncMode" << 2 << 1 << "localOnly";
+        QTest::newRow("TileStyle 1") << "TileStyle" << 2 << 1 << "simple";
+    }
+    void declaredOrder()
+    {
+        QFETCH(QString, type);
+        QFETCH(int, count);
+        QFETCH(int, index);
+        QFETCH(QString, name);
+        dispatch(type, [&](auto tag) {
+            using E = decltype(tag);
+            QCOMPARE(static_cast<int>(enumCount<E>), count);
+            QCOMPARE(storedName(static_cast<E>(index)), name);
+        });
+    }
+
+    void exactReadingIsCaseSensitive()
+    {
+        QCOMPARE(enumFromName<ReadingLinePosition>("bottom"), std::optional(ReadingLinePosition::bottom));
+        QCOMPARE(enumFromName<ReadingLinePosition>("Bottom"), std::nullopt);
+        QCOMPARE(enumFromName<ReadingLinePosition>("Top"), std::nullopt);
+        QCOMPARE(enumFromName<ReadingLinePosition>(""), std::nullopt);
+        // "Top" gives top only because top is the fallback.
+        QCOMPARE(enumFromName(QStringLiteral("Top"), ReadingLinePosition::top), ReadingLinePosition::top);
+        QCOMPARE(enumFromName(QStringLiteral("Bottom"), ReadingLinePosition::top), ReadingLinePosition::top);
+        QCOMPARE(enumFromName(std::string("pictureOnly"), TileDisplayMode::pictureAndWord),
+                 TileDisplayMode::pictureOnly);
+    }
+
+    void parseWordCategory_data()
+    {
+        QTest::addColumn<std::optional<QString>>("name");
+        QTest::addColumn<WordCategory>("fallback");
+        QTest::addColumn<WordCategory>("expected");
+        const auto text = [](const char* s) { return std::optional<QString>(QString::fromUtf8(s)); };
+        const auto fn = WordCategory::functionWord;
+        QTest::newRow("Descriptor") << text("Descriptor") << fn << WordCategory::adjective;
+        QTest::newRow("descriptor ignores fallback") << text("descriptor") << WordCategory::noun
+                                                     << WordCategory::adjective;
+        QTest::newRow("MISC") << text("MISC") << fn << WordCategory::functionWord;
+        QTest::newRow("social ignores fallback") << text("social") << WordCategory::noun << WordCategory::functionWord;
+        QTest::newRow("Question ignores fallback") << text("Question") << WordCategory::emotion
+                                                   << WordCategory::functionWord;
+        QTest::newRow("Noun") << text("Noun") << fn << WordCategory::noun;
+        QTest::newRow("FunctionWord") << text("FunctionWord") << WordCategory::noun << WordCategory::functionWord;
+        QTest::newRow("functionword") << text("functionword") << WordCategory::noun << WordCategory::functionWord;
+        QTest::newRow("CANDY") << text("CANDY") << fn << WordCategory::candy;
+        QTest::newRow("empty gives fallback") << text("") << WordCategory::person << WordCategory::person;
+        QTest::newRow("unknown gives fallback") << text("animal") << WordCategory::noun << WordCategory::noun;
+        QTest::newRow("unknown default fallback") << text("animal") << fn << WordCategory::functionWord;
+        QTest::newRow("missing gives fallback") << std::optional<QString>() << WordCategory::verb << WordCategory::verb;
+        QTest::newRow("padded is not trimmed") << text(" noun") << WordCategory::verb << WordCategory::verb;
+    }
+    void parseWordCategory()
+    {
+        QFETCH(std::optional<QString>, name);
+        QFETCH(WordCategory, fallback);
+        QFETCH(WordCategory, expected);
+        QCOMPARE(tovaka::parseWordCategory(name, fallback), expected);
+    }
+
+    void parseWordCategoryDefaultFallback()
+    {
+        QCOMPARE(tovaka::parseWordCategory(std::nullopt), WordCategory::functionWord);
+        QCOMPARE(tovaka::parseWordCategory(QStringLiteral("Verb")), WordCategory::verb);
+    }
+
+    void namedReaders()
+    {
+        QCOMPARE(boardSyncModeFromName(QStringLiteral("localOnly")), BoardSyncMode::localOnly);
+        QCOMPARE(boardSyncModeFromName(QStringLiteral("localonly")), BoardSyncMode::synced);
+        QCOMPARE(boardSyncModeFromName(std::nullopt), BoardSyncMode::synced);
+        QCOMPARE(tileStyleFromName(QStringLiteral("simple")), TileStyle::simple);
+        QCOMPARE(tileStyleFromName(QStringLiteral("Simple")), TileStyle::tovaka);
+        QCOMPARE(tileStyleFromName(std::nullopt), TileStyle::tovaka);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEnums)
+#include "test_enums.moc"
