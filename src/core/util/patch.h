@@ -54,4 +54,13 @@ private:
     std::optional<T> value_;
 };
 
+// A copyWith argument for a field that cannot be cleared: omitted or nullptr keeps the field. A plain
+// std::optional<QString> would take nullptr as an empty text and silently blank the field.
+template <typename T>
+class Keep : public std::optional<T> {
+public:
+    using std::optional<T>::optional;
+    constexpr Keep(std::nullptr_t) {}
+};
+
 }  // namespace tovaka

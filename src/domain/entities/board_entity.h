@@ -54,37 +54,37 @@ struct BoardEntity {
     std::optional<QString> accountUserId{};
     std::optional<qint64> serverRevisionUs{};
 
-    // copyWith arguments, in field order. std::optional fields: nothing keeps (they cannot be cleared).
+    // copyWith arguments, in field order. Keep fields: nothing or nullptr keeps (they cannot be cleared).
     // Patch fields: omitted keeps, nullptr clears, a value sets. corePackColumns, isFolder and deletedAt have
     // none: they change only by building a new board.
     struct Changes {
-        std::optional<QString> id{};
-        std::optional<QString> name{};
+        Keep<QString> id{};
+        Keep<QString> name{};
         Patch<QString> description{};
-        std::optional<int> gridColumns{};
-        std::optional<int> gridRows{};
-        std::optional<QString> backgroundColor{};
-        std::optional<bool> keepBackgroundOnNavigation{};
-        std::optional<bool> showReadingLine{};
-        std::optional<ReadingLinePosition> readingLinePosition{};
-        std::optional<ReadingLineDisplayMode> readingLineDisplayMode{};
-        std::optional<TileShape> defaultTileShape{};
-        std::optional<double> defaultTextScale{};
-        std::optional<double> defaultImageScale{};
-        std::optional<TileDisplayMode> tileDisplayMode{};
-        std::optional<int> visibleColumns{};
-        std::optional<bool> dynamicRowEnabled{};
+        Keep<int> gridColumns{};
+        Keep<int> gridRows{};
+        Keep<QString> backgroundColor{};
+        Keep<bool> keepBackgroundOnNavigation{};
+        Keep<bool> showReadingLine{};
+        Keep<ReadingLinePosition> readingLinePosition{};
+        Keep<ReadingLineDisplayMode> readingLineDisplayMode{};
+        Keep<TileShape> defaultTileShape{};
+        Keep<double> defaultTextScale{};
+        Keep<double> defaultImageScale{};
+        Keep<TileDisplayMode> tileDisplayMode{};
+        Keep<int> visibleColumns{};
+        Keep<bool> dynamicRowEnabled{};
         Patch<QString> dynamicRowColor{};
-        std::optional<QString> creationMethod{};
-        std::optional<bool> isTemplate{};
-        std::optional<bool> isLocked{};
-        std::optional<int> sortOrder{};
+        Keep<QString> creationMethod{};
+        Keep<bool> isTemplate{};
+        Keep<bool> isLocked{};
+        Keep<int> sortOrder{};
         Patch<QString> folderId{};
         Patch<QString> folderColor{};
         Patch<QString> cardBorderColor{};
-        std::optional<BoardSyncMode> syncMode{};
-        std::optional<Timestamp> createdAt{};
-        std::optional<Timestamp> updatedAt{};
+        Keep<BoardSyncMode> syncMode{};
+        Keep<Timestamp> createdAt{};
+        Keep<Timestamp> updatedAt{};
         Patch<Timestamp> lastSyncedAt{};
         Patch<QString> remoteRole{};
         Patch<QString> remoteCounterpartUserId{};

@@ -56,46 +56,46 @@ struct TileEntity {
     Timestamp updatedAt;
     std::optional<Timestamp> deletedAt{};
 
-    // copyWith arguments, in field order. std::optional fields: nothing keeps (they cannot be cleared).
+    // copyWith arguments, in field order. Keep fields: nothing or nullptr keeps (they cannot be cleared).
     // Patch fields: omitted keeps, nullptr clears, a value sets. source, isCorePack, sortOrder and deletedAt
     // have none: they change only by building a new tile.
     struct Changes {
-        std::optional<QString> id{};
-        std::optional<QString> boardId{};
-        std::optional<QString> wordHebrew{};
-        std::optional<WordCategory> wordCategory{};
-        std::optional<ImageSource> imageSource{};
-        std::optional<QString> imagePath{};
+        Keep<QString> id{};
+        Keep<QString> boardId{};
+        Keep<QString> wordHebrew{};
+        Keep<WordCategory> wordCategory{};
+        Keep<ImageSource> imageSource{};
+        Keep<QString> imagePath{};
         Patch<int> tovakaId{};
         Patch<QString> conceptId{};
-        std::optional<bool> imagePinned{};
+        Keep<bool> imagePinned{};
         Patch<int> arasaacId{};
-        std::optional<SoundSource> soundSource{};
+        Keep<SoundSource> soundSource{};
         Patch<QString> soundPath{};
         Patch<QString> backgroundColor{};
         Patch<QString> textColor{};
         Patch<QString> borderColor{};
         Patch<double> borderWidth{};
         Patch<TileShape> tileShape{};
-        std::optional<TileAction> tileAction{};
+        Keep<TileAction> tileAction{};
         Patch<QString> navigationBoardId{};
         Patch<QString> actionTarget{};
         Patch<double> textScale{};
         Patch<double> imageScale{};
         Patch<TileDisplayMode> displayMode{};
-        std::optional<bool> speakOnNavigate{};
-        std::optional<bool> isAnchored{};
-        std::optional<bool> isDynamicRow{};
+        Keep<bool> speakOnNavigate{};
+        Keep<bool> isAnchored{};
+        Keep<bool> isDynamicRow{};
         Patch<QString> nikudText{};
         Patch<QString> animationPlayMode{};
         Patch<QString> animationLineMode{};
         Patch<bool> animationShowBackground{};
-        std::optional<int> gridColumn{};
-        std::optional<int> gridRow{};
-        std::optional<int> gridColumnSpan{};
-        std::optional<int> gridRowSpan{};
-        std::optional<Timestamp> createdAt{};
-        std::optional<Timestamp> updatedAt{};
+        Keep<int> gridColumn{};
+        Keep<int> gridRow{};
+        Keep<int> gridColumnSpan{};
+        Keep<int> gridRowSpan{};
+        Keep<Timestamp> createdAt{};
+        Keep<Timestamp> updatedAt{};
     };
 
     TileEntity copyWith(const Changes& changes) const;

@@ -387,6 +387,10 @@ private slots:
         QCOMPARE(named.name, full.name);
         QCOMPARE(named.gridColumns, 8);
         QCOMPARE(named.gridRows, full.gridRows);
+        // A null for a field that cannot be cleared keeps it too, rather than blanking the text.
+        const BoardEntity nulled = full.copyWith({.name = nullptr, .backgroundColor = nullptr});
+        QCOMPARE(nulled.name, full.name);
+        QCOMPARE(nulled.backgroundColor, full.backgroundColor);
     }
 
     void copyWithNeverChangesFixedFields()
