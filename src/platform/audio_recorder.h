@@ -17,6 +17,10 @@ public:
     // The finished file's path; nothing when not recording or the file could not be completed.
     virtual QCoro::Task<std::optional<QString>> stop() = 0;
     virtual bool isRecording() const = 0;
+
+    static constexpr double kSilenceDbfs = -160.0;
+    // Peak level of the latest input in dBFS (0 is full scale); kSilenceDbfs when silent or not recording.
+    virtual double currentLevelDbfs() const { return kSilenceDbfs; }
 };
 
 }  // namespace tovaka

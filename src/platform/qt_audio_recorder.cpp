@@ -6,6 +6,10 @@
 #include <QFile>
 #include <QMediaDevices>
 #include <QtDebug>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 namespace tovaka {
 
@@ -59,12 +63,22 @@ bool QtAudioRecorder::start(QString filePath) {
     connect(input_, &QIODevice::readyRead, this, &QtAudioRecorder::drain);
     filePath_ = filePath;
     writeFailed_ = false;
+    levelDbfs_ = kSilenceDbfs;
     return true;
 }
 
 void QtAudioRecorder::drain() {
     if (input_ == nullptr) return;
     const QByteArray samples = input_->readAll();
+    if (!samples.isEmpty()) {
+        int peak = 0;
+        for (qsizetype i = 0; i + 1 < samples.size(); i += 2) {
+            qint16 sample;
+            std::memcpy(&sample, samples.constData() + i, 2);
+            peak = std::max(peak, std::abs(int(sample)));
+        }
+        levelDbfs_ = peak > 0 ? 20.0 * std::log10(peak / 32768.0) : kSilenceDbfs;
+    }
     if (!writer_.write(samples) && !writeFailed_) {
         writeFailed_ = true;
         qWarning().noquote() << "[AudioRecorder] writing the recording failed";

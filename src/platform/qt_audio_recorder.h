@@ -22,6 +22,7 @@ public:
     bool start(QString filePath) override;
     QCoro::Task<std::optional<QString>> stop() override;
     bool isRecording() const override { return source_ != nullptr; }
+    double currentLevelDbfs() const override { return source_ ? levelDbfs_ : kSilenceDbfs; }
 
 private:
     void drain();
@@ -32,6 +33,7 @@ private:
     WavWriter writer_;
     QString filePath_;
     bool writeFailed_ = false;
+    double levelDbfs_ = kSilenceDbfs;
 };
 
 }  // namespace tovaka

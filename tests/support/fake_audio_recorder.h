@@ -34,9 +34,11 @@ public:
     }
 
     bool isRecording() const override { return recording_; }
+    double currentLevelDbfs() const override { return recording_ ? levelDbfs : kSilenceDbfs; }
 
     bool inputDevice = true;
     bool failOnStop = false;
+    double levelDbfs = kSilenceDbfs;  // what the microphone hears while recording
     QList<qint16> samples = QList<qint16>(4410, 0);  // 0.1 s of silence
     QStringList startedPaths;
 

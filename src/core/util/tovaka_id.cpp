@@ -1,0 +1,44 @@
+#include "core/util/tovaka_id.h"
+
+#include <QRegularExpression>
+
+#include "core/util/tovaka_id_map.h"
+
+namespace tovaka {
+
+QString tovakaImageAssetKey(int tovakaId) {
+    return QStringLiteral("assets/images/tovaka/") + QString::number(tovakaId) + QStringLiteral(".png");
+}
+
+std::optional<int> arasaacIdFromLegacyPath(const QString& path) {
+    // [0-9] rather than \d, which would also take other scripts' digits; \z rather than $, which would also
+    // match before a final line break.
+    static const QRegularExpression pattern(QStringLiteral("(?:^|/)arasaac/([0-9]+)\\.png(?:\\z|[?#])"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = pattern.match(path);
+    if (!match.hasMatch()) return std::nullopt;
+    bool ok = false;
+    const int id = match.capturedView(1).toInt(&ok);
+    if (!ok) return std::nullopt;  // too long for an id
+    return id;
+}
+
+std::optional<int> canonicalTovakaId(const TovakaIdMap& map, std::optional<int> arasaacId, std::optional<int> tovakaId,
+                                     const QString& imagePath) {
+    if (arasaacId) {
+        if (const std::optional<int> mapped = map.tovakaForArasaac(*arasaacId)) return mapped;
+    }
+    if (const std::optional<int> legacy = arasaacIdFromLegacyPath(imagePath)) {
+        if (const std::optional<int> mapped = map.tovakaForArasaac(*legacy)) return mapped;
+    }
+    if (!tovakaId) return std::nullopt;
+    // Until the map has loaded there is nothing to check a given own id against, so it passes.
+    if (map.isLoaded() && !map.containsTovakaId(*tovakaId)) return std::nullopt;
+    return tovakaId;
+}
+
+std::optional<int> effectiveTovakaId(const TovakaIdMap& map, const TovakaIdSources& sources) {
+    return canonicalTovakaId(map, sources.arasaacId, sources.tovakaId, sources.imagePath);
+}
+
+}  // namespace tovaka

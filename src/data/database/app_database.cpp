@@ -1,0 +1,47 @@
+#include "data/database/app_database.h"
+
+#include "data/database/database_exception.h"
+#include "data/database/tables/boards_table.h"
+#include "data/database/tables/tiles_table.h"
+#include "data/database/tables/undo_entries_table.h"
+
+namespace tovaka {
+
+namespace {
+DatabaseOptions optionsFor(const QString& fileName, std::function<QString()> folder, SqliteLibrary* sqlite,
+                           DebugLogService* log) {
+    DatabaseOptions o;
+    o.folder = std::move(folder);
+    o.fileName = fileName;
+    o.sqlite = sqlite;
+    o.log = log;
+    o.schema.version = AppDatabase::kSchemaVersion;
+    o.schema.create = &AppDatabase::createSchema;
+    o.schema.upgrade = &AppDatabase::upgradeSchema;
+    return o;
+}
+}  // namespace
+
+AppDatabase::AppDatabase(std::function<QString()> folder, SqliteLibrary* sqlite, DebugLogService* log,
+                         QObject* parent)
+    : AppDatabase(QString::fromLatin1(kFileName), std::move(folder), sqlite, log, parent) {}
+
+AppDatabase::AppDatabase(const QString& fileName, std::function<QString()> folder, SqliteLibrary* sqlite,
+                         DebugLogService* log, QObject* parent)
+    : Database(optionsFor(fileName, std::move(folder), sqlite, log), parent) {}
+
+void AppDatabase::createSchema(SqlConnection& c) {
+    c.executeScript(boardsTable().createSql());
+    c.executeScript(tilesTable().createSql());
+    c.executeScript(undoEntriesTable().createSql());
+}
+
+void AppDatabase::upgradeSchema(SqlConnection&, int from, int to) {
+    throw DatabaseException(QStringLiteral("No upgrade from schema version %1 to %2").arg(from).arg(to));
+}
+
+InspectAppDatabase::InspectAppDatabase(std::function<QString()> folder, SqliteLibrary* sqlite, DebugLogService* log,
+                                       QObject* parent)
+    : AppDatabase(QString::fromLatin1(kFileName), std::move(folder), sqlite, log, parent) {}
+
+}  // namespace tovaka

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QCoro/QCoroTask>
+#include <exception>
+#include <optional>
+#include <type_traits>
+
+namespace tovaka::test {
+
+namespace detail {
+template <typename T>
+QCoro::Task<> runToEnd(QCoro::Task<T> task, std::optional<std::conditional_t<std::is_void_v<T>, bool, T>>* result,
+                       std::exception_ptr* error, bool* done, QEventLoop* loop) {
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await task;
+            *result = true;
+        } else {
+            *result = co_await task;
+        }
+    } catch (...) {
+        *error = std::current_exception();
+    }
+    *done = true;
+    loop->quit();
+}
+}  // namespace detail
+
+// Runs the event loop until the task ends and gives its value, or rethrows what it threw.
+// (QCoro::waitFor never returns when the task throws.)
+template <typename T>
+T awaitTask(QCoro::Task<T>&& task) {
+    QEventLoop loop;
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
+    std::exception_ptr error;
+    bool done = false;
+    auto runner = detail::runToEnd<T>(std::move(task), &result, &error, &done, &loop);
+    if (!done) loop.exec();
+    if (error) std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>) return std::move(*result);
+}
+
+}  // namespace tovaka::test
