@@ -102,7 +102,7 @@ QCoro::Task<std::optional<QString>> QtAudioRecorder::stop() {
         qWarning().noquote() << "[AudioRecorder] the recording could not be completed:" << error;
         co_return std::nullopt;
     }
-    co_return filePath_;
+    co_return QString(filePath_);  // a copy: co_return of a member would move it out
 }
 
 }  // namespace tovaka

@@ -30,7 +30,7 @@ public:
         writer.write(QByteArrayView(reinterpret_cast<const char*>(samples.constData()),
                                     samples.size() * qsizetype(sizeof(qint16))));
         if (!writer.close()) co_return std::nullopt;
-        co_return path_;
+        co_return QString(path_);  // a copy: co_return of a member would move it out
     }
 
     bool isRecording() const override { return recording_; }

@@ -30,13 +30,13 @@ AppDatabase::AppDatabase(const QString& fileName, std::function<QString()> folde
                          DebugLogService* log, QObject* parent)
     : Database(optionsFor(fileName, std::move(folder), sqlite, log), parent) {}
 
-void AppDatabase::createSchema(SqlConnection& c) {
+void AppDatabase::createSchema(SqlConnection& c, const SchemaLog&) {
     c.executeScript(boardsTable().createSql());
     c.executeScript(tilesTable().createSql());
     c.executeScript(undoEntriesTable().createSql());
 }
 
-void AppDatabase::upgradeSchema(SqlConnection&, int from, int to) {
+void AppDatabase::upgradeSchema(SqlConnection&, int from, int to, const SchemaLog&) {
     throw DatabaseException(QStringLiteral("No upgrade from schema version %1 to %2").arg(from).arg(to));
 }
 

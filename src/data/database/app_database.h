@@ -17,9 +17,9 @@ public:
                 QObject* parent = nullptr);
 
     // Every table of a new file, in creation order.
-    static void createSchema(SqlConnection& c);
+    static void createSchema(SqlConnection& c, const SchemaLog& log);
     // Brings an older file up to the current version.
-    static void upgradeSchema(SqlConnection& c, int from, int to);
+    static void upgradeSchema(SqlConnection& c, int from, int to, const SchemaLog& log);
 
 protected:
     AppDatabase(const QString& fileName, std::function<QString()> folder, SqliteLibrary* sqlite,

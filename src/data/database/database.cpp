@@ -133,11 +133,14 @@ void Database::openOnWorker() {
     }
     if (stored < target) {
         try {
+            const SchemaLog log = [this](const QString& message, const QString& level) {
+                logFromWorker(message, level);
+            };
             conn->executeScript("BEGIN");
             if (stored == 0) {
-                if (options_.schema.create) options_.schema.create(*conn);
+                if (options_.schema.create) options_.schema.create(*conn, log);
             } else if (options_.schema.upgrade) {
-                options_.schema.upgrade(*conn, stored, target);
+                options_.schema.upgrade(*conn, stored, target, log);
             }
             conn->setUserVersion(target);
             conn->executeScript("COMMIT");

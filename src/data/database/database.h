@@ -27,10 +27,13 @@ struct JobOutcome;
 
 // How a file reaches the current schema: `create` builds every table of a new file, `upgrade` brings an older
 // file from one version to another. Both run on the worker inside one transaction with the user_version write.
+// Progress and failure lines of the schema steps go to the debug log: (message, level).
+using SchemaLog = std::function<void(const QString& message, const QString& level)>;
+
 struct SchemaSteps {
     int version = 0;
-    std::function<void(SqlConnection&)> create;
-    std::function<void(SqlConnection&, int from, int to)> upgrade;
+    std::function<void(SqlConnection&, const SchemaLog&)> create;
+    std::function<void(SqlConnection&, int from, int to, const SchemaLog&)> upgrade;
 };
 
 struct DatabaseOptions {
