@@ -144,17 +144,14 @@ void Database::openOnWorker() {
             }
             conn->setUserVersion(target);
             conn->executeScript("COMMIT");
-        } catch (const std::exception& e) {
+        } catch (...) {
             if (conn->inTransaction()) {
                 try {
                     conn->executeScript("ROLLBACK");
                 } catch (...) {
                 }
             }
-            logFromWorker(QStringLiteral("[DB] Schema %1 of %2 failed: %3")
-                              .arg(stored == 0 ? QStringLiteral("creation") : QStringLiteral("upgrade"),
-                                   options_.fileName, QString::fromUtf8(e.what())),
-                          QStringLiteral("error"));
+            // The schema steps have logged the failure themselves.
             throw;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <concepts>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,7 +62,18 @@ public:
 
     RowValues& set(std::string_view column, SqlValue value);
     RowValues& set(int index, SqlValue value);
-    RowValues& set(std::string_view column, const char* text) { return set(column, SqlValue(QString::fromUtf8(text))); }
+    // Exact-type overloads (templates, so that a zero integer is never taken for a null pointer): a literal
+    // text is stored as text, and nullptr as NULL rather than as an empty text.
+    template <typename C>
+        requires std::same_as<C, const char*>
+    RowValues& set(std::string_view column, C text) {
+        return set(column, SqlValue(QString::fromUtf8(text)));
+    }
+    template <typename N>
+        requires std::same_as<N, std::nullptr_t>
+    RowValues& set(std::string_view column, N) {
+        return set(column, SqlValue(nullptr));
+    }
     RowValues& unset(std::string_view column);
     bool has(std::string_view column) const;
     bool has(int index) const { return values_[static_cast<size_t>(index)].has_value(); }

@@ -9,6 +9,7 @@
 #include "data/database/tables/tiles_table.h"
 #include "data/database/tables/undo_entries_table.h"
 #include "data/database/watched_query.h"
+#include "data/services/debug_log_service.h"
 #include "platform/system_sqlite_library.h"
 
 using namespace tovaka;
@@ -63,9 +64,19 @@ private Q_SLOTS:
         const QString folder = tmp.filePath("Documents/deeper");
         AppDatabase db([folder] { return folder; }, &sqlite_, nullptr);
         QVERIFY(!QFileInfo::exists(folder));  // nothing happens before the first statement
-        QCOMPARE(tableNames(db), (QStringList{"boards", "tiles", "undo_entries"}));
+        QCOMPARE(tableNames(db), (QStringList{"boards", "tiles", "undo_entries", "user_settings", "word_entries"}));
         QCOMPARE(userVersion(db), 43);
         QVERIFY(QFileInfo::exists(folder + "/tovaka.sqlite"));
+    }
+
+    void newFileLogsItsCreation() {
+        QTemporaryDir tmp;
+        DebugLogService log;
+        AppDatabase db([&] { return tmp.path(); }, &sqlite_, &log);
+        QCOMPARE(userVersion(db), 43);
+        QTRY_COMPARE(log.entries().size(), 2);
+        QCOMPARE(log.entries().at(1).message, QString("[DB] onCreate (schema v43)"));
+        QCOMPARE(log.entries().at(0).message, QString("[DB] onCreate complete"));
     }
 
     void createdTextsAreTheDeclaredOnes() {
@@ -101,7 +112,7 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
         AppDatabase db([&] { return tmp.path(); }, &sqlite_, nullptr);
-        QCOMPARE(tableNames(db).size(), 3);
+        QCOMPARE(tableNames(db).size(), 5);
         QCOMPARE(userVersion(db), 43);
     }
 
@@ -147,7 +158,7 @@ private Q_SLOTS:
         QCOMPARE(ids(main), QStringList{"main-board"});
         QCOMPARE(ids(inspect), QStringList{"other-board"});
         QVERIFY(QFileInfo::exists(tmp.filePath("tovaka_inspect.sqlite")));
-        QCOMPARE(tableNames(inspect).size(), 3);
+        QCOMPARE(tableNames(inspect).size(), 5);
     }
 
     void missingFolderFailsEveryStatement() {

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "domain/repositories/user_settings_repository.h"
+
+namespace tovaka {
+
+class Clock;
+class DeviceLocale;
+class UserSettingsDao;
+class UuidGenerator;
+
+// The settings repository over UserSettingsDao. A first read stores a default record (new id, now, the
+// device's language) and returns it as read back; the record is never made up in memory only.
+class DriftUserSettingsRepository : public UserSettingsRepository {
+public:
+    // Every collaborator must outlive the repository.
+    DriftUserSettingsRepository(UserSettingsDao& dao, const Clock& clock, UuidGenerator& uuids,
+                                const DeviceLocale& locale);
+
+    QCoro::Task<UserSettings> getSettings() override;
+    // A moment without a row creates it; the deliveries keep the order of the underlying query. Subscriptions
+    // must end before the repository is destroyed.
+    WatchedSettings watchSettings() override;
+    QCoro::Task<> updateSettings(UserSettings settings) override;
+
+    // The UI language for a new record: the locale's language ("iw" counts as Hebrew), Hebrew for any language
+    // the app has no texts for. The region is ignored.
+    static AppLanguage deviceDefaultLanguage(const QString& localeName);
+
+private:
+    UserSettingsDao& dao_;
+    const Clock& clock_;
+    UuidGenerator& uuids_;
+    const DeviceLocale& locale_;
+};
+
+}  // namespace tovaka
