@@ -1,0 +1,84 @@
+#include "data/repositories/drift_tile_repository.h"
+
+#include "core/util/concept_catalog_loader.h"
+#include "core/util/tovaka_id.h"
+#include "core/util/tovaka_id_map.h"
+#include "data/database/daos/tile_dao.h"
+#include "data/database/tables/tiles_table.h"
+#include "data/models/tile_mapper.h"
+#include "platform/clock.h"
+
+namespace tovaka {
+
+namespace {
+
+QString tileIdOf(const Row& row) { return row.text(tiles_col::id); }
+
+}  // namespace
+
+DriftTileRepository::DriftTileRepository(const TileDao& dao, TovakaIdMap& idMap, ConceptCatalogLoader& concepts,
+                                         const Clock& clock)
+    : dao_(dao), idMap_(idMap), concepts_(concepts), clock_(clock) {}
+
+QCoro::Task<TileList> DriftTileRepository::getTilesForBoard(QString boardId) {
+    const std::vector<Row> rows = co_await dao_.getTilesForBoard(boardId);
+    TileList tiles;
+    tiles.reserve(rows.size());
+    for (const Row& row : rows) tiles.push_back(std::make_shared<const TileEntity>(TileMapper::toEntity(row)));
+    co_return tiles;
+}
+
+QCoro::Task<std::shared_ptr<const TileEntity>> DriftTileRepository::getTileById(QString id) {
+    const std::optional<Row> row = co_await dao_.getTileById(id);
+    if (!row) co_return std::shared_ptr<const TileEntity>();
+    co_return std::make_shared<const TileEntity>(TileMapper::toEntity(*row));
+}
+
+QCoro::Task<int> DriftTileRepository::getMaxSortOrder(QString boardId) {
+    return dao_.getMaxSortOrder(boardId);
+}
+
+WatchedEntities<TileEntity> DriftTileRepository::watchTilesForBoard(QString boardId) {
+    return watchEntities<TileEntity>(dao_.watchTilesForBoard(boardId), &tileIdOf, &TileMapper::toEntity);
+}
+
+QCoro::Task<TileEntity> DriftTileRepository::withCanonicalIds(TileEntity tile) {
+    if (storedName(tile.imageSource) != storedName(ImageSource::arasaac)) co_return tile;
+    co_await idMap_.ensureLoaded();
+    const std::optional<int> canonical = canonicalTovakaId(idMap_, tile.arasaacId, tile.tovakaId, tile.imagePath);
+    const std::shared_ptr<const ConceptCatalog> catalog = co_await concepts_.load();
+    const std::optional<QString> conceptId = canonical ? catalog->conceptFor(*canonical) : std::nullopt;
+    TileEntity::Changes changes;
+    if (canonical) changes.tovakaId = *canonical;
+    if (conceptId) changes.conceptId = *conceptId;
+    co_return tile.copyWith(changes);
+}
+
+QCoro::Task<void> DriftTileRepository::createTile(TileEntity tile) {
+    const TileEntity stored = co_await withCanonicalIds(std::move(tile));
+    co_await dao_.insertTile(TileEntityMapper::toCompanion(stored));
+    co_await dao_.touchParentBoard(stored.boardId);
+}
+
+QCoro::Task<void> DriftTileRepository::updateTile(TileEntity tile) {
+    const TileEntity canonical = co_await withCanonicalIds(std::move(tile));
+    const TileEntity stored = canonical.copyWith({.updatedAt = clock_.now()});
+    co_await dao_.updateTile(TileEntityMapper::toCompanion(stored));
+    co_await dao_.touchParentBoard(stored.boardId);
+}
+
+QCoro::Task<void> DriftTileRepository::deleteTile(QString id) {
+    const std::optional<Row> live = co_await dao_.getTileById(id);
+    co_await dao_.softDeleteTile(id);
+    if (live) co_await dao_.touchParentBoard(live->text(tiles_col::boardId));
+}
+
+QCoro::Task<std::vector<RecordedSoundItem>> DriftTileRepository::getDistinctRecordedAudio() {
+    return dao_.getDistinctRecordedAudio();
+}
+
+QCoro::Task<QStringList> DriftTileRepository::getDistinctCustomImages() {
+    return dao_.getDistinctCustomImages();
+}
+
+}  // namespace tovaka

@@ -1,0 +1,261 @@
+#include "data/services/undo_redo_service.h"
+
+#include <QSet>
+
+#include "data/database/daos/board_dao.h"
+#include "data/database/daos/tile_dao.h"
+#include "data/database/tables/tiles_table.h"
+#include "data/database/tables/undo_entries_table.h"
+#include "data/models/board_mapper.h"
+#include "data/models/tile_mapper.h"
+#include "platform/clock.h"
+#include "platform/uuid_generator.h"
+
+namespace tovaka {
+
+namespace {
+
+QString quotedWord(const QString& word) { return QLatin1Char('"') + word + QLatin1Char('"'); }
+
+UndoSnapshot emptyTiles() { return UndoSnapshot{.tiles = std::vector<TileEntity>{}}; }
+
+QCoro::Task<> nothing() { co_return; }
+
+// Columns a snapshot never writes back. Sync mode is a local choice the snapshot does not carry; the others are
+// sync bookkeeping, which must never go backwards, or an undone change would look already synced and the next
+// pull would overwrite it. updated_at is set afterwards by markChangedForSync.
+constexpr const char* kBoardColumnsKept[] = {"sync_mode",
+                                             "updated_at",
+                                             "deleted_at",
+                                             "last_synced_at",
+                                             "remote_role",
+                                             "remote_counterpart_user_id",
+                                             "remote_counterpart_email",
+                                             "server_revision_us",
+                                             "account_user_id"};
+
+// GCC 12 destroys temporaries of a co_await expression twice; every awaited task below is built in a statement
+// of its own first.
+
+// Clears the applying flag however the step ends.
+struct ApplyingReset {
+    bool& flag;
+    ~ApplyingReset() { flag = false; }
+};
+
+}  // namespace
+
+UndoRedoService::UndoRedoService(UndoDao& undoDao, TileDao& tileDao, BoardDao& boardDao, const Clock& clock,
+                                 UuidGenerator& uuids)
+    : undoDao_(undoDao), tileDao_(tileDao), boardDao_(boardDao), clock_(clock), uuids_(uuids) {}
+
+// The record operations are plain functions: GCC 12 cannot compile QStringLiteral inside a coroutine body.
+QCoro::Task<> UndoRedoService::recordCreateTile(QString boardId, TileEntity tile) {
+    const QString label = QStringLiteral("הוספת ") + quotedWord(tile.wordHebrew);
+    return record(std::move(boardId), QStringLiteral("createTile"), label, emptyTiles(),
+                  UndoSnapshot{.tiles = std::vector<TileEntity>{std::move(tile)}});
+}
+
+QCoro::Task<> UndoRedoService::recordUpdateTile(QString boardId, TileEntity before, TileEntity after) {
+    const QString label = QStringLiteral("עריכת ") + quotedWord(before.wordHebrew);
+    return record(std::move(boardId), QStringLiteral("updateTile"), label,
+                  UndoSnapshot{.tiles = std::vector<TileEntity>{std::move(before)}},
+                  UndoSnapshot{.tiles = std::vector<TileEntity>{std::move(after)}});
+}
+
+QCoro::Task<> UndoRedoService::recordDeleteTile(QString boardId, TileEntity deleted) {
+    const QString label = QStringLiteral("מחיקת ") + quotedWord(deleted.wordHebrew);
+    return record(std::move(boardId), QStringLiteral("deleteTile"), label,
+                  UndoSnapshot{.tiles = std::vector<TileEntity>{std::move(deleted)}}, emptyTiles());
+}
+
+QCoro::Task<> UndoRedoService::recordDeleteTiles(QString boardId, std::vector<TileEntity> deleted) {
+    if (deleted.empty()) return nothing();
+    const QString label = QStringLiteral("מחיקת %1 אריחים").arg(deleted.size());
+    return record(std::move(boardId), QStringLiteral("deleteTiles"), label, UndoSnapshot{.tiles = std::move(deleted)},
+                  emptyTiles());
+}
+
+QCoro::Task<> UndoRedoService::recordMoveTiles(QString boardId, std::vector<TileEntity> before,
+                                               std::vector<TileEntity> after) {
+    return record(std::move(boardId), QStringLiteral("moveTiles"), QStringLiteral("הזזת אריחים"),
+                  UndoSnapshot{.tiles = std::move(before)}, UndoSnapshot{.tiles = std::move(after)});
+}
+
+QCoro::Task<> UndoRedoService::recordBoardUpdate(QString boardId, BoardEntity before, BoardEntity after) {
+    return record(std::move(boardId), QStringLiteral("updateBoard"), QStringLiteral("שינוי הגדרות"),
+                  UndoSnapshot{.board = std::move(before)}, UndoSnapshot{.board = std::move(after)});
+}
+
+QCoro::Task<> UndoRedoService::recordMultiAdd(QString boardId, std::optional<BoardEntity> boardBefore,
+                                              std::optional<BoardEntity> boardAfter, std::vector<TileEntity> added,
+                                              std::vector<TileEntity> deletedToMakeRoom) {
+    if (added.empty() && deletedToMakeRoom.empty()) return nothing();
+    const QString label = QStringLiteral("הוספת %1 אריחים").arg(added.size());
+    return record(std::move(boardId), QStringLiteral("multiAdd"), label,
+                  UndoSnapshot{.tiles = std::move(deletedToMakeRoom), .board = std::move(boardBefore)},
+                  UndoSnapshot{.tiles = std::move(added), .board = std::move(boardAfter)});
+}
+
+QCoro::Task<> UndoRedoService::recordAiBulkEdit(QString boardId, std::vector<TileEntity> tilesBefore,
+                                                std::vector<TileEntity> tilesAfter, BoardEntity boardBefore,
+                                                BoardEntity boardAfter, QStringList createdBoardIds) {
+    return record(std::move(boardId), QStringLiteral("aiBulkEdit"), QStringLiteral("עריכת AI"),
+                  UndoSnapshot{.tiles = std::move(tilesBefore), .board = std::move(boardBefore)},
+                  UndoSnapshot{.tiles = std::move(tilesAfter),
+                               .board = std::move(boardAfter),
+                               .createdBoardIds = std::move(createdBoardIds)});
+}
+
+QCoro::Task<> UndoRedoService::record(QString boardId, QString actionType, QString actionLabel, UndoSnapshot before,
+                                      UndoSnapshot after) {
+    const QString beforeText = before.toJsonString();
+    const QString afterText = after.toJsonString();
+    // Read here, on the calling thread: the row factory runs on the database worker.
+    const QString id = uuids_.newUuid();
+    const Timestamp createdAt = clock_.now();
+    UndoDao::EntryFactory makeEntry = [id, boardId, actionType, actionLabel, beforeText, afterText,
+                                       createdAt](qint64 sequence) {
+        RowValues row(undoEntriesTable());
+        row.set(undo_col::id, sqlText(id))
+            .set(undo_col::boardId, sqlText(boardId))
+            .set(undo_col::sequenceNumber, sqlInt(sequence))
+            .set(undo_col::actionType, sqlText(actionType))
+            .set(undo_col::actionLabel, sqlText(actionLabel))
+            .set(undo_col::beforeSnapshot, sqlText(beforeText))
+            .set(undo_col::afterSnapshot, sqlText(afterText))
+            .set(undo_col::createdAt, sqlTime(createdAt));
+        return row;
+    };
+    QCoro::Task<> recording = undoDao_.recordEntry(boardId, std::move(makeEntry));
+    co_await recording;
+}
+
+QCoro::Task<bool> UndoRedoService::undo(QString boardId) { return step(std::move(boardId), true); }
+
+QCoro::Task<bool> UndoRedoService::redo(QString boardId) { return step(std::move(boardId), false); }
+
+WatchedQuery<UndoRedoState> UndoRedoService::watchUndoRedoState(QString boardId) const {
+    return undoDao_.watchUndoRedoState(std::move(boardId));
+}
+
+QCoro::Task<bool> UndoRedoService::step(QString boardId, bool undoing) {
+    // Tasks start eagerly, so a second call made before the first one's first wait already sees the flag.
+    if (applying_) co_return false;
+    applying_ = true;
+    const ApplyingReset reset{applying_};
+
+    QCoro::Task<std::optional<Row>> reading = undoing ? undoDao_.getUndoTop(boardId) : undoDao_.getRedoTop(boardId);
+    const std::optional<Row> entry = co_await reading;
+    if (!entry) co_return false;
+
+    UndoSnapshot before = UndoSnapshot::fromJsonString(entry->text(undo_col::beforeSnapshot));
+    UndoSnapshot after = UndoSnapshot::fromJsonString(entry->text(undo_col::afterSnapshot));
+    const QString entryId = entry->text(undo_col::id);
+    const QString entryBoardId = entry->text(undo_col::boardId);
+    QCoro::Task<> applying = undoing ? applySnapshot(entryBoardId, std::move(after), std::move(before))
+                                     : applySnapshot(entryBoardId, std::move(before), std::move(after));
+    co_await applying;
+    QCoro::Task<> marking = undoing ? undoDao_.markUnapplied(entryId) : undoDao_.markApplied(entryId);
+    co_await marking;
+    co_return true;
+}
+
+QCoro::Task<> UndoRedoService::applySnapshot(QString entryBoardId, UndoSnapshot from, UndoSnapshot to) {
+    QStringList touched{entryBoardId};
+    const auto touch = [&touched](const QString& id) {
+        if (!touched.contains(id)) touched << id;
+    };
+
+    // Each write is its own statement: watchers may see intermediate states. Rows that no longer exist are
+    // not created again.
+    if (from.tiles || to.tiles) {
+        QSet<QString> written;
+        if (to.tiles) {
+            for (const TileEntity& tile : *to.tiles) {
+                written.insert(tile.id);
+                touch(tile.boardId);
+                QCoro::Task<> writing = tileDao_.updateTile(TileEntityMapper::toCompanion(tile));
+                co_await writing;
+            }
+        }
+        if (from.tiles) {
+            for (const TileEntity& tile : *from.tiles) {
+                if (written.contains(tile.id)) continue;
+                written.insert(tile.id);
+                touch(tile.boardId);
+                QCoro::Task<> deleting = tileDao_.softDeleteTile(tile.id);
+                co_await deleting;
+            }
+        }
+    }
+
+    if (to.board) {
+        RowValues row = BoardEntityMapper::toCompanion(*to.board);
+        for (const char* column : kBoardColumnsKept) row.unset(column);
+        touch(to.board->id);
+        QCoro::Task<qint64> writing = boardDao_.updateBoard(std::move(row));
+        co_await writing;
+    }
+
+    const QStringList toCreated = to.createdBoardIds.value_or(QStringList{});
+    const QStringList fromCreated = from.createdBoardIds.value_or(QStringList{});
+    for (const QString& id : toCreated) {
+        touch(id);
+        QCoro::Task<> restoring = restoreBoardWithTiles(id);
+        co_await restoring;
+    }
+    for (const QString& id : fromCreated) {
+        if (toCreated.contains(id)) continue;
+        touch(id);
+        QCoro::Task<> deleting = softDeleteBoardWithTiles(id);
+        co_await deleting;
+    }
+
+    QCoro::Task<> stamping = markChangedForSync(touched);
+    co_await stamping;
+}
+
+QCoro::Task<> UndoRedoService::restoreBoardWithTiles(QString id) {
+    const Timestamp now = clock_.now();
+    std::function<void(SqlConnection&)> job = [id, now](SqlConnection& c) {
+        const SqlValue boardDeletedAt = c.scalar(R"(SELECT "deleted_at" FROM "boards" WHERE "id" = ?)", {sqlText(id)});
+        c.execute(R"(UPDATE "boards" SET "updated_at" = ?, "deleted_at" = NULL WHERE "id" = ?)",
+                  {sqlTime(now), sqlText(id)});
+        // Only the tiles that went with the board come back: softDeleteBoardWithTiles gives them the board's
+        // own deletion time. Tiles the user had deleted before carry an earlier time and stay deleted.
+        c.execute(R"(UPDATE "tiles" SET "updated_at" = ?, "deleted_at" = NULL)"
+                  R"( WHERE "board_id" = ? AND ("deleted_at" IS NULL OR "deleted_at" = ?))",
+                  {sqlTime(now), sqlText(id), boardDeletedAt});
+    };
+    QCoro::Task<> restoring = boardDao_.database()->run<void>(std::move(job));
+    co_await restoring;
+}
+
+QCoro::Task<> UndoRedoService::softDeleteBoardWithTiles(QString id) {
+    // One reading for every row, so that a restore can tell these tiles by their deletion time.
+    const Timestamp now = clock_.now();
+    std::function<void(SqlConnection&)> job = [id, now](SqlConnection& c) {
+        for (const Row& tile : TileDao::getAllTilesForBoard(c, id))
+            TileDao::softDeleteTile(c, tile.text(tiles_col::id), now, now);
+        BoardDao::softDeleteBoard(c, id, now);
+    };
+    QCoro::Task<> deleting = boardDao_.database()->run<void>(std::move(job));
+    co_await deleting;
+}
+
+QCoro::Task<> UndoRedoService::markChangedForSync(QStringList boardIds) {
+    // Later than now's reading, the row's own updated_at and its last sync: an undo or redo is a change the
+    // backend has not seen, even when the clock lags behind the sync stamp.
+    const Timestamp now = clock_.now();
+    std::function<void(SqlConnection&)> job = [boardIds, now](SqlConnection& c) {
+        for (const QString& id : boardIds)
+            c.execute(R"(UPDATE "boards" SET "updated_at" = MAX(?, "updated_at", COALESCE("last_synced_at" + 1, 0)))"
+                      R"( WHERE "id" = ?)",
+                      {sqlTime(now), sqlText(id)});
+    };
+    QCoro::Task<> stamping = boardDao_.database()->run<void>(std::move(job));
+    co_await stamping;
+}
+
+}  // namespace tovaka

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+#include "data/database/daos/undo_dao.h"
+#include "domain/entities/board_entity.h"
+#include "domain/entities/tile_entity.h"
+#include "domain/models/undo_snapshot.h"
+
+namespace tovaka {
+
+class BoardDao;
+class Clock;
+class TileDao;
+class UuidGenerator;
+
+// The undo history of every board. Callers write an edit through the repositories first and then record it as
+// one entry; undo writes the state before the edit back, redo the state after it, straight through the DAOs.
+// One undo or redo runs at a time for the whole program; recording does not wait for it.
+class UndoRedoService {
+public:
+    // Everything must outlive the service; the three DAOs work on the same database.
+    UndoRedoService(UndoDao& undoDao, TileDao& tileDao, BoardDao& boardDao, const Clock& clock, UuidGenerator& uuids);
+
+    QCoro::Task<> recordCreateTile(QString boardId, TileEntity tile);
+    // The label names the word the tile had before the edit.
+    QCoro::Task<> recordUpdateTile(QString boardId, TileEntity before, TileEntity after);
+    QCoro::Task<> recordDeleteTile(QString boardId, TileEntity deleted);
+    // Records nothing for an empty list.
+    QCoro::Task<> recordDeleteTiles(QString boardId, std::vector<TileEntity> deleted);
+    // Moves, swaps, resizes and restyles of several tiles.
+    QCoro::Task<> recordMoveTiles(QString boardId, std::vector<TileEntity> before, std::vector<TileEntity> after);
+    QCoro::Task<> recordBoardUpdate(QString boardId, BoardEntity before, BoardEntity after);
+    // The boards are given only when the grid size changed. Records nothing when both tile lists are empty.
+    QCoro::Task<> recordMultiAdd(QString boardId, std::optional<BoardEntity> boardBefore,
+                                 std::optional<BoardEntity> boardAfter, std::vector<TileEntity> added,
+                                 std::vector<TileEntity> deletedToMakeRoom);
+    // Also the organize action and board translation (without created boards).
+    QCoro::Task<> recordAiBulkEdit(QString boardId, std::vector<TileEntity> tilesBefore,
+                                   std::vector<TileEntity> tilesAfter, BoardEntity boardBefore, BoardEntity boardAfter,
+                                   QStringList createdBoardIds = {});
+
+    // False when another undo or redo is running or there is nothing to undo (redo). On an error the entry
+    // keeps its state, so the same step can be tried again; writes already done stay.
+    QCoro::Task<bool> undo(QString boardId);
+    QCoro::Task<bool> redo(QString boardId);
+
+    WatchedQuery<UndoRedoState> watchUndoRedoState(QString boardId) const;
+
+private:
+    QCoro::Task<> record(QString boardId, QString actionType, QString actionLabel, UndoSnapshot before,
+                         UndoSnapshot after);
+    QCoro::Task<bool> step(QString boardId, bool undoing);
+    QCoro::Task<> applySnapshot(QString entryBoardId, UndoSnapshot from, UndoSnapshot to);
+    QCoro::Task<> restoreBoardWithTiles(QString id);
+    QCoro::Task<> softDeleteBoardWithTiles(QString id);
+    QCoro::Task<> markChangedForSync(QStringList boardIds);
+
+    UndoDao& undoDao_;
+    TileDao& tileDao_;
+    BoardDao& boardDao_;
+    const Clock& clock_;
+    UuidGenerator& uuids_;
+    bool applying_ = false;
+};
+
+}  // namespace tovaka

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "data/repositories/watch_entities.h"
+#include "domain/entities/board_entity.h"
+#include "domain/entities/tile_entity.h"
+
+namespace tovaka {
+
+using BoardPtr = std::shared_ptr<const BoardEntity>;
+using BoardList = std::vector<BoardPtr>;
+
+// A board operation that the board's current state does not allow (a folder gone, a board that cannot move).
+class BoardStateException : public std::runtime_error {
+public:
+    explicit BoardStateException(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+// No live board with the id: "Board not found: <id>".
+class BoardNotFoundException : public std::runtime_error {
+public:
+    explicit BoardNotFoundException(const QString& id)
+        : std::runtime_error((QStringLiteral("Board not found: ") + id).toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+// One watched board: each subscriber gets the current board (null while there is no live board with the id) at
+// once, asynchronously, then the board again whenever its row changes; it ends when the subscription is destroyed.
+class WatchedBoard {
+public:
+    using OnValue = std::function<void(const BoardPtr&)>;
+    using OnError = std::function<void(std::exception_ptr)>;
+    using Subscribe = std::function<std::unique_ptr<WatchSubscription>(OnValue, OnError)>;
+
+    explicit WatchedBoard(Subscribe subscribe) : subscribe_(std::move(subscribe)) {}
+
+    std::unique_ptr<WatchSubscription> subscribe(OnValue onValue, OnError onError = {}) const {
+        return subscribe_(std::move(onValue), std::move(onError));
+    }
+
+private:
+    Subscribe subscribe_;
+};
+
+// What sync knows of a pulled board besides its fields, to be given by name. A null value stores NULL.
+struct SyncedBoardStamp {
+    bool deviceWide = false;  // stored without an account
+    std::optional<QString> remoteRole{};
+    std::optional<QString> remoteCounterpartUserId{};
+    std::optional<QString> remoteCounterpartEmail{};
+    std::optional<qint64> serverRevisionUs{};
+    std::optional<Timestamp> syncedAt{};
+};
+
+// The entity-level store of boards for screens and services, and the way sync stores what it pulls.
+// "Live", "own", "mirror", "loose", "dirty" and "in scope" have the meanings of the board data-access object.
+// Lists keep the order of their query; watched lists keep the entity object of every unchanged board.
+class BoardRepository {
+public:
+    virtual ~BoardRepository() = default;
+
+    // Every live own board of every account, templates and locked ones included, highest sortOrder first.
+    virtual QCoro::Task<BoardList> getAllBoards() = 0;
+    virtual QCoro::Task<BoardPtr> getBoardById(QString id) = 0;  // live only; null when none
+    virtual QCoro::Task<BoardPtr> getBoardByIdAnyState(QString id) = 0;
+    virtual WatchedBoard watchBoardById(QString id) = 0;
+    // Live own user boards (no templates) in scope; sortOrder, then createdAt, descending.
+    virtual WatchedEntities<BoardEntity> watchUserBoards(std::optional<QString> accountUserId) = 0;
+    // Live own templates in scope; sortOrder descending.
+    virtual WatchedEntities<BoardEntity> watchTemplateBoards(std::optional<QString> accountUserId = std::nullopt) = 0;
+    // Live own boards in scope, templates included; sortOrder descending.
+    virtual WatchedEntities<BoardEntity> watchAllBoards(std::optional<QString> accountUserId) = 0;
+    // Live received mirrors in scope; sortOrder, then createdAt, descending.
+    virtual WatchedEntities<BoardEntity> watchReceivedBoards(std::optional<QString> accountUserId) = 0;
+    // Live managed mirrors of the recipient in scope; sortOrder, then createdAt, descending.
+    virtual WatchedEntities<BoardEntity> watchManagedBoardsForRecipient(
+        QString recipientId, std::optional<QString> accountUserId = std::nullopt) = 0;
+    // Live built-in mirrors and legacy pack boards of any account; sortOrder, then createdAt, descending.
+    virtual WatchedEntities<BoardEntity> watchBuiltinPackBoards() = 0;
+
+    // Inserts the board, giving it the signed-in account, the next sort order and the local-only mode where
+    // it has none of its own (locked boards and legacy pack boards are stored as given). Fails on an existing id.
+    virtual QCoro::Task<void> createBoard(BoardEntity board) = 0;
+    // Writes the board's own fields with updatedAt := now. Sync bookkeeping (last sync, revision, remote role
+    // and counterpart, account, sync mode) and the deletion change only through their own operations, so a
+    // stale entity can neither revive a deleted board nor undo a claim or a sync stamp.
+    virtual QCoro::Task<void> updateBoard(BoardEntity board) = 0;
+    // Soft delete; the tiles stay.
+    virtual QCoro::Task<void> deleteBoard(QString id) = 0;
+    // Copies the live board and its live tiles (new ids, media files copied) into a new own board of the
+    // signed-in account, first in its list. Throws BoardNotFoundException.
+    virtual QCoro::Task<BoardEntity> duplicateBoard(QString sourceId, QString name,
+                                                    std::optional<bool> isTemplate = std::nullopt) = 0;
+    // Parallel lists; only changed orders are written.
+    virtual QCoro::Task<void> updateBoardOrders(QStringList ids, QList<int> sortOrders) = 0;
+    // Moves the boards into the folder (null: out of any folder), all or none. Throws BoardStateException.
+    virtual QCoro::Task<void> moveBoardsToFolder(QStringList ids, std::optional<QString> folderId) = 0;
+    // Gives the number of rows changed.
+    virtual QCoro::Task<qint64> setBoardSyncMode(QString id, BoardSyncMode mode) = 0;
+
+    // Sync.
+    virtual QCoro::Task<BoardList> getDirtySyncableBoards(std::optional<QString> accountId) = 0;
+    virtual QCoro::Task<BoardList> getDirtyManagedBoards(QString recipientId, std::optional<QString> accountId) = 0;
+    virtual QCoro::Task<BoardList> getMirrorsByRole(QString role, std::optional<QString> accountId,
+                                                    std::optional<QString> counterpartUserId = std::nullopt) = 0;
+    virtual QCoro::Task<BoardList> getBuiltinMirrors() = 0;
+    // Stores a pulled board live with its tiles, in one transaction; its local tiles missing from the pull are
+    // soft-deleted. A pulled tile whose id belongs to another local board is skipped (and logged), never moved.
+    virtual QCoro::Task<void> materializeSyncedBoard(BoardEntity board, std::vector<TileEntity> tiles,
+                                                     SyncedBoardStamp stamp) = 0;
+    // deletedAt, updatedAt and lastSyncedAt := at; the tiles stay.
+    virtual QCoro::Task<void> applyServerTombstone(QString id, Timestamp at) = 0;
+    virtual QCoro::Task<qint64> claimLooseBoards(QString accountId) = 0;
+    virtual QCoro::Task<void> purgeLegacyPackBoards() = 0;
+    virtual QCoro::Task<void> purgeUnstampedMirrors() = 0;
+};
+
+}  // namespace tovaka
