@@ -15,6 +15,14 @@ public:
         co_return nextAnswer();
     }
 
+    QCoro::Task<QStringList> pickImages(int limit) override {
+        imagesLimits.append(limit);
+        if (multiAnswers.empty()) co_return QStringList();
+        QStringList answer = multiAnswers.front();
+        multiAnswers.pop_front();
+        co_return answer.mid(0, limit);
+    }
+
     QCoro::Task<std::optional<QString>> pickFile(QStringList nameFilters) override {
         fileRequests.append(nameFilters);
         co_return nextAnswer();
@@ -22,6 +30,8 @@ public:
 
     std::deque<std::optional<QString>> answers;
     int imageRequests = 0;
+    std::deque<QStringList> multiAnswers;  // answers of pickImages
+    QList<int> imagesLimits;
     QList<QStringList> fileRequests;  // the filters of each pickFile call
 
 private:

@@ -1,5 +1,7 @@
 #include "data/repositories/drift_board_repository.h"
 
+#include "data/repositories/canonical_tile_ids.h"
+
 #include <QSet>
 
 #include "core/util/concept_catalog_loader.h"
@@ -354,16 +356,9 @@ QCoro::Task<BoardList> DriftBoardRepository::getBuiltinMirrors() {
 }
 
 QCoro::Task<TileEntity> DriftBoardRepository::withCanonicalIds(TileEntity tile) {
-    if (!options_.idMap || !options_.concepts || tile.imageSource != ImageSource::arasaac) co_return tile;
-    co_await options_.idMap->ensureLoaded();
-    const std::optional<int> canonical =
-        canonicalTovakaId(*options_.idMap, tile.arasaacId, tile.tovakaId, tile.imagePath);
-    const std::shared_ptr<const ConceptCatalog> catalog = co_await options_.concepts->load();
-    if (!canonical) co_return tile;
-    TileEntity::Changes changes;
-    changes.tovakaId = *canonical;
-    if (std::optional<QString> conceptId = catalog->conceptFor(*canonical)) changes.conceptId = *conceptId;
-    co_return tile.copyWith(changes);
+    if (!options_.idMap || !options_.concepts) co_return tile;
+    auto canonical = tovaka::withCanonicalIds(std::move(tile), *options_.idMap, *options_.concepts);
+    co_return co_await canonical;
 }
 
 QCoro::Task<void> DriftBoardRepository::materializeSyncedBoard(BoardEntity board, std::vector<TileEntity> tiles,

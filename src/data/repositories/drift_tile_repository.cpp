@@ -1,5 +1,7 @@
 #include "data/repositories/drift_tile_repository.h"
 
+#include "data/repositories/canonical_tile_ids.h"
+
 #include "core/util/concept_catalog_loader.h"
 #include "core/util/tovaka_id.h"
 #include "core/util/tovaka_id_map.h"
@@ -43,15 +45,8 @@ WatchedEntities<TileEntity> DriftTileRepository::watchTilesForBoard(QString boar
 }
 
 QCoro::Task<TileEntity> DriftTileRepository::withCanonicalIds(TileEntity tile) {
-    if (storedName(tile.imageSource) != storedName(ImageSource::arasaac)) co_return tile;
-    co_await idMap_.ensureLoaded();
-    const std::optional<int> canonical = canonicalTovakaId(idMap_, tile.arasaacId, tile.tovakaId, tile.imagePath);
-    const std::shared_ptr<const ConceptCatalog> catalog = co_await concepts_.load();
-    const std::optional<QString> conceptId = canonical ? catalog->conceptFor(*canonical) : std::nullopt;
-    TileEntity::Changes changes;
-    if (canonical) changes.tovakaId = *canonical;
-    if (conceptId) changes.conceptId = *conceptId;
-    co_return tile.copyWith(changes);
+    auto canonical = tovaka::withCanonicalIds(std::move(tile), idMap_, concepts_);
+    co_return co_await canonical;
 }
 
 QCoro::Task<void> DriftTileRepository::createTile(TileEntity tile) {

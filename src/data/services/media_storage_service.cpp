@@ -345,9 +345,8 @@ QCoro::Task<std::optional<QString>> MediaStorageService::pickGalleryImage() {
 
 // The file selector offers one picture per dialog, so a multiple pick holds at most one for now.
 QCoro::Task<QStringList> MediaStorageService::pickGalleryImages(int limit) {
-    const std::optional<QString> picked = co_await pickGalleryImage();
-    QStringList paths;
-    if (picked) paths.append(*picked);
+    auto picking = imagePicker_->pickImages(limit);
+    const QStringList paths = co_await picking;
     co_return paths.mid(0, limit);
 }
 

@@ -333,28 +333,34 @@ private Q_SLOTS:
     void picksMultipleImages() {
         Fixture f;
         writeFile(f.dir.path() + "/a.gif", "gif");
-        f.picker.answers = {f.dir.path() + "/a.gif", f.dir.path() + "/missing.png"};
+        writeFile(f.dir.path() + "/b.png", "png");
+        f.picker.multiAnswers = {{f.dir.path() + "/a.gif", f.dir.path() + "/missing.png", f.dir.path() + "/b.png"}};
         QList<QPair<int, int>> progress;
         QList<int> failures;
         const auto onProgress = [&](int done, int total) { progress.append({done, total}); };
         const auto onFailed = [&](int count) { failures.append(count); };
 
-        QCOMPARE(QCoro::waitFor(f.media->pickMultipleImagesFromGallery(60, onProgress, onFailed)),
-                 QStringList{"media/images/" + FakeUuidGenerator::nth(1) + ".gif"});
-        QCOMPARE(progress, (QList<QPair<int, int>>{{0, 1}, {1, 1}}));
-        QVERIFY(failures.isEmpty());
-
-        progress.clear();
+        // Several pictures in one choice; one that cannot be read is counted, the others are stored.
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^pickMultipleImagesFromGallery save error: "));
-        QCOMPARE(QCoro::waitFor(f.media->pickMultipleImagesFromGallery(60, onProgress, onFailed)), QStringList());
-        QCOMPARE(progress, (QList<QPair<int, int>>{{0, 1}, {1, 1}}));
+        QCOMPARE(QCoro::waitFor(f.media->pickMultipleImagesFromGallery(60, onProgress, onFailed)),
+                 (QStringList{"media/images/" + FakeUuidGenerator::nth(1) + ".gif",
+                              "media/images/" + FakeUuidGenerator::nth(2) + ".png"}));
+        QCOMPARE(f.picker.imagesLimits, QList<int>{60});
+        QCOMPARE(progress.first(), (QPair<int, int>{0, 3}));
+        QCOMPARE(progress.last(), (QPair<int, int>{3, 3}));
         QCOMPARE(failures, QList<int>{1});
 
+        // A cancelled choice gives nothing.
+        progress.clear();
+        failures.clear();
+        QCOMPARE(QCoro::waitFor(f.media->pickMultipleImagesFromGallery(60, onProgress, onFailed)), QStringList());
+        QVERIFY(failures.isEmpty());
+
         // Like the platform's multi-picker, a limit under 2 is refused without opening it.
-        const int requests = f.picker.imageRequests;
+        const int requests = f.picker.imagesLimits.size();
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^pickMultipleImagesFromGallery error: "));
         QCOMPARE(QCoro::waitFor(f.media->pickMultipleImagesFromGallery(1, onProgress, onFailed)), QStringList());
-        QCOMPARE(f.picker.imageRequests, requests);
+        QCOMPARE(f.picker.imagesLimits.size(), requests);
     }
 
     void downloadsWebImagesWithTheAccessToken() {
