@@ -2,6 +2,8 @@
 #include "domain/entities/board_entity.h"
 
 #include <QTest>
+
+#include "support/entity_test_helpers.h"
 #include <ctime>
 
 using namespace tovaka;
@@ -20,23 +22,9 @@ const QStringList kJsonKeys = {
 const QStringList kSyncRemovedKeys = {"lastSyncedAt", "remoteRole", "remoteCounterpartUserId",
                                       "remoteCounterpartEmail", "accountUserId", "serverRevisionUs"};
 
-QString textOf(const Json& value)
-{
-    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump());
-}
-
-QStringList keysOf(const Json& json)
-{
-    QStringList keys;
-    for (const auto& [key, value] : json.items())
-        keys << QString::fromStdString(key);
-    return keys;
-}
-
-Timestamp local(int y, int mo, int d, int h, int mi, int s = 0, int us = 0)
-{
-    return *Timestamp::fromLocalFields(y, mo, d, h, mi, s, us);
-}
+using tovaka::test::keysOf;
+using tovaka::test::local;
+using tovaka::test::textOf;
 
 Timestamp utc(int y, int mo, int d, int h, int mi, int s = 0, int us = 0)
 {

@@ -2,6 +2,8 @@
 #include "domain/entities/tile_entity.h"
 
 #include <QTest>
+
+#include "support/entity_test_helpers.h"
 #include <ctime>
 
 using namespace tovaka;
@@ -17,23 +19,9 @@ const QStringList kJsonKeys = {
     "animationPlayMode", "animationLineMode", "animationShowBackground", "gridColumn", "gridRow",
     "gridColumnSpan", "gridRowSpan", "sortOrder", "createdAt", "updatedAt", "deletedAt"};
 
-QString textOf(const Json& value)
-{
-    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump());
-}
-
-QStringList keysOf(const Json& json)
-{
-    QStringList keys;
-    for (const auto& [key, value] : json.items())
-        keys << QString::fromStdString(key);
-    return keys;
-}
-
-Timestamp local(int y, int mo, int d, int h, int mi, int s = 0, int us = 0)
-{
-    return *Timestamp::fromLocalFields(y, mo, d, h, mi, s, us);
-}
+using tovaka::test::keysOf;
+using tovaka::test::local;
+using tovaka::test::textOf;
 
 TileEntity minimalTile()
 {
