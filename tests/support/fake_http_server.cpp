@@ -4,6 +4,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <utility>
 
 namespace tovaka {
 
@@ -94,9 +95,67 @@ FakeHttpResponse FakeHttpResponse::text(int status, const QByteArray& body) {
     return {status, {{"Content-Type", "text/plain; charset=utf-8"}}, body};
 }
 
+FakeHttpResponse FakeHttpResponse::streamed(int status, const QByteArray& contentType,
+                                            std::shared_ptr<FakeHttpStream> stream) {
+    return {status, {{"Content-Type", contentType}}, {}, std::move(stream)};
+}
+
+void FakeHttpStream::write(const QByteArray& data) {
+    if (state_ != State::Open || data.isEmpty()) {
+        return;
+    }
+    if (writeChunk_) {
+        writeChunk_(data);
+    } else {
+        pending_.append(data);
+    }
+}
+
+void FakeHttpStream::finish() {
+    if (state_ != State::Open) {
+        return;
+    }
+    state_ = State::Finished;
+    if (close_) {
+        const auto close = close_;  // the connection detaches this stream while it runs
+        close(true);
+    }
+}
+
+void FakeHttpStream::abort() {
+    if (state_ != State::Open) {
+        return;
+    }
+    state_ = State::Aborted;
+    if (close_) {
+        const auto close = close_;
+        close(false);
+    }
+}
+
+void FakeHttpStream::attach(std::function<void(const QByteArray&)> writeChunk, std::function<void(bool)> close) {
+    writeChunk_ = std::move(writeChunk);
+    close_ = std::move(close);
+    for (const QByteArray& chunk : std::exchange(pending_, {})) {
+        writeChunk_(chunk);
+    }
+    if (state_ != State::Open) {
+        const auto close = close_;
+        close(state_ == State::Finished);
+    }
+}
+
+void FakeHttpStream::detachClientGone() {
+    writeChunk_ = nullptr;
+    close_ = nullptr;
+    if (state_ == State::Open) {
+        state_ = State::ClientGone;
+    }
+}
+
 // One accepted socket: parses requests as they arrive (several may be pipelined) and writes the answers.
-// Responses are written from one place, writeResponse(), so other response kinds (e.g. chunked streams
-// written over time) can be added beside it.
+// Plain responses are written by writeResponse(); streamed ones by startStream(), which holds back the
+// following requests of the connection until the stream is closed.
 class FakeHttpServer::Connection : public QObject {
 public:
     Connection(FakeHttpServer* owner, QTcpSocket* socket) : QObject(socket), owner_(owner), socket_(socket) {
@@ -104,10 +163,20 @@ public:
         connect(socket_, &QTcpSocket::disconnected, socket_, &QObject::deleteLater);
     }
 
+    ~Connection() override {
+        if (stream_) {
+            stream_->detachClientGone();
+        }
+    }
+
 private:
     void onReadyRead() {
         buffer_.append(socket_->readAll());
-        while (!closing_ && parseOne()) {
+        parseBuffered();
+    }
+
+    void parseBuffered() {
+        while (!closing_ && !stream_ && parseOne()) {
         }
     }
 
@@ -161,8 +230,58 @@ private:
         const bool keepAlive = http10 ? connection.contains("keep-alive") : !connection.contains("close");
 
         const FakeHttpResponse response = owner_->dispatch(request);
-        writeResponse(response, request.method != "HEAD", !keepAlive);
+        if (response.stream && request.method != "HEAD") {
+            startStream(response, !keepAlive);
+        } else {
+            writeResponse(response, request.method != "HEAD", !keepAlive);
+        }
         return true;
+    }
+
+    void startStream(const FakeHttpResponse& response, bool close) {
+        QByteArray out =
+            "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+        for (const auto& [name, value] : response.headers) {
+            if (name.compare("Content-Length", Qt::CaseInsensitive) != 0) {
+                out += name + ": " + value + "\r\n";
+            }
+        }
+        out += "Transfer-Encoding: chunked\r\n";
+        if (close) {
+            out += "Connection: close\r\n";
+        }
+        out += "\r\n";
+        socket_->write(out);
+        socket_->flush();
+
+        stream_ = response.stream;
+        closeAfterStream_ = close;
+        stream_->attach(
+            [this](const QByteArray& chunk) {
+                socket_->write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
+                socket_->flush();
+            },
+            [this](bool finished) { endStream(finished); });
+    }
+
+    // Called by the stream (maybe from within attach()); later requests of this connection go on afterwards.
+    void endStream(bool finished) {
+        stream_->detachClientGone();
+        stream_.reset();
+        if (!finished) {
+            closing_ = true;
+            socket_->abort();
+            return;
+        }
+        socket_->write("0\r\n\r\n");
+        socket_->flush();
+        if (closeAfterStream_) {
+            closing_ = true;
+            socket_->disconnectFromHost();
+            return;
+        }
+        // Requests that arrived meanwhile are handled once the current call stack has unwound.
+        QMetaObject::invokeMethod(this, &Connection::parseBuffered, Qt::QueuedConnection);
     }
 
     void writeResponse(const FakeHttpResponse& response, bool withBody, bool close) {
@@ -194,6 +313,8 @@ private:
     QTcpSocket* socket_;
     QByteArray buffer_;
     bool closing_ = false;
+    std::shared_ptr<FakeHttpStream> stream_;
+    bool closeAfterStream_ = false;
 };
 
 FakeHttpServer::FakeHttpServer(QObject* parent) : QObject(parent), server_(new QTcpServer(this)) {
@@ -202,6 +323,11 @@ FakeHttpServer::FakeHttpServer(QObject* parent) : QObject(parent), server_(new Q
 }
 
 FakeHttpServer::~FakeHttpServer() = default;
+
+bool FakeHttpServer::listenOn(quint16 port) {
+    server_->close();
+    return server_->listen(QHostAddress::LocalHost, port);
+}
 
 bool FakeHttpServer::isListening() const { return server_->isListening(); }
 

@@ -29,13 +29,53 @@ struct FakeHttpRequest {
     QByteArray header(const QByteArray& name) const;  // case-insensitive; empty when absent
 };
 
+class FakeHttpStream;
+
 struct FakeHttpResponse {
     int status = 200;
     FakeHttpHeaders headers;
     QByteArray body;
+    // When set, the body is sent with chunked transfer encoding as the stream is written, and `body` is unused.
+    std::shared_ptr<FakeHttpStream> stream = nullptr;
 
     static FakeHttpResponse json(int status, const QByteArray& body);
     static FakeHttpResponse text(int status, const QByteArray& body);
+    static FakeHttpResponse streamed(int status, const QByteArray& contentType, std::shared_ptr<FakeHttpStream> stream);
+};
+
+// The body of a streamed response, written while the client is already reading. Chunks written before the
+// response goes out wait and are sent with it. The status line and headers go out at once.
+class FakeHttpStream {
+public:
+    FakeHttpStream() = default;
+    FakeHttpStream(const FakeHttpStream&) = delete;
+    FakeHttpStream& operator=(const FakeHttpStream&) = delete;
+
+    static std::shared_ptr<FakeHttpStream> create() { return std::make_shared<FakeHttpStream>(); }
+
+    // One chunk; ignored when empty or once the stream is closed.
+    void write(const QByteArray& data);
+    // Ends the body properly.
+    void finish();
+    // Drops the connection without ending the body.
+    void abort();
+
+    // False after finish(), abort() or when the client went away.
+    bool isOpen() const { return state_ == State::Open; }
+    bool clientGone() const { return state_ == State::ClientGone; }
+
+private:
+    friend class FakeHttpServer;
+    enum class State { Open, Finished, Aborted, ClientGone };
+
+    // Called by the connection that sends this stream.
+    void attach(std::function<void(const QByteArray&)> writeChunk, std::function<void(bool finished)> close);
+    void detachClientGone();
+
+    State state_ = State::Open;
+    QList<QByteArray> pending_;
+    std::function<void(const QByteArray&)> writeChunk_;
+    std::function<void(bool)> close_;
 };
 
 using FakeHttpHandler = std::function<FakeHttpResponse(const FakeHttpRequest&)>;
@@ -49,6 +89,9 @@ class FakeHttpServer : public QObject {
 public:
     explicit FakeHttpServer(QObject* parent = nullptr);
     ~FakeHttpServer() override;
+
+    // Listens on 127.0.0.1 at `port` instead (0 = any free port). False when the port cannot be taken.
+    bool listenOn(quint16 port);
 
     bool isListening() const;
     quint16 port() const;

@@ -1,0 +1,64 @@
+#include "data/repositories/catalog_json_sources.h"
+
+#include <climits>
+#include <cstdint>
+
+#include "platform/asset_bundle.h"
+#include "platform/preferences.h"
+
+namespace tovaka {
+
+namespace {
+
+std::optional<nlohmann::ordered_json> parseJson(const QString& text) {
+    nlohmann::ordered_json json = nlohmann::ordered_json::parse(text.toStdString(), nullptr, false);
+    if (json.is_discarded()) return std::nullopt;
+    return json;
+}
+
+}  // namespace
+
+std::optional<nlohmann::ordered_json> cachedAppConfigArray(const Preferences& preferences, const char* member) {
+    const std::optional<QString> text = preferences.getString(QString::fromLatin1(kAppConfigPreferencesKey));
+    if (!text) return std::nullopt;
+    std::optional<nlohmann::ordered_json> config = parseJson(*text);
+    if (!config || !config->is_object()) return std::nullopt;
+    const auto found = config->find(member);
+    if (found == config->end() || !found->is_array()) return std::nullopt;
+    return std::move(*found);
+}
+
+std::optional<nlohmann::ordered_json> assetJsonArray(const AssetBundle& assets, const QString& key) {
+    const std::optional<QString> text = assets.readText(key);
+    if (!text) return std::nullopt;
+    std::optional<nlohmann::ordered_json> json = parseJson(*text);
+    if (!json || !json->is_array()) return std::nullopt;
+    return json;
+}
+
+std::optional<int> jsonInt(const nlohmann::ordered_json& value) {
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<std::uint64_t>();
+        if (number > static_cast<std::uint64_t>(INT_MAX)) return std::nullopt;
+        return static_cast<int>(number);
+    }
+    if (value.is_number_integer()) {
+        const auto number = value.get<std::int64_t>();
+        if (number < INT_MIN || number > INT_MAX) return std::nullopt;
+        return static_cast<int>(number);
+    }
+    return std::nullopt;
+}
+
+const nlohmann::ordered_json* jsonMember(const nlohmann::ordered_json& object, const char* key,
+                                         const char* alternativeKey) {
+    if (!object.is_object()) return nullptr;
+    for (const char* name : {key, alternativeKey}) {
+        if (!name) continue;
+        const auto found = object.find(name);
+        if (found != object.end() && !found->is_null()) return &*found;
+    }
+    return nullptr;
+}
+
+}  // namespace tovaka

@@ -1,0 +1,46 @@
+#include "data/services/default_board_service.h"
+
+#include "data/services/analytics_service.h"
+#include "domain/repositories/user_settings_repository.h"
+
+namespace tovaka {
+
+// GCC 12 destroys temporaries of a co_await expression twice: every awaited task is built in a statement of its
+// own first.
+
+DefaultBoardService::DefaultBoardService(UserSettingsRepository& settings, AnalyticsService& analytics)
+    : settings_(settings), analytics_(analytics) {}
+
+QCoro::Task<> DefaultBoardService::setDefault(QString boardId, QString source) {
+    QCoro::Task<UserSettings> reading = settings_.getSettings();
+    const UserSettings current = co_await reading;
+    QCoro::Task<> writing = settings_.updateSettings(current.copyWith({.defaultBoardId = boardId}));
+    co_await writing;
+    try {
+        analytics_.defaultBoardSet(boardId, source);
+    } catch (...) {
+        // Analytics must never fail the change itself.
+    }
+}
+
+QCoro::Task<> DefaultBoardService::clearDefault(QString source) {
+    QCoro::Task<UserSettings> reading = settings_.getSettings();
+    const UserSettings current = co_await reading;
+    QCoro::Task<> writing = settings_.updateSettings(current.copyWith({.defaultBoardId = clear}));
+    co_await writing;
+    try {
+        analytics_.defaultBoardCleared(source);
+    } catch (...) {
+        // Analytics must never fail the change itself.
+    }
+}
+
+QCoro::Task<> DefaultBoardService::clearIfDefault(QStringList boardIds) {
+    QCoro::Task<UserSettings> reading = settings_.getSettings();
+    const UserSettings current = co_await reading;
+    if (!current.defaultBoardId || !boardIds.contains(*current.defaultBoardId)) co_return;
+    QCoro::Task<> writing = settings_.updateSettings(current.copyWith({.defaultBoardId = clear}));
+    co_await writing;
+}
+
+}  // namespace tovaka

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+
+namespace tovaka {
+
+class AnalyticsService;
+class UserSettingsRepository;
+
+// Sets and clears the user's opening board. Each call reads and writes the whole settings record, so a
+// change made by someone else in between is overwritten. Settings errors reach the caller; analytics never
+// fails a call. Built once for the program; the collaborators must outlive it.
+class DefaultBoardService {
+public:
+    DefaultBoardService(UserSettingsRepository& settings, AnalyticsService& analytics);
+
+    // source: "home_menu", "app_settings" or "board_settings".
+    QCoro::Task<> setDefault(QString boardId, QString source);
+    QCoro::Task<> clearDefault(QString source);
+    // After boards were deleted: clears the opening board when it is one of them. No analytics event.
+    QCoro::Task<> clearIfDefault(QStringList boardIds);
+
+private:
+    UserSettingsRepository& settings_;
+    AnalyticsService& analytics_;
+};
+
+}  // namespace tovaka

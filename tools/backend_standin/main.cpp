@@ -1,0 +1,41 @@
+// The backend stand-in as a program: serves the backend's endpoints on 127.0.0.1 with its state in memory,
+// so the program can be signed into and used on a machine without the real backend.
+// Prints the port it listens on as the first line of standard output.
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <cstdio>
+
+#include "support/fake_backend.h"
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("backend_standin"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Stand-in for the tovaka backend on 127.0.0.1; all state is kept in memory."));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("Port to listen on (0 = any free port)."), QStringLiteral("n"),
+                                        QStringLiteral("0"));
+    parser.addOption(portOption);
+    parser.process(app);
+
+    bool ok = false;
+    const uint port = parser.value(portOption).toUInt(&ok);
+    if (!ok || port > 65535) {
+        std::fprintf(stderr, "Not a port: %s\n", qPrintable(parser.value(portOption)));
+        return 2;
+    }
+
+    tovaka::FakeBackend backend;
+    if (!backend.listenOn(static_cast<quint16>(port))) {
+        std::fprintf(stderr, "Cannot listen on 127.0.0.1:%u\n", port);
+        return 1;
+    }
+    std::printf("%u\n", static_cast<unsigned>(backend.port()));
+    std::fflush(stdout);
+    std::fprintf(stderr, "Backend stand-in serving %s/api\n", qPrintable(backend.origin()));
+    return app.exec();
+}
