@@ -1,4 +1,5 @@
 #include "core/util/tovaka_id_map.h"
+#include "core/util/json_int.h"
 
 #include <charconv>
 #include <climits>
@@ -20,19 +21,6 @@ std::optional<int> parseId(const std::string& text) {
     return value;
 }
 
-std::optional<int> integerValue(const nlohmann::ordered_json& value) {
-    if (value.is_number_unsigned()) {
-        const auto number = value.get<std::uint64_t>();
-        if (number > static_cast<std::uint64_t>(INT_MAX)) return std::nullopt;
-        return static_cast<int>(number);
-    }
-    if (value.is_number_integer()) {
-        const auto number = value.get<std::int64_t>();
-        if (number < INT_MIN || number > INT_MAX) return std::nullopt;
-        return static_cast<int>(number);
-    }
-    return std::nullopt;
-}
 
 }  // namespace
 
@@ -82,7 +70,7 @@ std::optional<TovakaIdMap::Maps> TovakaIdMap::read(const AssetBundle& assets) {
     maps.tovakaToArasaac.reserve(static_cast<qsizetype>(json.size()));
     for (const auto& member : json.items()) {
         const std::optional<int> arasaacId = parseId(member.key());
-        const std::optional<int> tovakaId = integerValue(member.value());
+        const std::optional<int> tovakaId = jsonIntValue(member.value());
         if (!arasaacId || !tovakaId) continue;
         maps.arasaacToTovaka.insert(*arasaacId, *tovakaId);
         // When several ARASAAC ids share an own id, the one read last wins.

@@ -1,4 +1,5 @@
 #include "data/repositories/catalog_json_sources.h"
+#include "core/util/json_int.h"
 
 #include <climits>
 #include <cstdint>
@@ -36,19 +37,6 @@ std::optional<nlohmann::ordered_json> assetJsonArray(const AssetBundle& assets, 
     return json;
 }
 
-std::optional<int> jsonInt(const nlohmann::ordered_json& value) {
-    if (value.is_number_unsigned()) {
-        const auto number = value.get<std::uint64_t>();
-        if (number > static_cast<std::uint64_t>(INT_MAX)) return std::nullopt;
-        return static_cast<int>(number);
-    }
-    if (value.is_number_integer()) {
-        const auto number = value.get<std::int64_t>();
-        if (number < INT_MIN || number > INT_MAX) return std::nullopt;
-        return static_cast<int>(number);
-    }
-    return std::nullopt;
-}
 
 const nlohmann::ordered_json* jsonMember(const nlohmann::ordered_json& object, const char* key,
                                          const char* alternativeKey) {

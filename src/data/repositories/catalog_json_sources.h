@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "core/util/json_int.h"
+
 namespace tovaka {
 
 class AssetBundle;
@@ -21,7 +23,6 @@ std::optional<nlohmann::ordered_json> cachedAppConfigArray(const Preferences& pr
 std::optional<nlohmann::ordered_json> assetJsonArray(const AssetBundle& assets, const QString& key);
 
 // A JSON integer within int range; nothing for any other value (reals such as 2.0 included).
-std::optional<int> jsonInt(const nlohmann::ordered_json& value);
 
 // The value of `key`, else of `alternativeKey` when `key` is absent or null; nullptr when neither has a value.
 const nlohmann::ordered_json* jsonMember(const nlohmann::ordered_json& object, const char* key,

@@ -1,4 +1,5 @@
 #include "data/services/pack_download_service.h"
+#include "core/util/json_int.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,19 +25,6 @@ nlohmann::ordered_json readManifest(const std::optional<QString>& path) {
     return nlohmann::ordered_json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
 }
 
-std::optional<int> integerVersion(const nlohmann::ordered_json& value) {
-    if (value.is_number_unsigned()) {
-        const auto n = value.get<std::uint64_t>();
-        if (n > static_cast<std::uint64_t>(INT_MAX)) return std::nullopt;
-        return static_cast<int>(n);
-    }
-    if (value.is_number_integer()) {
-        const auto n = value.get<std::int64_t>();
-        if (n < INT_MIN || n > INT_MAX) return std::nullopt;
-        return static_cast<int>(n);
-    }
-    return std::nullopt;  // 1.0 is a real here, not an integer
-}
 
 // The manifest's relative path of an image, collapsed; nothing unless it stays inside the pack folder.
 std::optional<QString> manifestImagePath(const nlohmann::ordered_json& manifest, int imageId) {
@@ -82,7 +70,7 @@ QMap<QString, int> PackDownloadService::installedVersions() const {
         const auto version = manifest.find("version");
         if (packId == manifest.end() || !packId->is_string() || version == manifest.end()) continue;
         const QString id = QString::fromStdString(packId->get<std::string>());
-        const std::optional<int> number = integerVersion(*version);
+        const std::optional<int> number = jsonIntValue(*version);
         if (!isValidPackId(id) || !number) continue;
         versions.insert(id, *number);
     }

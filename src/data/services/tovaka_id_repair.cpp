@@ -1,4 +1,5 @@
 #include "data/services/tovaka_id_repair.h"
+#include "core/util/json_int.h"
 
 #include <QHash>
 #include <QSet>
@@ -30,21 +31,7 @@ struct RepairCounts {
     int scanned = 0;
 };
 
-std::optional<int> asInt(const nlohmann::ordered_json& value) {
-    if (value.is_number_unsigned()) {
-        const auto n = value.get<std::uint64_t>();
-        if (n > static_cast<std::uint64_t>(INT_MAX)) return std::nullopt;
-        return static_cast<int>(n);
-    }
-    if (value.is_number_integer()) {
-        const auto n = value.get<std::int64_t>();
-        if (n < INT_MIN || n > INT_MAX) return std::nullopt;
-        return static_cast<int>(n);
-    }
-    return std::nullopt;
-}
-
-std::optional<int> asInt(const SqlValue& value) {
+std::optional<int> sqlIntValue(const SqlValue& value) {
     const auto* n = std::get_if<qint64>(&value);
     if (!n || *n < INT_MIN || *n > INT_MAX) return std::nullopt;
     return static_cast<int>(*n);
@@ -70,7 +57,7 @@ WordIndex buildWordIndex(const AssetBundle& assets) {
         if (word == entry.end() || !word->is_string() || category == entry.end() || !category->is_string() ||
             id == entry.end())
             continue;
-        const std::optional<int> tovakaId = asInt(*id);
+        const std::optional<int> tovakaId = jsonIntValue(*id);
         if (!tovakaId) continue;
         index[{QString::fromStdString(word->get<std::string>()).trimmed(),
                QString::fromStdString(category->get<std::string>())}]
@@ -94,7 +81,7 @@ RepairCounts repairTiles(SqlConnection& c, const QHash<int, int>& arasaacToTovak
         const std::optional<qint64> current = stored ? std::optional<qint64>(*stored) : std::nullopt;
 
         std::optional<int> next;
-        if (const std::optional<int> arasaac = asInt(row[arasaacId])) {
+        if (const std::optional<int> arasaac = sqlIntValue(row[arasaacId])) {
             if (const auto found = arasaacToTovaka.constFind(*arasaac); found != arasaacToTovaka.cend()) next = *found;
         }
         if (!next) {
@@ -104,7 +91,7 @@ RepairCounts repairTiles(SqlConnection& c, const QHash<int, int>& arasaacToTovak
             }
         }
         if (!next) {
-            const std::optional<int> currentId = asInt(row[tovakaId]);
+            const std::optional<int> currentId = sqlIntValue(row[tovakaId]);
             if (currentId && knownIds.contains(*currentId)) {
                 next = currentId;
             } else {
