@@ -257,20 +257,22 @@ QString BundledCatalogImageProvider::foreignImagePath(const CatalogWordList& lis
     return bestSubstringMatch(list, norm);
 }
 
-QCoro::Task<QList<ImageSuggestion>> BundledCatalogImageProvider::searchImages(QString query) {
-    const QString uiCode = uiLanguage_();
-    QString language;
+// A query in Hebrew or Arabic letters searches that catalog; anything else searches the UI language's.
+QString BundledCatalogImageProvider::searchLanguageFor(const QString& query, const QString& uiCode) {
     switch (detectScript(query)) {
         case TextScript::hebrew:
-            language = kHebrew;
-            break;
+            return kHebrew;
         case TextScript::arabic:
-            language = kArabic;
-            break;
+            return kArabic;
         case TextScript::latinOrOther:
-            language = uiCode;
             break;
     }
+    return uiCode;
+}
+
+QCoro::Task<QList<ImageSuggestion>> BundledCatalogImageProvider::searchImages(QString query) {
+    const QString uiCode = uiLanguage_();
+    const QString language = searchLanguageFor(query, uiCode);
     const ListPtr list = co_await listFor(language);
     const QSet<int> artwork = co_await pictogramIds_();
     const CatalogWordList::Normalizer normalize = normalizerFor(language);
@@ -356,18 +358,7 @@ QCoro::Task<QList<ImageSuggestion>> BundledCatalogImageProvider::searchImageChoi
     QString query, std::optional<QSet<int>> allowedTovakaIds) {
     QList<ImageSuggestion> results = co_await searchImages(query);
 
-    QString language;
-    switch (detectScript(query)) {
-        case TextScript::hebrew:
-            language = kHebrew;
-            break;
-        case TextScript::arabic:
-            language = kArabic;
-            break;
-        case TextScript::latinOrOther:
-            language = uiLanguage_();
-            break;
-    }
+    const QString language = searchLanguageFor(query, uiLanguage_());
     const QString q = normalizerFor(language)(query);
     if (q.isEmpty()) co_return results;
     const ListPtr list = co_await listFor(language);

@@ -43,6 +43,7 @@ public:
     static constexpr int kChoiceTailLimit = 30;
 
 private:
+    static QString searchLanguageFor(const QString& query, const QString& uiCode);
     using ListPtr = std::shared_ptr<const CatalogWordList>;
 
     // "ar" and "en" are themselves; every other code is Hebrew.
