@@ -5,9 +5,24 @@
 #include <QStandardPaths>
 #include <QWidget>
 
+#include <QNetworkAccessManager>
+
+#include "app.h"
+#include "core/config/deployment_settings.h"
+#include "core/fonts/bundled_fonts.h"
 #include "core/util/app_data_folder.h"
+#include "data/providers/providers.h"
+#include "data/services/analytics_client.h"
+#include "data/services/analytics_service.h"
+#include "data/services/media_storage_service.h"
+#include "platform/file_asset_bundle.h"
+#include "platform/ini_preferences.h"
 #include "platform/platform_registry.h"
+#include "platform/random_uuid_generator.h"
 #include "platform/real_platform_factory.h"
+#include "platform/system_clock.h"
+#include "platform/system_device_locale.h"
+#include "presentation/navigation/app_screens.h"
 #include "presentation/navigation/root_window.h"
 
 namespace tovaka {
@@ -15,8 +30,10 @@ namespace tovaka {
 AppInstance::AppInstance() = default;
 
 AppInstance::~AppInstance() {
-    // Widgets and services go before the application object that they live in.
+    // Widgets and services go before the application object that they live in; screens before services.
     root_.reset();
+    providers_.reset();
+    network_.reset();
     registry_.reset();
     factory_.reset();
     qapp_.reset();
@@ -62,12 +79,76 @@ bool AppInstance::registerService(const QString& name, QString* error) {
     return registry_->registerService(name, error);
 }
 
+namespace {
+
+// Analytics is optional: without a configured project the client refuses the set-up and nothing is ever sent.
+void setUpAnalytics(AnalyticsClient& client, AnalyticsReadyFlag& ready, const DeploymentSettings& deployment) {
+    try {
+        AnalyticsConfig config;
+        config.projectKey = deployment.analyticsProjectKey;
+        config.host = deployment.analyticsHost;
+        // No client here records screens: replay stays off whatever the defaults say.
+        config.sessionReplayEnabled = false;
+        config.sessionReplayThrottleDelayMs = 1000;
+        if (!client.setup(config)) throw std::runtime_error("no analytics project configured");
+        ready.markReady();
+        qInfo().noquote() << "[PostHog] Setup OK; session replay off";
+    } catch (const std::exception& e) {
+        qInfo().noquote() << "[PostHog] Setup failed (ad blocker?):" << e.what();
+    }
+}
+
+}  // namespace
+
 bool AppInstance::show(const QString& title, int x, int y, int width, int height, QString* error) {
     if (width <= 0 || height <= 0) {
         if (error) *error = QStringLiteral("window size must be positive");
         return false;
     }
+    if (!registry_->isComplete()) {
+        if (error) *error = QStringLiteral("platform service not registered: %1").arg(registry_->nextService());
+        return false;
+    }
+    const QStringList missingFonts = loadBundledFonts(dataDir_ + QStringLiteral("/assets/fonts"));
+    if (!missingFonts.isEmpty()) qWarning().noquote() << "[Fonts] missing:" << missingFonts.join(QStringLiteral(", "));
+
+    assets_ = std::make_unique<FileAssetBundle>(dataDir_);
+    preferences_ = std::make_unique<IniPreferences>(IniPreferences::filePathIn(appDataFolder_));
+    clock_ = std::make_unique<SystemClock>();
+    uuids_ = std::make_unique<RandomUuidGenerator>();
+    deviceLocale_ = std::make_unique<SystemDeviceLocale>();
+    network_ = std::make_unique<QNetworkAccessManager>();
+
+    AppEnvironment env;
+    env.appDataFolder = appDataFolder_;
+    env.assets = assets_.get();
+    env.preferences = preferences_.get();
+    env.clock = clock_.get();
+    env.uuids = uuids_.get();
+    env.deviceLocale = deviceLocale_.get();
+    env.network = network_.get();
+    env.deployment = DeploymentSettings::fromEnvironment();
+    env.sqlite = registry_->sqliteLibrary();
+    env.secureStore = registry_->secureStore();
+    env.fileSelector = registry_->fileSelector();
+    env.audioRecorder = registry_->audioRecorder();
+    env.audioPlayer = registry_->audioPlayer();
+    env.urlLauncher = registry_->urlLauncher();
+    env.speechSynthesizer = registry_->speechSynthesizer();
+    env.connectivity = registry_->connectivity();
+    providers_ = std::make_unique<AppProviders>(std::move(env));
+
+    // The media root must be fixed before any screen or service touches media.
+    try {
+        providers_->mediaStorage().initialize(appDataFolder_);
+    } catch (const std::exception& e) {
+        if (error) *error = QStringLiteral("media folders: %1").arg(QString::fromUtf8(e.what()));
+        return false;
+    }
+    setUpAnalytics(providers_->analyticsClient(), providers_->analyticsReady(), providers_->deployment());
+
     auto root = std::make_unique<RootWindow>();
+    root->setContent(new TovakaApp(*providers_, makeAppScreenFactory(*providers_)));
     root->setWindowTitle(title);
     root->setGeometry(x, y, width, height);
     root->show();

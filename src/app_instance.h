@@ -6,12 +6,19 @@
 #include <vector>
 
 class QApplication;
+class QNetworkAccessManager;
 class QWidget;
 
 namespace tovaka {
 
+class AppProviders;
+class AssetBundle;
+class Clock;
+class DeviceLocale;
+class Preferences;
 class PlatformFactory;
 class PlatformRegistry;
+class UuidGenerator;
 
 // One running program: the Qt application, the platform services the host registered and the root window.
 class AppInstance {
@@ -29,6 +36,8 @@ public:
     const QString& appDataFolder() const { return appDataFolder_; }
     QWidget* rootWindow() const;
     PlatformRegistry& platform() const { return *registry_; }
+    // Built by show(); nothing before.
+    AppProviders* providers() const { return providers_.get(); }
 
 private:
     AppInstance();
@@ -43,6 +52,13 @@ private:
     QStringList arguments_;
     std::unique_ptr<PlatformFactory> factory_;
     std::unique_ptr<PlatformRegistry> registry_;
+    std::unique_ptr<AssetBundle> assets_;
+    std::unique_ptr<Preferences> preferences_;
+    std::unique_ptr<Clock> clock_;
+    std::unique_ptr<UuidGenerator> uuids_;
+    std::unique_ptr<DeviceLocale> deviceLocale_;
+    std::unique_ptr<QNetworkAccessManager> network_;
+    std::unique_ptr<AppProviders> providers_;
     std::unique_ptr<QWidget> root_;
 };
 

@@ -24,7 +24,7 @@ std::optional<Json> parseJson(const std::optional<QString>& text) {
 
 QString textOf(const Json& value) { return QString::fromStdString(value.get<std::string>()); }
 
-SqlValue encodeCategoryColors(const CategoryColors& colors) {
+SqlValue encodeCategoryColors(const CategoryColorOverrides& colors) {
     if (colors.isEmpty()) return nullptr;
     Json object = Json::object();
     for (const auto& [category, o] : colors) {
@@ -38,10 +38,10 @@ SqlValue encodeCategoryColors(const CategoryColors& colors) {
 }
 
 // One malformed member empties the whole map: a half-read set of overrides would be more confusing than none.
-CategoryColors decodeCategoryColors(const std::optional<QString>& text) {
+CategoryColorOverrides decodeCategoryColors(const std::optional<QString>& text) {
     const std::optional<Json> json = parseJson(text);
     if (!json || !json->is_object()) return {};
-    CategoryColors result;
+    CategoryColorOverrides result;
     for (const auto& [key, value] : json->items()) {
         if (!value.is_object()) return {};
         std::optional<QString> colors[3];

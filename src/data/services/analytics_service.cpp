@@ -164,6 +164,13 @@ void AnalyticsService::defaultBoardSet(const QString& boardId, const QString& so
     capture("default_board_set", {{"boardId", s(boardId)}, {"source", s(source)}});
 }
 
+void AnalyticsService::defaultBoardOpened(const QString& boardId) {
+    if (!ready_.isReady()) {
+        return;
+    }
+    capture("default_board_opened", {{"boardId", s(boardId)}});
+}
+
 void AnalyticsService::defaultBoardCleared(const QString& source) {
     if (!ready_.isReady()) {
         return;

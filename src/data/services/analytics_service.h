@@ -55,6 +55,8 @@ public:
     void boardsPropagated(int boardCount, int patientCount);
     void defaultBoardSet(const QString& boardId, const QString& source);
     void defaultBoardCleared(const QString& source);
+    // The opening board was opened at start-up.
+    void defaultBoardOpened(const QString& boardId);
     void tileTapped(const QString& boardId, const QString& tileId, const QString& tileWord, const QString& tileAction,
                     const QString& category);
     void tileCreated(const QString& boardId, const QString& category, bool hasCustomImage, bool hasCustomAudio,

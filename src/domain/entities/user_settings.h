@@ -29,7 +29,7 @@ struct CategoryColorOverride {
 };
 
 // Insertion-ordered: the stored JSON lists the overrides in this order.
-using CategoryColors = OrderedMap<WordCategory, CategoryColorOverride>;
+using CategoryColorOverrides = OrderedMap<WordCategory, CategoryColorOverride>;
 // Pack id to consent text, in stored order.
 using ImagePackConsents = OrderedMap<QString, QString>;
 
@@ -64,7 +64,7 @@ struct UserSettings {
     bool accessibleImages = false;
     AppLanguage appLanguage = AppLanguage::he;
     std::optional<QString> defaultBoardId{};
-    CategoryColors categoryColors{};
+    CategoryColorOverrides categoryColors{};
     Timestamp createdAt;
     Timestamp updatedAt;
 
@@ -90,7 +90,7 @@ struct UserSettings {
         Keep<bool> accessibleImages{};
         Keep<AppLanguage> appLanguage{};
         Patch<QString> defaultBoardId{};
-        Keep<CategoryColors> categoryColors{};
+        Keep<CategoryColorOverrides> categoryColors{};
         Keep<Timestamp> updatedAt{};
     };
 

@@ -1,6 +1,5 @@
 #include "presentation/navigation/root_window.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace tovaka {
@@ -8,19 +7,16 @@ namespace tovaka {
 RootWindow::RootWindow(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("rootWindow"));
     auto* layout = new QVBoxLayout(this);
-    auto* brand = new QLabel(QStringLiteral("tovaka"), this);
-    brand->setObjectName(QStringLiteral("placeholderBrand"));
-    brand->setAlignment(Qt::AlignCenter);
-    QFont f = brand->font();
-    f.setPointSize(f.pointSize() * 3);
-    brand->setFont(f);
-    auto* note = new QLabel(QStringLiteral("Placeholder screen: the program's screens are not built yet."), this);
-    note->setObjectName(QStringLiteral("placeholderNote"));
-    note->setAlignment(Qt::AlignCenter);
-    layout->addStretch();
-    layout->addWidget(brand);
-    layout->addWidget(note);
-    layout->addStretch();
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void RootWindow::setContent(QWidget* content) {
+    if (content_) {
+        layout()->removeWidget(content_);
+        delete content_;
+    }
+    content_ = content;
+    if (content_) layout()->addWidget(content_);
 }
 
 }  // namespace tovaka

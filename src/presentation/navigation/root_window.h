@@ -4,11 +4,18 @@
 
 namespace tovaka {
 
-// The program's one top-level window. Until the screens and their router exist it shows a placeholder.
+// The program's one top-level window; its content is the root view.
 class RootWindow : public QWidget {
     Q_OBJECT
 public:
     explicit RootWindow(QWidget* parent = nullptr);
+
+    // Takes ownership.
+    void setContent(QWidget* content);
+    QWidget* content() const { return content_; }
+
+private:
+    QWidget* content_ = nullptr;
 };
 
 }  // namespace tovaka

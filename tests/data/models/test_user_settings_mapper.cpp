@@ -194,48 +194,48 @@ private Q_SLOTS:
 
     void categoryColorsDecoding_data() {
         QTest::addColumn<SqlValue>("stored");
-        QTest::addColumn<CategoryColors>("expected");
+        QTest::addColumn<CategoryColorOverrides>("expected");
         const auto c1 = colors("#111111", "#222222", "#333333");
         const auto c2 = colors("#AAAAAA", "#BBBBBB", "#CCCCCC");
-        QTest::newRow("null") << SqlValue(nullptr) << CategoryColors{};
-        QTest::newRow("empty text") << SqlValue(QString()) << CategoryColors{};
-        QTest::newRow("not json") << SqlValue(QStringLiteral("{oops")) << CategoryColors{};
-        QTest::newRow("array") << SqlValue(QStringLiteral("[1]")) << CategoryColors{};
+        QTest::newRow("null") << SqlValue(nullptr) << CategoryColorOverrides{};
+        QTest::newRow("empty text") << SqlValue(QString()) << CategoryColorOverrides{};
+        QTest::newRow("not json") << SqlValue(QStringLiteral("{oops")) << CategoryColorOverrides{};
+        QTest::newRow("array") << SqlValue(QStringLiteral("[1]")) << CategoryColorOverrides{};
         QTest::newRow("complete") << SqlValue(QStringLiteral(
                                          R"({"verb":{"bg":"#111111","border":"#222222","text":"#333333"}})"))
-                                  << CategoryColors{{WordCategory::verb, c1}};
+                                  << CategoryColorOverrides{{WordCategory::verb, c1}};
         QTest::newRow("missing text is skipped")
             << SqlValue(QStringLiteral(R"({"verb":{"bg":"#111111","border":"#222222"},)"
                                        R"("noun":{"bg":"#AAAAAA","border":"#BBBBBB","text":"#CCCCCC"}})"))
-            << CategoryColors{{WordCategory::noun, c2}};
+            << CategoryColorOverrides{{WordCategory::noun, c2}};
         QTest::newRow("null colour is skipped")
             << SqlValue(QStringLiteral(R"({"verb":{"bg":null,"border":"#222222","text":"#333333"}})"))
-            << CategoryColors{};
+            << CategoryColorOverrides{};
         QTest::newRow("number member empties all")
             << SqlValue(QStringLiteral(R"({"noun":{"bg":"#AAAAAA","border":"#BBBBBB","text":"#CCCCCC"},"verb":3})"))
-            << CategoryColors{};
+            << CategoryColorOverrides{};
         QTest::newRow("number colour empties all")
             << SqlValue(QStringLiteral(R"({"noun":{"bg":"#AAAAAA","border":"#BBBBBB","text":"#CCCCCC"},)"
                                        R"("verb":{"bg":1,"border":"#222222","text":"#333333"}})"))
-            << CategoryColors{};
+            << CategoryColorOverrides{};
         QTest::newRow("legacy Descriptor")
             << SqlValue(QStringLiteral(R"({"Descriptor":{"bg":"#111111","border":"#222222","text":"#333333"}})"))
-            << CategoryColors{{WordCategory::adjective, c1}};
+            << CategoryColorOverrides{{WordCategory::adjective, c1}};
         QTest::newRow("social and misc, later wins")
             << SqlValue(QStringLiteral(R"({"social":{"bg":"#111111","border":"#222222","text":"#333333"},)"
                                        R"("misc":{"bg":"#AAAAAA","border":"#BBBBBB","text":"#CCCCCC"}})"))
-            << CategoryColors{{WordCategory::functionWord, c2}};
+            << CategoryColorOverrides{{WordCategory::functionWord, c2}};
         QTest::newRow("unknown name is functionWord")
             << SqlValue(QStringLiteral(R"({"planets":{"bg":"#111111","border":"#222222","text":"#333333"}})"))
-            << CategoryColors{{WordCategory::functionWord, c1}};
+            << CategoryColorOverrides{{WordCategory::functionWord, c1}};
         QTest::newRow("order kept") << SqlValue(QStringLiteral(
                                            R"({"verb":{"bg":"#111111","border":"#222222","text":"#333333"},)"
                                            R"("noun":{"bg":"#AAAAAA","border":"#BBBBBB","text":"#CCCCCC"}})"))
-                                    << CategoryColors{{WordCategory::verb, c1}, {WordCategory::noun, c2}};
+                                    << CategoryColorOverrides{{WordCategory::verb, c1}, {WordCategory::noun, c2}};
     }
     void categoryColorsDecoding() {
         QFETCH(SqlValue, stored);
-        QFETCH(CategoryColors, expected);
+        QFETCH(CategoryColorOverrides, expected);
         QCOMPARE(read("category_colors_json", stored).categoryColors, expected);
     }
 

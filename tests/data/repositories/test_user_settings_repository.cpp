@@ -181,7 +181,7 @@ private Q_SLOTS:
 
     void emptyColourMapIsStoredAsNull() {
         Fixture f;
-        awaitTask(f.repo.updateSettings(fullySetSettings().copyWith({.categoryColors = CategoryColors{}})));
+        awaitTask(f.repo.updateSettings(fullySetSettings().copyWith({.categoryColors = CategoryColorOverrides{}})));
         const Row row = f.allRows().front();
         QVERIFY(isNull(row.at(settings_col::categoryColorsJson)));
         QVERIFY(awaitTask(f.repo.getSettings()).categoryColors.isEmpty());

@@ -68,7 +68,7 @@ private Q_SLOTS:
     void copyWithCarriesConsentsAndFixedFieldsOver() {
         const UserSettings source = fullySetSettings();
         const UserSettings copy =
-            source.copyWith({.activeImagePackId = QStringLiteral("tovaka"), .categoryColors = CategoryColors{}});
+            source.copyWith({.activeImagePackId = QStringLiteral("tovaka"), .categoryColors = CategoryColorOverrides{}});
         QCOMPARE(copy.imagePackConsents, source.imagePackConsents);
         QCOMPARE(copy.id, source.id);
         QCOMPARE(copy.createdAt, source.createdAt);
@@ -98,7 +98,7 @@ private Q_SLOTS:
     }
 
     void categoryColorsKeepInsertionOrder() {
-        CategoryColors colors;
+        CategoryColorOverrides colors;
         const CategoryColorOverride a{.bg = "#A", .border = "#A", .text = "#A"};
         const CategoryColorOverride b{.bg = "#B", .border = "#B", .text = "#B"};
         colors.set(WordCategory::verb, a);

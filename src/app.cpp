@@ -1,0 +1,104 @@
+#include "app.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "core/localization/app_localizations.h"
+#include "core/localization/l10n.h"
+#include "core/theme/app_palette.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/category_colors.h"
+#include "core/utils/neutral_text_language.h"
+#include "data/providers/providers.h"
+#include "data/providers/user_settings_state.h"
+#include "data/services/auth_service.h"
+#include "presentation/navigation/app_lifecycle_sync_host.h"
+#include "presentation/navigation/language_cover.h"
+#include "presentation/widgets/language_switch.h"
+
+namespace tovaka {
+
+namespace {
+
+QCoro::Task<void> nothingToSync() { co_return; }
+
+}  // namespace
+
+TovakaApp::TovakaApp(AppProviders& providers, RouterView::ScreenFactory factory, QWidget* parent)
+    : QWidget(parent), providers_(providers) {
+    setObjectName(QStringLiteral("tovakaApp"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    routerView_ = new RouterView(providers_.router(), std::move(factory), this);
+    layout->addWidget(routerView_);
+    cover_ = new LanguageCover(this);
+
+    LaterServices* later = &providers_.later();
+    lifecycle_ = new AppLifecycleSyncHost(
+        providers_.auth(), *providers_.environment().clock,
+        [later] { return later->syncAll ? later->syncAll() : nothingToSync(); }, this);
+    lifecycle_->watchApplication();
+
+    UserSettingsState& settings = providers_.userSettings();
+    connect(&settings, &UserSettingsState::changed, this, &TovakaApp::applySettings);
+    connect(&providers_.languageSwitch(), &LanguageSwitch::fadeChanged, cover_, &LanguageCover::setRaised);
+    providers_.auth().watchSession(this, [this](const std::optional<AuthSession>& s) { onSession(s); });
+
+    applyTheme();
+    applyLanguage();
+    settings.start();
+}
+
+TovakaApp::~TovakaApp() = default;
+
+void TovakaApp::applySettings() {
+    providers_.categoryColors().setOverrides(
+        CategoryColors::fromUserOverrides(providers_.userSettings().categoryColorOverrides()));
+    applyLanguage();
+    applyTheme();
+}
+
+void TovakaApp::applyLanguage() {
+    const AppLanguage language = providers_.userSettings().appLanguage();
+    providers_.neutralTextLanguage().setNeutralTextLanguage(languageCode(language));
+    const QLocale locale = localeFor(language);
+    // Screens re-read their texts on the LocaleChange that setLocale sends down the tree.
+    if (this->locale() != locale) setLocale(locale);
+    const Qt::LayoutDirection direction = uiDirectionFor(language);
+    if (layoutDirection() != direction) setLayoutDirection(direction);
+    if (QWidget* top = window(); top && top != this) {
+        if (top->locale() != locale) top->setLocale(locale);
+        if (top->layoutDirection() != direction) top->setLayoutDirection(direction);
+    }
+}
+
+void TovakaApp::applyTheme() {
+    const bool highContrast = providers_.userSettings().highContrastMode();
+    const bool first = !property("themeApplied").toBool();
+    if (!first && highContrast == highContrast_) return;
+    highContrast_ = highContrast;
+    setProperty("themeApplied", true);
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) AppTheme::apply(*app, highContrast);
+    const AppPalette& palette = highContrast ? AppPalette::highContrast() : AppPalette::light();
+    cover_->setColor(palette.background);
+    update();
+}
+
+void TovakaApp::onSession(const std::optional<AuthSession>& session) {
+    const bool had = hadSession_;
+    hadSession_ = session.has_value();
+    if (providers_.startup().completed() && had && !session) providers_.router().go(QStringLiteral("/login"));
+}
+
+void TovakaApp::resizeEvent(QResizeEvent* event) {
+    cover_->setGeometry(rect());
+    QWidget::resizeEvent(event);
+}
+
+void TovakaApp::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), highContrast_ ? QColor(Qt::black) : QColor::fromRgba(0xFFFAF8F5));
+}
+
+}  // namespace tovaka

@@ -1,0 +1,156 @@
+#pragma once
+
+#include <QString>
+#include <initializer_list>
+
+#include "core/localization/message_id.h"
+#include "domain/entities/enums.h"
+
+class QLocale;
+class QWidget;
+
+namespace tovaka {
+
+struct MessageText;
+struct PluralText;
+
+// The texts of the user interface in one language. The three catalogues are immutable objects that live for
+// the whole run; take them by reference from forLanguage, of or lookupAppLocalizations.
+// Texts with placeholders take their values as parameters; counts are written in digits.
+class AppLocalizations {
+public:
+    AppLocalizations(const AppLocalizations&) = delete;
+    AppLocalizations& operator=(const AppLocalizations&) = delete;
+
+    static const AppLocalizations& forLanguage(AppLanguage language);
+
+    // The catalogue of the widget's locale (inherited from its parents; the root window sets it). Hebrew for a
+    // locale without a catalogue and for no widget.
+    static const AppLocalizations& of(const QWidget* widget);
+
+    AppLanguage language() const { return m_language; }
+
+    // "he", "en" or "ar".
+    QString localeName() const;
+
+    // Any message by its id, placeholders filled with `args` in order (%1, %2, …).
+    QString text(MessageId id, std::initializer_list<QString> args = {}) const;
+
+    // The form that fits `count`, with %1 replaced by the count in digits.
+    QString plural(PluralMessageId id, int count) const;
+
+    // Shared
+    QString appTitle() const { return text(MessageId::appTitle); }
+    QString commonCancel() const { return text(MessageId::commonCancel); }
+    QString commonExit() const { return text(MessageId::commonExit); }
+    QString commonBack() const { return text(MessageId::commonBack); }
+    // "No internet connection. Please try again."
+    QString commonNoInternet() const { return text(MessageId::commonNoInternet); }
+    // "An error occurred. Please try again."
+    QString commonErrorTryAgain() const { return text(MessageId::commonErrorTryAgain); }
+
+    // Shared controls
+    // The question of the system back action: "Exit the app?", with commonCancel and commonExit.
+    QString backExitTitle() const { return text(MessageId::backExitTitle); }
+    // The floating button over an on-screen keyboard.
+    QString keyboardHide() const { return text(MessageId::keyboardHide); }
+    QString privacyPolicy() const { return text(MessageId::privacyPolicy); }
+    QString privacyTermsOfUse() const { return text(MessageId::privacyTermsOfUse); }
+
+    // Account screens
+    QString authWelcomeSubtitle() const { return text(MessageId::authWelcomeSubtitle); }
+    // Tab, submit button and the verification view's button.
+    QString authSignIn() const { return text(MessageId::authSignIn); }
+    // Tab, submit button and the unknown-e-mail notice's button.
+    QString authSignUp() const { return text(MessageId::authSignUp); }
+    QString authForgotPassword() const { return text(MessageId::authForgotPassword); }
+    // Lead-in before the privacy and terms links: "By continuing, you accept the".
+    QString authAcceptTermsLead() const { return text(MessageId::authAcceptTermsLead); }
+    // "There's no account with this email address — want to sign up?"
+    QString authUnknownEmail() const { return text(MessageId::authUnknownEmail); }
+    QString authIncorrectCredentials() const { return text(MessageId::authIncorrectCredentials); }
+    QString authEmailNotVerified() const { return text(MessageId::authEmailNotVerified); }
+    QString authEmailAlreadyRegistered() const { return text(MessageId::authEmailAlreadyRegistered); }
+    QString authSessionExpired() const { return text(MessageId::authSessionExpired); }
+    QString authCheckInboxTitle() const { return text(MessageId::authCheckInboxTitle); }
+    QString authVerificationSentSubtitle() const { return text(MessageId::authVerificationSentSubtitle); }
+    QString authVerificationSentBody() const { return text(MessageId::authVerificationSentBody); }
+    QString authEmailLabel() const { return text(MessageId::authEmailLabel); }
+    QString authEmailRequired() const { return text(MessageId::authEmailRequired); }
+    QString authEmailInvalid() const { return text(MessageId::authEmailInvalid); }
+    QString authPasswordLabel() const { return text(MessageId::authPasswordLabel); }
+    // "At least 6 characters": the sign-up hint and the password validator's message alike.
+    QString authPasswordMinLength() const { return text(MessageId::authPasswordMinLength); }
+    QString authShowPassword() const { return text(MessageId::authShowPassword); }
+    QString authHidePassword() const { return text(MessageId::authHidePassword); }
+    // Accessibility label of the language picker.
+    QString authLanguageLabel() const { return text(MessageId::authLanguageLabel); }
+    QString authResetTitle() const { return text(MessageId::authResetTitle); }
+    QString authResetSubtitle() const { return text(MessageId::authResetSubtitle); }
+    QString authResetSend() const { return text(MessageId::authResetSend); }
+    QString authResetSent() const { return text(MessageId::authResetSent); }
+
+    // Update required
+    QString updateRequiredTitle() const { return text(MessageId::updateRequiredTitle); }
+    QString updateRequiredBody() const { return text(MessageId::updateRequiredBody); }
+    // "Minimum required version: " followed by the version.
+    QString updateRequiredMinimumVersion(const QString& version) const {
+        return text(MessageId::updateRequiredMinimumVersion, {version});
+    }
+    QString updateRequiredInstall() const { return text(MessageId::updateRequiredInstall); }
+
+    // Web dashboard: "Error opening the website: " followed by the error's text.
+    QString dashboardOpenError(const QString& error) const { return text(MessageId::dashboardOpenError, {error}); }
+
+    // Smart creation allowance; aiQuotaExhaustedMessage (l10n.h) picks one of the two.
+    QString aiQuotaExhausted() const { return text(MessageId::aiQuotaExhausted); }
+    // `date` already written as dd/MM/yyyy.
+    QString aiQuotaExhaustedRenewsOn(const QString& date) const {
+        return text(MessageId::aiQuotaExhaustedRenewsOn, {date});
+    }
+
+    // Short names of screens, for titles and placeholders.
+    QString screenHome() const { return text(MessageId::screenHome); }
+    QString screenBoard() const { return text(MessageId::screenBoard); }
+    QString screenBoardEditor() const { return text(MessageId::screenBoardEditor); }
+    QString screenBoardSettings() const { return text(MessageId::screenBoardSettings); }
+    QString screenAppSettings() const { return text(MessageId::screenAppSettings); }
+    QString screenBoardCreate() const { return text(MessageId::screenBoardCreate); }
+    QString screenManagePatients() const { return text(MessageId::screenManagePatients); }
+    QString screenPatientWorkspace() const { return text(MessageId::screenPatientWorkspace); }
+    QString screenAdminUserBoards() const { return text(MessageId::screenAdminUserBoards); }
+    QString screenInspectBoard() const { return text(MessageId::screenInspectBoard); }
+    // "This screen arrives in a later version."
+    QString screenComingLater() const { return text(MessageId::screenComingLater); }
+
+    // The router's page for a location that matches no route.
+    QString routerPageNotFound() const { return text(MessageId::routerPageNotFound); }
+    QString routerNoPageAt(const QString& location) const { return text(MessageId::routerNoPageAt, {location}); }
+
+    // Counts
+    // "one patient", "N patients"
+    QString sharingPatientCount(int count) const { return plural(PluralMessageId::sharingPatientCount, count); }
+    // "one board", "N boards"
+    QString sharingBoardCount(int count) const { return plural(PluralMessageId::sharingBoardCount, count); }
+    // "Delete one board?", "Delete N boards?"
+    QString homeDeleteBoardsConfirm(int count) const { return plural(PluralMessageId::homeDeleteBoardsConfirm, count); }
+    // "Board deleted", "N boards deleted"
+    QString homeBoardsDeleted(int count) const { return plural(PluralMessageId::homeBoardsDeleted, count); }
+
+protected:
+    // The tables hold kMessageCount and kPluralMessageCount entries, in the order of the ids.
+    AppLocalizations(AppLanguage language, const MessageText* messages, const PluralText* plurals)
+        : m_language(language), m_messages(messages), m_plurals(plurals) {}
+    ~AppLocalizations() = default;
+
+private:
+    AppLanguage m_language;
+    const MessageText* m_messages;
+    const PluralText* m_plurals;
+};
+
+// The catalogue of the locale's language after the legacy code map ("iw" is Hebrew). Throws
+// std::invalid_argument naming the locale when its language has no catalogue.
+const AppLocalizations& lookupAppLocalizations(const QLocale& locale);
+
+}  // namespace tovaka

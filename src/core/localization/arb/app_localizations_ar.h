@@ -1,0 +1,115 @@
+#pragma once
+
+#include "core/localization/app_localizations.h"
+#include "core/localization/catalogue_table.h"
+
+namespace tovaka {
+
+// Addresses the user in the plural. Counts: 0, 1 and 2 are said in words; by the last two digits, 3–10 take
+// the plural noun, 11–99 the singular accusative, and the rest (100, 101, 102, …) the singular genitive.
+inline constexpr MessageTable kArabicMessages{{
+    {MessageId::appTitle, u"Tovaka"},
+    {MessageId::commonCancel, u"إلغاء"},
+    {MessageId::commonExit, u"خروج"},
+    {MessageId::commonBack, u"رجوع"},
+    {MessageId::commonNoInternet, u"لا يوجد اتصال بالإنترنت. حاولوا مرة أخرى."},
+    {MessageId::commonErrorTryAgain, u"حدث خطأ. حاولوا مرة أخرى."},
+
+    {MessageId::backExitTitle, u"الخروج من التطبيق؟"},
+    {MessageId::keyboardHide, u"إخفاء لوحة المفاتيح"},
+    {MessageId::privacyPolicy, u"سياسة الخصوصية"},
+    {MessageId::privacyTermsOfUse, u"شروط الاستخدام"},
+
+    {MessageId::authWelcomeSubtitle, u"مرحبًا بكم في طوفاكا"},
+    {MessageId::authSignIn, u"تسجيل الدخول"},
+    {MessageId::authSignUp, u"إنشاء حساب"},
+    {MessageId::authForgotPassword, u"هل نسيتم كلمة المرور؟"},
+    {MessageId::authAcceptTermsLead, u"بالمتابعة، أنتم توافقون على"},
+    {MessageId::authUnknownEmail, u"لا يوجد حساب بهذا البريد الإلكتروني — هل تريدون إنشاء حساب؟"},
+    {MessageId::authIncorrectCredentials, u"بيانات تسجيل الدخول غير صحيحة"},
+    {MessageId::authEmailNotVerified,
+     u"لم يتم تأكيد بريدكم الإلكتروني بعد. تحققوا من صندوق الوارد واضغطوا على الرابط."},
+    {MessageId::authEmailAlreadyRegistered, u"هذا البريد الإلكتروني مسجّل من قبل."},
+    {MessageId::authSessionExpired, u"انتهت صلاحية جلستكم — سجّلوا الدخول مرة أخرى"},
+    {MessageId::authCheckInboxTitle, u"تحققوا من بريدكم الوارد"},
+    {MessageId::authVerificationSentSubtitle, u"أرسلنا إليكم رسالة تأكيد"},
+    {MessageId::authVerificationSentBody,
+     u"أرسلنا إليكم رسالة بريد إلكتروني فيها رابط للتأكيد. اضغطوا على الرابط لتفعيل حسابكم، ثم سجّلوا الدخول إلى "
+     u"التطبيق."},
+    {MessageId::authEmailLabel, u"البريد الإلكتروني"},
+    {MessageId::authEmailRequired, u"البريد الإلكتروني مطلوب"},
+    {MessageId::authEmailInvalid, u"عنوان البريد الإلكتروني غير صالح"},
+    {MessageId::authPasswordLabel, u"كلمة المرور"},
+    {MessageId::authPasswordMinLength, u"6 أحرف على الأقل"},
+    {MessageId::authShowPassword, u"إظهار كلمة المرور"},
+    {MessageId::authHidePassword, u"إخفاء كلمة المرور"},
+    {MessageId::authLanguageLabel, u"اللغة"},
+    {MessageId::authResetTitle, u"استعادة كلمة المرور"},
+    {MessageId::authResetSubtitle, u"أدخلوا عنوان بريدكم الإلكتروني وسنرسل إليكم رابطًا لإعادة تعيين كلمة المرور."},
+    {MessageId::authResetSend, u"إرسال رابط إعادة التعيين"},
+    {MessageId::authResetSent, u"إذا كان هذا العنوان مسجّلًا، فقد أرسلنا إليه رابطًا لإعادة التعيين."},
+
+    {MessageId::updateRequiredTitle, u"التحديث مطلوب"},
+    {MessageId::updateRequiredBody, u"الإصدار المثبّت لم يعد مدعومًا. ثبّتوا الإصدار الجديد للمتابعة."},
+    {MessageId::updateRequiredMinimumVersion, u"أدنى إصدار مطلوب: %1"},
+    {MessageId::updateRequiredInstall, u"تثبيت الإصدار الجديد"},
+
+    {MessageId::dashboardOpenError, u"خطأ في فتح الموقع: %1"},
+
+    {MessageId::aiQuotaExhausted, u"لقد استنفدتم حصة الإنشاء الذكي لهذا الشهر. ستتجدد في الشهر القادم."},
+    {MessageId::aiQuotaExhaustedRenewsOn, u"لقد استنفدتم حصة الإنشاء الذكي لهذا الشهر. ستتجدد في %1."},
+
+    {MessageId::screenHome, u"الشاشة الرئيسية"},
+    {MessageId::screenBoard, u"اللوحة"},
+    {MessageId::screenBoardEditor, u"تحرير اللوحة"},
+    {MessageId::screenBoardSettings, u"إعدادات اللوحة"},
+    {MessageId::screenAppSettings, u"الإعدادات"},
+    {MessageId::screenBoardCreate, u"لوحة جديدة"},
+    {MessageId::screenManagePatients, u"المرضى"},
+    {MessageId::screenPatientWorkspace, u"مساحة عمل المريض"},
+    {MessageId::screenAdminUserBoards, u"لوحات المستخدم"},
+    {MessageId::screenInspectBoard, u"معاينة اللوحة"},
+    {MessageId::screenComingLater, u"ستتوفر هذه الشاشة في إصدار لاحق."},
+    {MessageId::routerPageNotFound, u"الصفحة غير موجودة"},
+    {MessageId::routerNoPageAt, u"لا توجد صفحة في العنوان %1"},
+}};
+
+inline constexpr PluralTable kArabicPlurals{{
+    {PluralMessageId::sharingPatientCount,
+     {.zero = u"لا مرضى",
+      .one = u"مريض واحد",
+      .two = u"مريضان",
+      .few = u"%1 مرضى",
+      .many = u"%1 مريضًا",
+      .other = u"%1 مريض"}},
+    {PluralMessageId::sharingBoardCount,
+     {.zero = u"لا لوحات",
+      .one = u"لوحة واحدة",
+      .two = u"لوحتان",
+      .few = u"%1 لوحات",
+      .many = u"%1 لوحةً",
+      .other = u"%1 لوحة"}},
+    {PluralMessageId::homeDeleteBoardsConfirm,
+     {.zero = u"لا توجد لوحات للحذف",
+      .one = u"حذف لوحة واحدة؟",
+      .two = u"حذف لوحتين؟",
+      .few = u"حذف %1 لوحات؟",
+      .many = u"حذف %1 لوحةً؟",
+      .other = u"حذف %1 لوحة؟"}},
+    {PluralMessageId::homeBoardsDeleted,
+     {.zero = u"لم تُحذف أي لوحة",
+      .one = u"تم حذف اللوحة",
+      .two = u"تم حذف لوحتين",
+      .few = u"تم حذف %1 لوحات",
+      .many = u"تم حذف %1 لوحةً",
+      .other = u"تم حذف %1 لوحة"}},
+}};
+
+TOVAKA_CHECK_CATALOGUE(kArabicMessages, kArabicPlurals, AppLanguage::ar);
+
+class AppLocalizationsAr final : public AppLocalizations {
+public:
+    AppLocalizationsAr() : AppLocalizations(AppLanguage::ar, kArabicMessages.data(), kArabicPlurals.data()) {}
+};
+
+}  // namespace tovaka

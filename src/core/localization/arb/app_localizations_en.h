@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/localization/app_localizations.h"
+#include "core/localization/catalogue_table.h"
+
+namespace tovaka {
+
+inline constexpr MessageTable kEnglishMessages{{
+    {MessageId::appTitle, u"Tovaka"},
+    {MessageId::commonCancel, u"Cancel"},
+    {MessageId::commonExit, u"Exit"},
+    {MessageId::commonBack, u"Back"},
+    {MessageId::commonNoInternet, u"No internet connection. Please try again."},
+    {MessageId::commonErrorTryAgain, u"An error occurred. Please try again."},
+
+    {MessageId::backExitTitle, u"Exit the app?"},
+    {MessageId::keyboardHide, u"Hide keyboard"},
+    {MessageId::privacyPolicy, u"Privacy policy"},
+    {MessageId::privacyTermsOfUse, u"Terms of use"},
+
+    {MessageId::authWelcomeSubtitle, u"Welcome to Tovaka"},
+    {MessageId::authSignIn, u"Sign in"},
+    {MessageId::authSignUp, u"Sign up"},
+    {MessageId::authForgotPassword, u"Forgot your password?"},
+    {MessageId::authAcceptTermsLead, u"By continuing, you accept the"},
+    {MessageId::authUnknownEmail, u"There's no account with this email address — want to sign up?"},
+    {MessageId::authIncorrectCredentials, u"Incorrect sign-in details"},
+    {MessageId::authEmailNotVerified, u"Your email hasn't been verified. Check your inbox and tap the link."},
+    {MessageId::authEmailAlreadyRegistered, u"This email is already registered."},
+    {MessageId::authSessionExpired, u"Your session expired — please sign in again"},
+    {MessageId::authCheckInboxTitle, u"Check your inbox"},
+    {MessageId::authVerificationSentSubtitle, u"We've sent you a verification email"},
+    {MessageId::authVerificationSentBody,
+     u"We've sent you an email with a verification link. Tap the link to activate your account, then sign in to "
+     u"the app."},
+    {MessageId::authEmailLabel, u"Email"},
+    {MessageId::authEmailRequired, u"Email is required"},
+    {MessageId::authEmailInvalid, u"Invalid email address"},
+    {MessageId::authPasswordLabel, u"Password"},
+    {MessageId::authPasswordMinLength, u"At least 6 characters"},
+    {MessageId::authShowPassword, u"Show password"},
+    {MessageId::authHidePassword, u"Hide password"},
+    {MessageId::authLanguageLabel, u"Language"},
+    {MessageId::authResetTitle, u"Password recovery"},
+    {MessageId::authResetSubtitle, u"Enter your email address and we'll send you a password-reset link."},
+    {MessageId::authResetSend, u"Send reset link"},
+    {MessageId::authResetSent, u"If this address is registered, we've sent it a reset link."},
+
+    {MessageId::updateRequiredTitle, u"Update required"},
+    {MessageId::updateRequiredBody,
+     u"The installed version is no longer supported. Please install the new version to continue."},
+    {MessageId::updateRequiredMinimumVersion, u"Minimum required version: %1"},
+    {MessageId::updateRequiredInstall, u"Install the new version"},
+
+    {MessageId::dashboardOpenError, u"Error opening the website: %1"},
+
+    {MessageId::aiQuotaExhausted, u"You've reached this month's smart-creation allowance. It will renew next month."},
+    {MessageId::aiQuotaExhaustedRenewsOn,
+     u"You've reached this month's smart-creation allowance. It will renew on %1."},
+
+    {MessageId::screenHome, u"Home"},
+    {MessageId::screenBoard, u"Board"},
+    {MessageId::screenBoardEditor, u"Board editor"},
+    {MessageId::screenBoardSettings, u"Board settings"},
+    {MessageId::screenAppSettings, u"Settings"},
+    {MessageId::screenBoardCreate, u"New board"},
+    {MessageId::screenManagePatients, u"Patients"},
+    {MessageId::screenPatientWorkspace, u"Patient workspace"},
+    {MessageId::screenAdminUserBoards, u"User boards"},
+    {MessageId::screenInspectBoard, u"Board inspection"},
+    {MessageId::screenComingLater, u"This screen arrives in a later version."},
+    {MessageId::routerPageNotFound, u"Page not found"},
+    {MessageId::routerNoPageAt, u"There is no page at %1"},
+}};
+
+inline constexpr PluralTable kEnglishPlurals{{
+    {PluralMessageId::sharingPatientCount, {.one = u"one patient", .other = u"%1 patients"}},
+    {PluralMessageId::sharingBoardCount, {.one = u"one board", .other = u"%1 boards"}},
+    {PluralMessageId::homeDeleteBoardsConfirm, {.one = u"Delete one board?", .other = u"Delete %1 boards?"}},
+    {PluralMessageId::homeBoardsDeleted, {.one = u"Board deleted", .other = u"%1 boards deleted"}},
+}};
+
+TOVAKA_CHECK_CATALOGUE(kEnglishMessages, kEnglishPlurals, AppLanguage::en);
+
+class AppLocalizationsEn final : public AppLocalizations {
+public:
+    AppLocalizationsEn() : AppLocalizations(AppLanguage::en, kEnglishMessages.data(), kEnglishPlurals.data()) {}
+};
+
+}  // namespace tovaka

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "core/localization/app_localizations.h"
+#include "core/localization/catalogue_table.h"
+
+namespace tovaka {
+
+// The default catalogue. Addresses the user in the plural.
+inline constexpr MessageTable kHebrewMessages{{
+    {MessageId::appTitle, u"Tovaka"},
+    {MessageId::commonCancel, u"ביטול"},
+    {MessageId::commonExit, u"יציאה"},
+    {MessageId::commonBack, u"חזרה"},
+    {MessageId::commonNoInternet, u"אין חיבור לאינטרנט. נסו שוב."},
+    {MessageId::commonErrorTryAgain, u"אירעה שגיאה. נסו שוב."},
+
+    {MessageId::backExitTitle, u"לצאת מהאפליקציה?"},
+    {MessageId::keyboardHide, u"הסתרת המקלדת"},
+    {MessageId::privacyPolicy, u"מדיניות הפרטיות"},
+    {MessageId::privacyTermsOfUse, u"תנאי השימוש"},
+
+    {MessageId::authWelcomeSubtitle, u"ברוכים הבאים לטוֹבָקָה"},
+    {MessageId::authSignIn, u"התחברות"},
+    {MessageId::authSignUp, u"הרשמה"},
+    {MessageId::authForgotPassword, u"שכחתם את הסיסמה?"},
+    {MessageId::authAcceptTermsLead, u"בהמשך, אתם מאשרים את"},
+    {MessageId::authUnknownEmail, u"אין חשבון עם כתובת האימייל הזו — רוצים להירשם?"},
+    {MessageId::authIncorrectCredentials, u"פרטי ההתחברות שגויים"},
+    {MessageId::authEmailNotVerified, u"כתובת האימייל שלכם עדיין לא אומתה. בדקו את תיבת הדואר והקישו על הקישור."},
+    {MessageId::authEmailAlreadyRegistered, u"כתובת האימייל הזו כבר רשומה."},
+    {MessageId::authSessionExpired, u"תוקף ההתחברות פג — התחברו שוב"},
+    {MessageId::authCheckInboxTitle, u"בדקו את תיבת הדואר"},
+    {MessageId::authVerificationSentSubtitle, u"שלחנו לכם אימייל לאימות"},
+    {MessageId::authVerificationSentBody,
+     u"שלחנו לכם אימייל עם קישור לאימות. הקישו על הקישור כדי להפעיל את החשבון, ואחר כך התחברו לאפליקציה."},
+    {MessageId::authEmailLabel, u"אימייל"},
+    {MessageId::authEmailRequired, u"יש להזין אימייל"},
+    {MessageId::authEmailInvalid, u"כתובת אימייל לא תקינה"},
+    {MessageId::authPasswordLabel, u"סיסמה"},
+    {MessageId::authPasswordMinLength, u"לפחות 6 תווים"},
+    {MessageId::authShowPassword, u"הצגת הסיסמה"},
+    {MessageId::authHidePassword, u"הסתרת הסיסמה"},
+    {MessageId::authLanguageLabel, u"שפה"},
+    {MessageId::authResetTitle, u"שחזור סיסמה"},
+    {MessageId::authResetSubtitle, u"הזינו את כתובת האימייל שלכם ונשלח לכם קישור לאיפוס הסיסמה."},
+    {MessageId::authResetSend, u"שליחת קישור לאיפוס"},
+    {MessageId::authResetSent, u"אם הכתובת הזו רשומה, שלחנו אליה קישור לאיפוס."},
+
+    {MessageId::updateRequiredTitle, u"נדרש עדכון"},
+    {MessageId::updateRequiredBody, u"הגרסה המותקנת כבר לא נתמכת. התקינו את הגרסה החדשה כדי להמשיך."},
+    {MessageId::updateRequiredMinimumVersion, u"הגרסה המינימלית הנדרשת: %1"},
+    {MessageId::updateRequiredInstall, u"התקנת הגרסה החדשה"},
+
+    {MessageId::dashboardOpenError, u"שגיאה בפתיחת האתר: %1"},
+
+    {MessageId::aiQuotaExhausted, u"ניצלתם את מכסת היצירה החכמה של החודש. היא תתחדש בחודש הבא."},
+    {MessageId::aiQuotaExhaustedRenewsOn, u"ניצלתם את מכסת היצירה החכמה של החודש. היא תתחדש בתאריך %1."},
+
+    {MessageId::screenHome, u"מסך הבית"},
+    {MessageId::screenBoard, u"לוח"},
+    {MessageId::screenBoardEditor, u"עריכת לוח"},
+    {MessageId::screenBoardSettings, u"הגדרות לוח"},
+    {MessageId::screenAppSettings, u"הגדרות"},
+    {MessageId::screenBoardCreate, u"לוח חדש"},
+    {MessageId::screenManagePatients, u"מטופלים"},
+    {MessageId::screenPatientWorkspace, u"סביבת העבודה של המטופל"},
+    {MessageId::screenAdminUserBoards, u"הלוחות של המשתמש"},
+    {MessageId::screenInspectBoard, u"צפייה בלוח"},
+    {MessageId::screenComingLater, u"המסך הזה יגיע בגרסה מאוחרת יותר."},
+    {MessageId::routerPageNotFound, u"הדף לא נמצא"},
+    {MessageId::routerNoPageAt, u"אין דף בכתובת %1"},
+}};
+
+inline constexpr PluralTable kHebrewPlurals{{
+    {PluralMessageId::sharingPatientCount, {.one = u"מטופל אחד", .other = u"%1 מטופלים"}},
+    {PluralMessageId::sharingBoardCount, {.one = u"לוח אחד", .other = u"%1 לוחות"}},
+    {PluralMessageId::homeDeleteBoardsConfirm, {.one = u"למחוק לוח אחד?", .other = u"למחוק %1 לוחות?"}},
+    {PluralMessageId::homeBoardsDeleted, {.one = u"הלוח נמחק", .other = u"%1 לוחות נמחקו"}},
+}};
+
+TOVAKA_CHECK_CATALOGUE(kHebrewMessages, kHebrewPlurals, AppLanguage::he);
+
+class AppLocalizationsHe final : public AppLocalizations {
+public:
+    AppLocalizationsHe() : AppLocalizations(AppLanguage::he, kHebrewMessages.data(), kHebrewPlurals.data()) {}
+};
+
+}  // namespace tovaka

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstddef>
+
+namespace tovaka {
+
+// One entry per text of the user interface. Each language table lists its texts in exactly this order; the
+// tables check that at compile time, so a message added here without its three texts does not build.
+// Adding a message: an entry here, a member in AppLocalizations, a line in each table under arb/.
+enum class MessageId {
+    // Shared
+    appTitle,
+    commonCancel,
+    commonExit,
+    commonBack,
+    commonNoInternet,
+    commonErrorTryAgain,
+
+    // Shared controls
+    backExitTitle,
+    keyboardHide,
+    privacyPolicy,
+    privacyTermsOfUse,
+
+    // Account screens
+    authWelcomeSubtitle,
+    authSignIn,
+    authSignUp,
+    authForgotPassword,
+    authAcceptTermsLead,
+    authUnknownEmail,
+    authIncorrectCredentials,
+    authEmailNotVerified,
+    authEmailAlreadyRegistered,
+    authSessionExpired,
+    authCheckInboxTitle,
+    authVerificationSentSubtitle,
+    authVerificationSentBody,
+    authEmailLabel,
+    authEmailRequired,
+    authEmailInvalid,
+    authPasswordLabel,
+    authPasswordMinLength,
+    authShowPassword,
+    authHidePassword,
+    authLanguageLabel,
+    authResetTitle,
+    authResetSubtitle,
+    authResetSend,
+    authResetSent,
+
+    // Update required
+    updateRequiredTitle,
+    updateRequiredBody,
+    updateRequiredMinimumVersion,
+    updateRequiredInstall,
+
+    // Web dashboard
+    dashboardOpenError,
+
+    // Smart creation allowance
+    aiQuotaExhausted,
+    aiQuotaExhaustedRenewsOn,
+
+    // Screens not built yet, and the router's own page
+    screenHome,
+    screenBoard,
+    screenBoardEditor,
+    screenBoardSettings,
+    screenAppSettings,
+    screenBoardCreate,
+    screenManagePatients,
+    screenPatientWorkspace,
+    screenAdminUserBoards,
+    screenInspectBoard,
+    screenComingLater,
+    routerPageNotFound,
+    routerNoPageAt,
+
+    // Keep last: it counts the entries above.
+    count_
+};
+
+inline constexpr std::size_t kMessageCount = static_cast<std::size_t>(MessageId::count_);
+
+// Messages whose form follows a count.
+enum class PluralMessageId {
+    sharingPatientCount,
+    sharingBoardCount,
+    homeDeleteBoardsConfirm,
+    homeBoardsDeleted,
+
+    // Keep last: it counts the entries above.
+    count_
+};
+
+inline constexpr std::size_t kPluralMessageCount = static_cast<std::size_t>(PluralMessageId::count_);
+
+}  // namespace tovaka

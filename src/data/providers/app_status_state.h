@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+#include <optional>
+
+#include "data/services/app_config_service.h"
+
+namespace tovaka {
+
+// What the background checks of the start-up learnt from the backend: the version status and the broadcast
+// message. Empty until (and unless) the checks answer.
+class AppStatusState : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    const std::optional<AppVersionStatus>& versionStatus() const { return versionStatus_; }
+    const std::optional<BroadcastMessage>& broadcast() const { return broadcast_; }
+
+    void setVersionStatus(std::optional<AppVersionStatus> status) {
+        versionStatus_ = std::move(status);
+        emit versionStatusChanged();
+    }
+    void setBroadcast(std::optional<BroadcastMessage> message) {
+        broadcast_ = std::move(message);
+        emit broadcastChanged();
+    }
+
+signals:
+    void versionStatusChanged();
+    void broadcastChanged();
+
+private:
+    std::optional<AppVersionStatus> versionStatus_;
+    std::optional<BroadcastMessage> broadcast_;
+};
+
+}  // namespace tovaka

@@ -1,0 +1,17 @@
+#include "data/providers/image_pack_availability_state.h"
+
+#include "data/services/image_pack_service.h"
+
+namespace tovaka {
+
+ImagePackAvailabilityState::ImagePackAvailabilityState(ImagePackService& service, QObject* parent)
+    : QObject(parent), service_(service), value_(service.cached()) {}
+
+QCoro::Task<void> ImagePackAvailabilityState::refresh() {
+    auto sync = service_.sync();
+    ImagePackAvailability next = co_await sync;
+    value_ = std::move(next);
+    emit changed();
+}
+
+}  // namespace tovaka

@@ -1,0 +1,203 @@
+#include "data/providers/providers.h"
+
+#include <QNetworkAccessManager>
+#include <QUrl>
+
+#include "core/theme/category_colors.h"
+#include "core/util/concept_catalog_loader.h"
+#include "core/util/tovaka_id_map.h"
+#include "core/utils/neutral_text_language.h"
+#include "data/database/app_database.h"
+#include "data/database/daos/board_dao.h"
+#include "data/database/daos/tile_dao.h"
+#include "data/database/daos/undo_dao.h"
+#include "data/database/daos/user_settings_dao.h"
+#include "data/providers/app_status_state.h"
+#include "data/providers/catalog_resolver_state.h"
+#include "data/providers/image_pack_availability_state.h"
+#include "data/providers/user_settings_state.h"
+#include "data/repositories/bundled_catalog_image_provider.h"
+#include "data/repositories/drift_board_repository.h"
+#include "data/repositories/drift_tile_repository.h"
+#include "data/repositories/drift_user_settings_repository.h"
+#include "data/repositories/preferred_catalog_image_provider.h"
+#include "data/repositories/word_overrides.h"
+#include "data/repositories/word_replacements.h"
+#include "data/services/analytics_service.h"
+#include "data/services/animated_pictogram_set.h"
+#include "data/services/app_config_service.h"
+#include "data/services/auth_service.h"
+#include "data/services/board_translation_service.h"
+#include "data/services/debug_log_service.h"
+#include "data/services/default_board_service.h"
+#include "data/services/desktop_native_channel.h"
+#include "data/services/guided_mode_service.h"
+#include "data/services/image_pack_service.h"
+#include "data/services/image_search_service.h"
+#include "data/services/media_storage_service.h"
+#include "data/services/pack_catalog_source.h"
+#include "data/services/pack_download_service.h"
+#include "data/services/posthog_analytics_client.h"
+#include "data/services/system_actions_service.h"
+#include "data/services/template_board_seeder.h"
+#include "data/services/tovaka_api_client.h"
+#include "data/services/tovaka_id_repair.h"
+#include "data/services/tovaka_pictogram_set.h"
+#include "data/services/undo_redo_service.h"
+#include "data/services/word_table_seeder.h"
+#include "presentation/navigation/app_router.h"
+#include "presentation/widgets/language_switch.h"
+
+namespace tovaka {
+
+namespace {
+
+// The pack list comes from the backend client; the pack service only knows this narrow source.
+class ApiPackCatalogSource : public PackCatalogSource {
+public:
+    explicit ApiPackCatalogSource(TovakaApiClient& client) : client_(client) {}
+    QCoro::Task<nlohmann::ordered_json> fetchPacks() override { return client_.fetchPacks(); }
+
+private:
+    TovakaApiClient& client_;
+};
+
+QCoro::Task<bool> newBoardsLocalOnly(UserSettingsRepository* repository) {
+    auto read = repository->getSettings();
+    const UserSettings settings = co_await read;
+    co_return settings.localOnlyDevice;
+}
+
+}  // namespace
+
+AppProviders::AppProviders(AppEnvironment environment) : env_(std::move(environment)) {
+    debugLog_ = std::make_unique<DebugLogService>();
+    analyticsReady_ = std::make_unique<AnalyticsReadyFlag>();
+    if (env_.analyticsClient) {
+        analyticsClient_ = env_.analyticsClient;
+    } else {
+        ownAnalyticsClient_ = std::make_unique<PostHogAnalyticsClient>(env_.network, debugLog_.get());
+        analyticsClient_ = ownAnalyticsClient_.get();
+    }
+    analytics_ = std::make_unique<AnalyticsService>(*analyticsClient_, *analyticsReady_);
+
+    const QString folder = env_.appDataFolder;
+    database_ = std::make_unique<AppDatabase>([folder] { return folder; }, env_.sqlite, debugLog_.get());
+    boardDao_ = std::make_unique<BoardDao>(database_.get(), *env_.clock);
+    tileDao_ = std::make_unique<TileDao>(database_.get(), *env_.clock);
+    undoDao_ = std::make_unique<UndoDao>(database_.get());
+    userSettingsDao_ = std::make_unique<UserSettingsDao>(database_.get());
+
+    idMap_ = std::make_unique<TovakaIdMap>(*env_.assets);
+    concepts_ = std::make_unique<ConceptCatalogLoader>(*env_.assets);
+    apiClient_ = std::make_unique<TovakaApiClient>(env_.network, env_.deployment.backendOrigin);
+    auth_ = std::make_unique<AuthService>(*apiClient_, *env_.secureStore, *env_.clock);
+    mediaStorage_ = std::make_unique<MediaStorageService>(env_.fileSelector, env_.audioRecorder, env_.uuids,
+                                                          env_.network, QUrl(apiClient_->apiBase()));
+    AuthService* auth = auth_.get();
+    // Web-image downloads and thumbnails carry the signed-in session's token, read at each request.
+    mediaStorage_->setAccessTokenGetter([auth] { return auth->session() ? auth->session()->jwt() : QString(); });
+
+    userSettingsRepository_ =
+        std::make_unique<DriftUserSettingsRepository>(*userSettingsDao_, *env_.clock, *env_.uuids, *env_.deviceLocale);
+    userSettingsState_ = std::make_unique<UserSettingsState>(*userSettingsRepository_);
+    UserSettingsRepository* settingsRepository = userSettingsRepository_.get();
+
+    DriftBoardRepositoryOptions boardOptions;
+    boardOptions.mediaStorage = mediaStorage_.get();
+    boardOptions.activeAccount = [auth]() -> std::optional<QString> {
+        return auth->session() ? auth->session()->userId() : std::nullopt;
+    };
+    boardOptions.newBoardsLocalOnly = [settingsRepository] { return newBoardsLocalOnly(settingsRepository); };
+    boardOptions.idMap = idMap_.get();
+    boardOptions.concepts = concepts_.get();
+    boardOptions.log = debugLog_.get();
+    boards_ = std::make_unique<DriftBoardRepository>(*boardDao_, *tileDao_, *env_.uuids, boardOptions);
+    tiles_ = std::make_unique<DriftTileRepository>(*tileDao_, *idMap_, *concepts_, *env_.clock);
+    undoRedo_ = std::make_unique<UndoRedoService>(*undoDao_, *tileDao_, *boardDao_, *env_.clock, *env_.uuids);
+
+    appConfig_ = std::make_unique<AppConfigService>(*apiClient_, *env_.preferences);
+    appStatus_ = std::make_unique<AppStatusState>();
+    defaultBoards_ = std::make_unique<DefaultBoardService>(*userSettingsRepository_, *analytics_);
+
+    wordOverrides_ = std::make_unique<WordOverrides>(*env_.preferences, *env_.assets, *idMap_);
+    wordReplacements_ = std::make_unique<WordReplacements>(*env_.preferences, *env_.assets, *idMap_);
+    pictogramSet_ = std::make_unique<TovakaPictogramSet>(*env_.assets, *idMap_);
+    packDownloads_ = std::make_unique<PackDownloadService>([folder] { return folder; });
+    packCatalog_ = std::make_unique<ApiPackCatalogSource>(*apiClient_);
+    imagePacks_ = std::make_unique<ImagePackService>(
+        *packCatalog_, *userSettingsRepository_, *env_.preferences, [auth] { return auth->isAdmin(); },
+        [auth] {
+            if (!auth->isSessionKnown()) return false;
+            if (!auth->session()) return true;
+            return auth->session()->role().has_value();
+        });
+    imagePackAvailability_ = std::make_unique<ImagePackAvailabilityState>(*imagePacks_);
+
+    catalogResolver_ = std::make_unique<CatalogResolverState>(*userSettingsState_, *pictogramSet_, *concepts_,
+                                                              *packDownloads_, *env_.assets, *idMap_);
+    UserSettingsState* settingsState = userSettingsState_.get();
+    TovakaPictogramSet* pictograms = pictogramSet_.get();
+    CatalogResolverState* resolver = catalogResolver_.get();
+    bundledImages_ = std::make_unique<BundledCatalogImageProvider>(
+        *env_.assets, [settingsState] { return storedName(settingsState->appLanguage()); },
+        [pictograms] { return pictograms->load(); }, *wordOverrides_, *wordReplacements_);
+    aacImages_ = std::make_unique<PreferredCatalogImageProvider>(
+        *bundledImages_, [resolver] { return resolver->current(); }, *idMap_);
+    animatedPictograms_ = std::make_unique<AnimatedPictogramSet>(*env_.assets);
+
+    MediaStorageService* media = mediaStorage_.get();
+    DebugLogService* log = debugLog_.get();
+    imageSearch_ = std::make_unique<ImageSearchService>(
+        *apiClient_, [settingsState] { return storedName(settingsState->appLanguage()); },
+        [media](QString id) { return media->ensurePixabayImage(std::move(id)); },
+        [log](const QString& message) { log->log(message); });
+    TovakaApiClient* client = apiClient_.get();
+    WordOverrides* overrides = wordOverrides_.get();
+    boardTranslation_ = std::make_unique<BoardTranslationService>(
+        *aacImages_, *idMap_,
+        [client](QStringList texts, QString source, QString target) {
+            return client->translate(std::move(texts), std::move(source), std::move(target));
+        },
+        [overrides](QString word, QString category) {
+            return overrides->nikudFor(std::move(word), std::move(category));
+        });
+
+    wordSeeder_ =
+        std::make_unique<WordDatabaseSeeder>(database_.get(), *env_.preferences, *env_.assets, *env_.clock, *env_.uuids);
+    idRepair_ = std::make_unique<TovakaIdBackfill>(database_.get(), *env_.preferences, *env_.assets, *idMap_,
+                                                   debugLog_.get());
+    templateSeeder_ = std::make_unique<TemplateBoardSeeder>(*boards_, *tiles_, *env_.uuids, *env_.clock);
+
+    neutralText_ = std::make_unique<NeutralTextLanguage>();
+    categoryColors_ = std::make_unique<CategoryColors>();
+    guidedModeChannel_ = std::make_unique<DesktopNativeChannel>(GuidedModeService::channelName());
+    systemActionsChannel_ = std::make_unique<DesktopNativeChannel>(SystemActionsService::channelName());
+    guidedMode_ = std::make_unique<GuidedModeService>(*guidedModeChannel_);
+    if (env_.urlLauncher) {
+        systemActions_ = std::make_unique<SystemActionsService>(*env_.urlLauncher, *systemActionsChannel_);
+    }
+
+    startup_ = std::make_unique<StartupState>();
+    router_ = std::make_unique<AppRouter>(*startup_);
+    languageSwitch_ =
+        std::make_unique<LanguageSwitch>(*userSettingsState_, *userSettingsRepository_, debugLog_.get());
+}
+
+AppProviders::~AppProviders() {
+    // Screens and watchers go first; the database closes last, after everything that could still query it.
+    languageSwitch_.reset();
+    router_.reset();
+    userSettingsState_.reset();
+}
+
+BoardRepository& AppProviders::boards() { return *boards_; }
+TileRepository& AppProviders::tiles() { return *tiles_; }
+UserSettingsRepository& AppProviders::userSettingsRepository() { return *userSettingsRepository_; }
+AacImageProvider& AppProviders::aacImageProvider() { return *aacImages_; }
+
+QString AppProviders::uiLanguageCode() const {
+    return storedName(userSettingsState_->appLanguage());
+}
+
+}  // namespace tovaka

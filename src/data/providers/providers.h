@@ -1,0 +1,240 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "core/config/deployment_settings.h"
+
+class QNetworkAccessManager;
+
+namespace tovaka {
+
+class AacImageProvider;
+class AnalyticsClient;
+class AnalyticsReadyFlag;
+class AnalyticsService;
+class AnimatedPictogramSet;
+class AppConfigService;
+class AppDatabase;
+class AppRouter;
+class AppStatusState;
+class AssetBundle;
+class AudioPlayer;
+class AudioRecorder;
+class AuthService;
+class BoardDao;
+class BoardRepository;
+class BoardTranslationService;
+class BundledCatalogImageProvider;
+class CatalogResolverState;
+class CategoryColors;
+class Clock;
+class ConceptCatalogLoader;
+class Connectivity;
+class DebugLogService;
+class DefaultBoardService;
+class DesktopNativeChannel;
+class DeviceLocale;
+class FileSelector;
+class GuidedModeService;
+class ImagePackAvailabilityState;
+class ImagePackService;
+class ImageSearchService;
+class LanguageSwitch;
+class MediaStorageService;
+class NeutralTextLanguage;
+class PackCatalogSource;
+class PackDownloadService;
+class Preferences;
+class SecureStore;
+class SpeechSynthesizer;
+class SqliteLibrary;
+class StartupState;
+class SystemActionsService;
+class TemplateBoardSeeder;
+class TileDao;
+class TileRepository;
+class TovakaApiClient;
+class TovakaIdBackfill;
+class TovakaIdMap;
+class TovakaPictogramSet;
+class UndoDao;
+class UndoRedoService;
+class UrlLauncher;
+class UserSettingsDao;
+class UserSettingsRepository;
+class UserSettingsState;
+class UuidGenerator;
+class WordDatabaseSeeder;
+class WordOverrides;
+class WordReplacements;
+
+// What the program is built over: the app data folder, the operating-system seams and the deployment settings.
+// Pointers may be null where a seam is not available; the services that need one then fail on use.
+struct AppEnvironment {
+    QString appDataFolder;
+    const AssetBundle* assets = nullptr;
+    Preferences* preferences = nullptr;
+    const Clock* clock = nullptr;
+    UuidGenerator* uuids = nullptr;
+    const DeviceLocale* deviceLocale = nullptr;
+    QNetworkAccessManager* network = nullptr;
+    DeploymentSettings deployment;
+
+    SqliteLibrary* sqlite = nullptr;
+    SecureStore* secureStore = nullptr;
+    FileSelector* fileSelector = nullptr;
+    AudioRecorder* audioRecorder = nullptr;
+    AudioPlayer* audioPlayer = nullptr;
+    UrlLauncher* urlLauncher = nullptr;
+    SpeechSynthesizer* speechSynthesizer = nullptr;
+    Connectivity* connectivity = nullptr;
+    // Null: the product-analytics client over the network.
+    AnalyticsClient* analyticsClient = nullptr;
+};
+
+// Services that later parts of the program provide. Each is optional; start-up skips what is missing.
+struct LaterServices {
+    std::function<QCoro::Task<void>()> loadHomeSections;
+    std::function<QCoro::Task<void>()> purgeInspectData;
+    // Single-flight full sync of the signed-in account's boards.
+    std::function<QCoro::Task<void>()> syncAll;
+    std::function<void()> loadPatients;
+    std::function<QCoro::Task<void>()> speechWarmUp;
+    std::function<void(const QString& boardId)> openingBoardOpened;
+};
+
+// The composition root: every shared service of the program, built once in dependency order, each handed its
+// collaborators. Screens receive what they need from here.
+class AppProviders {
+public:
+    explicit AppProviders(AppEnvironment environment);
+    ~AppProviders();
+    AppProviders(const AppProviders&) = delete;
+    AppProviders& operator=(const AppProviders&) = delete;
+
+    const AppEnvironment& environment() const { return env_; }
+    const DeploymentSettings& deployment() const { return env_.deployment; }
+    LaterServices& later() { return later_; }
+
+    DebugLogService& debugLog() { return *debugLog_; }
+    AnalyticsReadyFlag& analyticsReady() { return *analyticsReady_; }
+    AnalyticsClient& analyticsClient() { return *analyticsClient_; }
+    AnalyticsService& analytics() { return *analytics_; }
+
+    AppDatabase& database() { return *database_; }
+    BoardDao& boardDao() { return *boardDao_; }
+    TileDao& tileDao() { return *tileDao_; }
+    UndoDao& undoDao() { return *undoDao_; }
+    UserSettingsDao& userSettingsDao() { return *userSettingsDao_; }
+
+    TovakaIdMap& idMap() { return *idMap_; }
+    ConceptCatalogLoader& concepts() { return *concepts_; }
+    TovakaApiClient& apiClient() { return *apiClient_; }
+    AuthService& auth() { return *auth_; }
+    MediaStorageService& mediaStorage() { return *mediaStorage_; }
+
+    BoardRepository& boards();
+    TileRepository& tiles();
+    UserSettingsRepository& userSettingsRepository();
+    UserSettingsState& userSettings() { return *userSettingsState_; }
+    UndoRedoService& undoRedo() { return *undoRedo_; }
+
+    AppConfigService& appConfig() { return *appConfig_; }
+    AppStatusState& appStatus() { return *appStatus_; }
+    DefaultBoardService& defaultBoards() { return *defaultBoards_; }
+
+    WordOverrides& wordOverrides() { return *wordOverrides_; }
+    WordReplacements& wordReplacements() { return *wordReplacements_; }
+    TovakaPictogramSet& pictogramSet() { return *pictogramSet_; }
+    PackDownloadService& packDownloads() { return *packDownloads_; }
+    ImagePackService& imagePacks() { return *imagePacks_; }
+    ImagePackAvailabilityState& imagePackAvailability() { return *imagePackAvailability_; }
+    CatalogResolverState& catalogResolver() { return *catalogResolver_; }
+    AacImageProvider& aacImageProvider();
+    AnimatedPictogramSet& animatedPictograms() { return *animatedPictograms_; }
+    ImageSearchService& imageSearch() { return *imageSearch_; }
+    BoardTranslationService& boardTranslation() { return *boardTranslation_; }
+
+    WordDatabaseSeeder& wordSeeder() { return *wordSeeder_; }
+    TovakaIdBackfill& idRepair() { return *idRepair_; }
+    TemplateBoardSeeder& templateSeeder() { return *templateSeeder_; }
+
+    NeutralTextLanguage& neutralTextLanguage() { return *neutralText_; }
+    CategoryColors& categoryColors() { return *categoryColors_; }
+    GuidedModeService& guidedMode() { return *guidedMode_; }
+    SystemActionsService& systemActions() { return *systemActions_; }
+
+    StartupState& startup() { return *startup_; }
+    AppRouter& router() { return *router_; }
+    LanguageSwitch& languageSwitch() { return *languageSwitch_; }
+
+    // "he", "ar" or "en" of the current UI language.
+    QString uiLanguageCode() const;
+
+private:
+    AppEnvironment env_;
+    LaterServices later_;
+
+    std::unique_ptr<DebugLogService> debugLog_;
+    std::unique_ptr<AnalyticsReadyFlag> analyticsReady_;
+    std::unique_ptr<AnalyticsClient> ownAnalyticsClient_;
+    AnalyticsClient* analyticsClient_ = nullptr;
+    std::unique_ptr<AnalyticsService> analytics_;
+
+    std::unique_ptr<AppDatabase> database_;
+    std::unique_ptr<BoardDao> boardDao_;
+    std::unique_ptr<TileDao> tileDao_;
+    std::unique_ptr<UndoDao> undoDao_;
+    std::unique_ptr<UserSettingsDao> userSettingsDao_;
+
+    std::unique_ptr<TovakaIdMap> idMap_;
+    std::unique_ptr<ConceptCatalogLoader> concepts_;
+    std::unique_ptr<TovakaApiClient> apiClient_;
+    std::unique_ptr<AuthService> auth_;
+    std::unique_ptr<MediaStorageService> mediaStorage_;
+
+    std::unique_ptr<BoardRepository> boards_;
+    std::unique_ptr<TileRepository> tiles_;
+    std::unique_ptr<UserSettingsRepository> userSettingsRepository_;
+    std::unique_ptr<UserSettingsState> userSettingsState_;
+    std::unique_ptr<UndoRedoService> undoRedo_;
+
+    std::unique_ptr<AppConfigService> appConfig_;
+    std::unique_ptr<AppStatusState> appStatus_;
+    std::unique_ptr<DefaultBoardService> defaultBoards_;
+
+    std::unique_ptr<WordOverrides> wordOverrides_;
+    std::unique_ptr<WordReplacements> wordReplacements_;
+    std::unique_ptr<TovakaPictogramSet> pictogramSet_;
+    std::unique_ptr<PackDownloadService> packDownloads_;
+    std::unique_ptr<PackCatalogSource> packCatalog_;
+    std::unique_ptr<ImagePackService> imagePacks_;
+    std::unique_ptr<ImagePackAvailabilityState> imagePackAvailability_;
+    std::unique_ptr<CatalogResolverState> catalogResolver_;
+    std::unique_ptr<BundledCatalogImageProvider> bundledImages_;
+    std::unique_ptr<AacImageProvider> aacImages_;
+    std::unique_ptr<AnimatedPictogramSet> animatedPictograms_;
+    std::unique_ptr<ImageSearchService> imageSearch_;
+    std::unique_ptr<BoardTranslationService> boardTranslation_;
+
+    std::unique_ptr<WordDatabaseSeeder> wordSeeder_;
+    std::unique_ptr<TovakaIdBackfill> idRepair_;
+    std::unique_ptr<TemplateBoardSeeder> templateSeeder_;
+
+    std::unique_ptr<NeutralTextLanguage> neutralText_;
+    std::unique_ptr<CategoryColors> categoryColors_;
+    std::unique_ptr<DesktopNativeChannel> guidedModeChannel_;
+    std::unique_ptr<DesktopNativeChannel> systemActionsChannel_;
+    std::unique_ptr<GuidedModeService> guidedMode_;
+    std::unique_ptr<SystemActionsService> systemActions_;
+
+    std::unique_ptr<StartupState> startup_;
+    std::unique_ptr<AppRouter> router_;
+    std::unique_ptr<LanguageSwitch> languageSwitch_;
+};
+
+}  // namespace tovaka

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+#include "presentation/navigation/app_router.h"
+
+class QStackedLayout;
+
+namespace tovaka {
+
+// Shows the router's pages: the top one visible, the ones beneath kept alive with their state. A page whose key
+// and depth stay the same keeps its screen; every other screen is built anew and the old one deleted.
+class RouterView : public QWidget {
+    Q_OBJECT
+public:
+    using ScreenFactory = std::function<QWidget*(const RoutePage&)>;
+
+    RouterView(AppRouter& router, ScreenFactory factory, QWidget* parent = nullptr);
+
+    // The shown screen, or nothing before the first page.
+    QWidget* currentScreen() const;
+    QList<QWidget*> screens() const;
+
+private:
+    void sync();
+
+    struct Shown {
+        QString key;
+        QPointer<QWidget> screen;
+    };
+
+    AppRouter& router_;
+    ScreenFactory factory_;
+    QStackedLayout* stack_ = nullptr;
+    QList<Shown> shown_;
+};
+
+}  // namespace tovaka

@@ -1,0 +1,370 @@
+#include "presentation/splash/startup_sequence.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <exception>
+
+#include "core/util/json_format_exception.h"
+#include "data/providers/app_status_state.h"
+#include "data/providers/image_pack_availability_state.h"
+#include "data/providers/providers.h"
+#include "data/providers/user_settings_state.h"
+#include "data/repositories/word_overrides.h"
+#include "data/repositories/word_replacements.h"
+#include "data/services/analytics_service.h"
+#include "data/services/auth_service.h"
+#include "data/services/debug_log_service.h"
+#include "data/services/template_board_seeder.h"
+#include "data/services/tovaka_id_repair.h"
+#include "data/services/word_table_seeder.h"
+#include "domain/repositories/board_repository.h"
+#include "domain/repositories/user_settings_repository.h"
+#include "platform/preferences.h"
+#include "presentation/navigation/app_router.h"
+
+namespace tovaka {
+
+namespace {
+
+// Coroutine bodies cannot hold string literals of Qt's compile-time kind; these keep them outside.
+QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+void console(const QString& line) { qInfo().noquote() << line; }
+
+QString describe(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return text("unknown error");
+    }
+}
+
+}  // namespace
+
+StartupOperations StartupOperations::forProviders(AppProviders& p) {
+    StartupOperations ops;
+    WordDatabaseSeeder* seeder = &p.wordSeeder();
+    TovakaIdBackfill* repair = &p.idRepair();
+    TemplateBoardSeeder* templates = &p.templateSeeder();
+    BoardRepository* boards = &p.boards();
+    AuthService* auth = &p.auth();
+    ImagePackAvailabilityState* packs = &p.imagePackAvailability();
+    AppConfigService* config = &p.appConfig();
+    WordOverrides* overrides = &p.wordOverrides();
+    WordReplacements* replacements = &p.wordReplacements();
+    UserSettingsState* settings = &p.userSettings();
+    UserSettingsRepository* settingsRepository = &p.userSettingsRepository();
+    LaterServices* later = &p.later();
+
+    ops.isWordTableEmpty = [seeder] { return seeder->isEmpty(); };
+    ops.seedWords = [seeder] { return seeder->seedIfEmpty(); };
+    ops.repairPictogramIds = [repair] { return repair->run(); };
+    ops.seedKeyboard = [templates] { return templates->seedKeyboardIfMissing(); };
+    ops.allBoards = [boards] { return boards->getAllBoards(); };
+    ops.deleteBoard = [boards](QString id) { return boards->deleteBoard(std::move(id)); };
+    ops.loadHomeSections = [later]() -> QCoro::Task<void> {
+        if (later->loadHomeSections) return later->loadHomeSections();
+        return []() -> QCoro::Task<void> { co_return; }();
+    };
+    ops.packageInfo = [] {
+        return std::pair<QString, QString>(QCoreApplication::applicationVersion(), QString());
+    };
+    ops.bootstrapSession = [auth] { return auth->bootstrap(); };
+    ops.sessionKnown = [auth] { return auth->isSessionKnown(); };
+    ops.currentSession = [auth] { return auth->session(); };
+    ops.refreshImagePacks = [packs] { return packs->refresh(); };
+    ops.checkVersion = [config](QString platform, QString version) {
+        return config->checkVersion(std::move(platform), std::move(version));
+    };
+    ops.fetchBroadcast = [config] { return config->fetchBroadcast(); };
+    ops.syncAppConfig = [config] { return config->sync(); };
+    ops.invalidateWordCaches = [overrides, replacements] {
+        overrides->invalidate();
+        replacements->invalidate();
+    };
+    ops.purgeInspectData = [later]() -> QCoro::Task<void> {
+        if (later->purgeInspectData) return later->purgeInspectData();
+        return []() -> QCoro::Task<void> { co_return; }();
+    };
+    ops.speechWarmUp = [later]() -> QCoro::Task<void> {
+        if (later->speechWarmUp) return later->speechWarmUp();
+        return []() -> QCoro::Task<void> { co_return; }();
+    };
+    ops.syncAll = [later]() -> QCoro::Task<void> {
+        if (later->syncAll) return later->syncAll();
+        return []() -> QCoro::Task<void> { co_return; }();
+    };
+    ops.loadPatients = [later] {
+        if (later->loadPatients) later->loadPatients();
+    };
+    ops.currentSettings = [settings] { return settings->current(); };
+    ops.getSettings = [settingsRepository] { return settingsRepository->getSettings(); };
+    ops.getBoardById = [boards](QString id) { return boards->getBoardById(std::move(id)); };
+    return ops;
+}
+
+QStringList StartupSequence::legacyTemplateNames() {
+    return {QStringLiteral("יומיומי בסיסי"), QStringLiteral("בית ספר"), QStringLiteral("ארוחות"),
+            QStringLiteral("רגשות")};
+}
+
+StartupSequence::StartupSequence(StartupOperations operations, DebugLogService& log, AnalyticsService& analytics,
+                                 Preferences& preferences, AppStatusState& status, StartupState& startup,
+                                 AppRouter& router)
+    : ops_(std::move(operations)), log_(log), analytics_(analytics), preferences_(preferences), status_(status),
+      startup_(startup), router_(router) {}
+
+QString StartupSequence::versionText(const QString& version, const QString& buildNumber) {
+    return buildNumber.isEmpty() ? version : version + QLatin1Char('+') + buildNumber;
+}
+
+void StartupSequence::logError(const QString& message, const QString& error, const QString& level) {
+    DebugLogOptions options;
+    options.error = error;
+    options.level = level;
+    log_.log(message, options);
+}
+
+QCoro::Task<void> StartupSequence::startDetached(std::function<QCoro::Task<void>()> operation, DebugLogService* log,
+                                                 QString failureLine, QString level) {
+    try {
+        auto task = operation();
+        co_await task;
+    } catch (...) {
+        if (log && !failureLine.isEmpty()) {
+            DebugLogOptions options;
+            options.error = describe(std::current_exception());
+            options.level = level;
+            log->log(failureLine, options);
+        }
+    }
+}
+
+QCoro::Task<void> StartupSequence::prepareWordTable(bool* firstLaunch) {
+    try {
+        console(text("[Splash] DB provider read, seeding words..."));
+        try {
+            auto empty = ops_.isWordTableEmpty();
+            *firstLaunch = co_await empty;
+        } catch (...) {
+            // Not knowing makes this start an ordinary one; seeding still runs.
+            *firstLaunch = false;
+        }
+        auto seed = ops_.seedWords();
+        co_await seed;
+        console(text("[Splash] Word seeding complete"));
+        auto repair = ops_.repairPictogramIds();
+        co_await repair;
+    } catch (...) {
+        logError(text("[Splash] Word seed error"), describe(std::current_exception()), text("error"));
+    }
+}
+
+QCoro::Task<void> StartupSequence::purgeLegacyTemplates() {
+    if (preferences_.getBool(QString::fromLatin1(kLegacyPurgedKey)).value_or(false)) co_return;
+    try {
+        console(text("[Splash] Purging legacy starter templates..."));
+        auto read = ops_.allBoards();
+        const auto boards = co_await read;
+        const QStringList names = legacyTemplateNames();
+        int count = 0;
+        for (const auto& board : boards) {
+            if (!board || !board->isTemplate || board->isLocked || !names.contains(board->name)) continue;
+            auto remove = ops_.deleteBoard(board->id);
+            co_await remove;
+            ++count;
+        }
+        preferences_.setBool(QString::fromLatin1(kLegacyPurgedKey), true);
+        console(text("[Splash] Purged ") + QString::number(count) + text(" legacy template board(s)"));
+    } catch (...) {
+        logError(text("[Splash] Legacy template purge error"), describe(std::current_exception()), text("error"));
+    }
+}
+
+QCoro::Task<std::optional<QString>> StartupSequence::openingBoardLocation() {
+    try {
+        auto read = ops_.getSettings();
+        const UserSettings settings = co_await read;
+        if (!settings.defaultBoardId || settings.defaultBoardId->isEmpty()) co_return std::nullopt;
+        auto find = ops_.getBoardById(*settings.defaultBoardId);
+        const std::shared_ptr<const BoardEntity> board = co_await find;
+        if (!board) co_return std::nullopt;
+        if (board->accountUserId) {
+            const std::optional<AuthSession> session = ops_.currentSession();
+            if (!session || !session->userId() || *session->userId() != *board->accountUserId) co_return std::nullopt;
+        }
+        try {
+            analytics_.defaultBoardOpened(board->id);
+        } catch (...) {
+        }
+        co_return text("/board/") + board->id;
+    } catch (...) {
+        logError(text("[Splash] Default board resolve error"), describe(std::current_exception()), text("warn"));
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<void> StartupSequence::checkVersionInBackground(StartupOperations ops, QPointer<DebugLogService> log,
+                                                            QPointer<AppStatusState> status,
+                                                            QPointer<AppRouter> router, QString version) {
+    try {
+        auto check = ops.checkVersion(platformName(), version);
+        const AppVersionStatus result = co_await check;
+        if (!status || !router) co_return;
+        status->setVersionStatus(result);
+        // While the splash screen runs, the guard turns this into "/" and the splash screen routes itself.
+        if (result.requiresUpdate()) router->go(text("/update-required"));
+    } catch (...) {
+        if (!log) co_return;
+        DebugLogOptions options;
+        options.error = describe(std::current_exception());
+        options.level = text("warn");
+        log->log(text("[Splash] Version check skipped"), options);
+    }
+}
+
+QCoro::Task<void> StartupSequence::fetchBroadcastInBackground(StartupOperations ops, QPointer<DebugLogService> log,
+                                                              QPointer<AppStatusState> status) {
+    try {
+        auto fetch = ops.fetchBroadcast();
+        const BroadcastMessage message = co_await fetch;
+        if (status) status->setBroadcast(message);
+    } catch (...) {
+        if (!log) co_return;
+        DebugLogOptions options;
+        options.error = describe(std::current_exception());
+        options.level = text("warn");
+        log->log(text("[Splash] Broadcast check skipped"), options);
+    }
+}
+
+QCoro::Task<void> StartupSequence::syncConfigInBackground(StartupOperations ops, QPointer<DebugLogService> log) {
+    bool synced = false;
+    QString error = text("configuration not synced");
+    try {
+        auto sync = ops.syncAppConfig();
+        synced = co_await sync;
+    } catch (...) {
+        error = describe(std::current_exception());
+    }
+    if (!log) co_return;
+    if (synced) {
+        ops.invalidateWordCaches();
+    } else {
+        DebugLogOptions options;
+        options.error = error;
+        options.level = text("warn");
+        log->log(text("[Splash] App config sync skipped"), options);
+    }
+}
+
+QCoro::Task<QString> StartupSequence::run(std::shared_ptr<StartupSequence> self) {
+    StartupSequence& s = *self;
+    s.log_.log(text("[Splash] Starting initialization"));
+    console(text("[Splash] Starting initialization..."));
+
+    bool firstLaunch = false;
+    auto words = s.prepareWordTable(&firstLaunch);
+    co_await words;
+
+    try {
+        console(text("[Splash] Seeding keyboard board..."));
+        auto keyboard = s.ops_.seedKeyboard();
+        co_await keyboard;
+        console(text("[Splash] Keyboard seeding complete"));
+    } catch (...) {
+        s.logError(text("[Splash] Keyboard seed error"), describe(std::current_exception()), text("error"));
+    }
+
+    auto purge = s.purgeLegacyTemplates();
+    co_await purge;
+
+    try {
+        s.preferences_.remove(QString::fromLatin1(kObsoletePackVersionKey));
+    } catch (...) {
+    }
+
+    try {
+        auto sections = s.ops_.loadHomeSections();
+        co_await sections;
+    } catch (...) {
+        s.logError(text("[Splash] Section expand load error"), describe(std::current_exception()), text("error"));
+    }
+
+    if (firstLaunch) s.analytics_.appFirstLaunch(platformName());
+
+    QString version = text("1.0.0");
+    try {
+        const auto [number, build] = s.ops_.packageInfo();
+        version = versionText(number, build);
+    } catch (...) {
+        s.logError(text("[Splash] PackageInfo error"), describe(std::current_exception()), text("error"));
+        version = text("1.0.0");
+    }
+
+    try {
+        s.analytics_.registerSuperProperties();
+    } catch (...) {
+    }
+
+    startDetached(s.ops_.purgeInspectData, nullptr, QString(), QString());
+
+    checkVersionInBackground(s.ops_, &s.log_, &s.status_, &s.router_, version);
+    fetchBroadcastInBackground(s.ops_, &s.log_, &s.status_);
+    syncConfigInBackground(s.ops_, &s.log_);
+
+    QString route = text("/login");
+    try {
+        auto bootstrap = s.ops_.bootstrapSession();
+        co_await bootstrap;
+        startDetached(s.ops_.refreshImagePacks, nullptr, QString(), QString());
+        route = s.ops_.sessionKnown() && s.ops_.currentSession() ? text("/home") : text("/login");
+    } catch (...) {
+        s.logError(text("[Splash] Auth bootstrap error"), describe(std::current_exception()), text("error"));
+        route = text("/login");
+    }
+
+    try {
+        const std::optional<AuthSession> session = s.ops_.currentSession();
+        if (session && session->userId()) {
+            const std::optional<UserSettings> settings = s.ops_.currentSettings();
+            const QString gender = settings ? storedName(settings->userGender) : QString();
+            const QString name = settings && settings->userName ? *settings->userName : QString();
+            s.analytics_.identify(session->email(), gender, name, platformName(), version);
+        }
+    } catch (...) {
+    }
+
+    try {
+        startDetached(s.ops_.speechWarmUp, &s.log_, text("[Splash] TTS warmUp error"), text("error"));
+    } catch (...) {
+        s.logError(text("[Splash] TTS warmUp error"), describe(std::current_exception()), text("error"));
+    }
+
+    s.startup_.markCompleted();
+
+    if (route == QLatin1String("/home") && s.ops_.currentSession()) {
+        try {
+            startDetached(s.ops_.syncAll, nullptr, QString(), QString());
+            s.ops_.loadPatients();
+        } catch (...) {
+            s.logError(text("[Splash] Sync kickoff error"), describe(std::current_exception()), text("warn"));
+        }
+    }
+
+    if (route == QLatin1String("/home")) {
+        auto opening = s.openingBoardLocation();
+        const std::optional<QString> location = co_await opening;
+        if (location) route = *location;
+    }
+
+    const auto& versionStatus = s.status_.versionStatus();
+    if (versionStatus && versionStatus->requiresUpdate()) route = text("/update-required");
+
+    console(text("[Splash] Removing web splash, navigating ") + route + text("..."));
+    co_return route;
+}
+
+}  // namespace tovaka

@@ -1,0 +1,240 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include "core/theme/app_palette_context.h"
+#include "core/theme/app_style.h"
+#include "core/theme/app_theme.h"
+
+Q_DECLARE_METATYPE(tovaka::TextRole)
+
+using namespace tovaka;
+
+namespace {
+
+QImage render(QWidget& widget) {
+    QImage image(widget.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    widget.render(&image);
+    return image;
+}
+
+// Re-reads dynamic properties set after the widget was polished.
+void repolish(QWidget& widget) {
+    widget.style()->unpolish(&widget);
+    widget.style()->polish(&widget);
+}
+
+}  // namespace
+
+class TestAppTheme : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { AppTheme::apply(*qApp, false); }
+
+    void typeScale_data() {
+        QTest::addColumn<TextRole>("role");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("weight");
+        QTest::newRow("displayLarge") << TextRole::displayLarge << 36 << 700;
+        QTest::newRow("headlineMedium") << TextRole::headlineMedium << 28 << 600;
+        QTest::newRow("titleLarge") << TextRole::titleLarge << 24 << 600;
+        QTest::newRow("titleMedium") << TextRole::titleMedium << 20 << 500;
+        QTest::newRow("bodyLarge") << TextRole::bodyLarge << 20 << 400;
+        QTest::newRow("bodyMedium") << TextRole::bodyMedium << 18 << 400;
+        QTest::newRow("bodySmall") << TextRole::bodySmall << 16 << 400;
+        QTest::newRow("labelLarge") << TextRole::labelLarge << 18 << 500;
+    }
+    void typeScale() {
+        QFETCH(TextRole, role);
+        QFETCH(int, size);
+        QFETCH(int, weight);
+        const QFont font = AppTheme::font(role);
+        QCOMPARE(font.families(), (QStringList{"Heebo", "NotoSansArabic"}));
+        QCOMPARE(font.pixelSize(), size);
+        QCOMPARE(int(font.weight()), weight);
+
+        // The same scale reaches labels through the textRole property.
+        AppTheme::apply(*qApp, false);
+        QLabel label(QStringLiteral("Text"));
+        label.setProperty("textRole", AppTheme::roleName(role));
+        label.ensurePolished();
+        QCOMPARE(label.font().pixelSize(), size);
+        QCOMPARE(int(label.font().weight()), weight);
+    }
+
+    void paletteFollowsTheTheme() {
+        QWidget window;
+        auto* child = new QLabel(QStringLiteral("child"), &window);
+        AppTheme::apply(*qApp, true);
+        window.ensurePolished();
+        QCOMPARE(&AppPaletteContext::colors(child), &AppPalette::highContrast());
+        QCOMPARE(&AppPaletteContext::colors(nullptr), &AppPalette::highContrast());
+        QCOMPARE(window.palette().color(QPalette::Window).rgba(), 0xFF000000u);
+        AppTheme::apply(*qApp, false);
+        QCOMPARE(&AppPaletteContext::colors(child), &AppPalette::light());
+        QCOMPARE(&AppPaletteContext::colors(&window), &AppPalette::light());
+        QCOMPARE(window.palette().color(QPalette::Window).rgba(), 0xFFFAF8F5u);
+        QCOMPARE(window.palette().color(QPalette::WindowText).rgba(), 0xFF2D3436u);
+    }
+
+    void styledContainersKeepTheMode_data() {
+        QTest::addColumn<bool>("highContrast");
+        QTest::newRow("light") << false;
+        QTest::newRow("high contrast") << true;
+    }
+    void styledContainersKeepTheMode() {
+        QFETCH(bool, highContrast);
+        AppTheme::apply(*qApp, highContrast);
+        QDialog dialog;
+        QFrame card(&dialog);
+        card.setProperty("role", "card");
+        auto* inCard = new QLabel(QStringLiteral("x"), &card);
+        dialog.ensurePolished();
+        card.ensurePolished();
+        const AppPalette& expected = highContrast ? AppPalette::highContrast() : AppPalette::light();
+        QCOMPARE(&AppPaletteContext::colors(&dialog), &expected);
+        QCOMPARE(&AppPaletteContext::colors(inCard), &expected);
+    }
+
+    void buttons_data() {
+        QTest::addColumn<bool>("highContrast");
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<uint>("fill");  // 0: transparent (the window shows)
+        QTest::addColumn<uint>("text");
+        QTest::newRow("light filled") << false << "" << 0xFF7CB67Cu << 0xFFFFFFFFu;
+        QTest::newRow("light filled explicit") << false << "filled" << 0xFF7CB67Cu << 0xFFFFFFFFu;
+        QTest::newRow("light outlined") << false << "outlined" << 0u << 0xFF7CB67Cu;
+        QTest::newRow("light text") << false << "text" << 0u << 0xFF7CB67Cu;
+        QTest::newRow("dark filled") << true << "" << 0xFFFFEB3Bu << 0xFF000000u;
+        QTest::newRow("dark outlined") << true << "outlined" << 0u << 0xFFFFFFFFu;
+        QTest::newRow("dark text") << true << "text" << 0u << 0xFFFFEB3Bu;
+    }
+    void buttons() {
+        QFETCH(bool, highContrast);
+        QFETCH(QString, variant);
+        QFETCH(uint, fill);
+        QFETCH(uint, text);
+        AppTheme::apply(*qApp, highContrast);
+        QPushButton button(QStringLiteral("Go"));
+        if (!variant.isEmpty()) button.setProperty("variant", variant);
+        button.ensurePolished();
+
+        QCOMPARE(button.sizeHint().height(), 56);
+        QCOMPARE(button.font().pixelSize(), 18);
+        QCOMPARE(int(button.font().weight()), 500);
+
+        button.resize(200, 56);
+        const QImage image = render(button);
+        // Inside the padding, away from corners and the label: the fill, or nothing drawn.
+        const QRgb inside = image.pixel(6, 28);
+        if (fill)
+            QCOMPARE(inside, QRgb(fill));
+        else
+            QCOMPARE(qAlpha(inside), 0);
+        // The label is drawn in the text colour.
+        int textPixels = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 8; x < image.width() - 8; ++x) textPixels += image.pixel(x, y) == QRgb(text);
+        QVERIFY(textPixels > 0);
+        if (variant == QLatin1String("outlined")) {
+            // The outline on the left edge, half way down.
+            QCOMPARE(image.pixel(0, 28), QRgb(text));
+        }
+    }
+
+    void inputsOutlineAndFocus() {
+        AppTheme::apply(*qApp, true);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* edit = new QLineEdit;
+        layout->addWidget(edit);
+        window.resize(300, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        edit->clearFocus();
+        QImage image = render(*edit);
+        QCOMPARE(image.pixel(0, edit->height() / 2) & 0xFFFFFFu, 0xFFFFFFu);  // white outline
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        image = render(*edit);
+        QCOMPARE(image.pixel(1, edit->height() / 2) & 0xFFFFFFu, 0xFFEB3Bu);  // yellow, 3 wide
+        QCOMPARE(edit->palette().color(QPalette::PlaceholderText).rgba(), 0xFFCFCFCFu);
+    }
+
+    void dividerThickness_data() {
+        QTest::addColumn<bool>("highContrast");
+        QTest::addColumn<int>("thickness");
+        QTest::addColumn<uint>("color");
+        QTest::newRow("light") << false << 1 << 0xFFF0F0F0u;
+        QTest::newRow("high contrast") << true << 2 << 0xFFFFFFFFu;
+    }
+    void dividerThickness() {
+        QFETCH(bool, highContrast);
+        QFETCH(int, thickness);
+        QFETCH(uint, color);
+        AppTheme::apply(*qApp, highContrast);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* divider = new QFrame;
+        divider->setProperty("role", "divider");
+        layout->addWidget(divider);
+        window.resize(200, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(divider->height(), thickness);
+        QCOMPARE(render(*divider).pixel(50, 0), QRgb(color));
+    }
+
+    void switchCheckBox_data() {
+        QTest::addColumn<bool>("highContrast");
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<uint>("track");
+        QTest::addColumn<uint>("thumb");
+        QTest::newRow("dark on") << true << true << 0xFFFFEB3Bu << 0xFF000000u;
+        QTest::newRow("dark off") << true << false << 0xFF1A1A1Au << 0xFFFFFFFFu;
+        QTest::newRow("light on") << false << true << 0xFF7CB67Cu << 0xFFFFFFFFu;
+    }
+    void switchCheckBox() {
+        QFETCH(bool, highContrast);
+        QFETCH(bool, on);
+        QFETCH(uint, track);
+        QFETCH(uint, thumb);
+        AppTheme::apply(*qApp, highContrast);
+        QCheckBox box;
+        box.setProperty("variant", "switch");
+        repolish(box);
+        box.setChecked(on);
+        box.resize(box.sizeHint());
+        QVERIFY(box.width() >= AppStyle::switchWidth);
+        const QImage image = render(box);
+        // Find the indicator: the track colour just inside its vertical middle.
+        const int y = image.height() / 2;
+        int trackPixels = 0;
+        int thumbPixels = 0;
+        for (int x = 0; x < AppStyle::switchWidth + 4 && x < image.width(); ++x) {
+            trackPixels += image.pixel(x, y) == QRgb(track);
+            thumbPixels += image.pixel(x, y) == QRgb(thumb);
+        }
+        QVERIFY2(trackPixels >= 8, qPrintable(QString::number(trackPixels)));
+        QVERIFY2(thumbPixels >= 8, qPrintable(QString::number(thumbPixels)));
+    }
+
+    void styleSheetsDiffer() {
+        const QString light = AppTheme::styleSheet(false);
+        const QString dark = AppTheme::styleSheet(true);
+        QVERIFY(!light.contains(u'@'));
+        QVERIFY(!dark.contains(u'@'));
+        QVERIFY(dark.contains(QLatin1String("bottomSheet")));
+        QVERIFY(!light.contains(QLatin1String("bottomSheet")));
+    }
+};
+
+QTEST_MAIN(TestAppTheme)
+#include "test_app_theme.moc"

@@ -1,0 +1,174 @@
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "presentation/navigation/app_router.h"
+#include "presentation/navigation/route_location.h"
+#include "presentation/navigation/router_view.h"
+
+namespace tovaka {
+
+class TestAppRouter : public QObject {
+    Q_OBJECT
+
+private slots:
+    void guardBeforeStartup_data() {
+        QTest::addColumn<QString>("requested");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("home") << "/home" << "/";
+        QTest::newRow("board") << "/board/b1" << "/";
+        QTest::newRow("settings") << "/settings" << "/";
+        QTest::newRow("update screen") << "/update-required" << "/";
+        QTest::newRow("unknown") << "/nowhere" << "/";
+        QTest::newRow("image packs") << "/settings/image-packs" << "/";
+        QTest::newRow("login") << "/login" << "/login";
+        QTest::newRow("register keeps its query") << "/register?email=a%40b.c" << "/register?email=a%40b.c";
+        QTest::newRow("forgot password") << "/forgot-password" << "/forgot-password";
+        QTest::newRow("splash") << "/" << "/";
+    }
+
+    void guardBeforeStartup() {
+        QFETCH(QString, requested);
+        QFETCH(QString, shown);
+        StartupState startup;
+        AppRouter router(startup);
+        router.go(requested);
+        QCOMPARE(router.locationText(), shown);
+    }
+
+    void everyRouteAfterStartup_data() {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<int>("route");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("param");
+        QTest::addColumn<QString>("paramValue");
+        auto r = [](RouteId id) { return static_cast<int>(id); };
+        QTest::newRow("splash") << "/" << r(RouteId::splash) << QStringList{"/"} << "" << "";
+        QTest::newRow("home") << "/home" << r(RouteId::home) << QStringList{"/home"} << "" << "";
+        QTest::newRow("board") << "/board/b1?workspace=r9" << r(RouteId::board) << QStringList{"board-b1"}
+                               << "boardId" << "b1";
+        QTest::newRow("board editor over its board")
+            << "/board/b1/edit?workspace=r9" << r(RouteId::boardEdit) << QStringList{"board-b1", "/board/b1/edit"}
+            << "boardId" << "b1";
+        QTest::newRow("board settings over its board")
+            << "/board/b2/settings" << r(RouteId::boardSettings) << QStringList{"board-b2", "/board/b2/settings"}
+            << "boardId" << "b2";
+        QTest::newRow("settings") << "/settings" << r(RouteId::settings) << QStringList{"/settings"} << "" << "";
+        QTest::newRow("image packs go to settings")
+            << "/settings/image-packs" << r(RouteId::settings) << QStringList{"/settings"} << "" << "";
+        QTest::newRow("login") << "/login" << r(RouteId::login) << QStringList{"/login"} << "" << "";
+        QTest::newRow("register") << "/register" << r(RouteId::registerAccount) << QStringList{"/register"} << ""
+                                  << "";
+        QTest::newRow("update") << "/update-required" << r(RouteId::updateRequired)
+                                << QStringList{"/update-required"} << "" << "";
+        QTest::newRow("create") << "/create?isTemplate=true" << r(RouteId::create) << QStringList{"/create"} << ""
+                                << "";
+        QTest::newRow("patients") << "/manage-patients" << r(RouteId::managePatients)
+                                  << QStringList{"/manage-patients"} << "" << "";
+        QTest::newRow("workspace over patients")
+            << "/manage-patients/r1?email=x%40y.z&builtin=1" << r(RouteId::patientWorkspace)
+            << QStringList{"/manage-patients", "/manage-patients/r1"} << "rid" << "r1";
+        QTest::newRow("admin user") << "/admin-users/u1?email=a%40b.c" << r(RouteId::adminUserBoards)
+                                    << QStringList{"/admin-users/u1"} << "uid" << "u1";
+        QTest::newRow("inspect") << "/inspect-board/b3?uid=u2" << r(RouteId::inspectBoard)
+                                 << QStringList{"inspect-board-b3"} << "boardId" << "b3";
+        QTest::newRow("no route") << "/boards" << r(RouteId::notFound) << QStringList{"not-found:/boards"} << ""
+                                  << "";
+    }
+
+    void everyRouteAfterStartup() {
+        QFETCH(QString, location);
+        QFETCH(int, route);
+        QFETCH(QStringList, keys);
+        QFETCH(QString, param);
+        QFETCH(QString, paramValue);
+        StartupState startup;
+        startup.markCompleted();
+        AppRouter router(startup);
+        router.go(location);
+        QCOMPARE(static_cast<int>(router.pages().last().route), route);
+        QStringList actual;
+        for (const RoutePage& page : router.pages()) actual << page.key;
+        QCOMPARE(actual, keys);
+        if (!param.isEmpty()) QCOMPARE(router.pages().last().param(param), paramValue);
+    }
+
+    void queryValuesArePassedOnDecodedAndMissingOnesAbsent() {
+        StartupState startup;
+        startup.markCompleted();
+        AppRouter router(startup);
+        router.go(QStringLiteral("/manage-patients/r1?email=a%2Bb%40c.d&builtin=true"));
+        const RoutePage& page = router.pages().last();
+        QCOMPARE(page.query(QStringLiteral("email")), std::optional<QString>(QStringLiteral("a+b@c.d")));
+        // Only "1" turns the built-in flag on; the screen compares, the router passes the text unchanged.
+        QCOMPARE(page.query(QStringLiteral("builtin")), std::optional<QString>(QStringLiteral("true")));
+        QCOMPARE(page.query(QStringLiteral("workspace")), std::nullopt);
+    }
+
+    void aQueryValueCannotAddKeys() {
+        const QString text =
+            locationWithQuery(QStringLiteral("/register"), {{QStringLiteral("email"), QStringLiteral("a@b.c&x=1")}});
+        const RouteLocation parsed = RouteLocation::parse(text);
+        QCOMPARE(parsed.query.size(), 1);
+        QCOMPARE(parsed.queryValue(QStringLiteral("email")), std::optional<QString>(QStringLiteral("a@b.c&x=1")));
+    }
+
+    void popLeavesAChildForItsParentWithTheQuery() {
+        StartupState startup;
+        startup.markCompleted();
+        AppRouter router(startup);
+        router.go(QStringLiteral("/board/b1/edit?workspace=r9"));
+        QVERIFY(router.pop());
+        QCOMPARE(router.locationText(), QStringLiteral("/board/b1?workspace=r9"));
+        QVERIFY(!router.pop());
+    }
+
+    void routerViewKeepsScreensWithTheSameKey() {
+        StartupState startup;
+        startup.markCompleted();
+        AppRouter router(startup);
+        int built = 0;
+        RouterView view(router, [&built](const RoutePage& page) {
+            ++built;
+            auto* w = new QWidget;
+            w->setObjectName(page.key);
+            return w;
+        });
+        router.go(QStringLiteral("/board/a"));
+        QPointer<QWidget> boardA = view.currentScreen();
+        QCOMPARE(boardA->objectName(), QStringLiteral("board-a"));
+
+        router.go(QStringLiteral("/board/a/edit"));
+        QCOMPARE(view.screens().first(), boardA.data());
+        QCOMPARE(view.currentScreen()->objectName(), QStringLiteral("/board/a/edit"));
+
+        // Back from the editor shows the same player screen, state and all.
+        QVERIFY(router.pop());
+        QCOMPARE(view.currentScreen(), boardA.data());
+
+        const int before = built;
+        router.go(QStringLiteral("/board/a"));
+        QCOMPARE(built, before);
+        QCOMPARE(view.currentScreen(), boardA.data());
+
+        // Another board gets a fresh screen; the old one goes.
+        router.go(QStringLiteral("/board/b"));
+        QVERIFY(view.currentScreen() != boardA.data());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(boardA.isNull());
+    }
+
+    void theVersionCheckCanLeaveForTheUpdateScreenOnlyAfterStartup() {
+        StartupState startup;
+        AppRouter router(startup);
+        router.go(QStringLiteral("/update-required"));
+        QCOMPARE(router.locationText(), QStringLiteral("/"));
+        startup.markCompleted();
+        router.go(QStringLiteral("/update-required"));
+        QCOMPARE(router.locationText(), QStringLiteral("/update-required"));
+    }
+};
+
+}  // namespace tovaka
+
+QTEST_MAIN(tovaka::TestAppRouter)
+#include "test_app_router.moc"

@@ -1,0 +1,270 @@
+#include <QtTest>
+
+#include "data/database/app_database.h"
+#include "data/providers/app_status_state.h"
+#include "data/providers/providers.h"
+#include "data/services/auth_service.h"
+#include "data/services/auth_session.h"
+#include "data/services/debug_log_service.h"
+#include "domain/repositories/board_repository.h"
+#include "domain/repositories/user_settings_repository.h"
+#include "presentation/navigation/app_router.h"
+#include "presentation/splash/startup_sequence.h"
+#include "support/app_harness.h"
+#include "support/await_task.h"
+
+namespace tovaka {
+
+using test::AppHarness;
+using test::awaitTask;
+
+namespace {
+
+QCoro::Task<void> failing() {
+    throw std::runtime_error("injected failure");
+    co_return;
+}
+
+QCoro::Task<bool> failingBool() {
+    throw std::runtime_error("injected failure");
+    co_return false;
+}
+
+bool hasEntry(DebugLogService& log, const QString& message, const QString& level) {
+    for (const DebugLogEntry& e : log.entries()) {
+        if (e.message.startsWith(message) && e.level == level) return true;
+    }
+    return false;
+}
+
+bool backgroundDone(AppProviders& p) {
+    auto logged = [&p](const char* line) {
+        for (const DebugLogEntry& e : p.debugLog().entries()) {
+            if (e.message.startsWith(QLatin1String(line))) return true;
+        }
+        return false;
+    };
+    return (p.appStatus().versionStatus() || logged("[Splash] Version check skipped")) &&
+           (p.appStatus().broadcast() || logged("[Splash] Broadcast check skipped"));
+}
+
+QString runSequence(AppProviders& p, StartupOperations ops) {
+    auto sequence = std::make_shared<StartupSequence>(std::move(ops), p.debugLog(), p.analytics(),
+                                                      *p.environment().preferences, p.appStatus(), p.startup(),
+                                                      p.router());
+    const QString route = awaitTask(StartupSequence::run(sequence));
+    // The checks run on in the background; let them end before the test tears the program down.
+    QTest::qWaitFor([&p] { return backgroundDone(p); }, 20000);
+    return route;
+}
+
+QString runSequence(AppProviders& p) { return runSequence(p, StartupOperations::forProviders(p)); }
+
+int wordRows(AppProviders& p) {
+    return awaitTask(p.database().run<int>([](SqlConnection& c) {
+        return static_cast<int>(std::get<qint64>(c.scalar("SELECT COUNT(*) FROM word_entries")));
+    }));
+}
+
+BoardEntity board(const QString& id, const QString& name, bool isTemplate, bool locked) {
+    const Timestamp now = Timestamp::systemNow();
+    BoardEntity b{.id = id, .name = name, .createdAt = now, .updatedAt = now};
+    b.isTemplate = isTemplate;
+    b.isLocked = locked;
+    return b;
+}
+
+void storeSession(AppHarness& h, const QString& email, qint64 lifetime) {
+    const QString userId = h.backend.addAccount(email, QStringLiteral("secret1"));
+    const AuthSession session(h.backend.issueToken(email, lifetime), email, userId);
+    awaitTask(h.secureStore.write(QString::fromLatin1(AuthService::kSessionKey),
+                                  QString::fromStdString(session.toJson().dump())));
+}
+
+}  // namespace
+
+class TestStartupSequence : public QObject {
+    Q_OBJECT
+
+private slots:
+    void freshInstallWithoutSessionGoesToSignIn() {
+        AppHarness h;
+        AppProviders& p = h.build();
+        QVERIFY(!p.startup().completed());
+        QCOMPARE(runSequence(p), QStringLiteral("/login"));
+        QVERIFY(p.startup().completed());
+        QVERIFY(wordRows(p) > 1000);
+        QCOMPARE(h.analytics.count(QStringLiteral("app_first_launch")), 1);
+        QCOMPARE(h.preferences.getBool(QStringLiteral("legacy_templates_purged_v1")), std::optional<bool>(true));
+        const auto boards = awaitTask(p.boards().getAllBoards());
+        QVERIFY(std::any_of(boards.begin(), boards.end(), [](const auto& b) { return b->isLocked; }));
+
+        // The second start: no first-launch event, and a template later named like a legacy one stays.
+        h.teardown();
+        h.analytics.events.clear();
+        AppProviders& again = h.build();
+        awaitTask(again.boards().createBoard(board(QStringLiteral("mine"), QStringLiteral("ארוחות"), true, false)));
+        QCOMPARE(runSequence(again), QStringLiteral("/login"));
+        QCOMPARE(h.analytics.count(QStringLiteral("app_first_launch")), 0);
+        QVERIFY(awaitTask(again.boards().getBoardById(QStringLiteral("mine"))));
+    }
+
+    void legacyTemplatesAreRemovedOnceAndOnlyTheRightOnes() {
+        AppHarness h;
+        AppProviders& p = h.build();
+        auto& boards = p.boards();
+        awaitTask(boards.createBoard(board(QStringLiteral("t1"), QStringLiteral("ארוחות"), true, false)));
+        awaitTask(boards.createBoard(board(QStringLiteral("t2"), QStringLiteral("בית ספר"), true, true)));
+        awaitTask(boards.createBoard(board(QStringLiteral("t3"), QStringLiteral("רגשות"), false, false)));
+        awaitTask(boards.createBoard(board(QStringLiteral("t4"), QStringLiteral("רגשות שלי"), true, false)));
+        runSequence(p);
+        QVERIFY(!awaitTask(boards.getBoardById(QStringLiteral("t1"))));
+        QVERIFY(awaitTask(boards.getBoardById(QStringLiteral("t2"))));
+        QVERIFY(awaitTask(boards.getBoardById(QStringLiteral("t3"))));
+        QVERIFY(awaitTask(boards.getBoardById(QStringLiteral("t4"))));
+        QVERIFY(!h.preferences.contains(QStringLiteral("tovaka_pack_version")));
+    }
+
+    void eachStepFailsOnItsOwn_data() {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("level");
+        QTest::newRow("words") << "seedWords" << "[Splash] Word seed error" << "error";
+        QTest::newRow("keyboard") << "seedKeyboard" << "[Splash] Keyboard seed error" << "error";
+        QTest::newRow("legacy templates") << "allBoards" << "[Splash] Legacy template purge error" << "error";
+        QTest::newRow("home sections") << "loadHomeSections" << "[Splash] Section expand load error" << "error";
+        QTest::newRow("package info") << "packageInfo" << "[Splash] PackageInfo error" << "error";
+        QTest::newRow("session") << "bootstrapSession" << "[Splash] Auth bootstrap error" << "error";
+        QTest::newRow("speech") << "speechWarmUp" << "[Splash] TTS warmUp error" << "error";
+        QTest::newRow("version check") << "checkVersion" << "[Splash] Version check skipped" << "warn";
+        QTest::newRow("broadcast") << "fetchBroadcast" << "[Splash] Broadcast check skipped" << "warn";
+        QTest::newRow("app config") << "syncAppConfig" << "[Splash] App config sync skipped" << "warn";
+        QTest::newRow("opening board") << "getSettings" << "[Splash] Default board resolve error" << "warn";
+    }
+
+    void eachStepFailsOnItsOwn() {
+        QFETCH(QString, step);
+        QFETCH(QString, line);
+        QFETCH(QString, level);
+        AppHarness h;
+        storeSession(h, QStringLiteral("user@example.com"), 3600 * 24 * 90);
+        AppProviders& p = h.build();
+        StartupOperations ops = StartupOperations::forProviders(p);
+        if (step == QLatin1String("seedWords")) ops.seedWords = [] { return failing(); };
+        if (step == QLatin1String("seedKeyboard")) ops.seedKeyboard = [] { return failing(); };
+        if (step == QLatin1String("allBoards")) {
+            ops.allBoards = []() -> QCoro::Task<std::vector<std::shared_ptr<const BoardEntity>>> {
+                throw std::runtime_error("injected failure");
+                co_return {};
+            };
+        }
+        if (step == QLatin1String("loadHomeSections")) ops.loadHomeSections = [] { return failing(); };
+        if (step == QLatin1String("packageInfo")) {
+            ops.packageInfo = []() -> std::pair<QString, QString> { throw std::runtime_error("no package"); };
+        }
+        if (step == QLatin1String("bootstrapSession")) ops.bootstrapSession = [] { return failing(); };
+        if (step == QLatin1String("speechWarmUp")) ops.speechWarmUp = [] { return failing(); };
+        if (step == QLatin1String("checkVersion")) {
+            ops.checkVersion = [](QString, QString) -> QCoro::Task<AppVersionStatus> {
+                throw std::runtime_error("injected failure");
+                co_return {};
+            };
+        }
+        if (step == QLatin1String("fetchBroadcast")) {
+            ops.fetchBroadcast = []() -> QCoro::Task<BroadcastMessage> {
+                throw std::runtime_error("injected failure");
+                co_return {};
+            };
+        }
+        if (step == QLatin1String("syncAppConfig")) ops.syncAppConfig = [] { return failingBool(); };
+        if (step == QLatin1String("getSettings")) {
+            ops.getSettings = []() -> QCoro::Task<UserSettings> {
+                throw std::runtime_error("injected failure");
+                co_return {};
+            };
+        }
+
+        const QString route = runSequence(p, ops);
+        // Let the background checks finish.
+        QTRY_VERIFY(hasEntry(p.debugLog(), line, level));
+        QVERIFY(p.startup().completed());
+        QCOMPARE(route, step == QLatin1String("bootstrapSession") ? QStringLiteral("/login") : QStringLiteral("/home"));
+        // Only the injected step wrote an error or warning about the start-up.
+        for (const DebugLogEntry& e : p.debugLog().entries()) {
+            if (e.message.startsWith(QLatin1String("[Splash]")) && e.level != QLatin1String("info")) {
+                QCOMPARE(e.message.left(line.size()), line);
+            }
+        }
+    }
+
+    void openingBoard_data() {
+        QTest::addColumn<QString>("owner");
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<bool>("expectBoard");
+        QTest::newRow("no account on the board") << "" << false << true;
+        QTest::newRow("the signed-in account") << "me" << false << true;
+        QTest::newRow("another account") << "someone-else" << false << false;
+        QTest::newRow("deleted") << "" << true << false;
+    }
+
+    void openingBoard() {
+        QFETCH(QString, owner);
+        QFETCH(bool, deleted);
+        QFETCH(bool, expectBoard);
+        AppHarness h;
+        storeSession(h, QStringLiteral("me@example.com"), 3600 * 24 * 90);
+        const QString myId = h.backend.account(QStringLiteral("me@example.com"))->id;
+        AppProviders& p = h.build();
+        BoardEntity b = board(QStringLiteral("open-me"), QStringLiteral("Start"), false, false);
+        if (!owner.isEmpty()) b.accountUserId = owner == QLatin1String("me") ? myId : owner;
+        awaitTask(p.boards().createBoard(b));
+        if (deleted) awaitTask(p.boards().deleteBoard(QStringLiteral("open-me")));
+        UserSettings settings = awaitTask(p.userSettingsRepository().getSettings());
+        UserSettings::Changes changes;
+        changes.defaultBoardId = QStringLiteral("open-me");
+        awaitTask(p.userSettingsRepository().updateSettings(settings.copyWith(changes)));
+
+        const QString route = runSequence(p);
+        QCOMPARE(route, expectBoard ? QStringLiteral("/board/open-me") : QStringLiteral("/home"));
+        QCOMPARE(h.analytics.count(QStringLiteral("default_board_opened")), expectBoard ? 1 : 0);
+    }
+
+    void updateRequiredWinsOverSignIn() {
+        AppHarness h;
+        h.backend.setVersionPolicy(QStringLiteral("99.0.0"), QStringLiteral("99.0.0"),
+                                   QStringLiteral("https://example.com/get"));
+        AppProviders& p = h.build();
+        StartupOperations ops = StartupOperations::forProviders(p);
+        // The sequence waits for nothing from the check; make the check answer before the session step.
+        const QString route = runSequence(p, ops);
+        if (route != QLatin1String("/update-required")) {
+            // The check answered after the sequence ended: the router goes there by itself.
+            QTRY_COMPARE(p.router().locationText(), QStringLiteral("/update-required"));
+        }
+        QTRY_VERIFY(p.appStatus().versionStatus().has_value());
+        QVERIFY(p.appStatus().versionStatus()->requiresUpdate());
+    }
+
+    void noNetworkLogsEachBackgroundTaskAndStillRoutesFromTheStoredSession() {
+        AppHarness h;
+        storeSession(h, QStringLiteral("me@example.com"), 3600 * 24 * 90);
+        AppProviders& p = h.build([](AppEnvironment& env) { env.deployment.backendOrigin = "http://127.0.0.1:9"; });
+        QCOMPARE(runSequence(p), QStringLiteral("/home"));
+        QTRY_VERIFY(hasEntry(p.debugLog(), QStringLiteral("[Splash] Version check skipped"), QStringLiteral("warn")));
+        QTRY_VERIFY(hasEntry(p.debugLog(), QStringLiteral("[Splash] Broadcast check skipped"), QStringLiteral("warn")));
+        QTRY_VERIFY(hasEntry(p.debugLog(), QStringLiteral("[Splash] App config sync skipped"), QStringLiteral("warn")));
+    }
+
+    void anUnreadableStoredSessionRoutesToSignIn() {
+        AppHarness h;
+        awaitTask(h.secureStore.write(QString::fromLatin1(AuthService::kSessionKey), QStringLiteral("{not json")));
+        AppProviders& p = h.build();
+        QCOMPARE(runSequence(p), QStringLiteral("/login"));
+        QVERIFY(hasEntry(p.debugLog(), QStringLiteral("[Splash] Auth bootstrap error"), QStringLiteral("error")));
+    }
+};
+
+}  // namespace tovaka
+
+QTEST_MAIN(tovaka::TestStartupSequence)
+#include "test_startup_sequence.moc"

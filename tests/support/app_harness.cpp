@@ -1,0 +1,44 @@
+#include "support/app_harness.h"
+
+#include "data/database/app_database.h"
+#include "data/services/analytics_service.h"
+#include "data/services/media_storage_service.h"
+
+namespace tovaka::test {
+
+AppHarness::AppHarness() : clock(Timestamp::systemNow()) {
+    assets = std::make_unique<FileAssetBundle>(qEnvironmentVariable("TOVAKA_SOURCE_DIR"));
+    network = std::make_unique<QNetworkAccessManager>();
+}
+
+AppHarness::~AppHarness() { teardown(); }
+
+AppProviders& AppHarness::build(std::function<void(AppEnvironment&)> configure) {
+    AppEnvironment env;
+    env.appDataFolder = folder.path();
+    env.assets = assets.get();
+    env.preferences = &preferences;
+    env.clock = &clock;
+    env.uuids = &uuids;
+    env.deviceLocale = &deviceLocale;
+    env.network = network.get();
+    env.deployment.backendOrigin = backend.origin();
+    env.deployment.dashboardOrigin = QStringLiteral("https://dashboard.example");
+    env.deployment.userGuideOrigin = QStringLiteral("https://guide.example");
+    env.sqlite = &sqlite;
+    env.secureStore = &secureStore;
+    env.urlLauncher = &urlLauncher;
+    env.analyticsClient = &analytics;
+    if (configure) configure(env);
+    providers_ = std::make_unique<AppProviders>(std::move(env));
+    providers_->mediaStorage().initialize(folder.path());
+    providers_->analyticsReady().markReady();
+    return *providers_;
+}
+
+void AppHarness::teardown() {
+    if (!providers_) return;
+    providers_.reset();
+}
+
+}  // namespace tovaka::test

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+
+#include "data/providers/providers.h"
+#include "data/services/analytics_client.h"
+#include "platform/file_asset_bundle.h"
+#include "platform/system_sqlite_library.h"
+#include "support/fake_backend.h"
+#include "support/fake_clock.h"
+#include "support/fake_device_locale.h"
+#include "support/fake_url_launcher.h"
+#include "support/fake_uuid_generator.h"
+#include "support/memory_preferences.h"
+#include "support/memory_secure_store.h"
+
+namespace tovaka::test {
+
+// Keeps every analytics call so a test can look at them.
+class RecordingAnalytics : public AnalyticsClient {
+public:
+    struct Event {
+        QString name;
+        AnalyticsProperties properties;
+    };
+
+    bool setup(const AnalyticsConfig&) override { return true; }
+    void capture(const QString& event, const AnalyticsProperties& properties) override {
+        events.push_back({event, properties});
+    }
+    void identify(const QString& distinctId, const AnalyticsProperties&) override { identified.push_back(distinctId); }
+    void reset() override {}
+    void registerSuperProperties(const AnalyticsProperties&) override { ++superPropertyCalls; }
+
+    int count(const QString& name) const {
+        int n = 0;
+        for (const Event& e : events) n += e.name == name ? 1 : 0;
+        return n;
+    }
+
+    std::vector<Event> events;
+    QStringList identified;
+    int superPropertyCalls = 0;
+};
+
+// The whole program over test doubles: a real database file in a temporary folder, the shipped assets, the
+// in-process stand-in backend, memory preferences and secure store, a clock set to the real time.
+class AppHarness {
+public:
+    AppHarness();
+    ~AppHarness();
+
+    // Builds the composition root; `configure` may change the environment first.
+    AppProviders& build(std::function<void(AppEnvironment&)> configure = {});
+    AppProviders& providers() { return *providers_; }
+    // Drops the composition root (the database closes), keeping files, preferences, secure store and backend.
+    void teardown();
+
+    QTemporaryDir folder;
+    FakeBackend backend;
+    MemoryPreferences preferences;
+    MemorySecureStore secureStore;
+    FakeClock clock;
+    FakeUuidGenerator uuids;
+    FakeDeviceLocale deviceLocale;
+    FakeUrlLauncher urlLauncher;
+    RecordingAnalytics analytics;
+    SystemSqliteLibrary sqlite;
+    std::unique_ptr<FileAssetBundle> assets;
+    std::unique_ptr<QNetworkAccessManager> network;
+
+private:
+    std::unique_ptr<AppProviders> providers_;
+};
+
+}  // namespace tovaka::test
