@@ -15,6 +15,7 @@
 #include "data/services/auth_service.h"
 #include "presentation/navigation/app_lifecycle_sync_host.h"
 #include "presentation/navigation/language_cover.h"
+#include "presentation/widgets/app_toast.h"
 #include "presentation/widgets/language_switch.h"
 
 namespace tovaka {
@@ -33,6 +34,7 @@ TovakaApp::TovakaApp(AppProviders& providers, RouterView::ScreenFactory factory,
     routerView_ = new RouterView(providers_.router(), std::move(factory), this);
     layout->addWidget(routerView_);
     cover_ = new LanguageCover(this);
+    new ToastHost(this);
 
     LaterServices* later = &providers_.later();
     lifecycle_ = new AppLifecycleSyncHost(
@@ -43,6 +45,9 @@ TovakaApp::TovakaApp(AppProviders& providers, RouterView::ScreenFactory factory,
     UserSettingsState& settings = providers_.userSettings();
     connect(&settings, &UserSettingsState::changed, this, &TovakaApp::applySettings);
     connect(&providers_.languageSwitch(), &LanguageSwitch::fadeChanged, cover_, &LanguageCover::setRaised);
+    connect(&providers_.languageSwitch(), &LanguageSwitch::failed, this, [this] {
+        AppToast::show(this, AppLocalizations::of(this).commonErrorTryAgain(), ToastType::error);
+    });
     providers_.auth().watchSession(this, [this](const std::optional<AuthSession>& s) { onSession(s); });
 
     applyTheme();

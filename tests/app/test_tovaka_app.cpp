@@ -47,6 +47,7 @@ class TestTovakaApp : public QObject {
 
 private slots:
     void initTestCase() {
+        QCoreApplication::setApplicationVersion(QStringLiteral("1.2.3"));
         loadBundledFonts(qEnvironmentVariable("TOVAKA_SOURCE_DIR") + QStringLiteral("/assets/fonts"));
     }
 

@@ -1,6 +1,10 @@
 #include "support/app_harness.h"
 
+#include <QTest>
+
 #include "data/database/app_database.h"
+#include "data/providers/image_pack_availability_state.h"
+#include "presentation/navigation/app_router.h"
 #include "data/services/analytics_service.h"
 #include "data/services/media_storage_service.h"
 
@@ -38,6 +42,11 @@ AppProviders& AppHarness::build(std::function<void(AppEnvironment&)> configure) 
 
 void AppHarness::teardown() {
     if (!providers_) return;
+    // Work started in the background at start-up may still be on its way; it must not outlive the services.
+    ImagePackAvailabilityState* packs = &providers_->imagePackAvailability();
+    StartupState* startup = &providers_->startup();
+    (void)QTest::qWaitFor(
+        [packs, startup] { return !packs->isRefreshing() && startup->pendingBackgroundWork() == 0; }, 20000);
     providers_.reset();
 }
 

@@ -8,10 +8,17 @@ ImagePackAvailabilityState::ImagePackAvailabilityState(ImagePackService& service
     : QObject(parent), service_(service), value_(service.cached()) {}
 
 QCoro::Task<void> ImagePackAvailabilityState::refresh() {
-    auto sync = service_.sync();
-    ImagePackAvailability next = co_await sync;
-    value_ = std::move(next);
-    emit changed();
+    ++refreshing_;
+    try {
+        auto sync = service_.sync();
+        ImagePackAvailability next = co_await sync;
+        --refreshing_;
+        value_ = std::move(next);
+        emit changed();
+    } catch (...) {
+        --refreshing_;
+        throw;
+    }
 }
 
 }  // namespace tovaka

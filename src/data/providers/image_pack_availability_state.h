@@ -16,6 +16,7 @@ public:
     explicit ImagePackAvailabilityState(ImagePackService& service, QObject* parent = nullptr);
 
     const ImagePackAvailability& value() const { return value_; }
+    bool isRefreshing() const { return refreshing_ > 0; }
 
     // Keeps the old value until the new one is there; a failed sync leaves it unchanged and fails.
     QCoro::Task<void> refresh();
@@ -26,6 +27,7 @@ signals:
 private:
     ImagePackService& service_;
     ImagePackAvailability value_;
+    int refreshing_ = 0;
 };
 
 }  // namespace tovaka

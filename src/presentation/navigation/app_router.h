@@ -56,11 +56,17 @@ public:
         emit completedChanged();
     }
 
+    // Checks that start-up left running in the background; the program may end only when none is left.
+    void beginBackgroundWork() { ++backgroundWork_; }
+    void endBackgroundWork() { --backgroundWork_; }
+    int pendingBackgroundWork() const { return backgroundWork_; }
+
 signals:
     void completedChanged();
 
 private:
     bool completed_ = false;
+    int backgroundWork_ = 0;
 };
 
 // The program's one router: maps locations to page stacks, keeps the user on the splash screen until start-up

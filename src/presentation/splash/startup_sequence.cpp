@@ -41,6 +41,22 @@ QString describe(std::exception_ptr error) {
     }
 }
 
+// Counts a background check for as long as it runs.
+class BackgroundWork {
+public:
+    explicit BackgroundWork(QPointer<StartupState> startup) : startup_(std::move(startup)) {
+        if (startup_) startup_->beginBackgroundWork();
+    }
+    ~BackgroundWork() {
+        if (startup_) startup_->endBackgroundWork();
+    }
+    BackgroundWork(const BackgroundWork&) = delete;
+    BackgroundWork& operator=(const BackgroundWork&) = delete;
+
+private:
+    QPointer<StartupState> startup_;
+};
+
 }  // namespace
 
 StartupOperations StartupOperations::forProviders(AppProviders& p) {
@@ -69,7 +85,9 @@ StartupOperations StartupOperations::forProviders(AppProviders& p) {
         return []() -> QCoro::Task<void> { co_return; }();
     };
     ops.packageInfo = [] {
-        return std::pair<QString, QString>(QCoreApplication::applicationVersion(), QString());
+        const QString version = QCoreApplication::applicationVersion();
+        if (version.isEmpty()) throw std::runtime_error("the program's version is not known");
+        return std::pair<QString, QString>(version, QString());
     };
     ops.bootstrapSession = [auth] { return auth->bootstrap(); };
     ops.sessionKnown = [auth] { return auth->isSessionKnown(); };
@@ -208,7 +226,9 @@ QCoro::Task<std::optional<QString>> StartupSequence::openingBoardLocation() {
 
 QCoro::Task<void> StartupSequence::checkVersionInBackground(StartupOperations ops, QPointer<DebugLogService> log,
                                                             QPointer<AppStatusState> status,
-                                                            QPointer<AppRouter> router, QString version) {
+                                                            QPointer<AppRouter> router,
+                                                            QPointer<StartupState> startup, QString version) {
+    BackgroundWork work(startup);
     try {
         auto check = ops.checkVersion(platformName(), version);
         const AppVersionStatus result = co_await check;
@@ -226,7 +246,9 @@ QCoro::Task<void> StartupSequence::checkVersionInBackground(StartupOperations op
 }
 
 QCoro::Task<void> StartupSequence::fetchBroadcastInBackground(StartupOperations ops, QPointer<DebugLogService> log,
-                                                              QPointer<AppStatusState> status) {
+                                                              QPointer<AppStatusState> status,
+                                                              QPointer<StartupState> startup) {
+    BackgroundWork work(startup);
     try {
         auto fetch = ops.fetchBroadcast();
         const BroadcastMessage message = co_await fetch;
@@ -240,7 +262,9 @@ QCoro::Task<void> StartupSequence::fetchBroadcastInBackground(StartupOperations 
     }
 }
 
-QCoro::Task<void> StartupSequence::syncConfigInBackground(StartupOperations ops, QPointer<DebugLogService> log) {
+QCoro::Task<void> StartupSequence::syncConfigInBackground(StartupOperations ops, QPointer<DebugLogService> log,
+                                                          QPointer<StartupState> startup) {
+    BackgroundWork work(startup);
     bool synced = false;
     QString error = text("configuration not synced");
     try {
@@ -262,6 +286,7 @@ QCoro::Task<void> StartupSequence::syncConfigInBackground(StartupOperations ops,
 
 QCoro::Task<QString> StartupSequence::run(std::shared_ptr<StartupSequence> self) {
     StartupSequence& s = *self;
+    BackgroundWork work(&s.startup_);
     s.log_.log(text("[Splash] Starting initialization"));
     console(text("[Splash] Starting initialization..."));
 
@@ -311,9 +336,9 @@ QCoro::Task<QString> StartupSequence::run(std::shared_ptr<StartupSequence> self)
 
     startDetached(s.ops_.purgeInspectData, nullptr, QString(), QString());
 
-    checkVersionInBackground(s.ops_, &s.log_, &s.status_, &s.router_, version);
-    fetchBroadcastInBackground(s.ops_, &s.log_, &s.status_);
-    syncConfigInBackground(s.ops_, &s.log_);
+    checkVersionInBackground(s.ops_, &s.log_, &s.status_, &s.router_, &s.startup_, version);
+    fetchBroadcastInBackground(s.ops_, &s.log_, &s.status_, &s.startup_);
+    syncConfigInBackground(s.ops_, &s.log_, &s.startup_);
 
     QString route = text("/login");
     try {

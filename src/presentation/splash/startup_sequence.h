@@ -78,10 +78,12 @@ private:
     // The background tasks outlive the sequence; they hold only what lives for the whole run.
     static QCoro::Task<void> checkVersionInBackground(StartupOperations ops, QPointer<DebugLogService> log,
                                                      QPointer<AppStatusState> status, QPointer<AppRouter> router,
-                                                     QString version);
+                                                     QPointer<StartupState> startup, QString version);
     static QCoro::Task<void> fetchBroadcastInBackground(StartupOperations ops, QPointer<DebugLogService> log,
-                                                       QPointer<AppStatusState> status);
-    static QCoro::Task<void> syncConfigInBackground(StartupOperations ops, QPointer<DebugLogService> log);
+                                                       QPointer<AppStatusState> status,
+                                                       QPointer<StartupState> startup);
+    static QCoro::Task<void> syncConfigInBackground(StartupOperations ops, QPointer<DebugLogService> log,
+                                                   QPointer<StartupState> startup);
     // Starts an operation without waiting for it; its failure is swallowed, or logged when `failureLine` is set.
     static QCoro::Task<void> startDetached(std::function<QCoro::Task<void>()> operation, DebugLogService* log,
                                            QString failureLine, QString level);

@@ -54,7 +54,7 @@ QString runSequence(AppProviders& p, StartupOperations ops) {
                                                       p.router());
     const QString route = awaitTask(StartupSequence::run(sequence));
     // The checks run on in the background; let them end before the test tears the program down.
-    QTest::qWaitFor([&p] { return backgroundDone(p); }, 20000);
+    (void)QTest::qWaitFor([&p] { return backgroundDone(p); }, 20000);
     return route;
 }
 
@@ -87,6 +87,8 @@ class TestStartupSequence : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { QCoreApplication::setApplicationVersion(QStringLiteral("1.2.3")); }
+
     void freshInstallWithoutSessionGoesToSignIn() {
         AppHarness h;
         AppProviders& p = h.build();
