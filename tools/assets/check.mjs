@@ -1,6 +1,7 @@
 // Checks the generated files under <repo>/assets against the shapes that the program's readers expect.
 // Run by generate.mjs after writing; can also be run alone: node check.mjs
 
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -28,6 +29,19 @@ if (!Array.isArray(pictograms) || !pictograms.every(isInt)) fail('tovaka_pictogr
 const withArtwork = new Set(pictograms);
 for (const id of withArtwork) if (!pictureExists(id)) fail(`tovaka_pictograms.json: no picture for ${id}`);
 
+// Pictures whose files are byte-identical count once: a word that merely copies another's picture adds no
+// drawing. Below the floor, a change has lost own drawings or extras.
+const MIN_DISTINCT_DRAWINGS = 2000;
+const drawingHashes = new Set();
+for (const id of withArtwork) {
+  if (!pictureExists(id)) continue;
+  const bytes = fs.readFileSync(path.join(ASSETS, 'images', 'tovaka', `${id}.png`));
+  drawingHashes.add(crypto.createHash('sha256').update(bytes).digest('hex'));
+}
+if (drawingHashes.size < MIN_DISTINCT_DRAWINGS) {
+  fail(`only ${drawingHashes.size} distinct drawings among the catalog pictures; at least ${MIN_DISTINCT_DRAWINGS} expected`);
+}
+
 const idMap = read('data/tovaka_id_map.json');
 const knownOwnIds = new Set();
 for (const [key, value] of Object.entries(idMap)) {
@@ -37,6 +51,7 @@ for (const [key, value] of Object.entries(idMap)) {
 }
 
 const catalogIds = new Set();
+const idsWithWords = {};
 for (const [file, wordKey] of [['data/words.json', 'word_hebrew'], ['data/words.ar.json', 'word'], ['data/words.en.json', 'word']]) {
   const list = read(file);
   if (!Array.isArray(list)) {
@@ -56,7 +71,11 @@ for (const [file, wordKey] of [['data/words.json', 'word_hebrew'], ['data/words.
     if (!isTextList(e.tags) || !isTextList(e.categories)) fail(`${where}: tags or categories not a list of texts`);
     if ('arasaac_id' in e) fail(`${where}: carries an ARASAAC id`);
     catalogIds.add(e.tovaka_id);
+    (idsWithWords[file] ??= new Set()).add(e.tovaka_id);
   });
+}
+for (const [file, ids] of Object.entries(idsWithWords)) {
+  for (const id of withArtwork) if (!ids.has(id)) fail(`${file}: no word for picture ${id}`);
 }
 for (const id of withArtwork) if (!knownOwnIds.has(id)) fail(`tovaka_id_map.json: lacks own id ${id}`);
 
@@ -105,4 +124,4 @@ if (problems.length > 0) {
   console.error(`check: ${problems.length} problems`);
   process.exit(1);
 }
-console.log(`check: ${catalogIds.size} catalog pictures, all shapes as expected`);
+console.log(`check: ${catalogIds.size} catalog pictures, ${drawingHashes.size} distinct drawings, all shapes as expected`);

@@ -11,6 +11,7 @@ import { createRequire } from 'node:module';
 
 import { readTsv } from './lib/tsv.mjs';
 import { pickShortWord, tokens } from './lib/words.mjs';
+import { composeDrawing } from './lib/compose.mjs';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const REPO = path.resolve(HERE, '..', '..');
@@ -267,12 +268,39 @@ function splitCoreWord(text) {
   return { word, tags: unique([...parts.slice(1), ...(parts[0] !== word ? [parts[0]] : [])]) };
 }
 
+// Our own drawings, composed with their OpenMoji parts (lib/compose.mjs) into a scratch folder.
+const composedDir = fs.mkdtempSync(path.join(os.tmpdir(), 'tovaka-assets-'));
+process.on('exit', () => fs.rmSync(composedDir, { recursive: true, force: true }));
+const customDrawings = new Map();
+
+function customDrawing(name, where) {
+  if (customDrawings.has(name)) return customDrawings.get(name);
+  const source = path.join(HERE, 'custom', `${name}.svg`);
+  if (!fs.existsSync(source)) die(`${where}: missing drawing custom/${name}.svg`);
+  const readPart = (hex) => {
+    const om = openmojiByKey.get(hexKey(hex ?? ''));
+    if (!om) die(`custom/${name}.svg: OpenMoji has no picture ${hex}`);
+    return { hexcode: om.hexcode, svg: fs.readFileSync(path.join(NM, 'openmoji', 'color', 'svg', `${om.hexcode}.svg`), 'utf8') };
+  };
+  let composed;
+  try {
+    composed = composeDrawing(fs.readFileSync(source, 'utf8'), readPart, `custom/${name}.svg`);
+  } catch (error) {
+    die(error.message);
+  }
+  let file = source;
+  if (composed.parts.length > 0) {
+    file = path.join(composedDir, `${name}.svg`);
+    fs.writeFileSync(file, composed.svg);
+  }
+  const drawing = { name, file, parts: composed.parts.map((hex) => openmojiByKey.get(hexKey(hex))) };
+  customDrawings.set(name, drawing);
+  return drawing;
+}
+
 function pictureOfCore(row) {
   if (row.emoji.startsWith('custom:')) {
-    const name = row.emoji.slice('custom:'.length);
-    const file = path.join(HERE, 'custom', `${name}.svg`);
-    if (!fs.existsSync(file)) die(`core word ${row.key}: missing drawing custom/${name}.svg`);
-    return { kind: 'custom', name, file };
+    return { kind: 'custom', ...customDrawing(row.emoji.slice('custom:'.length), `core word ${row.key}`) };
   }
   if (!row.emoji) die(`core word ${row.key}: no picture`);
   const om = openmojiByKey.get(hexKey(hexOf(row.emoji)));
@@ -636,7 +664,7 @@ function svgOf(item) {
 }
 
 function sampleSvg(r) {
-  if (r.source.startsWith('custom:')) return path.join(HERE, 'custom', `${r.source.slice(7)}.svg`);
+  if (r.source.startsWith('custom:')) return customDrawing(r.source.slice(7), 'sample-pictures.tsv').file;
   const om = openmojiByKey.get(hexKey(r.source));
   if (!om) die(`sample-pictures.tsv: no picture ${r.source}`);
   return path.join(NM, 'openmoji', 'color', 'svg', `${om.hexcode}.svg`);
@@ -710,16 +738,24 @@ function copyLicences() {
   fs.copyFileSync(path.join(HERE, 'LICENSES.md'), path.join(ASSETS, 'LICENSES.md'));
 }
 
+// An own drawing with OpenMoji parts credits them and their authors too.
+function customSource(drawing) {
+  if (drawing.parts.length === 0) return [`own drawing: ${drawing.name}`, 'tovaka'];
+  const hexes = unique(drawing.parts.map((om) => om.hexcode));
+  const authors = unique(drawing.parts.map((om) => om.openmoji_author || 'OpenMoji'));
+  return [`own drawing: ${drawing.name}, with OpenMoji ${hexes.join(', ')}`, `tovaka; ${authors.join(', ')}`];
+}
+
 // Where every picture comes from, with the OpenMoji author that CC BY-SA asks us to credit.
 function writePictureSources() {
   const lines = ['id\tsource\tauthor'];
   const rows = items.map((item) => {
-    if (item.kind === 'core' && item.picture.kind === 'custom') return [item.id, `own drawing: ${item.picture.name}`, 'tovaka'];
+    if (item.kind === 'core' && item.picture.kind === 'custom') return [item.id, ...customSource(item.picture)];
     const om = item.kind === 'core' ? item.picture.om : item.om;
     return [item.id, `OpenMoji ${om.hexcode}`, om.openmoji_author || 'OpenMoji'];
   });
   for (const r of sampleRows) {
-    if (r.source.startsWith('custom:')) rows.push([Number(r.id), `own drawing: ${r.source.slice(7)}`, 'tovaka']);
+    if (r.source.startsWith('custom:')) rows.push([Number(r.id), ...customSource(customDrawing(r.source.slice(7), 'sample-pictures.tsv'))]);
     else {
       const om = openmojiByKey.get(hexKey(r.source));
       rows.push([Number(r.id), `OpenMoji ${om.hexcode}`, om.openmoji_author || 'OpenMoji']);
@@ -751,7 +787,6 @@ async function main() {
   }
   const counts = {
     pictures: items.length,
-    drawings: new Set(items.map(svgOf)).size,
     core: items.filter((i) => i.kind === 'core').length,
     emoji: items.filter((i) => i.kind === 'emoji').length,
     extras: items.filter((i) => i.kind === 'extra').length,
