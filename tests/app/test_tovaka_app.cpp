@@ -10,6 +10,10 @@
 #include "data/providers/user_settings_state.h"
 #include "data/services/auth_service.h"
 #include "domain/repositories/user_settings_repository.h"
+#include "presentation/auth/auth_form_widgets.h"
+#include "presentation/auth/login_screen.h"
+#include "presentation/auth/register_screen.h"
+#include "presentation/auth/update_required_screen.h"
 #include "presentation/navigation/app_lifecycle_sync_host.h"
 #include "presentation/navigation/app_router.h"
 #include "presentation/navigation/app_screens.h"
@@ -40,6 +44,23 @@ protected:
     void mousePressEvent(QMouseEvent*) override { ++presses; }
 };
 
+void typeInto(QLineEdit* edit, const QString& text) {
+    edit->clear();
+    QTest::keyClicks(edit, text);
+}
+
+template <typename Screen>
+Screen* currentAs(TovakaApp& app) {
+    return qobject_cast<Screen*>(app.routerView().currentScreen());
+}
+
+void storeSession(AppHarness& h, const QString& email, qint64 lifetime) {
+    const QString userId = h.backend.addAccount(email, QStringLiteral("secret1"));
+    const AuthSession session(h.backend.issueToken(email, lifetime), email, userId);
+    awaitTask(h.secureStore.write(QString::fromLatin1(AuthService::kSessionKey),
+                                  QString::fromStdString(session.toJson().dump())));
+}
+
 }  // namespace
 
 class TestTovakaApp : public QObject {
@@ -65,6 +86,65 @@ private slots:
         QVERIFY(app.routerView().currentScreen()->objectName() != QLatin1String("splashScreen"));
     }
 
+    void signUpThenSignInThroughTheScreensLandsOnHome() {
+        AppHarness h;
+        AppProviders& p = h.build();
+        TovakaApp app(p, makeAppScreenFactory(p));
+        app.resize(1024, 800);
+        app.show();
+        QTRY_COMPARE_WITH_TIMEOUT(p.router().locationText(), QStringLiteral("/login"), 20000);
+
+        p.router().go(QStringLiteral("/register"));
+        auto* signUp = currentAs<RegisterScreen>(app);
+        QVERIFY(signUp);
+        typeInto(signUp->emailField()->input(), QStringLiteral(" New@Example.com "));
+        typeInto(signUp->passwordField()->input(), QStringLiteral("secret-9"));
+        QTest::mouseClick(signUp->submitButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(signUp->isVerificationSent(), 20000);
+        QVERIFY(h.backend.account(QStringLiteral("new@example.com")));
+        QTest::mouseClick(signUp->verificationSignInButton(), Qt::LeftButton);
+        QCOMPARE(p.router().locationText(), QStringLiteral("/login"));
+
+        auto* signIn = currentAs<LoginScreen>(app);
+        QVERIFY(signIn);
+        typeInto(signIn->emailField()->input(), QStringLiteral("new@example.com"));
+        typeInto(signIn->passwordField()->input(), QStringLiteral("secret-9"));
+        QTest::mouseClick(signIn->submitButton(), Qt::LeftButton);
+        // Signed in, the splash screen runs again and opens the home route.
+        QTRY_COMPARE_WITH_TIMEOUT(p.router().locationText(), QStringLiteral("/home"), 20000);
+        QVERIFY(p.auth().session().has_value());
+    }
+
+    void anExpiredStoredSessionIsMentionedOnce() {
+        AppHarness h;
+        storeSession(h, QStringLiteral("me@example.com"), -60);
+        AppProviders& p = h.build();
+        TovakaApp app(p, makeAppScreenFactory(p));
+        app.show();
+        QTRY_COMPARE_WITH_TIMEOUT(p.router().locationText(), QStringLiteral("/login"), 20000);
+        const QString note = AppLocalizations::forLanguage(AppLanguage::he).authSessionExpired();
+        auto* first = currentAs<LoginScreen>(app);
+        QVERIFY(first);
+        QCOMPARE(first->errorLine()->message(), std::optional<QString>(note));
+
+        p.router().go(QStringLiteral("/forgot-password"));
+        p.router().go(QStringLiteral("/login"));
+        auto* again = currentAs<LoginScreen>(app);
+        QVERIFY(again && again != first);
+        QCOMPARE(again->errorLine()->message(), std::nullopt);
+    }
+
+    void anUpdateRequiredAnswerOpensTheUpdateScreen() {
+        AppHarness h;
+        h.backend.setVersionPolicy(QStringLiteral("99.0.0"), QStringLiteral("99.0.0"),
+                                   QStringLiteral("https://example.com/get"));
+        AppProviders& p = h.build();
+        TovakaApp app(p, makeAppScreenFactory(p));
+        app.show();
+        QTRY_COMPARE_WITH_TIMEOUT(p.router().locationText(), QStringLiteral("/update-required"), 20000);
+        QVERIFY(currentAs<UpdateRequiredScreen>(app));
+    }
+
     void losingTheSessionAfterStartupLeadsToSignIn() {
         AppHarness h;
         h.backend.addAccount(QStringLiteral("me@example.com"), QStringLiteral("secret1"));
@@ -87,6 +167,8 @@ private slots:
         app.show();
         QTRY_COMPARE_WITH_TIMEOUT(p.router().locationText(), QStringLiteral("/login"), 20000);
         QTRY_VERIFY(p.userSettings().isLoaded());
+        QCOMPARE(currentAs<LoginScreen>(app)->submitButton()->text(),
+                 AppLocalizations::forLanguage(AppLanguage::he).authSignIn());
 
         auto* probe = new KeyCounter;
         probe->setParent(&app);
@@ -109,6 +191,10 @@ private slots:
             QVERIFY(!app.cover().isRaised());
             QCOMPARE(app.layoutDirection(), step.direction);
             QCOMPARE(AppLocalizations::of(app.routerView().currentScreen()).localeName(), step.localeName);
+            auto* login = currentAs<LoginScreen>(app);
+            QVERIFY(login);
+            QCOMPARE(login->submitButton()->text(), AppLocalizations::forLanguage(step.language).authSignIn());
+            QCOMPARE(login->layoutDirection(), step.direction);
         }
         // Lowered, the cover lets input through at once, also while it fades out.
         QTest::keyClick(probe, Qt::Key_A);

@@ -46,6 +46,7 @@
 #include "data/services/undo_redo_service.h"
 #include "data/services/word_table_seeder.h"
 #include "presentation/navigation/app_router.h"
+#include "presentation/widgets/app_icons.h"
 #include "presentation/widgets/language_switch.h"
 
 namespace tovaka {
@@ -177,6 +178,8 @@ AppProviders::AppProviders(AppEnvironment environment) : env_(std::move(environm
     if (env_.urlLauncher) {
         systemActions_ = std::make_unique<SystemActionsService>(*env_.urlLauncher, *systemActionsChannel_);
     }
+
+    icons_ = std::make_unique<AppIcons>(*env_.assets);
 
     startup_ = std::make_unique<StartupState>();
     router_ = std::make_unique<AppRouter>(*startup_);

@@ -19,6 +19,7 @@ class AnalyticsService;
 class AnimatedPictogramSet;
 class AppConfigService;
 class AppDatabase;
+class AppIcons;
 class AppRouter;
 class AppStatusState;
 class AssetBundle;
@@ -168,6 +169,8 @@ public:
     GuidedModeService& guidedMode() { return *guidedMode_; }
     SystemActionsService& systemActions() { return *systemActions_; }
 
+    const AppIcons& icons() const { return *icons_; }
+
     StartupState& startup() { return *startup_; }
     AppRouter& router() { return *router_; }
     LanguageSwitch& languageSwitch() { return *languageSwitch_; }
@@ -231,6 +234,8 @@ private:
     std::unique_ptr<DesktopNativeChannel> systemActionsChannel_;
     std::unique_ptr<GuidedModeService> guidedMode_;
     std::unique_ptr<SystemActionsService> systemActions_;
+
+    std::unique_ptr<AppIcons> icons_;
 
     std::unique_ptr<StartupState> startup_;
     std::unique_ptr<AppRouter> router_;

@@ -1,6 +1,14 @@
 #include "presentation/navigation/app_screens.h"
 
+#include <QApplication>
+
 #include "data/providers/providers.h"
+#include "presentation/auth/auth_screen_context.h"
+#include "presentation/auth/forgot_password_screen.h"
+#include "presentation/auth/login_screen.h"
+#include "presentation/auth/register_screen.h"
+#include "presentation/auth/update_required_screen.h"
+#include "presentation/widgets/back_intercept.h"
 #include "platform/preferences.h"
 #include "presentation/navigation/placeholder_screen.h"
 #include "presentation/splash/splash_screen.h"
@@ -8,18 +16,50 @@
 
 namespace tovaka {
 
+namespace {
+
+void closeApplication() {
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) app->closeAllWindows();
+}
+
+}  // namespace
+
 RouterView::ScreenFactory makeAppScreenFactory(AppProviders& providers) {
     AppProviders* p = &providers;
-    return [p](const RoutePage& page) -> QWidget* {
+    // Every account screen keeps a reference to it, so it lives as long as the factory.
+    auto auth = std::make_shared<AuthScreenContext>(AuthScreenContext{
+        .router = p->router(),
+        .languageSwitch = p->languageSwitch(),
+        .icons = p->icons(),
+        .urlLauncher = *p->environment().urlLauncher,
+        .deployment = p->deployment(),
+        .guidedMode = &p->guidedMode(),
+        .closeApplication = closeApplication,
+        .log = &p->debugLog(),
+    });
+    return [p, auth](const RoutePage& page) -> QWidget* {
         switch (page.route) {
+        case RouteId::login:
+            return new LoginScreen(*auth, p->auth());
+        case RouteId::registerAccount:
+            return new RegisterScreen(*auth, p->auth(), page.query(QStringLiteral("email")).value_or(QString()));
+        case RouteId::forgotPassword:
+            return new ForgotPasswordScreen(*auth, p->apiClient());
+        case RouteId::updateRequired:
+            return new UpdateRequiredScreen(*auth, p->appStatus());
         case RouteId::splash: {
             auto sequence = std::make_shared<StartupSequence>(StartupOperations::forProviders(*p), p->debugLog(),
                                                               p->analytics(), *p->environment().preferences,
                                                               p->appStatus(), p->startup(), p->router());
             return new SplashScreen(std::move(sequence), p->router());
         }
-        default:
-            return new PlaceholderScreen(page, p->router());
+        default: {
+            auto* screen = new PlaceholderScreen(page, p->router());
+            BackIntercept::Action onBack;
+            if (page.route != RouteId::home) onBack = [screen] { screen->goBack(); };
+            new BackIntercept(screen, &p->guidedMode(), closeApplication, onBack);
+            return screen;
+        }
         }
     };
 }

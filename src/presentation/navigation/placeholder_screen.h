@@ -17,13 +17,14 @@ public:
     PlaceholderScreen(RoutePage page, AppRouter& router, QWidget* parent = nullptr);
 
     const RoutePage& page() const { return page_; }
+    // To the page beneath, or home when there is none.
+    void goBack();
 
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
     void retranslate();
-    void goBack();
 
     RoutePage page_;
     AppRouter& router_;
