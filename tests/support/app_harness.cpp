@@ -32,6 +32,8 @@ AppProviders& AppHarness::build(std::function<void(AppEnvironment&)> configure) 
     env.sqlite = &sqlite;
     env.secureStore = &secureStore;
     env.urlLauncher = &urlLauncher;
+    env.speechSynthesizer = &speech;
+    env.audioPlayer = &audioPlayer;
     env.analyticsClient = &analytics;
     if (configure) configure(env);
     providers_ = std::make_unique<AppProviders>(std::move(env));

@@ -9,9 +9,11 @@
 #include "data/services/analytics_client.h"
 #include "platform/file_asset_bundle.h"
 #include "platform/system_sqlite_library.h"
+#include "support/fake_audio_player.h"
 #include "support/fake_backend.h"
 #include "support/fake_clock.h"
 #include "support/fake_device_locale.h"
+#include "support/fake_speech_synthesizer.h"
 #include "support/fake_url_launcher.h"
 #include "support/fake_uuid_generator.h"
 #include "support/memory_preferences.h"
@@ -68,6 +70,8 @@ public:
     FakeDeviceLocale deviceLocale;
     FakeUrlLauncher urlLauncher;
     RecordingAnalytics analytics;
+    FakeSpeechSynthesizer speech;
+    FakeAudioPlayer audioPlayer;
     SystemSqliteLibrary sqlite;
     std::unique_ptr<FileAssetBundle> assets;
     std::unique_ptr<QNetworkAccessManager> network;

@@ -127,6 +127,31 @@ public:
     QString routerPageNotFound() const { return text(MessageId::routerPageNotFound); }
     QString routerNoPageAt(const QString& location) const { return text(MessageId::routerNoPageAt, {location}); }
 
+    // Board player
+    QString boardLoadFailed() const { return text(MessageId::boardLoadFailed); }
+    QString boardTilesLoadFailed() const { return text(MessageId::boardTilesLoadFailed); }
+    QString boardDeleted() const { return text(MessageId::boardDeleted); }
+    QString boardDeletedHint() const { return text(MessageId::boardDeletedHint); }
+    QString boardViewOnly() const { return text(MessageId::boardViewOnly); }
+    QString boardCopyToMine() const { return text(MessageId::boardCopyToMine); }
+    QString boardCopyFailed() const { return text(MessageId::boardCopyFailed); }
+    QString boardNoneCopied() const { return text(MessageId::boardNoneCopied); }
+    QString copyBoardTitle() const { return text(MessageId::copyBoardTitle); }
+    // "Copy the board “<name>” to your boards?"
+    QString copyBoardConfirm(const QString& name) const { return text(MessageId::copyBoardConfirm, {name}); }
+    QString commonCopy() const { return text(MessageId::commonCopy); }
+    QString boardLinkedNotFound() const { return text(MessageId::boardLinkedNotFound); }
+    QString boardNoKeyboard() const { return text(MessageId::boardNoKeyboard); }
+    QString boardActionNotAvailable() const { return text(MessageId::boardActionNotAvailable); }
+    QString boardCouldNotOpen() const { return text(MessageId::boardCouldNotOpen); }
+    QString guidedModeTitle() const { return text(MessageId::guidedModeTitle); }
+    QString guidedModeBody() const { return text(MessageId::guidedModeBody); }
+    QString commonOk() const { return text(MessageId::commonOk); }
+    QString editButtonLockedHelp() const { return text(MessageId::editButtonLockedHelp); }
+
+    // "Board copied to your boards", "N boards copied to your boards"
+    QString boardsCopied(int count) const { return plural(PluralMessageId::boardsCopied, count); }
+
     // Counts
     // "one patient", "N patients"
     QString sharingPatientCount(int count) const { return plural(PluralMessageId::sharingPatientCount, count); }

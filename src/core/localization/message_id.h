@@ -77,6 +77,27 @@ enum class MessageId {
     routerPageNotFound,
     routerNoPageAt,
 
+    // Board player
+    boardLoadFailed,
+    boardTilesLoadFailed,
+    boardDeleted,
+    boardDeletedHint,
+    boardViewOnly,
+    boardCopyToMine,
+    boardCopyFailed,
+    boardNoneCopied,
+    copyBoardTitle,
+    copyBoardConfirm,
+    commonCopy,
+    boardLinkedNotFound,
+    boardNoKeyboard,
+    boardActionNotAvailable,
+    boardCouldNotOpen,
+    guidedModeTitle,
+    guidedModeBody,
+    commonOk,
+    editButtonLockedHelp,
+
     // Keep last: it counts the entries above.
     count_
 };
@@ -89,6 +110,7 @@ enum class PluralMessageId {
     sharingBoardCount,
     homeDeleteBoardsConfirm,
     homeBoardsDeleted,
+    boardsCopied,
 
     // Keep last: it counts the entries above.
     count_

@@ -47,6 +47,20 @@
 #include "data/services/word_table_seeder.h"
 #include "presentation/navigation/app_router.h"
 #include "presentation/widgets/app_icons.h"
+#include "data/providers/all_boards_state.h"
+#include "data/providers/home_lock_state.h"
+#include "data/providers/magnifier_provider.h"
+#include "data/providers/tts_service.h"
+#include "presentation/board/board_navigation_stack.h"
+#include "presentation/board/board_watches.h"
+#include "presentation/board/dynamic_row_state.h"
+#include "presentation/board/floating_help_bubble.h"
+#include "presentation/board/pending_return_board.h"
+#include "presentation/board/pin_lock_gate.h"
+#include "presentation/board/reading_line_state.h"
+#include "presentation/widgets/tile_picture_cache.h"
+#include "presentation/widgets/pixabay_image.h"
+#include "data/services/authenticated_image_loader.h"
 #include "presentation/widgets/language_switch.h"
 
 namespace tovaka {
@@ -180,6 +194,33 @@ AppProviders::AppProviders(AppEnvironment environment) : env_(std::move(environm
     }
 
     icons_ = std::make_unique<AppIcons>(*env_.assets);
+    thumbHints_ = std::make_unique<ThumbHints>();
+    imageLoader_ = std::make_unique<AuthenticatedImageLoader>(
+        env_.network, env_.deployment.backendOrigin,
+        [auth] { return auth->session() ? auth->session()->jwt() : QString(); });
+
+    tts_ = std::make_unique<TtsService>(env_.speechSynthesizer, *neutralText_);
+    readingLine_ = std::make_unique<ReadingLineNotifier>(*env_.uuids, *env_.clock);
+    backStack_ = std::make_unique<BoardNavigationStackNotifier>();
+    pendingReturn_ = std::make_unique<PendingReturnBoard>();
+    dynamicRow_ = std::make_unique<DynamicRowNotifier>();
+    magnifier_ = std::make_unique<MagnifierNotifier>(env_.preferences);
+    homeLock_ = std::make_unique<HomeLockState>();
+    allBoards_ = std::make_unique<AllBoardsState>(*boards_, *database_);
+    boardWatches_ = std::make_unique<BoardWatches>(*boards_, *tiles_);
+    pictureCache_ = std::make_unique<TilePictureCache>(*env_.assets);
+    pinLock_ = std::make_unique<NoPinLock>();
+    helpBubble_ = std::make_unique<FloatingHelpBubble>();
+    TtsService* tts = tts_.get();
+    later_.speechWarmUp = [tts] { return tts->warmUp(); };
+
+    inspectDatabase_ = std::make_unique<InspectAppDatabase>([folder] { return folder; }, env_.sqlite, debugLog_.get());
+    inspectBoardDao_ = std::make_unique<BoardDao>(inspectDatabase_.get(), *env_.clock);
+    inspectTileDao_ = std::make_unique<TileDao>(inspectDatabase_.get(), *env_.clock);
+    // Inspected boards are only read: no media copies, no account stamping.
+    inspectBoards_ = std::make_unique<DriftBoardRepository>(*inspectBoardDao_, *inspectTileDao_, *env_.uuids);
+    inspectTiles_ = std::make_unique<DriftTileRepository>(*inspectTileDao_, *idMap_, *concepts_, *env_.clock);
+    inspectBoardWatches_ = std::make_unique<BoardWatches>(*inspectBoards_, *inspectTiles_);
 
     startup_ = std::make_unique<StartupState>();
     router_ = std::make_unique<AppRouter>(*startup_);
@@ -191,13 +232,23 @@ AppProviders::~AppProviders() {
     // Screens and watchers go first; the database closes last, after everything that could still query it.
     languageSwitch_.reset();
     router_.reset();
+    boardWatches_.reset();
+    inspectBoardWatches_.reset();
+    allBoards_.reset();
     userSettingsState_.reset();
+    if (tts_) tts_->dispose();
 }
 
 BoardRepository& AppProviders::boards() { return *boards_; }
+BoardRepository& AppProviders::inspectBoards() { return *inspectBoards_; }
+TileRepository& AppProviders::inspectTiles() { return *inspectTiles_; }
 TileRepository& AppProviders::tiles() { return *tiles_; }
 UserSettingsRepository& AppProviders::userSettingsRepository() { return *userSettingsRepository_; }
 AacImageProvider& AppProviders::aacImageProvider() { return *aacImages_; }
+
+void AppProviders::setPinLock(std::unique_ptr<PinLockGate> gate) {
+    if (gate) pinLock_ = std::move(gate);
+}
 
 QString AppProviders::uiLanguageCode() const {
     return storedName(userSettingsState_->appLanguage());

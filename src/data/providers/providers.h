@@ -19,7 +19,22 @@ class AnalyticsService;
 class AnimatedPictogramSet;
 class AppConfigService;
 class AppDatabase;
+class AllBoardsState;
 class AppIcons;
+class BoardNavigationStackNotifier;
+class BoardWatches;
+class DynamicRowNotifier;
+class HelpBubble;
+class HomeLockState;
+class InspectAppDatabase;
+class MagnifierNotifier;
+class PendingReturnBoard;
+class PinLockGate;
+class ReadingLineNotifier;
+class TilePictureCache;
+class TtsService;
+class AuthenticatedImageLoader;
+class ThumbHints;
 class AppRouter;
 class AppStatusState;
 class AssetBundle;
@@ -170,6 +185,31 @@ public:
     SystemActionsService& systemActions() { return *systemActions_; }
 
     const AppIcons& icons() const { return *icons_; }
+    ThumbHints& thumbHints() { return *thumbHints_; }
+    AuthenticatedImageLoader& imageLoader() { return *imageLoader_; }
+
+    // The board player's program-wide state and services.
+    TtsService& tts() { return *tts_; }
+    ReadingLineNotifier& readingLine() { return *readingLine_; }
+    BoardNavigationStackNotifier& backStack() { return *backStack_; }
+    PendingReturnBoard& pendingReturn() { return *pendingReturn_; }
+    DynamicRowNotifier& dynamicRow() { return *dynamicRow_; }
+    MagnifierNotifier& magnifier() { return *magnifier_; }
+    HomeLockState& homeLock() { return *homeLock_; }
+    AllBoardsState& allBoards() { return *allBoards_; }
+    BoardWatches& boardWatches() { return *boardWatches_; }
+    TilePictureCache& pictureCache() { return *pictureCache_; }
+    // The lock code and the help bubble until the settings and editor parts bring theirs.
+    PinLockGate& pinLock() { return *pinLock_; }
+    // The settings part replaces the lock code that is never set.
+    void setPinLock(std::unique_ptr<PinLockGate> gate);
+    HelpBubble& helpBubble() { return *helpBubble_; }
+
+    // The inspection store: the boards of another account, in a database file of its own.
+    InspectAppDatabase& inspectDatabase() { return *inspectDatabase_; }
+    BoardRepository& inspectBoards();
+    TileRepository& inspectTiles();
+    BoardWatches& inspectBoardWatches() { return *inspectBoardWatches_; }
 
     StartupState& startup() { return *startup_; }
     AppRouter& router() { return *router_; }
@@ -236,6 +276,27 @@ private:
     std::unique_ptr<SystemActionsService> systemActions_;
 
     std::unique_ptr<AppIcons> icons_;
+    std::unique_ptr<ThumbHints> thumbHints_;
+    std::unique_ptr<AuthenticatedImageLoader> imageLoader_;
+
+    std::unique_ptr<TtsService> tts_;
+    std::unique_ptr<ReadingLineNotifier> readingLine_;
+    std::unique_ptr<BoardNavigationStackNotifier> backStack_;
+    std::unique_ptr<PendingReturnBoard> pendingReturn_;
+    std::unique_ptr<DynamicRowNotifier> dynamicRow_;
+    std::unique_ptr<MagnifierNotifier> magnifier_;
+    std::unique_ptr<HomeLockState> homeLock_;
+    std::unique_ptr<AllBoardsState> allBoards_;
+    std::unique_ptr<BoardWatches> boardWatches_;
+    std::unique_ptr<TilePictureCache> pictureCache_;
+    std::unique_ptr<PinLockGate> pinLock_;
+    std::unique_ptr<HelpBubble> helpBubble_;
+    std::unique_ptr<InspectAppDatabase> inspectDatabase_;
+    std::unique_ptr<BoardDao> inspectBoardDao_;
+    std::unique_ptr<TileDao> inspectTileDao_;
+    std::unique_ptr<BoardRepository> inspectBoards_;
+    std::unique_ptr<TileRepository> inspectTiles_;
+    std::unique_ptr<BoardWatches> inspectBoardWatches_;
 
     std::unique_ptr<StartupState> startup_;
     std::unique_ptr<AppRouter> router_;

@@ -4,6 +4,7 @@
 
 #include "data/providers/providers.h"
 #include "presentation/auth/auth_screen_context.h"
+#include "presentation/board/board_screen.h"
 #include "presentation/auth/forgot_password_screen.h"
 #include "presentation/auth/login_screen.h"
 #include "presentation/auth/register_screen.h"
@@ -47,6 +48,13 @@ RouterView::ScreenFactory makeAppScreenFactory(AppProviders& providers) {
             return new ForgotPasswordScreen(*auth, p->apiClient());
         case RouteId::updateRequired:
             return new UpdateRequiredScreen(*auth, p->appStatus());
+        case RouteId::board:
+            return new BoardScreen(*p, BoardScreenRoute{.boardId = page.param(QStringLiteral("boardId")),
+                                                        .workspace = page.query(QStringLiteral("workspace"))});
+        case RouteId::inspectBoard:
+            return new BoardScreen(*p, BoardScreenRoute{.boardId = page.param(QStringLiteral("boardId")),
+                                                        .inspect = true,
+                                                        .uid = page.query(QStringLiteral("uid"))});
         case RouteId::splash: {
             auto sequence = std::make_shared<StartupSequence>(StartupOperations::forProviders(*p), p->debugLog(),
                                                               p->analytics(), *p->environment().preferences,

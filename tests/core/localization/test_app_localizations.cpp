@@ -193,13 +193,17 @@ private Q_SLOTS:
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("expected");
         static constexpr const char* kNames[] = {"sharingPatientCount", "sharingBoardCount", "homeDeleteBoardsConfirm",
-                                                 "homeBoardsDeleted"};
+                                                 "homeBoardsDeleted", "boardsCopied"};
         static_assert(std::size(kNames) == kPluralMessageCount);
         const auto row = [](const char* code, PluralMessageId message, int count, const char16_t* expected) {
             QTest::addRow("%s %s(%d)", code, kNames[int(message)], count)
                 << QString::fromLatin1(code) << int(message) << count << QString::fromUtf16(expected);
         };
         using enum PluralMessageId;
+        row("en", boardsCopied, 1, u"Board copied to your boards");
+        row("en", boardsCopied, 4, u"4 boards copied to your boards");
+        row("ar", boardsCopied, 2, u"نُسخت لوحتان إلى لوحاتكم");
+        row("ar", boardsCopied, 11, u"نُسخت 11 لوحةً إلى لوحاتكم");
         row("en", homeBoardsDeleted, 1, u"Board deleted");
         row("en", homeBoardsDeleted, 3, u"3 boards deleted");
         row("en", homeBoardsDeleted, 0, u"0 boards deleted");

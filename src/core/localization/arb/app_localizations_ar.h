@@ -72,6 +72,25 @@ inline constexpr MessageTable kArabicMessages{{
     {MessageId::screenComingLater, u"ستتوفر هذه الشاشة في إصدار لاحق."},
     {MessageId::routerPageNotFound, u"الصفحة غير موجودة"},
     {MessageId::routerNoPageAt, u"لا توجد صفحة في العنوان %1"},
+    {MessageId::boardLoadFailed, u"حدث خطأ أثناء تحميل اللوحة. حاولوا مرة أخرى."},
+    {MessageId::boardTilesLoadFailed, u"حدث خطأ أثناء تحميل البطاقات. حاولوا مرة أخرى."},
+    {MessageId::boardDeleted, u"تم حذف اللوحة"},
+    {MessageId::boardDeletedHint, u"يُستحسن تحديث رابط البطاقة"},
+    {MessageId::boardViewOnly, u"عرض فقط"},
+    {MessageId::boardCopyToMine, u"نسخ إلى لوحاتي"},
+    {MessageId::boardCopyFailed, u"فشل النسخ"},
+    {MessageId::boardNoneCopied, u"لم تُنسخ أي لوحة"},
+    {MessageId::copyBoardTitle, u"نسخ اللوحة"},
+    {MessageId::copyBoardConfirm, u"هل تريدون نسخ اللوحة “%1” إلى لوحاتكم؟"},
+    {MessageId::commonCopy, u"نسخ"},
+    {MessageId::boardLinkedNotFound, u"لم يتم العثور على اللوحة المرتبطة"},
+    {MessageId::boardNoKeyboard, u"لا تتوفر لوحة مفاتيح. يمكنكم إنشاء لوحة مفاتيح من الإعدادات."},
+    {MessageId::boardActionNotAvailable, u"هذا الإجراء غير متاح على هذا الجهاز"},
+    {MessageId::boardCouldNotOpen, u"تعذّر الفتح. قد لا يكون التطبيق مثبّتًا على هذا الجهاز."},
+    {MessageId::guidedModeTitle, u"الوضع الموجَّه مفعَّل"},
+    {MessageId::guidedModeBody, u"هذه البطاقة تفتح شيئًا خارج طوفاكا، والوضع الموجَّه يُبقي الجهاز داخل التطبيق. لاستخدامها، أوقفوا الوضع الموجَّه أولًا."},
+    {MessageId::commonOk, u"حسنًا"},
+    {MessageId::editButtonLockedHelp, u"زر التحرير مقفل لمنع اللمسات غير المقصودة.\nلفتحه، اضغطوا على الزر مطوّلًا.\nلقفله مجددًا، اضغطوا مطوّلًا مرة أخرى أو غادروا اللوحة."},
 }};
 
 inline constexpr PluralTable kArabicPlurals{{
@@ -103,6 +122,13 @@ inline constexpr PluralTable kArabicPlurals{{
       .few = u"تم حذف %1 لوحات",
       .many = u"تم حذف %1 لوحةً",
       .other = u"تم حذف %1 لوحة"}},
+    {PluralMessageId::boardsCopied,
+     {.zero = u"لم تُنسخ أي لوحة",
+      .one = u"نُسخت اللوحة إلى لوحاتكم",
+      .two = u"نُسخت لوحتان إلى لوحاتكم",
+      .few = u"نُسخت %1 لوحات إلى لوحاتكم",
+      .many = u"نُسخت %1 لوحةً إلى لوحاتكم",
+      .other = u"نُسخت %1 لوحة إلى لوحاتكم"}},
 }};
 
 TOVAKA_CHECK_CATALOGUE(kArabicMessages, kArabicPlurals, AppLanguage::ar);

@@ -71,6 +71,25 @@ inline constexpr MessageTable kEnglishMessages{{
     {MessageId::screenComingLater, u"This screen arrives in a later version."},
     {MessageId::routerPageNotFound, u"Page not found"},
     {MessageId::routerNoPageAt, u"There is no page at %1"},
+    {MessageId::boardLoadFailed, u"Something went wrong loading the board. Please try again."},
+    {MessageId::boardTilesLoadFailed, u"Something went wrong loading the tiles. Please try again."},
+    {MessageId::boardDeleted, u"Board deleted"},
+    {MessageId::boardDeletedHint, u"Consider updating the tile's navigation"},
+    {MessageId::boardViewOnly, u"View only"},
+    {MessageId::boardCopyToMine, u"Copy to my boards"},
+    {MessageId::boardCopyFailed, u"The copy failed"},
+    {MessageId::boardNoneCopied, u"No boards were copied"},
+    {MessageId::copyBoardTitle, u"Copy board"},
+    {MessageId::copyBoardConfirm, u"Copy the board “%1” to your boards?"},
+    {MessageId::commonCopy, u"Copy"},
+    {MessageId::boardLinkedNotFound, u"The linked board wasn't found"},
+    {MessageId::boardNoKeyboard, u"No keyboard available. You can create a keyboard board in the settings."},
+    {MessageId::boardActionNotAvailable, u"This action isn't available on this device"},
+    {MessageId::boardCouldNotOpen, u"Couldn't open it. The app may not be installed on this device."},
+    {MessageId::guidedModeTitle, u"Guided mode is on"},
+    {MessageId::guidedModeBody, u"This tile opens something outside Tovaka, and guided mode keeps the device inside the app. To use it, turn off guided mode first."},
+    {MessageId::commonOk, u"OK"},
+    {MessageId::editButtonLockedHelp, u"The edit button is locked to prevent accidental taps.\nTo unlock, press and hold the button.\nTo lock again, press and hold once more or leave the board."},
 }};
 
 inline constexpr PluralTable kEnglishPlurals{{
@@ -78,6 +97,7 @@ inline constexpr PluralTable kEnglishPlurals{{
     {PluralMessageId::sharingBoardCount, {.one = u"one board", .other = u"%1 boards"}},
     {PluralMessageId::homeDeleteBoardsConfirm, {.one = u"Delete one board?", .other = u"Delete %1 boards?"}},
     {PluralMessageId::homeBoardsDeleted, {.one = u"Board deleted", .other = u"%1 boards deleted"}},
+    {PluralMessageId::boardsCopied, {.one = u"Board copied to your boards", .other = u"%1 boards copied to your boards"}},
 }};
 
 TOVAKA_CHECK_CATALOGUE(kEnglishMessages, kEnglishPlurals, AppLanguage::en);

@@ -69,6 +69,25 @@ inline constexpr MessageTable kHebrewMessages{{
     {MessageId::screenComingLater, u"המסך הזה יגיע בגרסה מאוחרת יותר."},
     {MessageId::routerPageNotFound, u"הדף לא נמצא"},
     {MessageId::routerNoPageAt, u"אין דף בכתובת %1"},
+    {MessageId::boardLoadFailed, u"משהו השתבש בטעינת הלוח. נסו שוב."},
+    {MessageId::boardTilesLoadFailed, u"משהו השתבש בטעינת האריחים. נסו שוב."},
+    {MessageId::boardDeleted, u"הלוח נמחק"},
+    {MessageId::boardDeletedHint, u"כדאי לעדכן את הקישור של האריח"},
+    {MessageId::boardViewOnly, u"צפייה בלבד"},
+    {MessageId::boardCopyToMine, u"העתקה ללוחות שלי"},
+    {MessageId::boardCopyFailed, u"ההעתקה נכשלה"},
+    {MessageId::boardNoneCopied, u"לא הועתקו לוחות"},
+    {MessageId::copyBoardTitle, u"העתקת לוח"},
+    {MessageId::copyBoardConfirm, u"להעתיק את הלוח “%1” ללוחות שלכם?"},
+    {MessageId::commonCopy, u"העתקה"},
+    {MessageId::boardLinkedNotFound, u"הלוח המקושר לא נמצא"},
+    {MessageId::boardNoKeyboard, u"אין מקלדת זמינה. אפשר ליצור לוח מקלדת בהגדרות."},
+    {MessageId::boardActionNotAvailable, u"הפעולה הזו אינה זמינה במכשיר הזה"},
+    {MessageId::boardCouldNotOpen, u"לא הצלחנו לפתוח. ייתכן שהיישום אינו מותקן במכשיר הזה."},
+    {MessageId::guidedModeTitle, u"מצב מודרך פעיל"},
+    {MessageId::guidedModeBody, u"האריח הזה פותח משהו מחוץ לטוֹבָקָה, והמצב המודרך משאיר את המכשיר בתוך היישום. כדי להשתמש בו, כבו קודם את המצב המודרך."},
+    {MessageId::commonOk, u"אישור"},
+    {MessageId::editButtonLockedHelp, u"כפתור העריכה נעול כדי למנוע לחיצות בטעות.\nכדי לפתוח, לחצו לחיצה ארוכה על הכפתור.\nכדי לנעול שוב, לחצו לחיצה ארוכה נוספת או צאו מהלוח."},
 }};
 
 inline constexpr PluralTable kHebrewPlurals{{
@@ -76,6 +95,7 @@ inline constexpr PluralTable kHebrewPlurals{{
     {PluralMessageId::sharingBoardCount, {.one = u"לוח אחד", .other = u"%1 לוחות"}},
     {PluralMessageId::homeDeleteBoardsConfirm, {.one = u"למחוק לוח אחד?", .other = u"למחוק %1 לוחות?"}},
     {PluralMessageId::homeBoardsDeleted, {.one = u"הלוח נמחק", .other = u"%1 לוחות נמחקו"}},
+    {PluralMessageId::boardsCopied, {.one = u"הלוח הועתק ללוחות שלכם", .other = u"%1 לוחות הועתקו ללוחות שלכם"}},
 }};
 
 TOVAKA_CHECK_CATALOGUE(kHebrewMessages, kHebrewPlurals, AppLanguage::he);

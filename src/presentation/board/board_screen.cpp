@@ -1,0 +1,689 @@
+#include "presentation/board/board_screen.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "core/localization/app_localizations.h"
+#include "core/responsive/responsive.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/category_colors.h"
+#include "core/theme/app_palette_context.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/text_script.h"
+#include "data/providers/all_boards_state.h"
+#include "data/providers/home_lock_state.h"
+#include "data/providers/magnifier_provider.h"
+#include "data/providers/providers.h"
+#include "data/providers/tts_service.h"
+#include "data/providers/user_settings_state.h"
+#include "data/services/analytics_service.h"
+#include "data/services/api_exception.h"
+#include "data/services/tovaka_api_client.h"
+#include "platform/audio_player.h"
+#include "platform/clock.h"
+#include "presentation/board/board_navigation_stack.h"
+#include "presentation/board/board_watch.h"
+#include "presentation/board/board_watches.h"
+#include "presentation/board/dynamic_row_state.h"
+#include "presentation/board/edit_gate.h"
+#include "presentation/board/game_effects_sink.h"
+#include "presentation/board/pending_return_board.h"
+#include "presentation/board/reading_line_playback.h"
+#include "presentation/board/reading_line_state.h"
+#include "presentation/board/tile_grid.h"
+#include "presentation/board/tile_tap_dispatcher.h"
+#include "presentation/navigation/app_router.h"
+#include "presentation/navigation/route_location.h"
+#include "presentation/widgets/app_icons.h"
+#include "presentation/widgets/app_toast.h"
+#include "presentation/widgets/back_intercept.h"
+#include "presentation/widgets/reading_line.h"
+#include "presentation/widgets/tile_picture_services.h"
+#include "presentation/widgets/word_tile.h"
+
+namespace tovaka {
+
+namespace {
+
+void closeApplication() {
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) app->closeAllWindows();
+}
+
+QString encoded(const QString& value) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+bool hasText(const std::optional<QString>& value) {
+    return value && !value->isEmpty();
+}
+
+TilePictureServices pictureServicesOf(AppProviders& p) {
+    return TilePictureServices{
+        .catalogResolver = p.catalogResolver(),
+        .assets = *p.environment().assets,
+        .mediaStorage = p.mediaStorage(),
+        .animatedPictograms = p.animatedPictograms(),
+        .idMap = p.idMap(),
+        .categoryColors = p.categoryColors(),
+        .icons = p.icons(),
+        .imageSearch = p.imageSearch(),
+        .thumbHints = p.thumbHints(),
+        .imageLoader = p.imageLoader(),
+        .pictures = p.pictureCache(),
+        .settings = &p.userSettings(),
+    };
+}
+
+}  // namespace
+
+BoardScreen::BoardScreen(AppProviders& providers, BoardScreenRoute route, QWidget* parent)
+    : QWidget(parent),
+      p_(providers),
+      route_(std::move(route)),
+      watches_(route_.inspect ? providers.inspectBoardWatches() : providers.boardWatches()) {
+    setObjectName(QStringLiteral("boardScreen"));
+    enteredAt_ = p_.environment().clock->now();
+
+    effects_ = std::make_unique<NoGameEffects>();
+    TileTapDispatcher::Dependencies deps{
+        .screen = *this,
+        .boardId = route_.boardId,
+        .inspect = route_.inspect,
+        .boards = watches_,
+        .readingLine = p_.readingLine(),
+        .backStack = p_.backStack(),
+        .pendingReturn = p_.pendingReturn(),
+        .dynamicRow = p_.dynamicRow(),
+        .tts = p_.tts(),
+        .audioPlayer = *p_.environment().audioPlayer,
+        .media = p_.mediaStorage(),
+        .analytics = p_.analytics(),
+        .systemActions = p_.systemActions(),
+        .guidedMode = p_.guidedMode(),
+        .effects = *effects_,
+        .clock = *p_.environment().clock,
+        .preventConsecutiveDuplicates =
+            [settings = &p_.userSettings()] {
+                return settings->current() && settings->current()->preventConsecutiveDuplicates;
+            },
+        .allBoards = [all = &p_.allBoards()] { return all->boards(); },
+    };
+    dispatcher_ = std::make_unique<TileTapDispatcher>(std::move(deps));
+    EditGate::Options gateOptions;
+    gateOptions.initiallyLocked = p_.homeLock().isLocked();
+    gateOptions.inspect = route_.inspect;
+    gate_ = std::make_unique<EditGate>(*this, p_.pinLock(), p_.helpBubble(), gateOptions);
+    playback_ = new ReadingLinePlayback(p_.tts(), *p_.environment().audioPlayer, p_.mediaStorage(), &p_.analytics(),
+                                        this);
+
+    // Speech is ready before the first tap.
+    p_.tts().warmUp();
+
+    board_ = &watches_.board(route_.boardId);
+    tiles_ = &watches_.tiles(route_.boardId);
+
+    buildViews();
+
+    connect(board_, &BoardWatch::changed, this, &BoardScreen::onBoardChanged);
+    connect(tiles_, &BoardTilesWatch::changed, this, &BoardScreen::onTilesChanged);
+    connect(&p_.userSettings(), &UserSettingsState::changed, this, &BoardScreen::applySettings);
+    connect(&p_.readingLine(), &ReadingLineNotifier::tilesChanged, this, &BoardScreen::updateReadingLine);
+    connect(&p_.readingLine(), &ReadingLineNotifier::selectedIndexChanged, this, &BoardScreen::updateReadingLine);
+    connect(&p_.backStack(), &BoardNavigationStackNotifier::changed, this, [this] {
+        updateBackground();
+        updateReadingLine();
+        updateFloatingHome();
+    });
+    connect(&p_.dynamicRow(), &DynamicRowNotifier::changed, this, &BoardScreen::updateGrid);
+    connect(&p_.magnifier(), &MagnifierNotifier::changed, this, [this] {
+        updateReadingLine();
+        updateGrid();
+    });
+    connect(&p_.categoryColors(), &CategoryColors::overridesChanged, this, &BoardScreen::updateGrid);
+    connect(gate_.get(), &EditGate::progressChanged, this, [this](double progress) {
+        readingLine_->setLockProgress(progress);
+    });
+    connect(gate_.get(), &EditGate::lockedChanged, this, &BoardScreen::updateReadingLine);
+    connect(playback_, &ReadingLinePlayback::playingChanged, this, &BoardScreen::updateReadingLine);
+
+    // A system back request is always one step back, never a plain pop of the page.
+    new BackIntercept(this, &p_.guidedMode(), closeApplication, [this] { navigateBack(); });
+
+    applySettings();
+    onBoardChanged();
+    onTilesChanged();
+}
+
+BoardScreen::~BoardScreen() {
+    gate_->dismissHelpBubble();
+    if (!keepSpeechOnDispose_) {
+        p_.tts().stop();
+        if (AudioPlayer* player = p_.environment().audioPlayer) player->stop();
+    }
+    effects_->stopAll();
+}
+
+QString BoardScreen::stateName() const {
+    if (board_->isLoading()) return QStringLiteral("loading");
+    if (board_->hasFailed()) return QStringLiteral("failed");
+    if (!board_->board() || board_->board()->deletedAt) return QStringLiteral("deleted");
+    return QStringLiteral("board");
+}
+
+void BoardScreen::buildViews() {
+    states_ = new QStackedLayout(this);
+    states_->setContentsMargins(0, 0, 0, 0);
+
+    loadingView_ = new QWidget(this);
+    {
+        auto* layout = new QVBoxLayout(loadingView_);
+        auto* bar = new QProgressBar(loadingView_);
+        bar->setRange(0, 0);
+        bar->setMaximumWidth(160);
+        layout->addStretch();
+        layout->addWidget(bar, 0, Qt::AlignCenter);
+        layout->addStretch();
+    }
+    states_->addWidget(loadingView_);
+
+    failedView_ = new QLabel(this);
+    failedView_->setObjectName(QStringLiteral("boardLoadFailed"));
+    failedView_->setAlignment(Qt::AlignCenter);
+    failedView_->setWordWrap(true);
+    states_->addWidget(failedView_);
+
+    deletedView_ = new QWidget(this);
+    deletedView_->setObjectName(QStringLiteral("boardDeletedView"));
+    {
+        auto* layout = new QVBoxLayout(deletedView_);
+        layout->addStretch();
+        deletedTitle_ = new QLabel(deletedView_);
+        deletedTitle_->setAlignment(Qt::AlignCenter);
+        QFont title;
+        title.setFamilies({QStringLiteral("SuezOne"), QStringLiteral("NotoSansArabic")});
+        title.setPixelSize(32);
+        deletedTitle_->setFont(title);
+        deletedHint_ = new QLabel(deletedView_);
+        deletedHint_->setAlignment(Qt::AlignCenter);
+        deletedHint_->setWordWrap(true);
+        deletedBack_ = new QPushButton(deletedView_);
+        deletedBack_->setObjectName(QStringLiteral("boardDeletedBack"));
+        deletedBack_->setIcon(p_.icons().icon(QStringLiteral("arrow_back"), Qt::white));
+        deletedBack_->setIconSize(QSize(28, 28));
+        connect(deletedBack_, &QPushButton::clicked, this, [this] { navigateBack(); });
+        layout->addWidget(deletedTitle_);
+        layout->addSpacing(12);
+        layout->addWidget(deletedHint_);
+        layout->addSpacing(24);
+        layout->addWidget(deletedBack_, 0, Qt::AlignHCenter);
+        layout->addStretch();
+    }
+    states_->addWidget(deletedView_);
+
+    boardView_ = new QWidget(this);
+    boardView_->setObjectName(QStringLiteral("boardView"));
+    auto* column = new QVBoxLayout(boardView_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    readingLine_ = new ReadingLine(p_.icons(), p_.neutralTextLanguage(),
+                                   ReadingLine::tileImagePictures(pictureServicesOf(p_)), boardView_);
+    readingLine_->setObjectName(QStringLiteral("readingLine"));
+    gridArea_ = new QWidget(boardView_);
+    gridArea_->setObjectName(QStringLiteral("gridArea"));
+    gridStates_ = new QStackedLayout(gridArea_);
+    gridStates_->setContentsMargins(0, 0, 0, 0);
+    tilesLoading_ = new QWidget(gridArea_);
+    gridStates_->addWidget(tilesLoading_);
+    tilesFailed_ = new QLabel(gridArea_);
+    tilesFailed_->setObjectName(QStringLiteral("tilesLoadFailed"));
+    tilesFailed_->setAlignment(Qt::AlignCenter);
+    tilesFailed_->setWordWrap(true);
+    gridStates_->addWidget(tilesFailed_);
+    TileGridConfig gridConfig;
+    gridConfig.tileStyle = makeTileStyle();
+    grid_ = new TileGrid(gridConfig, &p_.icons(), &p_.dynamicRow(), gridArea_);
+    grid_->setObjectName(QStringLiteral("tileGrid"));
+    gridStates_->addWidget(grid_);
+    connect(grid_, &TileGrid::tileTapped, this, [this](const TileEntity& tile) { dispatcher_->handleTileTap(tile); });
+    column->addWidget(readingLine_);
+    column->addWidget(gridArea_, 1);
+    states_->addWidget(boardView_);
+
+    floatingHome_ = new QToolButton(gridArea_);
+    floatingHome_->setObjectName(QStringLiteral("floatingHomeButton"));
+    floatingHome_->setAutoRaise(true);
+    floatingHome_->hide();
+    connect(floatingHome_, &QToolButton::clicked, this, [this] {
+        if (p_.backStack().isEmpty()) {
+            goHome();
+        } else {
+            navigateBack();
+        }
+    });
+
+    connect(readingLine_, &ReadingLine::speakRequested, this, &BoardScreen::speakReadingLine);
+    connect(readingLine_, &ReadingLine::clearRequested, this, [this] {
+        const int n = p_.readingLine().length();
+        p_.readingLine().clear();
+        p_.readingLine().setSelectedIndex(std::nullopt);
+        p_.analytics().readingLinePlayed(route_.boardId, n);
+    });
+    connect(readingLine_, &ReadingLine::deleteLastRequested, this, [this] {
+        ReadingLineNotifier& line = p_.readingLine();
+        if (const std::optional<int> selected = line.selectedIndex()) {
+            line.removeAt(*selected);
+            line.setSelectedIndex(std::nullopt);
+        } else {
+            line.removeLast();
+        }
+    });
+    connect(readingLine_, &ReadingLine::chipTapped, this, [this](int index) {
+        ReadingLineNotifier& line = p_.readingLine();
+        if (line.selectedIndex() == index) {
+            line.removeAt(index);
+            line.setSelectedIndex(std::nullopt);
+        } else {
+            line.setSelectedIndex(index);
+        }
+    });
+    connect(readingLine_, &ReadingLine::homeOrBackRequested, this, [this] {
+        if (p_.backStack().isEmpty()) {
+            goHome();
+        } else {
+            navigateBack();
+        }
+    });
+    connect(readingLine_, &ReadingLine::editTapped, this, [this] { gate_->handleTap(); });
+    connect(readingLine_, &ReadingLine::editPressStarted, this, [this] { gate_->handlePressStart(); });
+    connect(readingLine_, &ReadingLine::editPressCancelled, this, [this] { gate_->handlePressCancel(); });
+    connect(readingLine_, &ReadingLine::backspaceLetterRequested, this, [this] {
+        const BoardPtr& board = board_->board();
+        if (board && board->isLocked) p_.readingLine().backspaceLetter();
+    });
+    connect(readingLine_, &ReadingLine::magnifierToggleRequested, this, [this] { p_.magnifier().toggle(); });
+
+    if (route_.inspect) {
+        viewOnlyChip_ = new QWidget(this);
+        viewOnlyChip_->setObjectName(QStringLiteral("viewOnlyChip"));
+        auto* row = new QHBoxLayout(viewOnlyChip_);
+        row->setContentsMargins(12, 4, 12, 4);
+        row->setSpacing(4);
+        auto* eye = new QLabel(viewOnlyChip_);
+        eye->setPixmap(p_.icons().pixmap(QStringLiteral("visibility"), QColor::fromRgba(0xFF636E72), 18));
+        viewOnlyLabel_ = new QLabel(viewOnlyChip_);
+        copyButton_ = new QToolButton(viewOnlyChip_);
+        copyButton_->setObjectName(QStringLiteral("copyToMyBoards"));
+        copyButton_->setIcon(p_.icons().icon(QStringLiteral("content_copy"), QColor::fromRgba(0xFF7CB67C)));
+        copyButton_->setAutoRaise(true);
+        connect(copyButton_, &QToolButton::clicked, this, &BoardScreen::copyToSelf);
+        row->addWidget(eye);
+        row->addWidget(viewOnlyLabel_);
+        row->addWidget(copyButton_);
+        viewOnlyChip_->setAutoFillBackground(true);
+        viewOnlyChip_->raise();
+    }
+    retranslate();
+}
+
+void BoardScreen::retranslate() {
+    const AppLocalizations& l10n = AppLocalizations::of(this);
+    failedView_->setText(l10n.boardLoadFailed());
+    tilesFailed_->setText(l10n.boardTilesLoadFailed());
+    deletedTitle_->setText(l10n.boardDeleted());
+    deletedHint_->setText(l10n.boardDeletedHint());
+    deletedBack_->setText(l10n.commonBack());
+    if (viewOnlyLabel_) viewOnlyLabel_->setText(l10n.boardViewOnly());
+    if (copyButton_) copyButton_->setToolTip(l10n.boardCopyToMine());
+}
+
+void BoardScreen::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LocaleChange) retranslate();
+    QWidget::changeEvent(event);
+}
+
+void BoardScreen::onBoardChanged() {
+    const QString state = stateName();
+    if (state == QLatin1String("loading")) {
+        states_->setCurrentWidget(loadingView_);
+    } else if (state == QLatin1String("failed")) {
+        states_->setCurrentWidget(failedView_);
+    } else if (state == QLatin1String("deleted")) {
+        states_->setCurrentWidget(deletedView_);
+    } else {
+        states_->setCurrentWidget(boardView_);
+        const BoardPtr& board = board_->board();
+        if (!route_.inspect && !boardOpenedSent_) {
+            boardOpenedSent_ = true;
+            const int loaded = tiles_->isReady() ? static_cast<int>(tiles_->tiles().size()) : 0;
+            p_.analytics().boardOpened(board->id, board->name, board->isTemplate, loaded);
+        }
+        if (board->dynamicRowEnabled) {
+            // Never during the update that reported the board.
+            QPointer<BoardScreen> self(this);
+            QTimer::singleShot(0, this, [self] {
+                if (self && !self->isHidden()) self->p_.dynamicRow().markVisible();
+            });
+        }
+    }
+    updateBackground();
+    updateReadingLine();
+    updateGrid();
+    updateFloatingHome();
+    placeOverlays();
+}
+
+void BoardScreen::onTilesChanged() {
+    if (tiles_->isLoading()) {
+        gridStates_->setCurrentWidget(tilesLoading_);
+        return;
+    }
+    if (tiles_->hasFailed()) {
+        gridStates_->setCurrentWidget(tilesFailed_);
+        return;
+    }
+    gridStates_->setCurrentWidget(grid_);
+    p_.readingLine().refreshFromTiles(tiles_->tiles());
+    updateGrid();
+}
+
+void BoardScreen::applySettings() {
+    const std::optional<UserSettings>& settings = p_.userSettings().current();
+    if (settings) {
+        if (!speechRateApplied_ || settings->defaultTtsSpeed != lastSpeed_) {
+            speechRateApplied_ = true;
+            lastSpeed_ = settings->defaultTtsSpeed;
+            p_.tts().setSpeed(settings->defaultTtsSpeed);
+        }
+    }
+    grid_->setTileStyle(makeTileStyle());
+    updateBackground();
+    updateReadingLine();
+    updateGrid();
+    updateFloatingHome();
+}
+
+std::shared_ptr<const WordTileStyle> BoardScreen::makeTileStyle() const {
+    const UserSettingsState& settings = p_.userSettings();
+    const ResponsiveContext responsive(static_cast<const QWidget*>(this));
+    const std::optional<UserSettings>& current = settings.current();
+    auto style = std::make_shared<WordTileStyle>(WordTileStyle{
+        .categoryColors = p_.categoryColors(),
+        .neutralText = &p_.neutralTextLanguage(),
+        .highContrast = settings.highContrastMode(),
+        .adultMode = settings.adultMode(),
+        .tileStyle = settings.tileStyle(),
+        .pictogramScale = current ? current->pictogramScale : 1.0,
+        .densityScale = responsive.densityScale(),
+        .isPhone = responsive.isPhone(),
+        .pictures = pictureServicesOf(p_),
+    });
+    return style;
+}
+
+void BoardScreen::updateBackground() {
+    QColor color;
+    if (p_.userSettings().highContrastMode()) {
+        color = Qt::black;
+    } else {
+        BoardPtr colorBoard;
+        const QStringList& stack = p_.backStack().state();
+        if (!stack.isEmpty() && stack.first() != route_.boardId) {
+            BoardWatch& watch = watches_.board(stack.first());
+            if (colorBoard_ != &watch) {
+                if (colorBoard_) disconnect(colorBoard_, nullptr, this, nullptr);
+                colorBoard_ = &watch;
+                connect(&watch, &BoardWatch::changed, this, &BoardScreen::updateBackground);
+            }
+            colorBoard = watch.board();
+            if (colorBoard && !colorBoard->keepBackgroundOnNavigation) colorBoard.reset();
+        }
+        if (!colorBoard) colorBoard = board_->board();
+        color = colorBoard ? colorFromHex(colorBoard->backgroundColor, Qt::white)
+                           : QColor(Qt::white);
+    }
+    if (color == background_) return;
+    background_ = color;
+    update();
+    updateReadingLine();
+    if (grid_) grid_->setBackgroundColor(background_);
+}
+
+void BoardScreen::updateReadingLine() {
+    if (!readingLine_) return;
+    const BoardPtr& board = board_->board();
+    const bool show = board && board->showReadingLine;
+    readingLine_->setVisible(show);
+    if (!board) return;
+    auto* column = static_cast<QVBoxLayout*>(boardView_->layout());
+    const bool atTop = board->readingLinePosition == ReadingLinePosition::top;
+    const int wanted = atTop ? 0 : 1;
+    if (column->indexOf(readingLine_) != wanted) {
+        column->removeWidget(readingLine_);
+        column->insertWidget(wanted, readingLine_);
+    }
+    const std::optional<UserSettings>& settings = p_.userSettings().current();
+    ReadingLineConfig config;
+    config.tiles = p_.readingLine().tiles();
+    config.selectedIndex = p_.readingLine().selectedIndex();
+    config.displayMode = board->readingLineDisplayMode;
+    config.backgroundColor = background_;
+    config.buttonScale = settings ? settings->readingLineButtonScale : 1.0;
+    config.canGoBack = !p_.backStack().isEmpty();
+    config.editTapOffered = !route_.inspect;
+    config.editLocked = gate_->isLocked();
+    config.editable = !board->isLocked;
+    config.isKeyboard = board->isLocked;
+    config.showSpaceIndicator = board->isLocked && p_.readingLine().hasTrailingSpace();
+    config.atTop = atTop;
+    config.magnifierOn = p_.magnifier().isEnabled();
+    config.highContrastMode = p_.userSettings().highContrastMode();
+    readingLine_->setConfig(config);
+}
+
+void BoardScreen::updateGrid() {
+    if (!grid_) return;
+    const BoardPtr& board = board_->board();
+    if (!board) return;
+    const std::optional<UserSettings>& settings = p_.userSettings().current();
+    const DynamicRowState& band = p_.dynamicRow().state();
+    TileGridConfig config = grid_->config();
+    config.tiles = tiles_->isReady() ? tiles_->tiles() : TileList{};
+    config.gridColumns = board->gridColumns;
+    config.gridRows = board->gridRows;
+    config.visibleColumns =
+        board->visibleColumns < 1 || board->visibleColumns >= board->gridColumns ? board->gridColumns
+                                                                                 : board->visibleColumns;
+    config.corePackColumns = board->corePackColumns;
+    config.showBand = band.visible || board->dynamicRowEnabled;
+    config.bandTiles = band.tiles;
+    config.bandRows = band.bandRows;
+    config.dynamicRowColor = board->dynamicRowColor;
+    config.backgroundColor = background_;
+    config.textScale = board->defaultTextScale;
+    config.imageScale = board->defaultImageScale;
+    config.displayMode = board->tileDisplayMode;
+    config.magnify = p_.magnifier().isEnabled() && ResponsiveContext(static_cast<const QWidget*>(this)).isPhone();
+    config.tileSpacingScale = settings ? settings->tileSpacingScale : 1.0;
+    if (!config.tileStyle) config.tileStyle = makeTileStyle();
+    QStringList words;
+    for (const auto& tile : config.tiles) words << tile->wordHebrew;
+    grid_->setLayoutDirection(boardDirectionOf(words, p_.neutralTextLanguage()));
+    grid_->setConfig(std::move(config));
+}
+
+void BoardScreen::updateFloatingHome() {
+    const BoardPtr& board = board_->board();
+    const bool show = board && !board->showReadingLine;
+    floatingHome_->setVisible(show);
+    if (!show) return;
+    const ResponsiveContext responsive(static_cast<const QWidget*>(this));
+    const std::optional<UserSettings>& settings = p_.userSettings().current();
+    const double scale = settings ? settings->readingLineButtonScale : 1.0;
+    const int diameter = responsive.isPhone() ? int(std::clamp(48 * scale, 40.0, 60.0)) : int(60 * scale);
+    floatingHome_->setFixedSize(diameter, diameter);
+    const AppPalette& palette = AppPaletteContext::colors(this);
+    const bool back = !p_.backStack().isEmpty();
+    floatingHome_->setIcon(
+        p_.icons().icon(back ? QStringLiteral("arrow_back") : QStringLiteral("home"), palette.onPrimary));
+    floatingHome_->setIconSize(QSize(diameter * 8 / 15, diameter * 8 / 15));
+    floatingHome_->setStyleSheet(
+        QStringLiteral("QToolButton { background: %1; border-radius: %2px; border: %3; }")
+            .arg(palette.primary.name(), QString::number(diameter / 2),
+                 palette.isHighContrast ? QStringLiteral("2px solid white") : QStringLiteral("none")));
+    placeOverlays();
+}
+
+void BoardScreen::placeOverlays() {
+    if (floatingHome_ && floatingHome_->isVisible()) {
+        const int x = layoutDirection() == Qt::RightToLeft ? gridArea_->width() - 8 - floatingHome_->width() : 8;
+        floatingHome_->move(x, 8);
+        floatingHome_->raise();
+    }
+    if (viewOnlyChip_) {
+        viewOnlyChip_->adjustSize();
+        const int x = layoutDirection() == Qt::RightToLeft ? 8 : width() - 8 - viewOnlyChip_->width();
+        viewOnlyChip_->move(x, 4);
+        viewOnlyChip_->raise();
+    }
+}
+
+void BoardScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeOverlays();
+}
+
+void BoardScreen::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), background_.isValid() ? background_ : QColor(Qt::white));
+}
+
+QString BoardScreen::homeTarget() const {
+    if (route_.inspect) {
+        return hasText(route_.uid) ? QStringLiteral("/admin-users/") + encoded(*route_.uid)
+                                   : QStringLiteral("/manage-patients");
+    }
+    if (hasText(route_.workspace)) {
+        return locationWithQuery(QStringLiteral("/board/") + route_.boardId + QStringLiteral("/edit"),
+                                 {{QStringLiteral("workspace"), *route_.workspace}});
+    }
+    return QStringLiteral("/home");
+}
+
+void BoardScreen::goToBoard(const QString& boardId) {
+    effects_->stopAll();
+    keepSpeechOnDispose_ = true;
+    if (route_.inspect) {
+        QString location = QStringLiteral("/inspect-board/") + encoded(boardId);
+        if (hasText(route_.uid)) location += QStringLiteral("?uid=") + encoded(*route_.uid);
+        p_.router().go(location);
+    } else {
+        p_.router().go(QStringLiteral("/board/") + encoded(boardId));
+    }
+}
+
+void BoardScreen::navigateBack() {
+    p_.pendingReturn().clear();
+    const int depth = static_cast<int>(p_.backStack().depth());
+    const std::optional<QString> popped = p_.backStack().pop();
+    if (!route_.inspect) {
+        p_.analytics().boardNavigated(route_.boardId, popped.value_or(QStringLiteral("__home__")), depth,
+                                      visitDurationMs());
+    }
+    if (!popped) {
+        goHome();
+    } else {
+        goToBoard(*popped);
+    }
+}
+
+void BoardScreen::goHome() {
+    effects_->stopAll();
+    p_.tts().stop();
+    if (AudioPlayer* player = p_.environment().audioPlayer) player->stop();
+    p_.backStack().clear();
+    p_.pendingReturn().clear();
+    p_.dynamicRow().hide();
+    p_.router().go(homeTarget());
+}
+
+void BoardScreen::speakReadingLine() {
+    if (playback_->isPlaying() || p_.readingLine().isEmpty()) return;
+    playback_->play(route_.boardId, p_.readingLine().tiles());
+}
+
+void BoardScreen::openEditor() {
+    p_.router().go(QStringLiteral("/board/") + encoded(route_.boardId) + QStringLiteral("/edit"));
+}
+
+void BoardScreen::showMessage(const QString& text, ToastType type) {
+    AppToast::show(this, text, type);
+}
+
+qint64 BoardScreen::visitDurationMs() const {
+    return (p_.environment().clock->now().microsecondsSinceEpoch() - enteredAt_.microsecondsSinceEpoch()) / 1000;
+}
+
+QWidget* BoardScreen::editButton() {
+    return readingLine_ && readingLine_->isVisible() ? readingLine_->editButton() : nullptr;
+}
+
+void BoardScreen::copyToSelf() {
+    if (copyBusy_) return;
+    const BoardPtr& board = board_->board();
+    runCopyToSelf(QPointer<BoardScreen>(this), route_.boardId, board ? board->name : QString());
+}
+
+QCoro::Task<void> BoardScreen::runCopyToSelf(QPointer<BoardScreen> self, QString boardId, QString boardName) {
+    const AppLocalizations& l10n = AppLocalizations::of(self);
+    QMessageBox ask(QMessageBox::Question, l10n.copyBoardTitle(), l10n.copyBoardConfirm(boardName),
+                    QMessageBox::NoButton, self);
+    ask.setTextFormat(Qt::PlainText);
+    ask.addButton(l10n.commonCancel(), QMessageBox::RejectRole);
+    QPushButton* copy = ask.addButton(l10n.commonCopy(), QMessageBox::AcceptRole);
+    ask.exec();
+    if (!self || ask.clickedButton() != copy) co_return;
+    self->copyBusy_ = true;
+    self->copyButton_->setEnabled(false);
+    int copied = 0;
+    bool failed = false;
+    try {
+        QStringList ids{boardId};
+        auto request = self->p_.apiClient().adminCopyBoardsToSelf(ids);
+        const nlohmann::ordered_json reply = co_await request;
+        const nlohmann::ordered_json& results =
+            reply.is_object() && reply.contains("results") ? reply.at("results") : reply;
+        if (results.is_array()) {
+            for (const auto& result : results) {
+                if (result.is_object() && result.value("status", std::string()) == "copied") ++copied;
+            }
+        }
+    } catch (...) {
+        failed = true;
+    }
+    if (!self) co_return;
+    self->copyBusy_ = false;
+    self->copyButton_->setEnabled(true);
+    const AppLocalizations& now = AppLocalizations::of(self);
+    if (failed) {
+        self->showMessage(now.boardCopyFailed(), ToastType::error);
+        co_return;
+    }
+    if (copied > 0 && self->p_.later().syncAll) {
+        auto sync = self->p_.later().syncAll();
+        Q_UNUSED(sync);
+    }
+    self->showMessage(copied < 1 ? now.boardNoneCopied() : now.boardsCopied(copied), ToastType::success);
+}
+
+}  // namespace tovaka

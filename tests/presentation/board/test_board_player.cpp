@@ -1,0 +1,275 @@
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+#include "core/fonts/bundled_fonts.h"
+#include "data/providers/all_boards_state.h"
+#include "data/providers/providers.h"
+#include "domain/repositories/board_repository.h"
+#include "domain/repositories/tile_repository.h"
+#include "data/services/template_board_seeder.h"
+#include "presentation/board/board_navigation_stack.h"
+#include "presentation/board/board_screen.h"
+#include "presentation/board/dynamic_row_state.h"
+#include "presentation/board/edit_gate.h"
+#include "presentation/board/reading_line_state.h"
+#include "presentation/board/tile_grid.h"
+#include "presentation/board/tile_tap_dispatcher.h"
+#include "presentation/navigation/app_router.h"
+#include "presentation/navigation/app_screens.h"
+#include "presentation/navigation/router_view.h"
+#include "presentation/widgets/app_toast.h"
+#include "presentation/widgets/reading_line.h"
+#include "presentation/widgets/word_tile.h"
+#include "support/app_harness.h"
+#include "support/await_task.h"
+#include "support/fake_pin_lock_gate.h"
+
+namespace tovaka {
+
+using test::AppHarness;
+using test::awaitTask;
+
+namespace {
+
+BoardEntity board(const QString& id, const QString& name, int columns = 4, int rows = 2) {
+    const Timestamp now = Timestamp::systemNow();
+    BoardEntity b{.id = id, .name = name, .createdAt = now, .updatedAt = now};
+    b.gridColumns = columns;
+    b.gridRows = rows;
+    return b;
+}
+
+TileEntity tile(const QString& id, const QString& boardId, const QString& word, int column, int row,
+                TileAction action = TileAction::addWord, const QString& target = {}) {
+    const Timestamp now = Timestamp::systemNow();
+    TileEntity t{.id = id,
+                 .boardId = boardId,
+                 .wordHebrew = word,
+                 .wordCategory = WordCategory::noun,
+                 .imageSource = ImageSource::custom,
+                 .sortOrder = row * 10 + column,
+                 .createdAt = now,
+                 .updatedAt = now};
+    t.tileAction = action;
+    t.gridColumn = column;
+    t.gridRow = row;
+    if (!target.isEmpty()) t.navigationBoardId = target;
+    return t;
+}
+
+// The program after start-up, showing the router's pages, with a few boards:
+// "main" (words and links), "food" (words), "band-source" (two dynamic-row words).
+struct Player {
+    Player() {
+        AppProviders& p = h.build();
+        p.startup().markCompleted();
+        awaitTask(p.templateSeeder().seedKeyboardIfMissing());
+        awaitTask(p.boards().createBoard(board("main", "Main")));
+        awaitTask(p.boards().createBoard(board("food", "Food")));
+        awaitTask(p.boards().createBoard(board("band-source", "Band")));
+        BoardEntity withBand = board("with-band", "With band");
+        withBand.dynamicRowEnabled = true;
+        awaitTask(p.boards().createBoard(withBand));
+        const QList<TileEntity> tiles = {
+            tile("t-i", "main", "אני", 0, 0),
+            tile("t-want", "main", "רוצה", 1, 0),
+            tile("t-food", "main", "אוכל", 2, 0, TileAction::navigate, "food"),
+            tile("t-once", "main", "פעם", 3, 0, TileAction::navigateAndReturn, "food"),
+            tile("t-keyboard", "main", "מקלדת", 0, 1, TileAction::openKeyboard),
+            tile("t-camera", "main", "מצלמה", 1, 1, TileAction::openCamera),
+            tile("t-home", "main", "בית", 2, 1, TileAction::goHome),
+            tile("t-bread", "food", "לחם", 0, 0),
+            tile("t-back", "food", "חזרה", 1, 0, TileAction::goBack),
+            tile("b-1", "band-source", "כן", 0, 0),
+            tile("b-2", "band-source", "לא", 1, 0),
+            tile("t-load", "with-band", "תשובות", 0, 0, TileAction::loadDynamicRow, "band-source"),
+        };
+        for (const TileEntity& t : tiles) awaitTask(p.tiles().createTile(t));
+        p.allBoards().refresh();
+        view = std::make_unique<RouterView>(p.router(), makeAppScreenFactory(p));
+        view->resize(1000, 700);
+        view->show();
+    }
+
+    AppProviders& p() { return h.providers(); }
+
+    BoardScreen* open(const QString& location) {
+        p().router().go(location);
+        return screen();
+    }
+
+    BoardScreen* screen() const { return qobject_cast<BoardScreen*>(view->currentScreen()); }
+
+    // Waits until the shown board's tile is on screen and clicks it.
+    void tap(const QString& tileId) {
+        QTRY_VERIFY(screen() && screen()->grid()->tileWidget(tileId));
+        WordTile* w = screen()->grid()->tileWidget(tileId);
+        QTRY_VERIFY(w->isVisible());
+        QTest::mouseClick(w, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+
+    QStringList lineWords() {
+        QStringList words;
+        for (const auto& t : h.providers().readingLine().tiles()) words << t->wordHebrew;
+        return words;
+    }
+
+    AppHarness h;
+    std::unique_ptr<RouterView> view;
+};
+
+}  // namespace
+
+class TestBoardPlayer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QCoreApplication::setApplicationVersion(QStringLiteral("1.2.3"));
+        loadBundledFonts(qEnvironmentVariable("TOVAKA_SOURCE_DIR") + QStringLiteral("/assets/fonts"));
+    }
+
+    void wordsFillTheLineAndAreSpokenInOrder() {
+        Player player;
+        player.open("/board/main");
+        player.tap("t-i");
+        player.tap("t-want");
+        QTRY_COMPARE(player.h.speech.spokenTexts.filter(QRegularExpression("\\S")),
+                     QStringList({"אני", "רוצה"}));
+        QCOMPARE(player.lineWords(), QStringList({"אני", "רוצה"}));
+
+        // The speak button plays the whole line after the words.
+        player.h.speech.spokenTexts.clear();
+        emit player.screen()->readingLine()->speakRequested();
+        QTRY_VERIFY(!player.h.speech.spokenTexts.isEmpty());
+        QCOMPARE(player.h.speech.spokenTexts.join(" ").simplified(), QStringLiteral("אני רוצה"));
+    }
+
+    void navigateBackAndHomeKeepTheRightStack() {
+        Player player;
+        player.open("/board/main");
+        player.tap("t-food");
+        QTRY_COMPARE(player.p().router().locationText(), QStringLiteral("/board/food"));
+        QCOMPARE(player.p().backStack().state(), QStringList({"main"}));
+        player.tap("t-bread");
+        // The sentence survives the move between boards.
+        QTRY_COMPARE(player.lineWords(), QStringList({"לחם"}));
+
+        player.tap("t-back");
+        QTRY_COMPARE(player.p().router().locationText(), QStringLiteral("/board/main"));
+        QVERIFY(player.p().backStack().isEmpty());
+
+        player.tap("t-home");
+        QTRY_COMPARE(player.p().router().locationText(), QStringLiteral("/home"));
+        QVERIFY(player.p().backStack().isEmpty());
+    }
+
+    void navigateAndReturnComesBackAfterOneWord() {
+        Player player;
+        player.open("/board/main");
+        player.tap("t-once");
+        QTRY_COMPARE(player.p().router().locationText(), QStringLiteral("/board/food"));
+        player.tap("t-bread");
+        QTRY_COMPARE(player.p().router().locationText(), QStringLiteral("/board/main"));
+        QCOMPARE(player.lineWords(), QStringList({"לחם"}));
+    }
+
+    void theKeyboardTypesLettersWithOneAutomaticSpace() {
+        Player player;
+        player.open("/board/main");
+        player.tap("t-i");
+        player.tap("t-keyboard");
+        QTRY_VERIFY(player.screen() && player.screen()->route().boardId != QLatin1String("main"));
+        BoardScreen* keyboard = player.screen();
+        QTRY_VERIFY(keyboard->grid()->tileCount() > 20);
+        // Type two letters.
+        QStringList typed;
+        for (const QString& letter : {QStringLiteral("ש"), QStringLiteral("ם")}) {
+            WordTile* key = nullptr;
+            QTRY_VERIFY([&] {
+                for (QObject* o : keyboard->grid()->findChildren<WordTile*>()) {
+                    auto* w = static_cast<WordTile*>(o);
+                    if (w->tile().wordHebrew == letter) key = w;
+                }
+                return key != nullptr;
+            }());
+            QTest::mouseClick(key, Qt::LeftButton);
+            typed << letter;
+        }
+        QTRY_VERIFY(player.p().readingLine().hasTrailingSpace() || player.lineWords().size() >= 2);
+        const QString line = player.lineWords().join(QString());
+        QVERIFY2(line.contains(QStringLiteral("אני")), qPrintable(line));
+        QVERIFY2(line.contains(QStringLiteral("שם")), qPrintable(line));
+    }
+
+    void theDynamicRowFillsTheBand() {
+        Player player;
+        player.open("/board/with-band");
+        QSignalSpy work(&player.screen()->dispatcher(), &TileTapDispatcher::tapWorkFinished);
+        player.tap("t-load");
+        QTRY_COMPARE(work.count(), 1);
+        QTRY_COMPARE(player.p().dynamicRow().state().tiles.size(), std::size_t(2));
+        QTRY_VERIFY(player.screen()->grid()->bandView());
+        QVERIFY(player.p().dynamicRow().state().visible);
+        // The band's words are tiles of the band, in the source board's order.
+        QCOMPARE(player.p().dynamicRow().state().tiles.front()->wordHebrew, QStringLiteral("כן"));
+    }
+
+    void holdingTheEditButtonOpensTheEditor() {
+        Player player;
+        BoardScreen* screen = player.open("/board/main");
+        QTRY_VERIFY(screen->readingLine()->editButton());
+        QVERIFY(screen->editGate().isLocked());
+        emit screen->readingLine()->editPressStarted();
+        QTRY_COMPARE_WITH_TIMEOUT(player.p().router().locationText(), QStringLiteral("/board/main/edit"), 5000);
+        // The player page stays beneath the editor with its visit.
+        QCOMPARE(player.view->screens().first(), screen);
+    }
+
+    void withALockCodeTheEditButtonAsksForIt() {
+        Player player;
+        auto gate = std::make_unique<FakePinLockGate>();
+        FakePinLockGate* pin = gate.get();
+        pin->code = QStringLiteral("1234");
+        pin->nextEntry = QStringLiteral("0000");
+        player.p().setPinLock(std::move(gate));
+        BoardScreen* screen = player.open("/board/main");
+        QTRY_VERIFY(screen->readingLine()->editButton());
+
+        // A wrong code keeps the board.
+        emit screen->readingLine()->editPressStarted();
+        QTRY_COMPARE(pin->dialogCount, 1);
+        QTest::qWait(50);
+        QCOMPARE(player.p().router().locationText(), QStringLiteral("/board/main"));
+
+        pin->nextEntry = QStringLiteral("1234");
+        emit screen->readingLine()->editPressStarted();
+        QTRY_COMPARE(pin->dialogCount, 2);
+        QTRY_COMPARE(player.p().router().locationText(), QStringLiteral("/board/main/edit"));
+    }
+
+    void unsupportedActionsShowTheirMessage() {
+        Player player;
+        player.open("/board/main");
+        player.tap("t-camera");
+        QTRY_VERIFY(!player.view->findChildren<QWidget*>(QStringLiteral("appToast")).isEmpty() ||
+                    !player.view->window()->findChildren<QWidget*>(QStringLiteral("appToast")).isEmpty());
+        QCOMPARE(player.p().router().locationText(), QStringLiteral("/board/main"));
+    }
+
+    void aDeletedBoardShowsItsViewWithTheWayBack() {
+        Player player;
+        awaitTask(player.p().boards().deleteBoard(QStringLiteral("food")));
+        BoardScreen* screen = player.open("/board/food");
+        QTRY_COMPARE(screen->stateName(), QStringLiteral("deleted"));
+        QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("boardDeletedBack")), Qt::LeftButton);
+        QTRY_COMPARE(player.p().router().locationText(), QStringLiteral("/home"));
+    }
+};
+
+}  // namespace tovaka
+
+QTEST_MAIN(tovaka::TestBoardPlayer)
+#include "test_board_player.moc"
