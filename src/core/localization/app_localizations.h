@@ -148,6 +148,12 @@ public:
     QString guidedModeBody() const { return text(MessageId::guidedModeBody); }
     QString commonOk() const { return text(MessageId::commonOk); }
     QString editButtonLockedHelp() const { return text(MessageId::editButtonLockedHelp); }
+    QString readingLineClear() const { return text(MessageId::readingLineClear); }
+    QString readingLineDelete() const { return text(MessageId::readingLineDelete); }
+    QString readingLineSpeak() const { return text(MessageId::readingLineSpeak); }
+    QString readingLineMagnifier() const { return text(MessageId::readingLineMagnifier); }
+    QString readingLineEditBoard() const { return text(MessageId::readingLineEditBoard); }
+    QString dynamicRowEmpty() const { return text(MessageId::dynamicRowEmpty); }
 
     // "Board copied to your boards", "N boards copied to your boards"
     QString boardsCopied(int count) const { return plural(PluralMessageId::boardsCopied, count); }

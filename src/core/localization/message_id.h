@@ -97,6 +97,12 @@ enum class MessageId {
     guidedModeBody,
     commonOk,
     editButtonLockedHelp,
+    readingLineClear,
+    readingLineDelete,
+    readingLineSpeak,
+    readingLineMagnifier,
+    readingLineEditBoard,
+    dynamicRowEmpty,
 
     // Keep last: it counts the entries above.
     count_

@@ -1,5 +1,7 @@
 #include "presentation/board/dynamic_row_band_view.h"
 
+#include "core/localization/app_localizations.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -23,7 +25,6 @@ constexpr QRgb defaultBandFill = 0x307CB67C;  // 0xFF7CB67C at alpha 48
 constexpr double highContrastBorder = 1.5;
 
 // The catalogue has no entry for it yet; English until it has.
-QString untranslatedEmptyBandText() { return QStringLiteral("Dynamic row"); }
 
 }  // namespace
 
@@ -71,7 +72,7 @@ DynamicRowBandView::DynamicRowBandView(DynamicRowNotifier& state, std::shared_pt
     setObjectName(QStringLiteral("dynamicRowBand"));
     leftFade_->setObjectName(QStringLiteral("dynamicRowBandLeftFade"));
     rightFade_->setObjectName(QStringLiteral("dynamicRowBandRightFade"));
-    setAccessibleName(untranslatedEmptyBandText());
+    setAccessibleName(AppLocalizations::of(this).dynamicRowEmpty());
 }
 
 DynamicRowBandView::~DynamicRowBandView() = default;
@@ -230,7 +231,7 @@ void DynamicRowBandView::paintEvent(QPaintEvent*) {
     font.setWeight(QFont::DemiBold);
     painter.setFont(font);
     painter.setPen(AppPaletteContext::colors(this).textPrimary);
-    painter.drawText(box, Qt::AlignCenter, untranslatedEmptyBandText());
+    painter.drawText(box, Qt::AlignCenter, AppLocalizations::of(this).dynamicRowEmpty());
 }
 
 void DynamicRowBandView::resizeEvent(QResizeEvent*) { layoutTiles(); }

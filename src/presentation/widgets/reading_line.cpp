@@ -63,23 +63,6 @@ constexpr double spaceBarWidth = 4;
 constexpr double spaceBarHeight = 44;
 constexpr double spaceBarSide = 8;
 
-// Accessible names the catalogue has no entries for yet; English until it has.
-enum class UntranslatedText { clear, deleteLast, speak, magnifier, editBoard };
-QString untranslatedReadingLineText(UntranslatedText which) {
-    switch (which) {
-        case UntranslatedText::clear:
-            return QStringLiteral("Clear");
-        case UntranslatedText::deleteLast:
-            return QStringLiteral("Delete");
-        case UntranslatedText::speak:
-            return QStringLiteral("Speak");
-        case UntranslatedText::magnifier:
-            return QStringLiteral("Magnifier");
-        case UntranslatedText::editBoard:
-            return QStringLiteral("Edit board");
-    }
-    return {};
-}
 
 QColor withAlpha(QColor color, int alpha) {
     color.setAlpha(alpha);
@@ -1174,29 +1157,29 @@ void ReadingLine::updateButtons() {
     clearButton_->setIcon(QStringLiteral("close"), false);
     clearButton_->setColor(colors.error);
     clearButton_->setEnabled(!empty);
-    clearButton_->setAccessibleName(untranslatedReadingLineText(UntranslatedText::clear));
+    clearButton_->setAccessibleName(texts.readingLineClear());
 
     backspaceButton_->setVisible(editing);
     backspaceButton_->setIcon(QStringLiteral("backspace"), true);
     backspaceButton_->setColor(colors.textPrimary);
     backspaceButton_->setEnabled(!empty);
-    backspaceButton_->setAccessibleName(untranslatedReadingLineText(UntranslatedText::deleteLast));
+    backspaceButton_->setAccessibleName(texts.readingLineDelete());
 
     speakButton_->setIcon(QStringLiteral("volume_up"), false);
     speakButton_->setEnabled(!empty);
-    speakButton_->setAccessibleName(untranslatedReadingLineText(UntranslatedText::speak));
+    speakButton_->setAccessibleName(texts.readingLineSpeak());
 
     magnifierButton_->setVisible(phone);
     magnifierButton_->setGlyph(config_.magnifierOn ? ReadingLineCircleButton::Glyph::zoomOut
                                                    : ReadingLineCircleButton::Glyph::zoomIn);
     magnifierButton_->setColor(config_.magnifierOn ? QColor::fromRgba(magnifierOnColor) : colors.textPrimary);
-    magnifierButton_->setAccessibleName(untranslatedReadingLineText(UntranslatedText::magnifier));
+    magnifierButton_->setAccessibleName(texts.readingLineMagnifier());
 
     for (auto* button : {clearButton_, backspaceButton_, speakButton_, magnifierButton_})
         button->setHighContrast(highContrast);
 
     editButton_->setVisible(editShown());
-    editButton_->setAccessibleName(untranslatedReadingLineText(UntranslatedText::editBoard));
+    editButton_->setAccessibleName(texts.readingLineEditBoard());
     editButton_->setState(Metrics::of(phone).editButton, config_.editLocked, highContrast, colors);
 }
 

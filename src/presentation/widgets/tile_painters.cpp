@@ -269,8 +269,8 @@ void paintFolderShape(QPainter& painter, const QRectF& box, const FolderGeometry
     if (outlined) strokePath(painter, flap, style.outlineColor, style.outlineWidth);
 }
 
-void paintFolderDashedBorder(QPainter& painter, const QRectF& box, const FolderGeometry& geometry,
-                             const QColor& color, qreal width) {
+void paintFolderDashedBorder(QPainter& painter, const QRectF& box, const FolderGeometry& geometry, const QColor& color,
+                             qreal width) {
     QPainterPath outline = folderBackPath(box, geometry);
     outline.addPath(folderFlapPath(box, geometry));
     strokePath(painter, dashPath(outline), color, width);

@@ -81,8 +81,8 @@ struct FolderShapeStyle {
 void paintFolderShape(QPainter& painter, const QRectF& box, const FolderGeometry& geometry,
                       const FolderShapeStyle& style);
 // Editors' folder outline: the back outline and the front flap as one path, dashed.
-void paintFolderDashedBorder(QPainter& painter, const QRectF& box, const FolderGeometry& geometry,
-                             const QColor& color, qreal width);
+void paintFolderDashedBorder(QPainter& painter, const QRectF& box, const FolderGeometry& geometry, const QColor& color,
+                             qreal width);
 
 }  // namespace tile_painters
 

@@ -63,8 +63,8 @@ QRgb contrastPixel(QRgb pixel) {
     const double b = qBlue(pixel);
     std::array<int, 3> out{};
     for (size_t row = 0; row < 3; ++row) {
-        const double saturated =
-            std::clamp(saturationRows[row][0] * r + saturationRows[row][1] * g + saturationRows[row][2] * b, 0.0, 255.0);
+        const double saturated = std::clamp(
+            saturationRows[row][0] * r + saturationRows[row][1] * g + saturationRows[row][2] * b, 0.0, 255.0);
         out[row] = channel(saturated * contrastAmount - contrastOffset);
     }
     return qRgba(out[0], out[1], out[2], qAlpha(pixel));
@@ -484,8 +484,8 @@ void WordTile::rebuildLabel() {
 }
 
 void WordTile::rebuildPicture() {
-    const bool wantPicture = content_ != Content::word && !cameraIcon_ &&
-                             (style_->pictures.has_value() || bool(style_->createPicture));
+    const bool wantPicture =
+        content_ != Content::word && !cameraIcon_ && (style_->pictures.has_value() || bool(style_->createPicture));
     if (!wantPicture) {
         delete viewport_.data();
         return;
@@ -497,10 +497,10 @@ void WordTile::rebuildPicture() {
         viewport->setAttribute(Qt::WA_TransparentForMouseEvents);
         viewport->setFocusPolicy(Qt::NoFocus);
         viewport_ = viewport;
-        QWidget* picture = style_->createPicture
-                               ? style_->createPicture(tile_, playTrigger_, viewport)
-                               : new TileImage(*style_->pictures, tile_, TileAnimationContext::boardCell,
-                                               &playTrigger_, viewport);
+        QWidget* picture =
+            style_->createPicture
+                ? style_->createPicture(tile_, playTrigger_, viewport)
+                : new TileImage(*style_->pictures, tile_, TileAnimationContext::boardCell, &playTrigger_, viewport);
         if (picture && picture->parentWidget() != viewport) picture->setParent(viewport);
         picture_ = picture;
         viewport->show();
@@ -595,10 +595,13 @@ QRectF WordTile::imageScaleBox() const {
     return QRectF(QPointF(left, top), size);
 }
 
-QRectF WordTile::scaledRect(const QRectF& rect) const { return scaledAbout(rect, QRectF(this->rect()).center(), scale_); }
+QRectF WordTile::scaledRect(const QRectF& rect) const {
+    return scaledAbout(rect, QRectF(this->rect()).center(), scale_);
+}
 
 void WordTile::relayout() {
-    if (look_.shape == TileShape::folder) folderGeometry_ = tile_painters::FolderGeometry::forBox(size(), style_->tileStyle);
+    if (look_.shape == TileShape::folder)
+        folderGeometry_ = tile_painters::FolderGeometry::forBox(size(), style_->tileStyle);
     outline_ = QPainterPath();
     const QRectF box = outlineRect();
     switch (look_.shape) {
@@ -758,7 +761,8 @@ void WordTile::paintLabel(QPainter& painter) const {
     const QRectF box = labelBox();
     if (box.width() <= 0 || box.height() <= 0) return;
     // Laid out once at a fixed size and only scaled down to its box.
-    const qreal fit = std::min({1.0, box.width() / labelNaturalSize_.width(), box.height() / labelNaturalSize_.height()});
+    const qreal fit =
+        std::min({1.0, box.width() / labelNaturalSize_.width(), box.height() / labelNaturalSize_.height()});
     painter.save();
     painter.translate(box.center().x() - labelNaturalSize_.width() * fit / 2,
                       box.center().y() - labelNaturalSize_.height() * fit / 2);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/theme/category_colors.h"
+#include "core/localization/app_localizations.h"
 #include "presentation/board/dynamic_row_band_view.h"
 #include "presentation/board/dynamic_row_state.h"
 #include "presentation/widgets/word_tile.h"
@@ -218,7 +219,7 @@ private Q_SLOTS:
 
     void emptyBandReadsDynamicRow() {
         Band band(0, 5, Qt::RightToLeft);
-        QCOMPARE(band.view->accessibleName(), QStringLiteral("Dynamic row"));
+        QCOMPARE(band.view->accessibleName(), AppLocalizations::of(band.view).dynamicRowEmpty());
         const QImage image = band.render();
         const QRgb fill = image.pixel(20, bandHeight / 2);
         int ink = 0;

@@ -21,7 +21,6 @@ QImage blank(QSize size) {
     return image;
 }
 
-
 // Anti-aliased edges leave a trace on pixels the shape barely touches.
 bool isInkish(const QImage& image, QPoint p) { return qRed(image.pixel(p)) < 40; }
 bool isPaperish(const QImage& image, QPoint p) { return qRed(image.pixel(p)) > 215; }
@@ -240,9 +239,9 @@ private Q_SLOTS:
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing, false);
         const QRectF box(10, 10, 100, 80);
-        paintFolderShape(painter, box, FolderGeometry::forBox(box.size(), TileStyle::tovaka),
-                         {.fillColors = {Qt::red}, .outlineColor = QColor::fromRgba(ink), .outlineWidth = 2,
-                          .outlineOnly = true});
+        paintFolderShape(
+            painter, box, FolderGeometry::forBox(box.size(), TileStyle::tovaka),
+            {.fillColors = {Qt::red}, .outlineColor = QColor::fromRgba(ink), .outlineWidth = 2, .outlineOnly = true});
         painter.end();
         // The right edge is stroked, the inside is not filled.
         QVERIFY(isInk(image, 109, 60));

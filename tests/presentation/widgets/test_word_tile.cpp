@@ -97,7 +97,8 @@ class TestWordTile : public QObject {
     }
 
     static std::function<QWidget*(const TileEntity&, TilePlayTrigger&, QWidget*)> solidPictures(QColor color) {
-        return [color](const TileEntity&, TilePlayTrigger&, QWidget* parent) { return new SolidPicture(color, parent); };
+        return
+            [color](const TileEntity&, TilePlayTrigger&, QWidget* parent) { return new SolidPicture(color, parent); };
     }
 
 private Q_SLOTS:
@@ -173,9 +174,8 @@ private Q_SLOTS:
         QTest::newRow("high contrast noun")
             << true << false << false << QStringLiteral("#123456") << QList<QColor>{QColor::fromRgba(hcNounFill)}
             << QColor::fromRgba(hcNounBorder) << QColor(Qt::black);
-        QTest::newRow("adult mode")
-            << false << true << false << QString() << QList<QColor>{QColor(Qt::white)} << noun.background
-            << QColor::fromRgba(0xFF2D3436);
+        QTest::newRow("adult mode") << false << true << false << QString() << QList<QColor>{QColor(Qt::white)}
+                                    << noun.background << QColor::fromRgba(0xFF2D3436);
         QTest::newRow("adult high contrast")
             << true << true << false << QString() << QList<QColor>{QColor::fromRgba(0xFF1A1A1A)}
             << QColor::fromRgba(hcNounFill) << QColor(Qt::white);
@@ -250,8 +250,7 @@ private Q_SLOTS:
         QCOMPARE(view.outlineRect(), outline);
         const QImage image = render(view);
         for (const QPoint p : outside) QVERIFY2(image.pixel(p) == backdrop, qPrintable(hex(image.pixel(p))));
-        for (const QPoint p : border)
-            QVERIFY2(near(image.pixel(p), hcNounBorder, 24), qPrintable(hex(image.pixel(p))));
+        for (const QPoint p : border) QVERIFY2(near(image.pixel(p), hcNounBorder, 24), qPrintable(hex(image.pixel(p))));
         for (const QPoint p : fill) QVERIFY2(near(image.pixel(p), hcNounFill), qPrintable(hex(image.pixel(p))));
     }
 

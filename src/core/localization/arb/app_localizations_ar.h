@@ -91,6 +91,12 @@ inline constexpr MessageTable kArabicMessages{{
     {MessageId::guidedModeBody, u"هذه البطاقة تفتح شيئًا خارج طوفاكا، والوضع الموجَّه يُبقي الجهاز داخل التطبيق. لاستخدامها، أوقفوا الوضع الموجَّه أولًا."},
     {MessageId::commonOk, u"حسنًا"},
     {MessageId::editButtonLockedHelp, u"زر التحرير مقفل لمنع اللمسات غير المقصودة.\nلفتحه، اضغطوا على الزر مطوّلًا.\nلقفله مجددًا، اضغطوا مطوّلًا مرة أخرى أو غادروا اللوحة."},
+    {MessageId::readingLineClear, u"مسح"},
+    {MessageId::readingLineDelete, u"حذف"},
+    {MessageId::readingLineSpeak, u"نطق"},
+    {MessageId::readingLineMagnifier, u"المكبّر"},
+    {MessageId::readingLineEditBoard, u"تحرير اللوحة"},
+    {MessageId::dynamicRowEmpty, u"الصف الديناميكي"},
 }};
 
 inline constexpr PluralTable kArabicPlurals{{

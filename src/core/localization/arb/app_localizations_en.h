@@ -90,6 +90,12 @@ inline constexpr MessageTable kEnglishMessages{{
     {MessageId::guidedModeBody, u"This tile opens something outside Tovaka, and guided mode keeps the device inside the app. To use it, turn off guided mode first."},
     {MessageId::commonOk, u"OK"},
     {MessageId::editButtonLockedHelp, u"The edit button is locked to prevent accidental taps.\nTo unlock, press and hold the button.\nTo lock again, press and hold once more or leave the board."},
+    {MessageId::readingLineClear, u"Clear"},
+    {MessageId::readingLineDelete, u"Delete"},
+    {MessageId::readingLineSpeak, u"Speak"},
+    {MessageId::readingLineMagnifier, u"Magnifier"},
+    {MessageId::readingLineEditBoard, u"Edit board"},
+    {MessageId::dynamicRowEmpty, u"Dynamic row"},
 }};
 
 inline constexpr PluralTable kEnglishPlurals{{

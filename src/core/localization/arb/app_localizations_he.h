@@ -88,6 +88,12 @@ inline constexpr MessageTable kHebrewMessages{{
     {MessageId::guidedModeBody, u"האריח הזה פותח משהו מחוץ לטוֹבָקָה, והמצב המודרך משאיר את המכשיר בתוך היישום. כדי להשתמש בו, כבו קודם את המצב המודרך."},
     {MessageId::commonOk, u"אישור"},
     {MessageId::editButtonLockedHelp, u"כפתור העריכה נעול כדי למנוע לחיצות בטעות.\nכדי לפתוח, לחצו לחיצה ארוכה על הכפתור.\nכדי לנעול שוב, לחצו לחיצה ארוכה נוספת או צאו מהלוח."},
+    {MessageId::readingLineClear, u"ניקוי"},
+    {MessageId::readingLineDelete, u"מחיקה"},
+    {MessageId::readingLineSpeak, u"השמעה"},
+    {MessageId::readingLineMagnifier, u"זכוכית מגדלת"},
+    {MessageId::readingLineEditBoard, u"עריכת הלוח"},
+    {MessageId::dynamicRowEmpty, u"שורה דינמית"},
 }};
 
 inline constexpr PluralTable kHebrewPlurals{{
