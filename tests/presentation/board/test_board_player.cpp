@@ -23,6 +23,8 @@
 #include "presentation/widgets/word_tile.h"
 #include "support/app_harness.h"
 #include "support/await_task.h"
+#include "data/providers/user_settings_state.h"
+#include "domain/repositories/user_settings_repository.h"
 #include "support/fake_pin_lock_gate.h"
 
 namespace tovaka {
@@ -87,6 +89,8 @@ struct Player {
         };
         for (const TileEntity& t : tiles) awaitTask(p.tiles().createTile(t));
         p.allBoards().refresh();
+        // Past the splash screen: the start-up is not what these measure.
+        p.router().go(QStringLiteral("/home"));
         view = std::make_unique<RouterView>(p.router(), makeAppScreenFactory(p));
         view->resize(1000, 700);
         view->show();
@@ -138,6 +142,10 @@ private slots:
         player.tap("t-want");
         QTRY_COMPARE(player.h.speech.spokenTexts.filter(QRegularExpression("\\S")),
                      QStringList({"אני", "רוצה"}));
+        if (qEnvironmentVariableIsSet("TOVAKA_SHOT")) {
+            QTest::qWait(300);
+            player.view->grab().save(qEnvironmentVariable("TOVAKA_SHOT"));
+        }
         QCOMPARE(player.lineWords(), QStringList({"אני", "רוצה"}));
 
         // The speak button plays the whole line after the words.
@@ -198,10 +206,9 @@ private slots:
             QTest::mouseClick(key, Qt::LeftButton);
             typed << letter;
         }
-        QTRY_VERIFY(player.p().readingLine().hasTrailingSpace() || player.lineWords().size() >= 2);
-        const QString line = player.lineWords().join(QString());
-        QVERIFY2(line.contains(QStringLiteral("אני")), qPrintable(line));
-        QVERIFY2(line.contains(QStringLiteral("שם")), qPrintable(line));
+        // Opening the keyboard after a word put one space after it; the letters build the next word.
+        QTRY_COMPARE(player.lineWords(), QStringList({"אני", "שם"}));
+        QCOMPARE(player.p().readingLine().spaceMarks().size(), std::size_t(1));
     }
 
     void theDynamicRowFillsTheBand() {
@@ -257,6 +264,51 @@ private slots:
         QTRY_VERIFY(!player.view->findChildren<QWidget*>(QStringLiteral("appToast")).isEmpty() ||
                     !player.view->window()->findChildren<QWidget*>(QStringLiteral("appToast")).isEmpty());
         QCOMPARE(player.p().router().locationText(), QStringLiteral("/board/main"));
+    }
+
+    void theBoardsScriptDecidesWhichSideColumnZeroIsOn_data() {
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::newRow("Hebrew") << QStringList{"אני", "רוצה"} << true;
+        QTest::newRow("Arabic") << QStringList{"أنا", "أريد"} << true;
+        QTest::newRow("English") << QStringList{"I", "want"} << false;
+    }
+
+    void theBoardsScriptDecidesWhichSideColumnZeroIsOn() {
+        QFETCH(QStringList, words);
+        QFETCH(bool, rightToLeft);
+        Player player;
+        awaitTask(player.p().boards().createBoard(board("script", "Script")));
+        awaitTask(player.p().tiles().createTile(tile("s-0", "script", words[0], 0, 0)));
+        awaitTask(player.p().tiles().createTile(tile("s-1", "script", words[1], 1, 0)));
+        BoardScreen* screen = player.open("/board/script");
+        QTRY_VERIFY(screen->grid()->tileWidget("s-1"));
+        WordTile* first = screen->grid()->tileWidget("s-0");
+        WordTile* second = screen->grid()->tileWidget("s-1");
+        QTRY_VERIFY(first->width() > 0);
+        const int x0 = first->mapTo(screen, QPoint(0, 0)).x();
+        const int x1 = second->mapTo(screen, QPoint(0, 0)).x();
+        QCOMPARE(x0 > x1, rightToLeft);
+
+        // The painted board shows the first tile's fill where the layout put it.
+        const QImage shot = screen->grab().toImage();
+        const QPoint centre = first->mapTo(screen, first->rect().center());
+        QVERIFY(shot.pixelColor(centre.x(), first->mapTo(screen, QPoint(0, 6)).y()) != screen->backgroundColor());
+    }
+
+    void highContrastPaintsTheBoardBlack() {
+        Player player;
+        UserSettings settings = awaitTask(player.p().userSettingsRepository().getSettings());
+        UserSettings::Changes changes;
+        changes.highContrastMode = true;
+        awaitTask(player.p().userSettingsRepository().updateSettings(settings.copyWith(changes)));
+        player.p().userSettings().start();
+        QTRY_VERIFY(player.p().userSettings().highContrastMode());
+        BoardScreen* screen = player.open("/board/main");
+        QTRY_COMPARE(screen->backgroundColor(), QColor(Qt::black));
+        const QImage shot = screen->grab().toImage();
+        // Below the last row nothing but the board's background is drawn.
+        QCOMPARE(shot.pixelColor(shot.width() / 2, shot.height() - 2), QColor(Qt::black));
     }
 
     void aDeletedBoardShowsItsViewWithTheWayBack() {
