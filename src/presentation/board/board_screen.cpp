@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <QEasingCurve>
 
 #include "core/localization/app_localizations.h"
 #include "core/responsive/responsive.h"
@@ -55,6 +57,30 @@
 namespace tovaka {
 
 namespace {
+
+// A sheet of the board's background over the content; its transparency follows the entry animation, which
+// blends the content in from the background without re-rendering it.
+class EntryFade : public QWidget {
+public:
+    EntryFade(QWidget* parent, std::function<QColor()> color, std::function<qreal()> value)
+        : QWidget(parent), color_(std::move(color)), value_(std::move(value)) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setObjectName(QStringLiteral("boardEntryFade"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const qreal v = value_();
+        if (v >= 1.0) return;
+        QColor c = color_();
+        c.setAlphaF(std::clamp(1.0 - v, 0.0, 1.0));
+        QPainter(this).fillRect(rect(), c);
+    }
+
+private:
+    std::function<QColor()> color_;
+    std::function<qreal()> value_;
+};
 
 void closeApplication() {
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) app->closeAllWindows();
@@ -160,9 +186,31 @@ BoardScreen::BoardScreen(AppProviders& providers, BoardScreenRoute route, QWidge
     // A system back request is always one step back, never a plain pop of the page.
     new BackIntercept(this, &p_.guidedMode(), closeApplication, [this] { navigateBack(); });
 
+    fade_ = new EntryFade(
+        this, [this] { return background_.isValid() ? background_ : QColor(Qt::white); },
+        [this] { return entryValue_; });
+    entry_ = new QVariantAnimation(this);
+    entry_->setDuration(250);
+    entry_->setStartValue(0.0);
+    entry_->setEndValue(1.0);
+    connect(entry_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        const qreal t = value.toReal();
+        const QEasingCurve curve(leavingHome_ ? QEasingCurve::InCubic : QEasingCurve::OutCubic);
+        entryValue_ = curve.valueForProgress(t);
+        fade_->setVisible(entryValue_ < 1.0);
+        fade_->raise();
+        fade_->update();
+    });
+    connect(entry_, &QVariantAnimation::finished, this, [this] {
+        if (!leavingHome_) return;
+        // Only a screen still shown leaves; one replaced meanwhile stays quiet.
+        if (!isHidden()) p_.router().go(homeTarget());
+    });
+
     applySettings();
     onBoardChanged();
     onTilesChanged();
+    entry_->start();
 }
 
 BoardScreen::~BoardScreen() {
@@ -560,6 +608,7 @@ void BoardScreen::placeOverlays() {
 
 void BoardScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    if (fade_) fade_->setGeometry(rect());
     placeOverlays();
 }
 
@@ -614,7 +663,13 @@ void BoardScreen::goHome() {
     p_.backStack().clear();
     p_.pendingReturn().clear();
     p_.dynamicRow().hide();
-    p_.router().go(homeTarget());
+    if (leavingHome_) return;
+    leavingHome_ = true;
+    // The content fades back into the background, then the home target opens.
+    entry_->stop();
+    entry_->setDirection(QAbstractAnimation::Backward);
+    entry_->setCurrentTime(entry_->duration());
+    entry_->start();
 }
 
 void BoardScreen::speakReadingLine() {

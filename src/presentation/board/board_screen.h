@@ -10,6 +10,7 @@
 #include "presentation/board/board_screen_actions.h"
 
 class QLabel;
+class QVariantAnimation;
 class QPushButton;
 class QStackedLayout;
 class QToolButton;
@@ -127,6 +128,11 @@ private:
     QWidget* viewOnlyChip_ = nullptr;
     QLabel* viewOnlyLabel_ = nullptr;
     QToolButton* copyButton_ = nullptr;
+    // The visit's entry and exit: the content fades in from the background colour, and out before going home.
+    QWidget* fade_ = nullptr;
+    QVariantAnimation* entry_ = nullptr;
+    qreal entryValue_ = 0;
+    bool leavingHome_ = false;
 };
 
 }  // namespace tovaka

@@ -50,9 +50,12 @@ RouterView::ScreenFactory makeAppScreenFactory(AppProviders& providers) {
             return new UpdateRequiredScreen(*auth, p->appStatus());
         case RouteId::board:
             return new BoardScreen(*p, BoardScreenRoute{.boardId = page.param(QStringLiteral("boardId")),
-                                                        .workspace = page.query(QStringLiteral("workspace"))});
+                                                        .workspace = page.query(QStringLiteral("workspace")),
+                                                        .inspect = false,
+                                                        .uid = std::nullopt});
         case RouteId::inspectBoard:
             return new BoardScreen(*p, BoardScreenRoute{.boardId = page.param(QStringLiteral("boardId")),
+                                                        .workspace = std::nullopt,
                                                         .inspect = true,
                                                         .uid = page.query(QStringLiteral("uid"))});
         case RouteId::splash: {

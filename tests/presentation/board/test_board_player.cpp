@@ -311,6 +311,38 @@ private slots:
         QCOMPARE(shot.pixelColor(shot.width() / 2, shot.height() - 2), QColor(Qt::black));
     }
 
+    void homeTargetsFollowTheMode() {
+        Player player;
+        player.open("/board/main?workspace=r%201");
+        player.tap("t-home");
+        QTRY_COMPARE(player.p().router().locationText(), QStringLiteral("/board/main/edit?workspace=r%201"));
+
+        // An inspected account's missing board leads back to that account's list.
+        BoardScreen* inspected = player.open("/inspect-board/nothing?uid=u-7");
+        QTRY_COMPARE(inspected->stateName(), QStringLiteral("deleted"));
+        QVERIFY(!inspected->readingLine()->editButton());
+        QTest::mouseClick(inspected->findChild<QPushButton*>(QStringLiteral("boardDeletedBack")), Qt::LeftButton);
+        QTRY_COMPARE(player.p().router().locationText(), QStringLiteral("/admin-users/u-7"));
+    }
+
+    void followingALinkLetsTheWordFinishAndGoingHomeCutsItOff() {
+        Player player;
+        player.h.speech.holdUtterances = true;
+        player.open("/board/main");
+        player.tap("t-i");
+        QTRY_COMPARE(player.h.speech.pendingUtterances, 1);
+        const int stopsBefore = player.h.speech.stopCount;
+        player.tap("t-food");
+        QTRY_COMPARE(player.p().router().locationText(), QStringLiteral("/board/food"));
+        QCOMPARE(player.h.speech.stopCount, stopsBefore);
+        QCoreApplication::processEvents();
+        player.tap("t-back");
+        QTRY_COMPARE(player.p().router().locationText(), QStringLiteral("/board/main"));
+        const int stopsOnMain = player.h.speech.stopCount;
+        player.tap("t-home");
+        QTRY_VERIFY(player.h.speech.stopCount > stopsOnMain);
+    }
+
     void aDeletedBoardShowsItsViewWithTheWayBack() {
         Player player;
         awaitTask(player.p().boards().deleteBoard(QStringLiteral("food")));
