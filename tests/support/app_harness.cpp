@@ -34,6 +34,8 @@ AppProviders& AppHarness::build(std::function<void(AppEnvironment&)> configure) 
     env.urlLauncher = &urlLauncher;
     env.speechSynthesizer = &speech;
     env.audioPlayer = &audioPlayer;
+    env.printer = &printer;
+    env.createEffectSoundPlayer = [] { return std::unique_ptr<AudioPlayer>(std::make_unique<FakeAudioPlayer>()); };
     env.analyticsClient = &analytics;
     if (configure) configure(env);
     providers_ = std::make_unique<AppProviders>(std::move(env));

@@ -13,6 +13,7 @@
 #include "support/fake_backend.h"
 #include "support/fake_clock.h"
 #include "support/fake_device_locale.h"
+#include "support/fake_printer.h"
 #include "support/fake_speech_synthesizer.h"
 #include "support/fake_url_launcher.h"
 #include "support/fake_uuid_generator.h"
@@ -72,6 +73,7 @@ public:
     RecordingAnalytics analytics;
     FakeSpeechSynthesizer speech;
     FakeAudioPlayer audioPlayer;
+    FakePrinter printer;
     SystemSqliteLibrary sqlite;
     std::unique_ptr<FileAssetBundle> assets;
     std::unique_ptr<QNetworkAccessManager> network;

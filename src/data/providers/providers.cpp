@@ -27,6 +27,7 @@
 #include "data/services/animated_pictogram_set.h"
 #include "data/services/app_config_service.h"
 #include "data/services/auth_service.h"
+#include "data/services/board_pdf_service.h"
 #include "data/services/board_translation_service.h"
 #include "data/services/debug_log_service.h"
 #include "data/services/default_board_service.h"
@@ -186,6 +187,10 @@ AppProviders::AppProviders(AppEnvironment environment) : env_(std::move(environm
 
     neutralText_ = std::make_unique<NeutralTextLanguage>();
     categoryColors_ = std::make_unique<CategoryColors>();
+    if (env_.printer) {
+        boardPdf_ = std::make_unique<BoardPdfService>(*env_.assets, *idMap_, *mediaStorage_, *categoryColors_,
+                                                      *neutralText_, *env_.printer);
+    }
     guidedModeChannel_ = std::make_unique<DesktopNativeChannel>(GuidedModeService::channelName());
     systemActionsChannel_ = std::make_unique<DesktopNativeChannel>(SystemActionsService::channelName());
     guidedMode_ = std::make_unique<GuidedModeService>(*guidedModeChannel_);

@@ -20,6 +20,8 @@ class AnimatedPictogramSet;
 class AppConfigService;
 class AppDatabase;
 class AllBoardsState;
+class BoardPdfService;
+class Printer;
 class AppIcons;
 class BoardNavigationStackNotifier;
 class BoardWatches;
@@ -108,8 +110,11 @@ struct AppEnvironment {
     UrlLauncher* urlLauncher = nullptr;
     SpeechSynthesizer* speechSynthesizer = nullptr;
     Connectivity* connectivity = nullptr;
+    Printer* printer = nullptr;
     // Null: the product-analytics client over the network.
     AnalyticsClient* analyticsClient = nullptr;
+    // A player of its own for each effect sound; empty: effects play silently.
+    std::function<std::unique_ptr<AudioPlayer>()> createEffectSoundPlayer;
 };
 
 // Services that later parts of the program provide. Each is optional; start-up skips what is missing.
@@ -174,6 +179,8 @@ public:
     AnimatedPictogramSet& animatedPictograms() { return *animatedPictograms_; }
     ImageSearchService& imageSearch() { return *imageSearch_; }
     BoardTranslationService& boardTranslation() { return *boardTranslation_; }
+    // Only where a printer seam was registered.
+    BoardPdfService* boardPdf() { return boardPdf_.get(); }
 
     WordDatabaseSeeder& wordSeeder() { return *wordSeeder_; }
     TovakaIdBackfill& idRepair() { return *idRepair_; }
@@ -263,6 +270,7 @@ private:
     std::unique_ptr<AnimatedPictogramSet> animatedPictograms_;
     std::unique_ptr<ImageSearchService> imageSearch_;
     std::unique_ptr<BoardTranslationService> boardTranslation_;
+    std::unique_ptr<BoardPdfService> boardPdf_;
 
     std::unique_ptr<WordDatabaseSeeder> wordSeeder_;
     std::unique_ptr<TovakaIdBackfill> idRepair_;

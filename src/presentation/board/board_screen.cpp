@@ -39,7 +39,11 @@
 #include "presentation/board/board_watches.h"
 #include "presentation/board/dynamic_row_state.h"
 #include "presentation/board/edit_gate.h"
+#include "presentation/board/game_effects/effect_sound_files.h"
+#include "presentation/board/game_effects/game_effects_controller.h"
+#include "presentation/board/game_effects/game_effects_host.h"
 #include "presentation/board/game_effects_sink.h"
+#include "presentation/widgets/tile_image.h"
 #include "presentation/board/pending_return_board.h"
 #include "presentation/board/reading_line_playback.h"
 #include "presentation/board/reading_line_state.h"
@@ -121,7 +125,7 @@ BoardScreen::BoardScreen(AppProviders& providers, BoardScreenRoute route, QWidge
     setObjectName(QStringLiteral("boardScreen"));
     enteredAt_ = p_.environment().clock->now();
 
-    effects_ = std::make_unique<NoGameEffects>();
+    effects_ = std::make_unique<GameEffectsController>();
     TileTapDispatcher::Dependencies deps{
         .screen = *this,
         .boardId = route_.boardId,
@@ -220,6 +224,7 @@ BoardScreen::~BoardScreen() {
         if (AudioPlayer* player = p_.environment().audioPlayer) player->stop();
     }
     effects_->stopAll();
+    effects_->dispose();
 }
 
 QString BoardScreen::stateName() const {
@@ -306,7 +311,15 @@ void BoardScreen::buildViews() {
     connect(grid_, &TileGrid::tileTapped, this, [this](const TileEntity& tile) { dispatcher_->handleTileTap(tile); });
     column->addWidget(readingLine_);
     column->addWidget(gridArea_, 1);
-    states_->addWidget(boardView_);
+    GameEffectServices fx;
+    fx.soundFile = EffectSoundFiles::in(*p_.environment().assets);
+    if (p_.environment().createEffectSoundPlayer) fx.createSoundPlayer = p_.environment().createEffectSoundPlayer;
+    fx.tilePicture = [services = pictureServicesOf(p_)](const TileEntity& tile) -> QWidget* {
+        return new TileImage(services, tile, TileAnimationContext::still);
+    };
+    // The effects lie over the board; the spin-and-shake turns a picture of it.
+    effectsHost_ = new GameEffectsHost(*effects_, boardView_, std::move(fx), this);
+    states_->addWidget(effectsHost_);
 
     floatingHome_ = new QToolButton(gridArea_);
     floatingHome_->setObjectName(QStringLiteral("floatingHomeButton"));
@@ -409,7 +422,7 @@ void BoardScreen::onBoardChanged() {
     } else if (state == QLatin1String("deleted")) {
         states_->setCurrentWidget(deletedView_);
     } else {
-        states_->setCurrentWidget(boardView_);
+        states_->setCurrentWidget(effectsHost_);
         const BoardPtr& board = board_->board();
         if (!route_.inspect && !boardOpenedSent_) {
             boardOpenedSent_ = true;

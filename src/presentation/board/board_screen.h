@@ -22,7 +22,8 @@ class BoardWatch;
 class BoardTilesWatch;
 class BoardWatches;
 class EditGate;
-class GameEffectsSink;
+class GameEffectsController;
+class GameEffectsHost;
 class ReadingLine;
 class ReadingLinePlayback;
 class TileGrid;
@@ -51,6 +52,8 @@ public:
     const BoardScreenRoute& route() const { return route_; }
     ReadingLine* readingLine() const { return readingLine_; }
     TileGrid* grid() const { return grid_; }
+    GameEffectsController& effects() const { return *effects_; }
+    GameEffectsHost* effectsHost() const { return effectsHost_; }
     EditGate& editGate() const { return *gate_; }
     TileTapDispatcher& dispatcher() const { return *dispatcher_; }
     // The round home/back button shown when the board hides its reading line.
@@ -105,7 +108,8 @@ private:
     bool copyBusy_ = false;
     QColor background_;
 
-    std::unique_ptr<GameEffectsSink> effects_;
+    std::unique_ptr<GameEffectsController> effects_;
+    GameEffectsHost* effectsHost_ = nullptr;
     std::unique_ptr<TileTapDispatcher> dispatcher_;
     std::unique_ptr<EditGate> gate_;
     ReadingLinePlayback* playback_ = nullptr;

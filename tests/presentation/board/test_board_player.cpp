@@ -12,6 +12,8 @@
 #include "presentation/board/board_screen.h"
 #include "presentation/board/dynamic_row_state.h"
 #include "presentation/board/edit_gate.h"
+#include "presentation/board/game_effects/game_effects_controller.h"
+#include "presentation/board/game_effects/game_effects_host.h"
 #include "presentation/board/reading_line_state.h"
 #include "presentation/board/tile_grid.h"
 #include "presentation/board/tile_tap_dispatcher.h"
@@ -81,6 +83,7 @@ struct Player {
             tile("t-keyboard", "main", "מקלדת", 0, 1, TileAction::openKeyboard),
             tile("t-camera", "main", "מצלמה", 1, 1, TileAction::openCamera),
             tile("t-home", "main", "בית", 2, 1, TileAction::goHome),
+            tile("t-dice", "main", "קובייה", 3, 1, TileAction::diceRoll),
             tile("t-bread", "food", "לחם", 0, 0),
             tile("t-back", "food", "חזרה", 1, 0, TileAction::goBack),
             tile("b-1", "band-source", "כן", 0, 0),
@@ -255,6 +258,20 @@ private slots:
         emit screen->readingLine()->editPressStarted();
         QTRY_COMPARE(pin->dialogCount, 2);
         QTRY_COMPARE(player.p().router().locationText(), QStringLiteral("/board/main/edit"));
+    }
+
+    void aDiceTileRollsSpeaksTheResultAndLeavesNothingBehind() {
+        Player player;
+        BoardScreen* screen = player.open("/board/main");
+        player.tap("t-dice");
+        QTRY_VERIFY(screen->effects().current().has_value());
+        QVERIFY(screen->effectsHost()->layer());
+        // The die comes to rest, its face is spoken, and the effect ends by itself.
+        QTRY_VERIFY_WITH_TIMEOUT(!player.h.speech.spokenTexts.isEmpty() &&
+                                     player.h.speech.spokenTexts.last().endsWith(QLatin1Char('!')),
+                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->effects().current().has_value(), 15000);
+        QTRY_VERIFY(!screen->effectsHost()->layer());
     }
 
     void unsupportedActionsShowTheirMessage() {
