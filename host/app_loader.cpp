@@ -5,12 +5,6 @@
 
 #include <climits>
 
-const char* const kPlatformServiceOrder[11] = {
-    "audio_playback", "connectivity",       "file_selection", "secure_storage",
-    "speech_synthesis", "printing",         "audio_recording", "sharing",
-    "speech_recognition", "sqlite",         "url_launching",
-};
-
 namespace {
 template <typename F>
 bool resolve(void* handle, const char* name, F& out, std::string& error) {
@@ -37,6 +31,10 @@ bool loadAppLibrary(const std::string& path, AppLibrary& out, std::string& error
                     resolve(out.handle, "tovaka_app_show", out.show, error) &&
                     resolve(out.handle, "tovaka_app_run", out.run, error) &&
                     resolve(out.handle, "tovaka_app_destroy", out.destroy, error);
+    if (ok) {
+        out.screenDpi = reinterpret_cast<decltype(out.screenDpi)>(dlsym(out.handle, "tovaka_app_screen_dpi"));
+        out.showPixels = reinterpret_cast<decltype(out.showPixels)>(dlsym(out.handle, "tovaka_app_show_pixels"));
+    }
     if (ok && out.apiVersion() != TOVAKA_APP_API_VERSION) {
         error = "the application library speaks interface version " + std::to_string(out.apiVersion()) +
                 ", this program needs " + std::to_string(TOVAKA_APP_API_VERSION);

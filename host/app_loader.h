@@ -13,6 +13,9 @@ struct AppLibrary {
     int (*show)(TovakaApp*, const char*, int, int, int, int) = nullptr;
     int (*run)(TovakaApp*) = nullptr;
     void (*destroy)(TovakaApp*) = nullptr;
+    // Optional: a library without them still loads, and the toolkit scales 96-DPI units by itself.
+    int (*screenDpi)(TovakaApp*, int, int) = nullptr;
+    int (*showPixels)(TovakaApp*, const char*, int, int, int, int) = nullptr;
 };
 
 // Loads the library file and resolves every entry point; on failure returns false with a reason.
@@ -21,6 +24,3 @@ void unloadAppLibrary(AppLibrary& lib);
 
 // The folder that holds the running program.
 std::string executableFolder();
-
-// The platform services, in the order the application expects them.
-extern const char* const kPlatformServiceOrder[11];

@@ -1,9 +1,25 @@
 // The program: loads the application library from the data folder beside it, registers the platform services,
-// opens the window and runs until it closes.
+// opens the window and runs until it closes. Exit code 0 after the window closed, 1 when it could not be opened.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app_loader.h"
+#include "common/platform_services.h"
+#include "common/utf8_arguments.h"
+#include "common/window_placement.h"
+
+namespace {
+int openMainWindow(const AppLibrary& lib, TovakaApp* app) {
+    const WindowPlacement units = kMainWindowPlacement;
+    if (!lib.screenDpi || !lib.showPixels) {
+        return lib.show(app, kMainWindowTitle, units.x, units.y, units.width, units.height);
+    }
+    // As on Windows: the screen nearest to the unscaled origin decides the scale.
+    const WindowPlacement pixels = scaleWindowPlacement(units, static_cast<unsigned>(lib.screenDpi(app, units.x, units.y)));
+    return lib.showPixels(app, kMainWindowTitle, pixels.x, pixels.y, pixels.width, pixels.height);
+}
+}  // namespace
 
 int main(int argc, char** argv) {
     const std::string dataDir = executableFolder() + "/data";
@@ -17,8 +33,10 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // Arguments 1..n go to the application unchanged; the program path stays behind.
-    TovakaApp* app = lib.create(dataDir.c_str(), argc > 0 ? argc - 1 : 0, argc > 1 ? argv + 1 : nullptr);
+    const std::vector<std::string> arguments = collectUtf8Arguments(argc, argv);
+    std::vector<const char*> argumentTexts;
+    for (const std::string& argument : arguments) argumentTexts.push_back(argument.c_str());
+    TovakaApp* app = lib.create(dataDir.c_str(), static_cast<int>(argumentTexts.size()), argumentTexts.data());
     if (!app) {
         unloadAppLibrary(lib);
         return 1;
@@ -30,8 +48,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    // 1280 x 720 at (10, 10) in logical pixels; the toolkit scales them by the screen's DPI.
-    if (lib.show(app, "tovaka", 10, 10, 1280, 720) != 0) {
+    if (openMainWindow(lib, app) != 0) {
         lib.destroy(app);
         unloadAppLibrary(lib);
         return 1;

@@ -4,6 +4,8 @@
 #ifndef TOVAKA_APP_API_H
 #define TOVAKA_APP_API_H
 
+#include <stdint.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -39,6 +41,39 @@ TOVAKA_APP_API int tovaka_app_run(TovakaApp* app);
 
 /* Shuts the runtime down and frees it. */
 TOVAKA_APP_API void tovaka_app_destroy(TovakaApp* app);
+
+/* The entry points below came later within the same interface version: a host looks them up and copes without
+ * them, so an older library still loads. */
+
+/* DPI of the screen nearest to the point (x, y): 96 times the screen's scale factor. A host multiplies placements
+ * in 96-DPI units by dpi / 96. */
+TOVAKA_APP_API int tovaka_app_screen_dpi(TovakaApp* app, int x, int y);
+
+/* Like tovaka_app_show, with the window's geometry in device pixels. */
+TOVAKA_APP_API int tovaka_app_show_pixels(TovakaApp* app, const char* title, int x, int y, int width, int height);
+
+/* For a host that runs its own window and message loop. Builds the root view, hidden, as a child of the native
+ * window `parent` (none: a window of its own) with a size in device pixels; the services must be registered.
+ * Returns 0 on success. */
+TOVAKA_APP_API int tovaka_app_create_view(TovakaApp* app, uintptr_t parent, int width, int height);
+
+/* The native window of the view (a window handle on Windows), 0 before tovaka_app_create_view. */
+TOVAKA_APP_API uintptr_t tovaka_app_view_native_handle(TovakaApp* app);
+
+/* Calls callback(context) once, from the event loop, after the view has drawn its next frame, or as soon as it
+ * cannot draw because its window is not on screen yet. Returns 0 on success. */
+TOVAKA_APP_API int tovaka_app_on_next_frame(TovakaApp* app, void (*callback)(void*), void* context);
+
+/* Shows the view when hidden and asks it to redraw. */
+TOVAKA_APP_API void tovaka_app_redraw_view(TovakaApp* app);
+
+/* Offers a message of the host's top-level window to the runtime before the host handles it. Returns 1 and sets
+ * *result when the runtime consumed it, else 0. On systems other than Windows it returns 0. */
+TOVAKA_APP_API int tovaka_app_offer_window_message(TovakaApp* app, uintptr_t window, unsigned message, uintptr_t wparam,
+                                                   intptr_t lparam, intptr_t* result);
+
+/* Tells the runtime that the system's set of fonts changed. */
+TOVAKA_APP_API void tovaka_app_reload_system_fonts(TovakaApp* app);
 
 #ifdef __cplusplus
 }

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <QWidget>
+#include <QWindow>
 
 #include <QNetworkAccessManager>
 
@@ -32,6 +33,7 @@ AppInstance::AppInstance() = default;
 AppInstance::~AppInstance() {
     // Widgets and services go before the application object that they live in; screens before services.
     root_.reset();
+    hostWindow_.reset();
     providers_.reset();
     network_.reset();
     registry_.reset();
@@ -105,6 +107,42 @@ bool AppInstance::show(const QString& title, int x, int y, int width, int height
         if (error) *error = QStringLiteral("window size must be positive");
         return false;
     }
+    if (!buildRoot(error)) return false;
+    root_->setWindowTitle(title);
+    root_->setGeometry(x, y, width, height);
+    root_->show();
+    return true;
+}
+
+bool AppInstance::createView(WId parent, int width, int height, QString* error) {
+    if (width <= 0 || height <= 0) {
+        if (error) *error = QStringLiteral("view size must be positive");
+        return false;
+    }
+    if (!buildRoot(error)) return false;
+    root_->setWindowFlag(Qt::FramelessWindowHint);
+    root_->winId();
+    if (parent) {
+        // With the host's window as its Qt parent the view keeps its coordinates, popups and focus right; the
+        // host's window stays owned by the host.
+        hostWindow_.reset(QWindow::fromWinId(parent));
+        if (!hostWindow_) {
+            if (error) *error = QStringLiteral("the host's window cannot hold the view");
+            root_.reset();
+            return false;
+        }
+        root_->windowHandle()->setParent(hostWindow_.get());
+    }
+    const qreal ratio = root_->devicePixelRatioF();
+    root_->resize(qMax(1, qRound(width / ratio)), qMax(1, qRound(height / ratio)));
+    return true;
+}
+
+bool AppInstance::buildRoot(QString* error) {
+    if (root_) {
+        if (error) *error = QStringLiteral("the root view exists already");
+        return false;
+    }
     if (!registry_->isComplete()) {
         if (error) *error = QStringLiteral("platform service not registered: %1").arg(registry_->nextService());
         return false;
@@ -149,9 +187,6 @@ bool AppInstance::show(const QString& title, int x, int y, int width, int height
 
     auto root = std::make_unique<RootWindow>();
     root->setContent(new TovakaApp(*providers_, makeAppScreenFactory(*providers_)));
-    root->setWindowTitle(title);
-    root->setGeometry(x, y, width, height);
-    root->show();
     root_ = std::move(root);
     return true;
 }

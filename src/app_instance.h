@@ -2,12 +2,14 @@
 
 #include <QString>
 #include <QStringList>
+#include <qwindowdefs.h>
 #include <memory>
 #include <vector>
 
 class QApplication;
 class QNetworkAccessManager;
 class QWidget;
+class QWindow;
 
 namespace tovaka {
 
@@ -30,6 +32,9 @@ public:
 
     bool registerService(const QString& name, QString* error);
     bool show(const QString& title, int x, int y, int width, int height, QString* error);
+    // The root view, hidden and frameless, for a host that puts it into its own window (`parent`, 0 for none);
+    // the size is in device pixels.
+    bool createView(WId parent, int width, int height, QString* error);
     int run();
 
     const QString& dataDir() const { return dataDir_; }
@@ -41,6 +46,7 @@ public:
 
 private:
     AppInstance();
+    bool buildRoot(QString* error);
 
     // QApplication keeps references to argc and argv for its whole life.
     int argc_ = 0;
@@ -59,6 +65,7 @@ private:
     std::unique_ptr<DeviceLocale> deviceLocale_;
     std::unique_ptr<QNetworkAccessManager> network_;
     std::unique_ptr<AppProviders> providers_;
+    std::unique_ptr<QWindow> hostWindow_;
     std::unique_ptr<QWidget> root_;
 };
 
