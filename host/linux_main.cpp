@@ -16,7 +16,8 @@ int openMainWindow(const AppLibrary& lib, TovakaApp* app) {
         return lib.show(app, kMainWindowTitle, units.x, units.y, units.width, units.height);
     }
     // As on Windows: the screen nearest to the unscaled origin decides the scale.
-    const WindowPlacement pixels = scaleWindowPlacement(units, static_cast<unsigned>(lib.screenDpi(app, units.x, units.y)));
+    const WindowPlacement pixels =
+        scaleWindowPlacement(units, static_cast<unsigned>(lib.screenDpi(app, units.x, units.y)));
     return lib.showPixels(app, kMainWindowTitle, pixels.x, pixels.y, pixels.width, pixels.height);
 }
 }  // namespace

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "engine.h"
+
+// The runtime of the application library `app.dll` in the project's data folder, reached through its C interface.
+class AppLibraryEmbedding : public EngineEmbedding {
+public:
+    UINT MonitorDpi(HMONITOR monitor) override;
+    std::unique_ptr<ViewController> CreateViewController(const EngineProject& project, HWND parent, int width,
+                                                         int height) override;
+};
+
+// The folder that holds the running program, without a trailing separator.
+std::wstring ProgramFolder();
