@@ -18,6 +18,7 @@
 #include "data/services/media_storage_service.h"
 #include "platform/file_asset_bundle.h"
 #include "platform/ini_preferences.h"
+#include "platform/platform_factory.h"
 #include "platform/platform_registry.h"
 #include "platform/random_uuid_generator.h"
 #include "platform/real_platform_factory.h"
@@ -174,6 +175,9 @@ bool AppInstance::buildRoot(QString* error) {
     env.urlLauncher = registry_->urlLauncher();
     env.speechSynthesizer = registry_->speechSynthesizer();
     env.connectivity = registry_->connectivity();
+    env.printer = registry_->printer();
+    PlatformFactory* factory = factory_.get();
+    env.createEffectSoundPlayer = [factory] { return factory->createAudioPlayer(); };
     providers_ = std::make_unique<AppProviders>(std::move(env));
 
     // The media root must be fixed before any screen or service touches media.
