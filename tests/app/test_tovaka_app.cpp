@@ -54,12 +54,6 @@ Screen* currentAs(TovakaApp& app) {
     return qobject_cast<Screen*>(app.routerView().currentScreen());
 }
 
-void storeSession(AppHarness& h, const QString& email, qint64 lifetime) {
-    const QString userId = h.backend.addAccount(email, QStringLiteral("secret1"));
-    const AuthSession session(h.backend.issueToken(email, lifetime), email, userId);
-    awaitTask(h.secureStore.write(QString::fromLatin1(AuthService::kSessionKey),
-                                  QString::fromStdString(session.toJson().dump())));
-}
 
 }  // namespace
 
@@ -117,7 +111,7 @@ private slots:
 
     void anExpiredStoredSessionIsMentionedOnce() {
         AppHarness h;
-        storeSession(h, QStringLiteral("me@example.com"), -60);
+        h.storeSession(QStringLiteral("me@example.com"), -60);
         AppProviders& p = h.build();
         TovakaApp app(p, makeAppScreenFactory(p));
         app.show();

@@ -3,6 +3,9 @@
 #include <QTest>
 
 #include "data/database/app_database.h"
+#include "data/services/auth_service.h"
+#include "data/services/auth_session.h"
+#include "support/await_task.h"
 #include "data/providers/image_pack_availability_state.h"
 #include "presentation/navigation/app_router.h"
 #include "data/services/analytics_service.h"
@@ -42,6 +45,14 @@ AppProviders& AppHarness::build(std::function<void(AppEnvironment&)> configure) 
     providers_->mediaStorage().initialize(folder.path());
     providers_->analyticsReady().markReady();
     return *providers_;
+}
+
+QString AppHarness::storeSession(const QString& email, qint64 lifetimeSeconds) {
+    const QString userId = backend.addAccount(email, QStringLiteral("secret1"));
+    const AuthSession session(backend.issueToken(email, lifetimeSeconds), email, userId);
+    awaitTask(secureStore.write(QString::fromLatin1(AuthService::kSessionKey),
+                                QString::fromStdString(session.toJson().dump())));
+    return userId;
 }
 
 void AppHarness::teardown() {

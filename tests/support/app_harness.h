@@ -61,6 +61,9 @@ public:
     AppProviders& providers() { return *providers_; }
     // Drops the composition root (the database closes), keeping files, preferences, secure store and backend.
     void teardown();
+    // A stand-in account and its session in the secure store, as a previous run would have left them; a negative
+    // lifetime gives an expired token. Returns the account's id.
+    QString storeSession(const QString& email, qint64 lifetimeSeconds);
 
     QTemporaryDir folder;
     FakeBackend backend;

@@ -43,20 +43,10 @@ ForgotPasswordScreen::ForgotPasswordScreen(const AuthScreenContext& context, Tov
     layout->addSpacing(24);
     layout->addWidget(submit_);
 
-    sentView_ = new QWidget(views);
-    sentView_->setObjectName(QStringLiteral("forgotSent"));
-    auto* sentLayout = new QVBoxLayout(sentView_);
-    sentLayout->setContentsMargins(0, 0, 0, 0);
-    sentLayout->setSpacing(24);
-    sentText_ = new QLabel(sentView_);
-    sentText_->setObjectName(QStringLiteral("forgotSentText"));
-    sentText_->setTextFormat(Qt::PlainText);
-    sentText_->setWordWrap(true);
-    sentText_->setAlignment(Qt::AlignCenter);
-    signIn_ = new PrimaryButton(sentView_);
-    signIn_->setObjectName(QStringLiteral("forgotSignIn"));
-    sentLayout->addWidget(sentText_);
-    sentLayout->addWidget(signIn_);
+    auto* sent = new AuthMessageView(QStringLiteral("forgotSent"), QStringLiteral("forgotSignIn"), views);
+    sentView_ = sent;
+    sentText_ = sent->text();
+    signIn_ = sent->button();
     sentView_->hide();
 
     viewsLayout->addWidget(formView_);

@@ -60,20 +60,11 @@ RegisterScreen::RegisterScreen(const AuthScreenContext& context, AuthService& au
     layout->addWidget(submit_);
     layout->addWidget(privacy_);
 
-    verificationView_ = new QWidget(views);
-    verificationView_->setObjectName(QStringLiteral("registerVerification"));
-    auto* verificationLayout = new QVBoxLayout(verificationView_);
-    verificationLayout->setContentsMargins(0, 0, 0, 0);
-    verificationLayout->setSpacing(24);
-    verificationText_ = new QLabel(verificationView_);
-    verificationText_->setObjectName(QStringLiteral("registerVerificationText"));
-    verificationText_->setTextFormat(Qt::PlainText);
-    verificationText_->setWordWrap(true);
-    verificationText_->setAlignment(Qt::AlignCenter);
-    verificationSignIn_ = new PrimaryButton(verificationView_);
-    verificationSignIn_->setObjectName(QStringLiteral("registerVerificationSignIn"));
-    verificationLayout->addWidget(verificationText_);
-    verificationLayout->addWidget(verificationSignIn_);
+    auto* verification = new AuthMessageView(QStringLiteral("registerVerification"),
+                                             QStringLiteral("registerVerificationSignIn"), views);
+    verificationView_ = verification;
+    verificationText_ = verification->text();
+    verificationSignIn_ = verification->button();
     verificationView_->hide();
 
     viewsLayout->addWidget(formView_);

@@ -74,12 +74,6 @@ BoardEntity board(const QString& id, const QString& name, bool isTemplate, bool 
     return b;
 }
 
-void storeSession(AppHarness& h, const QString& email, qint64 lifetime) {
-    const QString userId = h.backend.addAccount(email, QStringLiteral("secret1"));
-    const AuthSession session(h.backend.issueToken(email, lifetime), email, userId);
-    awaitTask(h.secureStore.write(QString::fromLatin1(AuthService::kSessionKey),
-                                  QString::fromStdString(session.toJson().dump())));
-}
 
 }  // namespace
 
@@ -149,7 +143,7 @@ private slots:
         QFETCH(QString, line);
         QFETCH(QString, level);
         AppHarness h;
-        storeSession(h, QStringLiteral("user@example.com"), 3600 * 24 * 90);
+        h.storeSession(QStringLiteral("user@example.com"), 3600 * 24 * 90);
         AppProviders& p = h.build();
         StartupOperations ops = StartupOperations::forProviders(p);
         if (step == QLatin1String("seedWords")) ops.seedWords = [] { return failing(); };
@@ -214,7 +208,7 @@ private slots:
         QFETCH(bool, deleted);
         QFETCH(bool, expectBoard);
         AppHarness h;
-        storeSession(h, QStringLiteral("me@example.com"), 3600 * 24 * 90);
+        h.storeSession(QStringLiteral("me@example.com"), 3600 * 24 * 90);
         const QString myId = h.backend.account(QStringLiteral("me@example.com"))->id;
         AppProviders& p = h.build();
         BoardEntity b = board(QStringLiteral("open-me"), QStringLiteral("Start"), false, false);
@@ -249,7 +243,7 @@ private slots:
 
     void noNetworkLogsEachBackgroundTaskAndStillRoutesFromTheStoredSession() {
         AppHarness h;
-        storeSession(h, QStringLiteral("me@example.com"), 3600 * 24 * 90);
+        h.storeSession(QStringLiteral("me@example.com"), 3600 * 24 * 90);
         AppProviders& p = h.build([](AppEnvironment& env) { env.deployment.backendOrigin = "http://127.0.0.1:9"; });
         QCOMPARE(runSequence(p), QStringLiteral("/home"));
         QTRY_VERIFY(hasEntry(p.debugLog(), QStringLiteral("[Splash] Version check skipped"), QStringLiteral("warn")));
