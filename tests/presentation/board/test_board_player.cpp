@@ -274,6 +274,32 @@ private slots:
         QTRY_VERIFY(!screen->effectsHost()->layer());
     }
 
+    void everyEffectTileStartsItsEffectAndLeavingClearsIt_data() {
+        QTest::addColumn<TileAction>("action");
+        for (TileAction action : {TileAction::confetti, TileAction::diceRoll, TileAction::coinToss,
+                                  TileAction::spinAndShake, TileAction::fireworks, TileAction::bubblePop,
+                                  TileAction::emojiRain, TileAction::drumroll, TileAction::scratchCard,
+                                  TileAction::revealTimer}) {
+            QTest::newRow(qPrintable(storedName(action))) << action;
+        }
+    }
+
+    void everyEffectTileStartsItsEffectAndLeavingClearsIt() {
+        QFETCH(TileAction, action);
+        Player player;
+        awaitTask(player.p().boards().createBoard(board("fx", "Effects", 2, 1)));
+        awaitTask(player.p().tiles().createTile(tile("t-effect", "fx", "הפתעה", 0, 0, action)));
+        BoardScreen* screen = player.open("/board/fx");
+        player.tap("t-effect");
+        QTRY_VERIFY(screen->effects().current().has_value());
+        QCOMPARE(screen->effects().current()->kind, GameEffectKind(int(action) - int(TileAction::confetti)));
+        // Stopping all effects, as leaving the board does, removes every layer and the spin.
+        screen->effects().stopAll();
+        QTRY_VERIFY(!screen->effectsHost()->layer());
+        QVERIFY(!screen->effectsHost()->isSpinning());
+        QVERIFY(!screen->effects().current().has_value());
+    }
+
     void unsupportedActionsShowTheirMessage() {
         Player player;
         player.open("/board/main");
