@@ -232,8 +232,12 @@ private slots:
         BoardScreen* screen = player.open("/board/main");
         QTRY_VERIFY(screen->readingLine()->editButton());
         QVERIFY(screen->editGate().isLocked());
-        emit screen->readingLine()->editPressStarted();
+        QWidget* edit = screen->readingLine()->editButton();
+        QTRY_VERIFY(edit->isVisible());
+        // Pressed and held with the mouse until the gate opens.
+        QTest::mousePress(edit, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(player.p().router().locationText(), QStringLiteral("/board/main/edit"), 5000);
+        QTest::mouseRelease(edit, Qt::LeftButton);
         // The player page stays beneath the editor with its visit.
         QCOMPARE(player.view->screens().first(), screen);
     }
