@@ -21,11 +21,19 @@ double clampedLog2(double value) {
 }  // namespace
 
 QtSpeechSynthesizer::QtSpeechSynthesizer(QObject* parent) : QObject(parent) {
+    // "none" switches speech off (headless test runs, where a speech daemon may never answer); another value
+    // names the engine to use.
+    const QString chosen = qEnvironmentVariable("TOVAKA_SPEECH_ENGINE");
+    if (chosen == QLatin1String("none")) {
+        qInfo().noquote() << "[Speech] switched off by TOVAKA_SPEECH_ENGINE";
+        return;
+    }
     if (QTextToSpeech::availableEngines().isEmpty()) {
         qInfo().noquote() << "[Speech] no speech synthesis engine is installed";
         return;
     }
-    engine_ = new QTextToSpeech(this);
+    engine_ = chosen.isEmpty() || !QTextToSpeech::availableEngines().contains(chosen) ? new QTextToSpeech(this)
+                                                                                        : new QTextToSpeech(chosen, this);
     if (engine_->state() == QTextToSpeech::Error) {
         qWarning().noquote() << "[Speech] the speech synthesis engine failed to start:" << engine_->errorString();
     }
