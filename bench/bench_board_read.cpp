@@ -3,10 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
-#include <QCoro/QCoroTask>
 #include <memory>
 
 #include "core/util/concept_catalog_loader.h"
@@ -69,9 +69,10 @@ public:
         dao_ = std::make_unique<TileDao>(db_.get(), clock_);
         repo_ = std::make_unique<DriftTileRepository>(*dao_, *idMap_, *concepts_, clock_);
         QCoro::waitFor(db_->transaction<void>([](SqlConnection& c) {
-            c.execute("INSERT INTO boards (id, name, grid_columns, grid_rows, created_at, updated_at) "
-                      "VALUES (?, 'Bench', ?, ?, 1705314600, 1705314600)",
-                      {kBoardId, qint64(kColumns), qint64(kRows)});
+            c.execute(
+                "INSERT INTO boards (id, name, grid_columns, grid_rows, created_at, updated_at) "
+                "VALUES (?, 'Bench', ?, ?, 1705314600, 1705314600)",
+                {kBoardId, qint64(kColumns), qint64(kRows)});
             for (int row = 0; row < kRows; ++row)
                 for (int column = 0; column < kColumns; ++column)
                     TileDao::insertTile(c, TileEntityMapper::toCompanion(gridTile(column, row)));

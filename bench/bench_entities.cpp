@@ -1,13 +1,12 @@
-#include "domain/entities/tile_entity.h"
-
 #include <benchmark/benchmark.h>
+
+#include "domain/entities/tile_entity.h"
 
 using namespace tovaka;
 
 namespace {
 
-TileEntity sampleTile()
-{
+TileEntity sampleTile() {
     const Timestamp at = Timestamp::fromMicrosecondsSinceEpoch(Q_INT64_C(1705312245123456));
     return TileEntity{
         .id = QStringLiteral("0f8e7d6c-5b4a-4392-8170-6f5e4d3c2b1a"),
@@ -31,19 +30,15 @@ TileEntity sampleTile()
     };
 }
 
-void BM_TileToJson(benchmark::State& state)
-{
+void BM_TileToJson(benchmark::State& state) {
     const TileEntity tile = sampleTile();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(tile.toJson());
+    for (auto _ : state) benchmark::DoNotOptimize(tile.toJson());
 }
 BENCHMARK(BM_TileToJson);
 
-void BM_TileFromJson(benchmark::State& state)
-{
+void BM_TileFromJson(benchmark::State& state) {
     const nlohmann::ordered_json json = sampleTile().toJson();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(TileEntity::fromJson(json));
+    for (auto _ : state) benchmark::DoNotOptimize(TileEntity::fromJson(json));
 }
 BENCHMARK(BM_TileFromJson);
 

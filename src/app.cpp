@@ -45,9 +45,8 @@ TovakaApp::TovakaApp(AppProviders& providers, RouterView::ScreenFactory factory,
     UserSettingsState& settings = providers_.userSettings();
     connect(&settings, &UserSettingsState::changed, this, &TovakaApp::applySettings);
     connect(&providers_.languageSwitch(), &LanguageSwitch::fadeChanged, cover_, &LanguageCover::setRaised);
-    connect(&providers_.languageSwitch(), &LanguageSwitch::failed, this, [this] {
-        AppToast::show(this, AppLocalizations::of(this).commonErrorTryAgain(), ToastType::error);
-    });
+    connect(&providers_.languageSwitch(), &LanguageSwitch::failed, this,
+            [this] { AppToast::show(this, AppLocalizations::of(this).commonErrorTryAgain(), ToastType::error); });
     providers_.auth().watchSession(this, [this](const std::optional<AuthSession>& s) { onSession(s); });
 
     applyTheme();

@@ -43,10 +43,12 @@ QScreen* screenNearest(const QPoint& point) {
     qint64 nearestDistance = -1;
     for (QScreen* screen : QGuiApplication::screens()) {
         const QRect area = devicePixelGeometry(screen);
-        const qint64 dx = point.x() < area.left() ? area.left() - point.x()
-                          : point.x() > area.right() ? point.x() - area.right() : 0;
-        const qint64 dy = point.y() < area.top() ? area.top() - point.y()
-                          : point.y() > area.bottom() ? point.y() - area.bottom() : 0;
+        const qint64 dx = point.x() < area.left()    ? area.left() - point.x()
+                          : point.x() > area.right() ? point.x() - area.right()
+                                                     : 0;
+        const qint64 dy = point.y() < area.top()      ? area.top() - point.y()
+                          : point.y() > area.bottom() ? point.y() - area.bottom()
+                                                      : 0;
         const qint64 distance = dx * dx + dy * dy;
         if (nearestDistance < 0 || distance < nearestDistance) {
             nearest = screen;
@@ -72,7 +74,8 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
         // After the paint, not inside it: the host may show or move windows in the callback.
-        if (event->type() == QEvent::Paint) QMetaObject::invokeMethod(this, &NextFrameWatch::fire, Qt::QueuedConnection);
+        if (event->type() == QEvent::Paint)
+            QMetaObject::invokeMethod(this, &NextFrameWatch::fire, Qt::QueuedConnection);
         return false;
     }
 

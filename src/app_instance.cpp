@@ -2,11 +2,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QNetworkAccessManager>
 #include <QStandardPaths>
 #include <QWidget>
 #include <QWindow>
-
-#include <QNetworkAccessManager>
 
 #include "app.h"
 #include "core/config/deployment_settings.h"
@@ -42,8 +41,7 @@ AppInstance::~AppInstance() {
     qapp_.reset();
 }
 
-std::unique_ptr<AppInstance> AppInstance::create(const QString& dataDir, const QStringList& arguments,
-                                                 QString* error) {
+std::unique_ptr<AppInstance> AppInstance::create(const QString& dataDir, const QStringList& arguments, QString* error) {
     std::unique_ptr<AppInstance> app(new AppInstance());
     app->dataDir_ = QDir::cleanPath(dataDir);
     app->arguments_ = arguments;

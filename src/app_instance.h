@@ -1,8 +1,9 @@
 #pragma once
 
+#include <qwindowdefs.h>
+
 #include <QString>
 #include <QStringList>
-#include <qwindowdefs.h>
 #include <memory>
 #include <vector>
 
@@ -26,8 +27,7 @@ class UuidGenerator;
 class AppInstance {
 public:
     // `arguments` are the command-line arguments 1..n, `dataDir` the folder of the library and its assets.
-    static std::unique_ptr<AppInstance> create(const QString& dataDir, const QStringList& arguments,
-                                               QString* error);
+    static std::unique_ptr<AppInstance> create(const QString& dataDir, const QStringList& arguments, QString* error);
     ~AppInstance();
 
     bool registerService(const QString& name, QString* error);

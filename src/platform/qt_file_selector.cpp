@@ -33,9 +33,7 @@ QCoro::Task<std::optional<QString>> chooseExistingFile(QStringList nameFilters) 
 
 }  // namespace
 
-QCoro::Task<std::optional<QString>> QtFileSelector::pickImage() {
-    return chooseExistingFile({kImageFilter});
-}
+QCoro::Task<std::optional<QString>> QtFileSelector::pickImage() { return chooseExistingFile({kImageFilter}); }
 
 QCoro::Task<QStringList> QtFileSelector::pickImages(int limit) {
     auto choosing = chooseExistingFiles({kImageFilter}, QFileDialog::ExistingFiles);

@@ -33,7 +33,7 @@ QtSpeechSynthesizer::QtSpeechSynthesizer(QObject* parent) : QObject(parent) {
         return;
     }
     engine_ = chosen.isEmpty() || !QTextToSpeech::availableEngines().contains(chosen) ? new QTextToSpeech(this)
-                                                                                        : new QTextToSpeech(chosen, this);
+                                                                                      : new QTextToSpeech(chosen, this);
     if (engine_->state() == QTextToSpeech::Error) {
         qWarning().noquote() << "[Speech] the speech synthesis engine failed to start:" << engine_->errorString();
     }

@@ -3,9 +3,9 @@
 #include <QtTest>
 
 #include "app.h"
-#include "data/database/app_database.h"
 #include "core/fonts/bundled_fonts.h"
 #include "core/localization/app_localizations.h"
+#include "data/database/app_database.h"
 #include "data/providers/providers.h"
 #include "data/providers/user_settings_state.h"
 #include "data/services/auth_service.h"
@@ -53,7 +53,6 @@ template <typename Screen>
 Screen* currentAs(TovakaApp& app) {
     return qobject_cast<Screen*>(app.routerView().currentScreen());
 }
-
 
 }  // namespace
 

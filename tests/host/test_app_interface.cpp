@@ -9,10 +9,9 @@
 // object, so this test has its own main and no QApplication of its own.
 class TestAppInterface : public QObject {
     Q_OBJECT
-    static constexpr const char* kOrder[] = {"audio_playback", "connectivity",    "file_selection",
-                                             "secure_storage", "speech_synthesis", "printing",
-                                             "audio_recording", "sharing",         "speech_recognition",
-                                             "sqlite",         "url_launching"};
+    static constexpr const char* kOrder[] = {"audio_playback",     "connectivity", "file_selection",  "secure_storage",
+                                             "speech_synthesis",   "printing",     "audio_recording", "sharing",
+                                             "speech_recognition", "sqlite",       "url_launching"};
 
 private Q_SLOTS:
     void closingTheWindowEndsWithZero() {

@@ -70,7 +70,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shellArguments");
         QTest::addColumn<QStringList>("expected");  // bytes in hex; "-" for an empty text
         QTest::newRow("a and \"b c\"") << "a \"b c\"" << QStringList{"61", "622063"};
-        QTest::newRow("hebrew") << QString::fromUtf8("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D") << QStringList{"d7a9d79cd795d79d"};
+        QTest::newRow("hebrew") << QString::fromUtf8("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D")
+                                << QStringList{"d7a9d79cd795d79d"};
         QTest::newRow("not UTF-8 becomes empty") << "a \"$(printf '\\377')\" c" << QStringList{"61", "-", "63"};
         QTest::newRow("none") << "" << QStringList{};
     }
@@ -83,19 +84,23 @@ private Q_SLOTS:
         const QStringList dataDir = run.starting("data_dir ");
         QCOMPARE(dataDir.size(), 1);
         QVERIFY2(QDir::isAbsolutePath(dataDir[0]) && dataDir[0].endsWith("/data"), qPrintable(dataDir[0]));
-        QCOMPARE(run.starting("service "),
-                 QStringList({"audio_playback", "connectivity", "file_selection", "secure_storage", "speech_synthesis",
-                              "printing", "audio_recording", "sharing", "speech_recognition", "sqlite",
-                              "url_launching"}));
+        QCOMPARE(
+            run.starting("service "),
+            QStringList({"audio_playback", "connectivity", "file_selection", "secure_storage", "speech_synthesis",
+                         "printing", "audio_recording", "sharing", "speech_recognition", "sqlite", "url_launching"}));
     }
 
     void mainWindowScalesWithTheScreensDpi_data() {
         QTest::addColumn<QString>("dpi");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("96") << "96" << "tovaka 10 10 1280 720";
-        QTest::newRow("120") << "120" << "tovaka 12 12 1600 900";
-        QTest::newRow("144") << "144" << "tovaka 15 15 1920 1080";
-        QTest::newRow("168") << "168" << "tovaka 17 17 2240 1260";
+        QTest::newRow("96") << "96"
+                            << "tovaka 10 10 1280 720";
+        QTest::newRow("120") << "120"
+                             << "tovaka 12 12 1600 900";
+        QTest::newRow("144") << "144"
+                             << "tovaka 15 15 1920 1080";
+        QTest::newRow("168") << "168"
+                             << "tovaka 17 17 2240 1260";
     }
     void mainWindowScalesWithTheScreensDpi() {
         QFETCH(QString, dpi);
@@ -110,10 +115,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fail");
         QTest::addColumn<QString>("runExit");
         QTest::addColumn<int>("expected");
-        QTest::newRow("window closed") << "" << "0" << 0;
-        QTest::newRow("runtime failed while running") << "" << "3" << 1;
-        QTest::newRow("runtime cannot start") << "create" << "0" << 1;
-        QTest::newRow("window cannot open") << "show" << "0" << 1;
+        QTest::newRow("window closed") << ""
+                                       << "0" << 0;
+        QTest::newRow("runtime failed while running") << ""
+                                                      << "3" << 1;
+        QTest::newRow("runtime cannot start") << "create"
+                                              << "0" << 1;
+        QTest::newRow("window cannot open") << "show"
+                                            << "0" << 1;
     }
     void exitCodes() {
         QFETCH(QString, fail);

@@ -3,13 +3,13 @@
 #include <QTest>
 
 #include "data/database/app_database.h"
+#include "data/providers/image_pack_availability_state.h"
+#include "data/services/analytics_service.h"
 #include "data/services/auth_service.h"
 #include "data/services/auth_session.h"
-#include "support/await_task.h"
-#include "data/providers/image_pack_availability_state.h"
-#include "presentation/navigation/app_router.h"
-#include "data/services/analytics_service.h"
 #include "data/services/media_storage_service.h"
+#include "presentation/navigation/app_router.h"
+#include "support/await_task.h"
 
 namespace tovaka::test {
 
@@ -60,8 +60,8 @@ void AppHarness::teardown() {
     // Work started in the background at start-up may still be on its way; it must not outlive the services.
     ImagePackAvailabilityState* packs = &providers_->imagePackAvailability();
     StartupState* startup = &providers_->startup();
-    (void)QTest::qWaitFor(
-        [packs, startup] { return !packs->isRefreshing() && startup->pendingBackgroundWork() == 0; }, 20000);
+    (void)QTest::qWaitFor([packs, startup] { return !packs->isRefreshing() && startup->pendingBackgroundWork() == 0; },
+                          20000);
     providers_.reset();
 }
 

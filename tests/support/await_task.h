@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QCoro/QCoroTask>
+#include <QEventLoop>
 #include <exception>
 #include <optional>
 #include <type_traits>

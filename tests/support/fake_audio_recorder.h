@@ -38,7 +38,7 @@ public:
 
     bool inputDevice = true;
     bool failOnStop = false;
-    double levelDbfs = kSilenceDbfs;  // what the microphone hears while recording
+    double levelDbfs = kSilenceDbfs;                 // what the microphone hears while recording
     QList<qint16> samples = QList<qint16>(4410, 0);  // 0.1 s of silence
     QStringList startedPaths;
 

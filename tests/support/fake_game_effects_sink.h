@@ -20,8 +20,8 @@ public:
     void stopAll() override { ++stopCount; }
 
     static QString nameOf(GameEffectKind kind) {
-        static const char* const names[] = {"confetti", "diceRoll", "coinToss", "spinAndShake", "fireworks",
-                                            "bubblePop", "emojiRain", "drumroll", "scratchCard", "revealTimer"};
+        static const char* const names[] = {"confetti",  "diceRoll",  "coinToss", "spinAndShake", "fireworks",
+                                            "bubblePop", "emojiRain", "drumroll", "scratchCard",  "revealTimer"};
         return QString::fromLatin1(names[static_cast<int>(kind)]);
     }
     QStringList kinds() const {

@@ -9,9 +9,9 @@ namespace tovaka {
 // command line ("--data-dir <folder>") or the environment ("TOVAKA_DATA_DIR") says otherwise, so that tests
 // and local trials never touch a real user's files. The command line wins over the environment.
 struct AppDataFolderChoice {
-    QString path;     // absolute, cleaned
-    QString origin;   // "argument", "environment" or "documents"
-    QString error;    // set when the chosen folder cannot be used
+    QString path;    // absolute, cleaned
+    QString origin;  // "argument", "environment" or "documents"
+    QString error;   // set when the chosen folder cannot be used
 };
 
 AppDataFolderChoice chooseAppDataFolder(const QStringList& arguments, const QString& environmentValue,

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/util/json_format_exception.h"
-#include "core/util/timestamp.h"
-
 #include <QString>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+
+#include "core/util/json_format_exception.h"
+#include "core/util/timestamp.h"
 
 namespace tovaka {
 
@@ -39,18 +39,15 @@ public:
     // An enum by its exact stored name: missing or null gives nothing; a name that matches no value gives
     // `unrecognised`; a value that is not text is an error.
     template <typename E>
-    std::optional<E> optionalEnum(const char* key, E unrecognised) const
-    {
+    std::optional<E> optionalEnum(const char* key, E unrecognised) const {
         const std::string* name = string(key);
-        if (!name)
-            return std::nullopt;
+        if (!name) return std::nullopt;
         // enumFromName is found in the enum's own namespace.
         return enumFromName<E>(*name).value_or(unrecognised);
     }
     // Missing, null and unrecognised all give `fallback`.
     template <typename E>
-    E enumValue(const char* key, E fallback) const
-    {
+    E enumValue(const char* key, E fallback) const {
         return optionalEnum(key, fallback).value_or(fallback);
     }
 

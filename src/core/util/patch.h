@@ -24,26 +24,24 @@ public:
     constexpr Patch(ClearTag) : state_(State::clear) {}
 
     template <typename U>
-        requires(!std::same_as<std::remove_cvref_t<U>, Patch> && !std::same_as<std::remove_cvref_t<U>, std::nullptr_t>
-                 && !std::same_as<std::remove_cvref_t<U>, ClearTag> && std::constructible_from<T, U &&>)
-    constexpr Patch(U&& value) : state_(State::set), value_(std::forward<U>(value))
-    {
-    }
+    requires(!std::same_as<std::remove_cvref_t<U>, Patch> && !std::same_as<std::remove_cvref_t<U>, std::nullptr_t> &&
+             !std::same_as<std::remove_cvref_t<U>, ClearTag> &&
+             std::constructible_from<T, U&&>) constexpr Patch(U&& value)
+        : state_(State::set), value_(std::forward<U>(value)) {}
 
     constexpr bool isKeep() const { return state_ == State::keep; }
     constexpr bool isClear() const { return state_ == State::clear; }
     constexpr bool isSet() const { return state_ == State::set; }
 
     // The field's new value given its current one.
-    constexpr std::optional<T> applyTo(const std::optional<T>& current) const
-    {
+    constexpr std::optional<T> applyTo(const std::optional<T>& current) const {
         switch (state_) {
-        case State::keep:
-            return current;
-        case State::clear:
-            return std::nullopt;
-        case State::set:
-            return value_;
+            case State::keep:
+                return current;
+            case State::clear:
+                return std::nullopt;
+            case State::set:
+                return value_;
         }
         return current;
     }

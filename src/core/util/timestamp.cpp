@@ -43,8 +43,12 @@ CivilFields civilFromSeconds(qint64 secs) {
     const unsigned mp = (5 * doy + 2) / 153;
     const unsigned d = doy - (153 * mp + 2) / 5 + 1;
     const unsigned m = mp + (mp < 10 ? 3 : -9);
-    return CivilFields{y + (m <= 2), static_cast<int>(m), static_cast<int>(d), static_cast<int>(rem / 3600),
-                       static_cast<int>((rem % 3600) / 60), static_cast<int>(rem % 60)};
+    return CivilFields{y + (m <= 2),
+                       static_cast<int>(m),
+                       static_cast<int>(d),
+                       static_cast<int>(rem / 3600),
+                       static_cast<int>((rem % 3600) / 60),
+                       static_cast<int>(rem % 60)};
 }
 
 bool isLeap(qint64 y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
@@ -56,8 +60,8 @@ int daysInMonth(qint64 y, int m) {
 
 bool validFields(int year, int month, int day, int hour, int minute, int second, int microsecond) {
     return year >= 0 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month) &&
-           hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59 &&
-           microsecond >= 0 && microsecond < 1'000'000;
+           hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59 && microsecond >= 0 &&
+           microsecond < 1'000'000;
 }
 
 // Offset of local time from UTC, in seconds, at the given instant, in the process's time zone.
@@ -210,7 +214,8 @@ std::string Timestamp::toIso8601Std() const {
     int n = std::snprintf(buf, sizeof buf, "%04lld-%02d-%02dT%02d:%02d:%02d.%03lld", static_cast<long long>(f.year),
                           f.month, f.day, f.hour, f.minute, f.second, static_cast<long long>(micros / 1000));
     if (micros % 1000 != 0)
-        n += std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), "%03lld", static_cast<long long>(micros % 1000));
+        n += std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), "%03lld",
+                           static_cast<long long>(micros % 1000));
     std::string out(buf, static_cast<size_t>(n));
     if (utc_) out += 'Z';
     return out;

@@ -1,11 +1,11 @@
 #include "core/util/tovaka_id_map.h"
-#include "core/util/json_int.h"
 
 #include <charconv>
 #include <climits>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "core/util/json_int.h"
 #include "platform/asset_bundle.h"
 
 namespace tovaka {
@@ -20,7 +20,6 @@ std::optional<int> parseId(const std::string& text) {
     if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
     return value;
 }
-
 
 }  // namespace
 

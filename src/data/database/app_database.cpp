@@ -25,8 +25,7 @@ DatabaseOptions optionsFor(const QString& fileName, std::function<QString()> fol
 }
 }  // namespace
 
-AppDatabase::AppDatabase(std::function<QString()> folder, SqliteLibrary* sqlite, DebugLogService* log,
-                         QObject* parent)
+AppDatabase::AppDatabase(std::function<QString()> folder, SqliteLibrary* sqlite, DebugLogService* log, QObject* parent)
     : AppDatabase(QString::fromLatin1(kFileName), std::move(folder), sqlite, log, parent) {}
 
 AppDatabase::AppDatabase(const QString& fileName, std::function<QString()> folder, SqliteLibrary* sqlite,

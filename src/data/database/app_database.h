@@ -22,8 +22,8 @@ public:
     static void upgradeSchema(SqlConnection& c, int from, int to, const SchemaLog& log);
 
 protected:
-    AppDatabase(const QString& fileName, std::function<QString()> folder, SqliteLibrary* sqlite,
-                DebugLogService* log, QObject* parent);
+    AppDatabase(const QString& fileName, std::function<QString()> folder, SqliteLibrary* sqlite, DebugLogService* log,
+                QObject* parent);
 };
 
 // The boards of another account that staff inspect: the same schema in its own file.

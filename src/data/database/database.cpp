@@ -107,8 +107,7 @@ void Database::updateHook(void* self, int, const char*, const char* table, long 
 void Database::openOnWorker() {
     const QString folder = options_.folder ? options_.folder() : QString();
     if (folder.isEmpty()) throw DatabaseException(QStringLiteral("Unable to get application documents directory"));
-    if (!QDir().mkpath(folder))
-        throw DatabaseException(QStringLiteral("Cannot create the folder %1").arg(folder));
+    if (!QDir().mkpath(folder)) throw DatabaseException(QStringLiteral("Cannot create the folder %1").arg(folder));
     const QString path = QDir(folder).filePath(options_.fileName);
     {
         std::lock_guard lock(pathMutex_);

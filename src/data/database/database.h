@@ -1,13 +1,13 @@
 #pragma once
 
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTask>
 #include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QPromise>
 #include <QSet>
 #include <QString>
-#include <QCoro/QCoroFuture>
-#include <QCoro/QCoroTask>
 #include <condition_variable>
 #include <deque>
 #include <exception>

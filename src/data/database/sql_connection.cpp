@@ -35,8 +35,8 @@ sqlite3_stmt* SqlConnection::prepare(std::string_view sql) {
         return it->second;
     }
     sqlite3_stmt* stmt = nullptr;
-    const int rc = sqlite3_prepare_v3(db_, key.c_str(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT,
-                                      &stmt, nullptr);
+    const int rc =
+        sqlite3_prepare_v3(db_, key.c_str(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     if (rc != SQLITE_OK) fail(rc, "prepare");
     cache_.emplace(std::move(key), stmt);
     return stmt;
@@ -85,22 +85,22 @@ SqlResult SqlConnection::query(std::string_view sql, const std::vector<SqlValue>
         row.reserve(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) {
             switch (sqlite3_column_type(stmt, i)) {
-            case SQLITE_INTEGER:
-                row.emplace_back(static_cast<qint64>(sqlite3_column_int64(stmt, i)));
-                break;
-            case SQLITE_FLOAT:
-                row.emplace_back(sqlite3_column_double(stmt, i));
-                break;
-            case SQLITE_TEXT:
-                row.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
-                                                   sqlite3_column_bytes(stmt, i)));
-                break;
-            case SQLITE_BLOB:
-                row.emplace_back(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)),
-                                            sqlite3_column_bytes(stmt, i)));
-                break;
-            default:
-                row.emplace_back(nullptr);
+                case SQLITE_INTEGER:
+                    row.emplace_back(static_cast<qint64>(sqlite3_column_int64(stmt, i)));
+                    break;
+                case SQLITE_FLOAT:
+                    row.emplace_back(sqlite3_column_double(stmt, i));
+                    break;
+                case SQLITE_TEXT:
+                    row.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                                                       sqlite3_column_bytes(stmt, i)));
+                    break;
+                case SQLITE_BLOB:
+                    row.emplace_back(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)),
+                                                sqlite3_column_bytes(stmt, i)));
+                    break;
+                default:
+                    row.emplace_back(nullptr);
             }
         }
         result.rows.push_back(std::move(row));
@@ -144,9 +144,7 @@ int SqlConnection::userVersion() {
     return std::holds_alternative<qint64>(v) ? static_cast<int>(std::get<qint64>(v)) : 0;
 }
 
-void SqlConnection::setUserVersion(int version) {
-    executeScript("PRAGMA user_version = " + std::to_string(version));
-}
+void SqlConnection::setUserVersion(int version) { executeScript("PRAGMA user_version = " + std::to_string(version)); }
 
 bool SqlConnection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
 

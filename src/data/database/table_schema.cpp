@@ -13,16 +13,16 @@ std::string quoted(std::string_view name) { return "\"" + std::string(name) + "\
 
 std::string ColumnSpec::sqlTypeName() const {
     switch (type) {
-    case SqlType::text:
-        return "TEXT";
-    case SqlType::real:
-        return "REAL";
-    case SqlType::blob:
-        return "BLOB";
-    case SqlType::integer:
-    case SqlType::boolean:
-    case SqlType::time:
-        return "INTEGER";
+        case SqlType::text:
+            return "TEXT";
+        case SqlType::real:
+            return "REAL";
+        case SqlType::blob:
+            return "BLOB";
+        case SqlType::integer:
+        case SqlType::boolean:
+        case SqlType::time:
+            return "INTEGER";
     }
     return "TEXT";
 }
@@ -121,8 +121,9 @@ void checkWrite(const RowValues& values, WriteMode mode) {
         }
     }
     if (!problems.isEmpty())
-        throw InvalidDataException(QStringLiteral("Invalid data for %1: %2")
-                                       .arg(QString::fromStdString(schema.name()), problems.join(QStringLiteral("; "))));
+        throw InvalidDataException(
+            QStringLiteral("Invalid data for %1: %2")
+                .arg(QString::fromStdString(schema.name()), problems.join(QStringLiteral("; "))));
 }
 
 std::string insertSql(const RowValues& values, std::vector<SqlValue>& params) {
@@ -159,7 +160,8 @@ std::string updateSql(const RowValues& values, std::vector<SqlValue>& params) {
     const TableSchema& schema = values.schema();
     const int idIndex = schema.indexOf("id");
     if (idIndex < 0 || !values.has(idIndex) || isNull(*values.get(idIndex)))
-        throw InvalidDataException(QStringLiteral("An update of %1 needs its id").arg(QString::fromStdString(schema.name())));
+        throw InvalidDataException(
+            QStringLiteral("An update of %1 needs its id").arg(QString::fromStdString(schema.name())));
     params.clear();
     std::string sets;
     for (int i = 0; i < schema.columnCount(); ++i) {
@@ -175,15 +177,18 @@ std::string updateSql(const RowValues& values, std::vector<SqlValue>& params) {
 
 const SqlValue& Row::at(std::string_view column) const {
     const int i = schema_ ? schema_->indexOf(column) : -1;
-    if (i < 0) throw DatabaseException(QStringLiteral("no column %1").arg(QString::fromUtf8(column.data(), static_cast<qsizetype>(column.size()))));
+    if (i < 0)
+        throw DatabaseException(QStringLiteral("no column %1")
+                                    .arg(QString::fromUtf8(column.data(), static_cast<qsizetype>(column.size()))));
     return at(i);
 }
 
 namespace {
 [[noreturn]] void nullInNotNull(const Row& row, int i) {
-    throw DatabaseException(QStringLiteral("Null in non-null column %1.%2")
-                                .arg(QString::fromStdString(row.schema() ? row.schema()->name() : std::string("?")),
-                                     QString::fromStdString(row.schema() ? row.schema()->column(i).name : std::string("?"))));
+    throw DatabaseException(
+        QStringLiteral("Null in non-null column %1.%2")
+            .arg(QString::fromStdString(row.schema() ? row.schema()->name() : std::string("?")),
+                 QString::fromStdString(row.schema() ? row.schema()->column(i).name : std::string("?"))));
 }
 }  // namespace
 

@@ -25,7 +25,7 @@ struct ColumnSpec {
     bool requiredOnInsert = false;
     int minLength = -1;  // in UTF-16 code units; -1 = no limit
     int maxLength = -1;
-    bool check = true;   // booleans carry a CHECK (col IN (0, 1))
+    bool check = true;  // booleans carry a CHECK (col IN (0, 1))
 
     std::string sqlTypeName() const;
     std::string definition() const;
@@ -65,13 +65,11 @@ public:
     // Exact-type overloads (templates, so that a zero integer is never taken for a null pointer): a literal
     // text is stored as text, and nullptr as NULL rather than as an empty text.
     template <typename C>
-        requires std::same_as<C, const char*>
-    RowValues& set(std::string_view column, C text) {
+    requires std::same_as<C, const char*> RowValues& set(std::string_view column, C text) {
         return set(column, SqlValue(QString::fromUtf8(text)));
     }
     template <typename N>
-        requires std::same_as<N, std::nullptr_t>
-    RowValues& set(std::string_view column, N) {
+    requires std::same_as<N, std::nullptr_t> RowValues& set(std::string_view column, N) {
         return set(column, SqlValue(nullptr));
     }
     RowValues& unset(std::string_view column);

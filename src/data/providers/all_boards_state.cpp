@@ -11,9 +11,7 @@ AllBoardsState::AllBoardsState(BoardRepository& boards, Database& database, QObj
     });
 }
 
-void AllBoardsState::refresh() {
-    load(QPointer<AllBoardsState>(this), ++generation_);
-}
+void AllBoardsState::refresh() { load(QPointer<AllBoardsState>(this), ++generation_); }
 
 QCoro::Task<void> AllBoardsState::load(QPointer<AllBoardsState> self, quint64 generation) {
     if (!self) co_return;

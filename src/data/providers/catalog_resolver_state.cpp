@@ -10,7 +10,11 @@ namespace tovaka {
 CatalogResolverState::CatalogResolverState(const UserSettingsState& settings, TovakaPictogramSet& pictograms,
                                            ConceptCatalogLoader& concepts, PackDownloadService& packs,
                                            const AssetBundle& assets, TovakaIdMap& idMap)
-    : settings_(settings), pictograms_(pictograms), concepts_(concepts), packs_(packs), assets_(assets),
+    : settings_(settings),
+      pictograms_(pictograms),
+      concepts_(concepts),
+      packs_(packs),
+      assets_(assets),
       idMap_(idMap) {}
 
 QCoro::Task<std::shared_ptr<const CatalogImageResolver>> CatalogResolverState::current() {

@@ -12,9 +12,13 @@
 #include "data/database/daos/tile_dao.h"
 #include "data/database/daos/undo_dao.h"
 #include "data/database/daos/user_settings_dao.h"
+#include "data/providers/all_boards_state.h"
 #include "data/providers/app_status_state.h"
 #include "data/providers/catalog_resolver_state.h"
+#include "data/providers/home_lock_state.h"
 #include "data/providers/image_pack_availability_state.h"
+#include "data/providers/magnifier_provider.h"
+#include "data/providers/tts_service.h"
 #include "data/providers/user_settings_state.h"
 #include "data/repositories/bundled_catalog_image_provider.h"
 #include "data/repositories/drift_board_repository.h"
@@ -27,6 +31,7 @@
 #include "data/services/animated_pictogram_set.h"
 #include "data/services/app_config_service.h"
 #include "data/services/auth_service.h"
+#include "data/services/authenticated_image_loader.h"
 #include "data/services/board_pdf_service.h"
 #include "data/services/board_translation_service.h"
 #include "data/services/debug_log_service.h"
@@ -46,12 +51,6 @@
 #include "data/services/tovaka_pictogram_set.h"
 #include "data/services/undo_redo_service.h"
 #include "data/services/word_table_seeder.h"
-#include "presentation/navigation/app_router.h"
-#include "presentation/widgets/app_icons.h"
-#include "data/providers/all_boards_state.h"
-#include "data/providers/home_lock_state.h"
-#include "data/providers/magnifier_provider.h"
-#include "data/providers/tts_service.h"
 #include "presentation/board/board_navigation_stack.h"
 #include "presentation/board/board_watches.h"
 #include "presentation/board/dynamic_row_state.h"
@@ -59,10 +58,11 @@
 #include "presentation/board/pending_return_board.h"
 #include "presentation/board/pin_lock_gate.h"
 #include "presentation/board/reading_line_state.h"
-#include "presentation/widgets/tile_picture_cache.h"
-#include "presentation/widgets/pixabay_image.h"
-#include "data/services/authenticated_image_loader.h"
+#include "presentation/navigation/app_router.h"
+#include "presentation/widgets/app_icons.h"
 #include "presentation/widgets/language_switch.h"
+#include "presentation/widgets/pixabay_image.h"
+#include "presentation/widgets/tile_picture_cache.h"
 
 namespace tovaka {
 
@@ -179,10 +179,10 @@ AppProviders::AppProviders(AppEnvironment environment) : env_(std::move(environm
             return overrides->nikudFor(std::move(word), std::move(category));
         });
 
-    wordSeeder_ =
-        std::make_unique<WordDatabaseSeeder>(database_.get(), *env_.preferences, *env_.assets, *env_.clock, *env_.uuids);
-    idRepair_ = std::make_unique<TovakaIdBackfill>(database_.get(), *env_.preferences, *env_.assets, *idMap_,
-                                                   debugLog_.get());
+    wordSeeder_ = std::make_unique<WordDatabaseSeeder>(database_.get(), *env_.preferences, *env_.assets, *env_.clock,
+                                                       *env_.uuids);
+    idRepair_ =
+        std::make_unique<TovakaIdBackfill>(database_.get(), *env_.preferences, *env_.assets, *idMap_, debugLog_.get());
     templateSeeder_ = std::make_unique<TemplateBoardSeeder>(*boards_, *tiles_, *env_.uuids, *env_.clock);
 
     neutralText_ = std::make_unique<NeutralTextLanguage>();
@@ -200,9 +200,9 @@ AppProviders::AppProviders(AppEnvironment environment) : env_(std::move(environm
 
     icons_ = std::make_unique<AppIcons>(*env_.assets);
     thumbHints_ = std::make_unique<ThumbHints>();
-    imageLoader_ = std::make_unique<AuthenticatedImageLoader>(
-        env_.network, env_.deployment.backendOrigin,
-        [auth] { return auth->session() ? auth->session()->jwt() : QString(); });
+    imageLoader_ = std::make_unique<AuthenticatedImageLoader>(env_.network, env_.deployment.backendOrigin, [auth] {
+        return auth->session() ? auth->session()->jwt() : QString();
+    });
 
     tts_ = std::make_unique<TtsService>(env_.speechSynthesizer, *neutralText_);
     readingLine_ = std::make_unique<ReadingLineNotifier>(*env_.uuids, *env_.clock);
@@ -229,8 +229,7 @@ AppProviders::AppProviders(AppEnvironment environment) : env_(std::move(environm
 
     startup_ = std::make_unique<StartupState>();
     router_ = std::make_unique<AppRouter>(*startup_);
-    languageSwitch_ =
-        std::make_unique<LanguageSwitch>(*userSettingsState_, *userSettingsRepository_, debugLog_.get());
+    languageSwitch_ = std::make_unique<LanguageSwitch>(*userSettingsState_, *userSettingsRepository_, debugLog_.get());
 }
 
 AppProviders::~AppProviders() {
@@ -255,8 +254,6 @@ void AppProviders::setPinLock(std::unique_ptr<PinLockGate> gate) {
     if (gate) pinLock_ = std::move(gate);
 }
 
-QString AppProviders::uiLanguageCode() const {
-    return storedName(userSettingsState_->appLanguage());
-}
+QString AppProviders::uiLanguageCode() const { return storedName(userSettingsState_->appLanguage()); }
 
 }  // namespace tovaka

@@ -14,18 +14,17 @@ UserSettingsState::~UserSettingsState() = default;
 
 void UserSettingsState::start() {
     if (subscription_) return;
-    subscription_ = repository_.watchSettings().subscribe(
-        [this](const UserSettings& settings) { apply(settings); },
-        [this](std::exception_ptr error) {
-            QString message = QStringLiteral("unknown error");
-            try {
-                std::rethrow_exception(error);
-            } catch (const std::exception& e) {
-                message = QString::fromUtf8(e.what());
-            } catch (...) {
-            }
-            emit failed(message);
-        });
+    subscription_ = repository_.watchSettings().subscribe([this](const UserSettings& settings) { apply(settings); },
+                                                          [this](std::exception_ptr error) {
+                                                              QString message = QStringLiteral("unknown error");
+                                                              try {
+                                                                  std::rethrow_exception(error);
+                                                              } catch (const std::exception& e) {
+                                                                  message = QString::fromUtf8(e.what());
+                                                              } catch (...) {
+                                                              }
+                                                              emit failed(message);
+                                                          });
 }
 
 void UserSettingsState::apply(const UserSettings& settings) {
@@ -37,25 +36,15 @@ void UserSettingsState::apply(const UserSettings& settings) {
     if (highContrastMode() != oldContrast) emit highContrastChanged(highContrastMode());
 }
 
-AppLanguage UserSettingsState::appLanguage() const {
-    return current_ ? current_->appLanguage : AppLanguage::he;
-}
+AppLanguage UserSettingsState::appLanguage() const { return current_ ? current_->appLanguage : AppLanguage::he; }
 
-bool UserSettingsState::highContrastMode() const {
-    return current_ && current_->highContrastMode;
-}
+bool UserSettingsState::highContrastMode() const { return current_ && current_->highContrastMode; }
 
-bool UserSettingsState::adultMode() const {
-    return current_ && current_->adultMode;
-}
+bool UserSettingsState::adultMode() const { return current_ && current_->adultMode; }
 
-TileStyle UserSettingsState::tileStyle() const {
-    return current_ ? current_->tileStyle : TileStyle::tovaka;
-}
+TileStyle UserSettingsState::tileStyle() const { return current_ ? current_->tileStyle : TileStyle::tovaka; }
 
-bool UserSettingsState::tovakaFallbackToArasaac() const {
-    return current_ && current_->tovakaFallbackToArasaac;
-}
+bool UserSettingsState::tovakaFallbackToArasaac() const { return current_ && current_->tovakaFallbackToArasaac; }
 
 std::optional<QString> UserSettingsState::defaultBoardId() const {
     return current_ ? current_->defaultBoardId : std::nullopt;

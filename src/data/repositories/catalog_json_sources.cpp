@@ -1,9 +1,9 @@
 #include "data/repositories/catalog_json_sources.h"
-#include "core/util/json_int.h"
 
 #include <climits>
 #include <cstdint>
 
+#include "core/util/json_int.h"
 #include "platform/asset_bundle.h"
 #include "platform/preferences.h"
 
@@ -36,7 +36,6 @@ std::optional<nlohmann::ordered_json> assetJsonArray(const AssetBundle& assets, 
     if (!json || !json->is_array()) return std::nullopt;
     return json;
 }
-
 
 const nlohmann::ordered_json* jsonMember(const nlohmann::ordered_json& object, const char* key,
                                          const char* alternativeKey) {

@@ -1,7 +1,5 @@
 #include "data/repositories/drift_board_repository.h"
 
-#include "data/repositories/canonical_tile_ids.h"
-
 #include <QSet>
 
 #include "core/util/concept_catalog_loader.h"
@@ -14,6 +12,7 @@
 #include "data/database/tables/tiles_table.h"
 #include "data/models/board_mapper.h"
 #include "data/models/tile_mapper.h"
+#include "data/repositories/canonical_tile_ids.h"
 #include "data/services/debug_log_service.h"
 #include "data/services/media_storage_service.h"
 #include "platform/clock.h"

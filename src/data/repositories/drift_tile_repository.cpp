@@ -1,13 +1,12 @@
 #include "data/repositories/drift_tile_repository.h"
 
-#include "data/repositories/canonical_tile_ids.h"
-
 #include "core/util/concept_catalog_loader.h"
 #include "core/util/tovaka_id.h"
 #include "core/util/tovaka_id_map.h"
 #include "data/database/daos/tile_dao.h"
 #include "data/database/tables/tiles_table.h"
 #include "data/models/tile_mapper.h"
+#include "data/repositories/canonical_tile_ids.h"
 #include "platform/clock.h"
 
 namespace tovaka {
@@ -36,9 +35,7 @@ QCoro::Task<std::shared_ptr<const TileEntity>> DriftTileRepository::getTileById(
     co_return std::make_shared<const TileEntity>(TileMapper::toEntity(*row));
 }
 
-QCoro::Task<int> DriftTileRepository::getMaxSortOrder(QString boardId) {
-    return dao_.getMaxSortOrder(boardId);
-}
+QCoro::Task<int> DriftTileRepository::getMaxSortOrder(QString boardId) { return dao_.getMaxSortOrder(boardId); }
 
 WatchedEntities<TileEntity> DriftTileRepository::watchTilesForBoard(QString boardId) {
     return watchEntities<TileEntity>(dao_.watchTilesForBoard(boardId), &tileIdOf, &TileMapper::toEntity);
@@ -72,8 +69,6 @@ QCoro::Task<std::vector<RecordedSoundItem>> DriftTileRepository::getDistinctReco
     return dao_.getDistinctRecordedAudio();
 }
 
-QCoro::Task<QStringList> DriftTileRepository::getDistinctCustomImages() {
-    return dao_.getDistinctCustomImages();
-}
+QCoro::Task<QStringList> DriftTileRepository::getDistinctCustomImages() { return dao_.getDistinctCustomImages(); }
 
 }  // namespace tovaka

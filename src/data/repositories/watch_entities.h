@@ -73,47 +73,47 @@ template <typename E, typename R, typename IdOf, typename ToEntity>
 WatchedEntities<E> watchEntities(WatchedQuery<std::vector<R>> watched, IdOf idOf, ToEntity toEntity) {
     using Cache = detail::EntityCache<E, R>;
     using List = typename WatchedEntities<E>::List;
-    return WatchedEntities<E>([watched = std::move(watched), idOf = std::move(idOf), toEntity = std::move(toEntity)](
-                                  typename WatchedEntities<E>::OnValue onValue,
-                                  typename WatchedEntities<E>::OnError onError) {
-        auto cache = std::make_shared<Cache>();
-        auto convert = [cache, idOf, toEntity](const std::vector<R>& rows) {
-            Cache next;
-            next.emitted = true;
-            next.entries.reserve(rows.size());
-            next.indexById.reserve(static_cast<qsizetype>(rows.size()));
-            List out;
-            out.reserve(rows.size());
-            for (const R& row : rows) {
-                QString id = idOf(row);
-                std::shared_ptr<const E> entity;
-                const auto found = cache->indexById.constFind(id);
-                if (found != cache->indexById.cend()) {
-                    const auto& old = cache->entries[static_cast<size_t>(*found)];
-                    if (old.row == row) entity = old.entity;
+    return WatchedEntities<E>(
+        [watched = std::move(watched), idOf = std::move(idOf), toEntity = std::move(toEntity)](
+            typename WatchedEntities<E>::OnValue onValue, typename WatchedEntities<E>::OnError onError) {
+            auto cache = std::make_shared<Cache>();
+            auto convert = [cache, idOf, toEntity](const std::vector<R>& rows) {
+                Cache next;
+                next.emitted = true;
+                next.entries.reserve(rows.size());
+                next.indexById.reserve(static_cast<qsizetype>(rows.size()));
+                List out;
+                out.reserve(rows.size());
+                for (const R& row : rows) {
+                    QString id = idOf(row);
+                    std::shared_ptr<const E> entity;
+                    const auto found = cache->indexById.constFind(id);
+                    if (found != cache->indexById.cend()) {
+                        const auto& old = cache->entries[static_cast<size_t>(*found)];
+                        if (old.row == row) entity = old.entity;
+                    }
+                    if (!entity) entity = detail::sharedEntity<E>(toEntity(row));
+                    next.indexById.insert(id, static_cast<qsizetype>(next.entries.size()));
+                    next.entries.push_back({std::move(id), row, entity});
+                    out.push_back(std::move(entity));
                 }
-                if (!entity) entity = detail::sharedEntity<E>(toEntity(row));
-                next.indexById.insert(id, static_cast<qsizetype>(next.entries.size()));
-                next.entries.push_back({std::move(id), row, entity});
-                out.push_back(std::move(entity));
-            }
-            *cache = std::move(next);
-            return out;
-        };
-        auto deliver = [cache, convert, onValue = std::move(onValue), onError](const std::vector<R>& rows) {
-            if (cache->sameAs(rows)) return;
-            List out;
-            try {
-                out = convert(rows);
-            } catch (...) {
-                // A row that cannot become an entity must not unwind into the event loop.
-                if (onError) onError(std::current_exception());
-                return;
-            }
-            onValue(out);
-        };
-        return watched.subscribe(std::move(deliver), std::move(onError));
-    });
+                *cache = std::move(next);
+                return out;
+            };
+            auto deliver = [cache, convert, onValue = std::move(onValue), onError](const std::vector<R>& rows) {
+                if (cache->sameAs(rows)) return;
+                List out;
+                try {
+                    out = convert(rows);
+                } catch (...) {
+                    // A row that cannot become an entity must not unwind into the event loop.
+                    if (onError) onError(std::current_exception());
+                    return;
+                }
+                onValue(out);
+            };
+            return watched.subscribe(std::move(deliver), std::move(onError));
+        });
 }
 
 }  // namespace tovaka

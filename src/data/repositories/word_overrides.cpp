@@ -27,7 +27,9 @@ std::optional<QString> optionalText(const nlohmann::ordered_json* value) {
     return QString::fromStdString(value->get<std::string>());
 }
 
-std::optional<int> optionalInt(const nlohmann::ordered_json* value) { return value ? jsonIntValue(*value) : std::nullopt; }
+std::optional<int> optionalInt(const nlohmann::ordered_json* value) {
+    return value ? jsonIntValue(*value) : std::nullopt;
+}
 
 }  // namespace
 

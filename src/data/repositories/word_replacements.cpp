@@ -14,7 +14,8 @@ std::optional<WordReplacementEntry> parseEntry(const nlohmann::ordered_json& obj
     if (const auto* value = jsonMember(object, "tovaka_id", "tovakaId")) tovakaId = jsonIntValue(*value);
     if (!tovakaId) {
         if (const auto* value = jsonMember(object, "arasaac_id", "arasaacId")) {
-            if (const std::optional<int> arasaacId = jsonIntValue(*value)) tovakaId = idMap.tovakaForArasaac(*arasaacId);
+            if (const std::optional<int> arasaacId = jsonIntValue(*value))
+                tovakaId = idMap.tovakaForArasaac(*arasaacId);
         }
     }
     if (!tovakaId) return std::nullopt;

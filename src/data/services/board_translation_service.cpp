@@ -21,9 +21,12 @@ TextScript scriptOfLanguage(const QString& language) {
 
 QString languageOfScript(TextScript script) {
     switch (script) {
-        case TextScript::hebrew: return QStringLiteral("he");
-        case TextScript::arabic: return QStringLiteral("ar");
-        case TextScript::latinOrOther: break;
+        case TextScript::hebrew:
+            return QStringLiteral("he");
+        case TextScript::arabic:
+            return QStringLiteral("ar");
+        case TextScript::latinOrOther:
+            break;
     }
     return QStringLiteral("en");
 }

@@ -34,7 +34,7 @@ int truncatedInt(const Json& number) {
         if (number.is_number_unsigned()) {
             const auto value = number.get<std::uint64_t>();
             return value > std::uint64_t(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
-                                                                           : int(value);
+                                                                          : int(value);
         }
         const auto value = number.get<std::int64_t>();
         if (value > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
@@ -104,10 +104,14 @@ ImageSearchPage ImageSearchPage::fromJson(const Json& json, int requestedPage) {
 ImageSearchException::ImageSearchException(ImageSearchFailure failure, std::optional<int> retryAfter)
     : std::runtime_error([failure] {
           switch (failure) {
-              case ImageSearchFailure::offline: return "ImageSearchException: offline";
-              case ImageSearchFailure::rateLimited: return "ImageSearchException: rateLimited";
-              case ImageSearchFailure::blocked: return "ImageSearchException: blocked";
-              case ImageSearchFailure::unavailable: break;
+              case ImageSearchFailure::offline:
+                  return "ImageSearchException: offline";
+              case ImageSearchFailure::rateLimited:
+                  return "ImageSearchException: rateLimited";
+              case ImageSearchFailure::blocked:
+                  return "ImageSearchException: blocked";
+              case ImageSearchFailure::unavailable:
+                  break;
           }
           return "ImageSearchException: unavailable";
       }()),

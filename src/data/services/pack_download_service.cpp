@@ -1,5 +1,4 @@
 #include "data/services/pack_download_service.h"
-#include "core/util/json_int.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,6 +6,7 @@
 #include <climits>
 #include <nlohmann/json.hpp>
 
+#include "core/util/json_int.h"
 #include "data/services/media_path_resolver.h"
 #include "domain/models/pack_id.h"
 
@@ -24,7 +24,6 @@ nlohmann::ordered_json readManifest(const std::optional<QString>& path) {
     const QByteArray bytes = file.readAll();
     return nlohmann::ordered_json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
 }
-
 
 // The manifest's relative path of an image, collapsed; nothing unless it stays inside the pack folder.
 std::optional<QString> manifestImagePath(const nlohmann::ordered_json& manifest, int imageId) {

@@ -1,5 +1,4 @@
 #include "data/services/tovaka_id_repair.h"
-#include "core/util/json_int.h"
 
 #include <QHash>
 #include <QSet>
@@ -9,6 +8,7 @@
 #include <utility>
 
 #include "core/util/json_format_exception.h"
+#include "core/util/json_int.h"
 #include "core/util/tovaka_id.h"
 #include "core/util/tovaka_id_map.h"
 #include "data/database/daos/tile_dao.h"

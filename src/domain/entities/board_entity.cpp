@@ -5,8 +5,7 @@
 
 namespace tovaka {
 
-BoardEntity BoardEntity::copyWith(const Changes& c) const
-{
+BoardEntity BoardEntity::copyWith(const Changes& c) const {
     BoardEntity b = *this;
     b.id = c.id.value_or(id);
     b.name = c.name.value_or(name);
@@ -44,8 +43,7 @@ BoardEntity BoardEntity::copyWith(const Changes& c) const
     return b;
 }
 
-nlohmann::ordered_json BoardEntity::toJson() const
-{
+nlohmann::ordered_json BoardEntity::toJson() const {
     using entity_json::nullable;
     using entity_json::text;
     using entity_json::time;
@@ -88,8 +86,7 @@ nlohmann::ordered_json BoardEntity::toJson() const
     return j;
 }
 
-nlohmann::ordered_json BoardEntity::toSyncJson() const
-{
+nlohmann::ordered_json BoardEntity::toSyncJson() const {
     nlohmann::ordered_json j = toJson();
     // Assigning to existing keys keeps their position.
     j["createdAt"] = createdAt.toUtc().toIso8601Std();
@@ -101,8 +98,7 @@ nlohmann::ordered_json BoardEntity::toSyncJson() const
     return j;
 }
 
-BoardEntity BoardEntity::fromJson(const nlohmann::ordered_json& json)
-{
+BoardEntity BoardEntity::fromJson(const nlohmann::ordered_json& json) {
     const JsonReader r(json);
     return BoardEntity{
         .id = r.requiredText("id"),

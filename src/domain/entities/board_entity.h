@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/util/patch.h"
-#include "core/util/timestamp.h"
-#include "domain/entities/enums.h"
-
 #include <QString>
 #include <nlohmann/json.hpp>
 #include <optional>
+
+#include "core/util/patch.h"
+#include "core/util/timestamp.h"
+#include "domain/entities/enums.h"
 
 namespace tovaka {
 

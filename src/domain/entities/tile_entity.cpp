@@ -8,20 +8,16 @@ namespace tovaka {
 namespace {
 
 // Tiles written before actions existed carry "isCategory" instead: only a JSON true makes a navigation tile.
-TileAction readTileAction(const JsonReader& r, const nlohmann::ordered_json& json)
-{
-    if (r.contains("tileAction"))
-        return r.enumValue("tileAction", TileAction::addWord);
+TileAction readTileAction(const JsonReader& r, const nlohmann::ordered_json& json) {
+    if (r.contains("tileAction")) return r.enumValue("tileAction", TileAction::addWord);
     const auto legacy = json.find("isCategory");
-    if (legacy != json.end() && legacy->is_boolean() && legacy->get<bool>())
-        return TileAction::navigate;
+    if (legacy != json.end() && legacy->is_boolean() && legacy->get<bool>()) return TileAction::navigate;
     return TileAction::addWord;
 }
 
 }  // namespace
 
-TileEntity TileEntity::copyWith(const Changes& c) const
-{
+TileEntity TileEntity::copyWith(const Changes& c) const {
     TileEntity t = *this;
     t.id = c.id.value_or(id);
     t.boardId = c.boardId.value_or(boardId);
@@ -62,8 +58,7 @@ TileEntity TileEntity::copyWith(const Changes& c) const
     return t;
 }
 
-nlohmann::ordered_json TileEntity::toJson() const
-{
+nlohmann::ordered_json TileEntity::toJson() const {
     using entity_json::name;
     using entity_json::nullable;
     using entity_json::text;
@@ -90,8 +85,7 @@ nlohmann::ordered_json TileEntity::toJson() const
     j["tileAction"] = name(tileAction);
     j["navigationBoardId"] = nullable(navigationBoardId);
     // The one key left out rather than written as null.
-    if (actionTarget)
-        j["actionTarget"] = text(*actionTarget);
+    if (actionTarget) j["actionTarget"] = text(*actionTarget);
     j["textScale"] = nullable(textScale);
     j["imageScale"] = nullable(imageScale);
     j["displayMode"] = nullable(displayMode);
@@ -114,8 +108,7 @@ nlohmann::ordered_json TileEntity::toJson() const
     return j;
 }
 
-TileEntity TileEntity::fromJson(const nlohmann::ordered_json& json)
-{
+TileEntity TileEntity::fromJson(const nlohmann::ordered_json& json) {
     const JsonReader r(json);
     return TileEntity{
         .id = r.requiredText("id"),

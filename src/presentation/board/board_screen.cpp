@@ -1,6 +1,7 @@
 #include "presentation/board/board_screen.h"
 
 #include <QApplication>
+#include <QEasingCurve>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,14 +15,13 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
-#include <QEasingCurve>
 
 #include "core/localization/app_localizations.h"
 #include "core/responsive/responsive.h"
 #include "core/theme/app_colors.h"
-#include "core/theme/category_colors.h"
 #include "core/theme/app_palette_context.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/category_colors.h"
 #include "core/utils/text_script.h"
 #include "data/providers/all_boards_state.h"
 #include "data/providers/home_lock_state.h"
@@ -43,7 +43,6 @@
 #include "presentation/board/game_effects/game_effects_controller.h"
 #include "presentation/board/game_effects/game_effects_host.h"
 #include "presentation/board/game_effects_sink.h"
-#include "presentation/widgets/tile_image.h"
 #include "presentation/board/pending_return_board.h"
 #include "presentation/board/reading_line_playback.h"
 #include "presentation/board/reading_line_state.h"
@@ -55,6 +54,7 @@
 #include "presentation/widgets/app_toast.h"
 #include "presentation/widgets/back_intercept.h"
 #include "presentation/widgets/reading_line.h"
+#include "presentation/widgets/tile_image.h"
 #include "presentation/widgets/tile_picture_services.h"
 #include "presentation/widgets/word_tile.h"
 
@@ -90,13 +90,9 @@ void closeApplication() {
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) app->closeAllWindows();
 }
 
-QString encoded(const QString& value) {
-    return QString::fromLatin1(QUrl::toPercentEncoding(value));
-}
+QString encoded(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
 
-bool hasText(const std::optional<QString>& value) {
-    return value && !value->isEmpty();
-}
+bool hasText(const std::optional<QString>& value) { return value && !value->isEmpty(); }
 
 TilePictureServices pictureServicesOf(AppProviders& p) {
     return TilePictureServices{
@@ -154,8 +150,8 @@ BoardScreen::BoardScreen(AppProviders& providers, BoardScreenRoute route, QWidge
     gateOptions.initiallyLocked = p_.homeLock().isLocked();
     gateOptions.inspect = route_.inspect;
     gate_ = std::make_unique<EditGate>(*this, p_.pinLock(), p_.helpBubble(), gateOptions);
-    playback_ = new ReadingLinePlayback(p_.tts(), *p_.environment().audioPlayer, p_.mediaStorage(), &p_.analytics(),
-                                        this);
+    playback_ =
+        new ReadingLinePlayback(p_.tts(), *p_.environment().audioPlayer, p_.mediaStorage(), &p_.analytics(), this);
 
     // Speech is ready before the first tap.
     p_.tts().warmUp();
@@ -181,9 +177,8 @@ BoardScreen::BoardScreen(AppProviders& providers, BoardScreenRoute route, QWidge
         updateGrid();
     });
     connect(&p_.categoryColors(), &CategoryColors::overridesChanged, this, &BoardScreen::updateGrid);
-    connect(gate_.get(), &EditGate::progressChanged, this, [this](double progress) {
-        readingLine_->setLockProgress(progress);
-    });
+    connect(gate_.get(), &EditGate::progressChanged, this,
+            [this](double progress) { readingLine_->setLockProgress(progress); });
     connect(gate_.get(), &EditGate::lockedChanged, this, &BoardScreen::updateReadingLine);
     connect(playback_, &ReadingLinePlayback::playingChanged, this, &BoardScreen::updateReadingLine);
 
@@ -510,8 +505,7 @@ void BoardScreen::updateBackground() {
             if (colorBoard && !colorBoard->keepBackgroundOnNavigation) colorBoard.reset();
         }
         if (!colorBoard) colorBoard = board_->board();
-        color = colorBoard ? colorFromHex(colorBoard->backgroundColor, Qt::white)
-                           : QColor(Qt::white);
+        color = colorBoard ? colorFromHex(colorBoard->backgroundColor, Qt::white) : QColor(Qt::white);
     }
     if (color == background_) return;
     background_ = color;
@@ -562,9 +556,9 @@ void BoardScreen::updateGrid() {
     config.tiles = tiles_->isReady() ? tiles_->tiles() : TileList{};
     config.gridColumns = board->gridColumns;
     config.gridRows = board->gridRows;
-    config.visibleColumns =
-        board->visibleColumns < 1 || board->visibleColumns >= board->gridColumns ? board->gridColumns
-                                                                                 : board->visibleColumns;
+    config.visibleColumns = board->visibleColumns < 1 || board->visibleColumns >= board->gridColumns
+                                ? board->gridColumns
+                                : board->visibleColumns;
     config.corePackColumns = board->corePackColumns;
     config.showBand = band.visible || board->dynamicRowEnabled;
     config.bandTiles = band.tiles;
@@ -694,9 +688,7 @@ void BoardScreen::openEditor() {
     p_.router().go(QStringLiteral("/board/") + encoded(route_.boardId) + QStringLiteral("/edit"));
 }
 
-void BoardScreen::showMessage(const QString& text, ToastType type) {
-    AppToast::show(this, text, type);
-}
+void BoardScreen::showMessage(const QString& text, ToastType type) { AppToast::show(this, text, type); }
 
 qint64 BoardScreen::visitDurationMs() const {
     return (p_.environment().clock->now().microsecondsSinceEpoch() - enteredAt_.microsecondsSinceEpoch()) / 1000;

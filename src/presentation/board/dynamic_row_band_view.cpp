@@ -1,7 +1,5 @@
 #include "presentation/board/dynamic_row_band_view.h"
 
-#include "core/localization/app_localizations.h"
-
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/localization/app_localizations.h"
 #include "core/responsive/responsive.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_palette_context.h"

@@ -28,13 +28,9 @@ EditGate::EditGate(BoardScreenActions& screen, PinLockGate& pinLock, HelpBubble&
     connect(&hold_, &QVariantAnimation::finished, this, [this] { onHoldCompleted(QPointer<EditGate>(this)); });
 }
 
-EditGate::~EditGate() {
-    dismissHelpBubble();
-}
+EditGate::~EditGate() { dismissHelpBubble(); }
 
-bool EditGate::isHoldRunning() const {
-    return hold_.state() == QAbstractAnimation::Running;
-}
+bool EditGate::isHoldRunning() const { return hold_.state() == QAbstractAnimation::Running; }
 
 void EditGate::handlePressStart() {
     if (options_.inspect) return;

@@ -1,12 +1,11 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QVariantAnimation>
 #include <chrono>
 #include <functional>
-
-#include <QCoro/QCoroTask>
 
 namespace tovaka {
 

@@ -8,7 +8,16 @@
 namespace tovaka {
 
 enum class GameEffectKind {
-    confetti, diceRoll, coinToss, spinAndShake, fireworks, bubblePop, emojiRain, drumroll, scratchCard, revealTimer,
+    confetti,
+    diceRoll,
+    coinToss,
+    spinAndShake,
+    fireworks,
+    bubblePop,
+    emojiRain,
+    drumroll,
+    scratchCard,
+    revealTimer,
 };
 
 // One effect a tile tap asks for.

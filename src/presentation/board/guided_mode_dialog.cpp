@@ -10,8 +10,7 @@ namespace tovaka {
 
 QCoro::Task<> showGuidedModeDialog(QWidget* parent) {
     auto* box = new QMessageBox(QMessageBox::Information, AppLocalizations::of(parent).guidedModeTitle(),
-                                AppLocalizations::of(parent).guidedModeBody(), QMessageBox::NoButton,
-                                parent);
+                                AppLocalizations::of(parent).guidedModeBody(), QMessageBox::NoButton, parent);
     box->setObjectName(QStringLiteral("guidedModeDialog"));
     box->setTextFormat(Qt::PlainText);
     box->addButton(AppLocalizations::of(parent).commonOk(), QMessageBox::AcceptRole);

@@ -50,17 +50,28 @@ void speakDetached(TtsService& tts, const QString& text) {
 
 std::optional<GameEffectKind> effectKindOf(TileAction action) {
     switch (action) {
-    case TileAction::confetti: return GameEffectKind::confetti;
-    case TileAction::diceRoll: return GameEffectKind::diceRoll;
-    case TileAction::coinToss: return GameEffectKind::coinToss;
-    case TileAction::spinAndShake: return GameEffectKind::spinAndShake;
-    case TileAction::fireworks: return GameEffectKind::fireworks;
-    case TileAction::bubblePop: return GameEffectKind::bubblePop;
-    case TileAction::emojiRain: return GameEffectKind::emojiRain;
-    case TileAction::drumroll: return GameEffectKind::drumroll;
-    case TileAction::scratchCard: return GameEffectKind::scratchCard;
-    case TileAction::revealTimer: return GameEffectKind::revealTimer;
-    default: return std::nullopt;
+        case TileAction::confetti:
+            return GameEffectKind::confetti;
+        case TileAction::diceRoll:
+            return GameEffectKind::diceRoll;
+        case TileAction::coinToss:
+            return GameEffectKind::coinToss;
+        case TileAction::spinAndShake:
+            return GameEffectKind::spinAndShake;
+        case TileAction::fireworks:
+            return GameEffectKind::fireworks;
+        case TileAction::bubblePop:
+            return GameEffectKind::bubblePop;
+        case TileAction::emojiRain:
+            return GameEffectKind::emojiRain;
+        case TileAction::drumroll:
+            return GameEffectKind::drumroll;
+        case TileAction::scratchCard:
+            return GameEffectKind::scratchCard;
+        case TileAction::revealTimer:
+            return GameEffectKind::revealTimer;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -79,39 +90,44 @@ TileTapDispatcher::TileTapDispatcher(Dependencies dependencies, QObject* parent)
 
 bool TileTapDispatcher::takesPendingReturn(TileAction action) {
     switch (action) {
-    case TileAction::addWord:
-    case TileAction::addLetter:
-    case TileAction::backspace:
-    case TileAction::playReadingLine:
-    case TileAction::clearReadingLine:
-    case TileAction::deleteLastWord:
-    case TileAction::goHome:
-    case TileAction::goBack:
-        return true;
-    default:
-        return false;
+        case TileAction::addWord:
+        case TileAction::addLetter:
+        case TileAction::backspace:
+        case TileAction::playReadingLine:
+        case TileAction::clearReadingLine:
+        case TileAction::deleteLastWord:
+        case TileAction::goHome:
+        case TileAction::goBack:
+            return true;
+        default:
+            return false;
     }
 }
 
 QString TileTapDispatcher::diceLabel(AppLanguage language, int value) {
     static const std::array<const char16_t*, 6> english{u"One!", u"Two!", u"Three!", u"Four!", u"Five!", u"Six!"};
     static const std::array<const char16_t*, 6> hebrew{u"אחת!", u"שתיים!", u"שלוש!", u"ארבע!", u"חמש!", u"שש!"};
-    static const std::array<const char16_t*, 6> arabic{u"واحد!",  u"اثنان!", u"ثلاثة!",
-                                                       u"أربعة!", u"خمسة!", u"ستة!"};
+    static const std::array<const char16_t*, 6> arabic{u"واحد!", u"اثنان!", u"ثلاثة!", u"أربعة!", u"خمسة!", u"ستة!"};
     const auto index = static_cast<std::size_t>(std::clamp(value, 1, 6) - 1);
     switch (language) {
-    case AppLanguage::en: return QString::fromUtf16(english[index]);
-    case AppLanguage::ar: return QString::fromUtf16(arabic[index]);
-    case AppLanguage::he: break;
+        case AppLanguage::en:
+            return QString::fromUtf16(english[index]);
+        case AppLanguage::ar:
+            return QString::fromUtf16(arabic[index]);
+        case AppLanguage::he:
+            break;
     }
     return QString::fromUtf16(hebrew[index]);
 }
 
 QString TileTapDispatcher::coinLabel(AppLanguage language, bool heads) {
     switch (language) {
-    case AppLanguage::en: return heads ? QStringLiteral("Heads!") : QStringLiteral("Tails!");
-    case AppLanguage::ar: return heads ? QStringLiteral("صورة!") : QStringLiteral("كتابة!");
-    case AppLanguage::he: break;
+        case AppLanguage::en:
+            return heads ? QStringLiteral("Heads!") : QStringLiteral("Tails!");
+        case AppLanguage::ar:
+            return heads ? QStringLiteral("صورة!") : QStringLiteral("كتابة!");
+        case AppLanguage::he:
+            break;
     }
     return heads ? QStringLiteral("עץ!") : QStringLiteral("פלי!");
 }
@@ -137,75 +153,75 @@ void TileTapDispatcher::handleTileTap(const TileEntity& tile) {
 void TileTapDispatcher::runAction(const TileEntity& tile) {
     ReadingLineNotifier& line = deps_.readingLine;
     switch (tile.tileAction) {
-    case TileAction::addWord:
-        addWordAndSpeak(tile);
-        return;
-    case TileAction::addLetter:
-        if (isSpaceWord(tile.wordHebrew))
-            line.addSpace();
-        else
-            line.addLetter(tile.wordHebrew);
-        return;
-    case TileAction::backspace:
-        line.backspaceLetter();
-        return;
-    case TileAction::navigate:
-    case TileAction::navigateAndReturn:
-        if (!tile.navigationBoardId || tile.navigationBoardId->isEmpty()) return;
-        navigateToLinkedBoard(QPointer<TileTapDispatcher>(this), tile,
-                              tile.tileAction == TileAction::navigateAndReturn);
-        return;
-    case TileAction::playReadingLine:
-        deps_.screen.speakReadingLine();
-        return;
-    case TileAction::clearReadingLine: {
-        const int count = line.length();
-        line.clear();
-        line.setSelectedIndex(std::nullopt);
-        deps_.analytics.readingLinePlayed(deps_.boardId, count);
-        return;
-    }
-    case TileAction::deleteLastWord:
-        if (const std::optional<int> selected = line.selectedIndex()) {
-            line.removeAt(*selected);
+        case TileAction::addWord:
+            addWordAndSpeak(tile);
+            return;
+        case TileAction::addLetter:
+            if (isSpaceWord(tile.wordHebrew))
+                line.addSpace();
+            else
+                line.addLetter(tile.wordHebrew);
+            return;
+        case TileAction::backspace:
+            line.backspaceLetter();
+            return;
+        case TileAction::navigate:
+        case TileAction::navigateAndReturn:
+            if (!tile.navigationBoardId || tile.navigationBoardId->isEmpty()) return;
+            navigateToLinkedBoard(QPointer<TileTapDispatcher>(this), tile,
+                                  tile.tileAction == TileAction::navigateAndReturn);
+            return;
+        case TileAction::playReadingLine:
+            deps_.screen.speakReadingLine();
+            return;
+        case TileAction::clearReadingLine: {
+            const int count = line.length();
+            line.clear();
             line.setSelectedIndex(std::nullopt);
-        } else {
-            line.removeLast();
+            deps_.analytics.readingLinePlayed(deps_.boardId, count);
+            return;
         }
-        return;
-    case TileAction::goHome:
-        deps_.screen.goHome();
-        return;
-    case TileAction::goBack:
-        deps_.screen.navigateBack();
-        return;
-    case TileAction::openKeyboard:
-        openKeyboard();
-        return;
-    case TileAction::loadDynamicRow:
-        if (!tile.navigationBoardId || tile.navigationBoardId->isEmpty()) return;
-        loadDynamicRowFromBoard(QPointer<TileTapDispatcher>(this), tile);
-        return;
-    case TileAction::confetti:
-    case TileAction::diceRoll:
-    case TileAction::coinToss:
-    case TileAction::spinAndShake:
-    case TileAction::fireworks:
-    case TileAction::bubblePop:
-    case TileAction::emojiRain:
-    case TileAction::drumroll:
-    case TileAction::scratchCard:
-    case TileAction::revealTimer:
-        startEffect(tile);
-        return;
-    case TileAction::openCamera:
-        captureTilePhoto(QPointer<TileTapDispatcher>(this), tile);
-        return;
-    case TileAction::openApp:
-    case TileAction::openUrl:
-    case TileAction::goToHomeScreen:
-        runSystemAction(QPointer<TileTapDispatcher>(this), tile);
-        return;
+        case TileAction::deleteLastWord:
+            if (const std::optional<int> selected = line.selectedIndex()) {
+                line.removeAt(*selected);
+                line.setSelectedIndex(std::nullopt);
+            } else {
+                line.removeLast();
+            }
+            return;
+        case TileAction::goHome:
+            deps_.screen.goHome();
+            return;
+        case TileAction::goBack:
+            deps_.screen.navigateBack();
+            return;
+        case TileAction::openKeyboard:
+            openKeyboard();
+            return;
+        case TileAction::loadDynamicRow:
+            if (!tile.navigationBoardId || tile.navigationBoardId->isEmpty()) return;
+            loadDynamicRowFromBoard(QPointer<TileTapDispatcher>(this), tile);
+            return;
+        case TileAction::confetti:
+        case TileAction::diceRoll:
+        case TileAction::coinToss:
+        case TileAction::spinAndShake:
+        case TileAction::fireworks:
+        case TileAction::bubblePop:
+        case TileAction::emojiRain:
+        case TileAction::drumroll:
+        case TileAction::scratchCard:
+        case TileAction::revealTimer:
+            startEffect(tile);
+            return;
+        case TileAction::openCamera:
+            captureTilePhoto(QPointer<TileTapDispatcher>(this), tile);
+            return;
+        case TileAction::openApp:
+        case TileAction::openUrl:
+        case TileAction::goToHomeScreen:
+            runSystemAction(QPointer<TileTapDispatcher>(this), tile);
+            return;
     }
 }
 
@@ -353,8 +369,8 @@ void TileTapDispatcher::startEffect(const TileEntity& tile) {
     // The label follows the UI language; the speech service picks the voice from its script.
     QPointer<TtsService> tts(&deps_.tts);
     if (*kind == GameEffectKind::diceRoll) {
-        request.diceValue = options_.rollDie ? options_.rollDie()
-                                             : static_cast<int>(QRandomGenerator::global()->bounded(1, 7));
+        request.diceValue =
+            options_.rollDie ? options_.rollDie() : static_cast<int>(QRandomGenerator::global()->bounded(1, 7));
         const QString label = diceLabel(uiLanguage(), request.diceValue);
         request.onResult = [tts, label] {
             if (tts) speakDetached(*tts, label);

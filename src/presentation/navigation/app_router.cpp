@@ -8,9 +8,9 @@ namespace {
 
 struct RouteSpec {
     RouteId id;
-    QStringList segments;  // ":name" is a parameter
-    int parentIndex;       // index in the table of the route this one lies over, or -1
-    const char* keyPrefix; // a page key of its own, or nullptr for the default (the matched path)
+    QStringList segments;   // ":name" is a parameter
+    int parentIndex;        // index in the table of the route this one lies over, or -1
+    const char* keyPrefix;  // a page key of its own, or nullptr for the default (the matched path)
 };
 
 // In the order of registration; children follow their parents.
@@ -38,9 +38,7 @@ const QList<RouteSpec>& routeTable() {
     return table;
 }
 
-QStringList segmentsOf(const QString& path) {
-    return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-}
+QStringList segmentsOf(const QString& path) { return path.split(QLatin1Char('/'), Qt::SkipEmptyParts); }
 
 std::optional<QHash<QString, QString>> matchSegments(const QStringList& pattern, const QStringList& actual) {
     if (pattern.size() != actual.size()) return std::nullopt;
@@ -55,9 +53,7 @@ std::optional<QHash<QString, QString>> matchSegments(const QStringList& pattern,
     return params;
 }
 
-QString pathOf(const QStringList& segments) {
-    return QLatin1Char('/') + segments.join(QLatin1Char('/'));
-}
+QString pathOf(const QStringList& segments) { return QLatin1Char('/') + segments.join(QLatin1Char('/')); }
 
 RoutePage pageFor(const RouteSpec& spec, const QStringList& actual, const RouteLocation& location,
                   const QHash<QString, QString>& params) {
@@ -107,7 +103,8 @@ std::optional<QList<RoutePage>> AppRouter::matchPages(const RouteLocation& locat
 RouteLocation AppRouter::redirected(const RouteLocation& location) const {
     RouteLocation current = location;
     // The image-pack settings page has no screen of its own, before and after start-up.
-    if (current.path == QLatin1String("/settings/image-packs")) current = RouteLocation{QStringLiteral("/settings"), {}};
+    if (current.path == QLatin1String("/settings/image-packs"))
+        current = RouteLocation{QStringLiteral("/settings"), {}};
     if (!startup_.completed() && !isOpenBeforeStartup(current.path)) current = RouteLocation{QStringLiteral("/"), {}};
     return current;
 }

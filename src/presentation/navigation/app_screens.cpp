@@ -3,17 +3,17 @@
 #include <QApplication>
 
 #include "data/providers/providers.h"
+#include "platform/preferences.h"
 #include "presentation/auth/auth_screen_context.h"
-#include "presentation/board/board_screen.h"
 #include "presentation/auth/forgot_password_screen.h"
 #include "presentation/auth/login_screen.h"
 #include "presentation/auth/register_screen.h"
 #include "presentation/auth/update_required_screen.h"
-#include "presentation/widgets/back_intercept.h"
-#include "platform/preferences.h"
+#include "presentation/board/board_screen.h"
 #include "presentation/navigation/placeholder_screen.h"
 #include "presentation/splash/splash_screen.h"
 #include "presentation/splash/startup_sequence.h"
+#include "presentation/widgets/back_intercept.h"
 
 namespace tovaka {
 
@@ -40,37 +40,37 @@ RouterView::ScreenFactory makeAppScreenFactory(AppProviders& providers) {
     });
     return [p, auth](const RoutePage& page) -> QWidget* {
         switch (page.route) {
-        case RouteId::login:
-            return new LoginScreen(*auth, p->auth());
-        case RouteId::registerAccount:
-            return new RegisterScreen(*auth, p->auth(), page.query(QStringLiteral("email")).value_or(QString()));
-        case RouteId::forgotPassword:
-            return new ForgotPasswordScreen(*auth, p->apiClient());
-        case RouteId::updateRequired:
-            return new UpdateRequiredScreen(*auth, p->appStatus());
-        case RouteId::board:
-            return new BoardScreen(*p, BoardScreenRoute{.boardId = page.param(QStringLiteral("boardId")),
-                                                        .workspace = page.query(QStringLiteral("workspace")),
-                                                        .inspect = false,
-                                                        .uid = std::nullopt});
-        case RouteId::inspectBoard:
-            return new BoardScreen(*p, BoardScreenRoute{.boardId = page.param(QStringLiteral("boardId")),
-                                                        .workspace = std::nullopt,
-                                                        .inspect = true,
-                                                        .uid = page.query(QStringLiteral("uid"))});
-        case RouteId::splash: {
-            auto sequence = std::make_shared<StartupSequence>(StartupOperations::forProviders(*p), p->debugLog(),
-                                                              p->analytics(), *p->environment().preferences,
-                                                              p->appStatus(), p->startup(), p->router());
-            return new SplashScreen(std::move(sequence), p->router());
-        }
-        default: {
-            auto* screen = new PlaceholderScreen(page, p->router());
-            BackIntercept::Action onBack;
-            if (page.route != RouteId::home) onBack = [screen] { screen->goBack(); };
-            new BackIntercept(screen, &p->guidedMode(), closeApplication, onBack);
-            return screen;
-        }
+            case RouteId::login:
+                return new LoginScreen(*auth, p->auth());
+            case RouteId::registerAccount:
+                return new RegisterScreen(*auth, p->auth(), page.query(QStringLiteral("email")).value_or(QString()));
+            case RouteId::forgotPassword:
+                return new ForgotPasswordScreen(*auth, p->apiClient());
+            case RouteId::updateRequired:
+                return new UpdateRequiredScreen(*auth, p->appStatus());
+            case RouteId::board:
+                return new BoardScreen(*p, BoardScreenRoute{.boardId = page.param(QStringLiteral("boardId")),
+                                                            .workspace = page.query(QStringLiteral("workspace")),
+                                                            .inspect = false,
+                                                            .uid = std::nullopt});
+            case RouteId::inspectBoard:
+                return new BoardScreen(*p, BoardScreenRoute{.boardId = page.param(QStringLiteral("boardId")),
+                                                            .workspace = std::nullopt,
+                                                            .inspect = true,
+                                                            .uid = page.query(QStringLiteral("uid"))});
+            case RouteId::splash: {
+                auto sequence = std::make_shared<StartupSequence>(StartupOperations::forProviders(*p), p->debugLog(),
+                                                                  p->analytics(), *p->environment().preferences,
+                                                                  p->appStatus(), p->startup(), p->router());
+                return new SplashScreen(std::move(sequence), p->router());
+            }
+            default: {
+                auto* screen = new PlaceholderScreen(page, p->router());
+                BackIntercept::Action onBack;
+                if (page.route != RouteId::home) onBack = [screen] { screen->goBack(); };
+                new BackIntercept(screen, &p->guidedMode(), closeApplication, onBack);
+                return screen;
+            }
         }
     };
 }

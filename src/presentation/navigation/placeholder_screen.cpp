@@ -14,17 +14,28 @@ namespace {
 
 QString screenName(const AppLocalizations& l10n, RouteId route) {
     switch (route) {
-    case RouteId::home: return l10n.screenHome();
-    case RouteId::board: return l10n.screenBoard();
-    case RouteId::boardEdit: return l10n.screenBoardEditor();
-    case RouteId::boardSettings: return l10n.screenBoardSettings();
-    case RouteId::settings: return l10n.screenAppSettings();
-    case RouteId::create: return l10n.screenBoardCreate();
-    case RouteId::managePatients: return l10n.screenManagePatients();
-    case RouteId::patientWorkspace: return l10n.screenPatientWorkspace();
-    case RouteId::adminUserBoards: return l10n.screenAdminUserBoards();
-    case RouteId::inspectBoard: return l10n.screenInspectBoard();
-    default: return l10n.routerPageNotFound();
+        case RouteId::home:
+            return l10n.screenHome();
+        case RouteId::board:
+            return l10n.screenBoard();
+        case RouteId::boardEdit:
+            return l10n.screenBoardEditor();
+        case RouteId::boardSettings:
+            return l10n.screenBoardSettings();
+        case RouteId::settings:
+            return l10n.screenAppSettings();
+        case RouteId::create:
+            return l10n.screenBoardCreate();
+        case RouteId::managePatients:
+            return l10n.screenManagePatients();
+        case RouteId::patientWorkspace:
+            return l10n.screenPatientWorkspace();
+        case RouteId::adminUserBoards:
+            return l10n.screenAdminUserBoards();
+        case RouteId::inspectBoard:
+            return l10n.screenInspectBoard();
+        default:
+            return l10n.routerPageNotFound();
     }
 }
 

@@ -6,9 +6,7 @@ namespace tovaka {
 
 namespace {
 
-QString decodePath(const QString& part) {
-    return QUrl::fromPercentEncoding(part.toUtf8());
-}
+QString decodePath(const QString& part) { return QUrl::fromPercentEncoding(part.toUtf8()); }
 
 // Forms encode spaces in query values as "+".
 QString decode(const QString& part) {
@@ -17,9 +15,7 @@ QString decode(const QString& part) {
     return QUrl::fromPercentEncoding(text.toUtf8());
 }
 
-QString encode(const QString& part) {
-    return QString::fromLatin1(QUrl::toPercentEncoding(part));
-}
+QString encode(const QString& part) { return QString::fromLatin1(QUrl::toPercentEncoding(part)); }
 
 }  // namespace
 
@@ -41,9 +37,7 @@ RouteLocation RouteLocation::parse(const QString& text) {
     return location;
 }
 
-QString RouteLocation::toString() const {
-    return locationWithQuery(path, query);
-}
+QString RouteLocation::toString() const { return locationWithQuery(path, query); }
 
 std::optional<QString> RouteLocation::queryValue(const QString& key) const {
     for (const auto& [k, v] : query) {

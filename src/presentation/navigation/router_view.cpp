@@ -13,9 +13,7 @@ RouterView::RouterView(AppRouter& router, ScreenFactory factory, QWidget* parent
     sync();
 }
 
-QWidget* RouterView::currentScreen() const {
-    return shown_.isEmpty() ? nullptr : shown_.last().screen.data();
-}
+QWidget* RouterView::currentScreen() const { return shown_.isEmpty() ? nullptr : shown_.last().screen.data(); }
 
 QList<QWidget*> RouterView::screens() const {
     QList<QWidget*> result;

@@ -131,8 +131,13 @@ QStringList StartupSequence::legacyTemplateNames() {
 StartupSequence::StartupSequence(StartupOperations operations, DebugLogService& log, AnalyticsService& analytics,
                                  Preferences& preferences, AppStatusState& status, StartupState& startup,
                                  AppRouter& router)
-    : ops_(std::move(operations)), log_(log), analytics_(analytics), preferences_(preferences), status_(status),
-      startup_(startup), router_(router) {}
+    : ops_(std::move(operations)),
+      log_(log),
+      analytics_(analytics),
+      preferences_(preferences),
+      status_(status),
+      startup_(startup),
+      router_(router) {}
 
 QString StartupSequence::versionText(const QString& version, const QString& buildNumber) {
     return buildNumber.isEmpty() ? version : version + QLatin1Char('+') + buildNumber;
@@ -225,8 +230,7 @@ QCoro::Task<std::optional<QString>> StartupSequence::openingBoardLocation() {
 }
 
 QCoro::Task<void> StartupSequence::checkVersionInBackground(StartupOperations ops, QPointer<DebugLogService> log,
-                                                            QPointer<AppStatusState> status,
-                                                            QPointer<AppRouter> router,
+                                                            QPointer<AppStatusState> status, QPointer<AppRouter> router,
                                                             QPointer<StartupState> startup, QString version) {
     BackgroundWork work(startup);
     try {

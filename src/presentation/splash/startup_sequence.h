@@ -8,11 +8,11 @@
 #include <optional>
 #include <vector>
 
+#include "data/providers/app_status_state.h"
 #include "data/services/app_config_service.h"
 #include "data/services/auth_session.h"
-#include "domain/entities/board_entity.h"
-#include "data/providers/app_status_state.h"
 #include "data/services/debug_log_service.h"
+#include "domain/entities/board_entity.h"
 #include "domain/entities/user_settings.h"
 #include "presentation/navigation/app_router.h"
 
@@ -77,13 +77,13 @@ public:
 private:
     // The background tasks outlive the sequence; they hold only what lives for the whole run.
     static QCoro::Task<void> checkVersionInBackground(StartupOperations ops, QPointer<DebugLogService> log,
-                                                     QPointer<AppStatusState> status, QPointer<AppRouter> router,
-                                                     QPointer<StartupState> startup, QString version);
+                                                      QPointer<AppStatusState> status, QPointer<AppRouter> router,
+                                                      QPointer<StartupState> startup, QString version);
     static QCoro::Task<void> fetchBroadcastInBackground(StartupOperations ops, QPointer<DebugLogService> log,
-                                                       QPointer<AppStatusState> status,
-                                                       QPointer<StartupState> startup);
+                                                        QPointer<AppStatusState> status,
+                                                        QPointer<StartupState> startup);
     static QCoro::Task<void> syncConfigInBackground(StartupOperations ops, QPointer<DebugLogService> log,
-                                                   QPointer<StartupState> startup);
+                                                    QPointer<StartupState> startup);
     // Starts an operation without waiting for it; its failure is swallowed, or logged when `failureLine` is set.
     static QCoro::Task<void> startDetached(std::function<QCoro::Task<void>()> operation, DebugLogService* log,
                                            QString failureLine, QString level);

@@ -25,8 +25,8 @@ public:
 
     LanguageSwitch(UserSettingsState& state, UserSettingsRepository& repository, DebugLogService* log,
                    QObject* parent = nullptr);
-    LanguageSwitch(UserSettingsState& state, UserSettingsRepository& repository, DebugLogService* log,
-                   Timing timing, QObject* parent = nullptr);
+    LanguageSwitch(UserSettingsState& state, UserSettingsRepository& repository, DebugLogService* log, Timing timing,
+                   QObject* parent = nullptr);
 
     bool isFadeRaised() const { return fadeRaised_; }
 

@@ -63,7 +63,6 @@ constexpr double spaceBarWidth = 4;
 constexpr double spaceBarHeight = 44;
 constexpr double spaceBarSide = 8;
 
-
 QColor withAlpha(QColor color, int alpha) {
     color.setAlpha(alpha);
     return color;

@@ -13,14 +13,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("origin");
         QTest::addColumn<bool>("error");
-        QTest::newRow("documents by default") << QStringList{} << "" << "/docs" << "documents" << false;
-        QTest::newRow("environment over documents") << QStringList{} << "/env" << "/env" << "environment" << false;
-        QTest::newRow("argument over environment")
-            << QStringList{"--data-dir", "/arg"} << "/env" << "/arg" << "argument" << false;
-        QTest::newRow("equals form") << QStringList{"--data-dir=/arg2"} << "" << "/arg2" << "argument" << false;
-        QTest::newRow("other arguments kept apart")
-            << QStringList{"--verbose", "--data-dir", "/x/../y", "file"} << "" << "/y" << "argument" << false;
-        QTest::newRow("option without folder") << QStringList{"--data-dir"} << "/env" << "" << "" << true;
+        QTest::newRow("documents by default") << QStringList{} << ""
+                                              << "/docs"
+                                              << "documents" << false;
+        QTest::newRow("environment over documents") << QStringList{} << "/env"
+                                                    << "/env"
+                                                    << "environment" << false;
+        QTest::newRow("argument over environment") << QStringList{"--data-dir", "/arg"} << "/env"
+                                                   << "/arg"
+                                                   << "argument" << false;
+        QTest::newRow("equals form") << QStringList{"--data-dir=/arg2"} << ""
+                                     << "/arg2"
+                                     << "argument" << false;
+        QTest::newRow("other arguments kept apart") << QStringList{"--verbose", "--data-dir", "/x/../y", "file"} << ""
+                                                    << "/y"
+                                                    << "argument" << false;
+        QTest::newRow("option without folder") << QStringList{"--data-dir"} << "/env"
+                                               << ""
+                                               << "" << true;
     }
     void chooses() {
         QFETCH(QStringList, args);

@@ -21,8 +21,8 @@ private Q_SLOTS:
         QTest::newRow("utc whole") << qint64(1'700'000'000'000'000) << true << "2023-11-14T22:13:20.000Z";
         QTest::newRow("utc millis") << qint64(1'700'000'000'123'000) << true << "2023-11-14T22:13:20.123Z";
         QTest::newRow("utc micros") << qint64(1'700'000'000'123'456) << true << "2023-11-14T22:13:20.123456Z";
-        QTest::newRow("local is two hours ahead") << qint64(1'700'000'000'000'000) << false
-                                                  << "2023-11-15T00:13:20.000";
+        QTest::newRow("local is two hours ahead")
+            << qint64(1'700'000'000'000'000) << false << "2023-11-15T00:13:20.000";
         QTest::newRow("before the epoch") << qint64(-1) << true << "1969-12-31T23:59:59.999999Z";
     }
     void formatsMillisecondsAndMicroseconds() {
@@ -39,16 +39,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("utc");
         QTest::newRow("Z") << "2023-11-14T22:13:20.000Z" << true << qint64(1'700'000'000'000'000) << true;
         QTest::newRow("offset") << "2023-11-15T01:13:20+03:00" << true << qint64(1'700'000'000'000'000) << true;
-        QTest::newRow("compact offset") << "2023-11-14T20:13:20-0200" << true << qint64(1'700'000'000'000'000)
-                                        << true;
+        QTest::newRow("compact offset") << "2023-11-14T20:13:20-0200" << true << qint64(1'700'000'000'000'000) << true;
         QTest::newRow("local") << "2023-11-15T00:13:20.000" << true << qint64(1'700'000'000'000'000) << false;
-        QTest::newRow("local micros") << "2023-11-15T00:13:20.123456" << true << qint64(1'700'000'000'123'456)
-                                      << false;
-        QTest::newRow("nanoseconds dropped") << "2023-11-14T22:13:20.1234567Z" << true
-                                             << qint64(1'700'000'000'123'456) << true;
+        QTest::newRow("local micros") << "2023-11-15T00:13:20.123456" << true << qint64(1'700'000'000'123'456) << false;
+        QTest::newRow("nanoseconds dropped")
+            << "2023-11-14T22:13:20.1234567Z" << true << qint64(1'700'000'000'123'456) << true;
         QTest::newRow("space separator") << "2023-11-14 22:13:20Z" << true << qint64(1'700'000'000'000'000) << true;
-        QTest::newRow("date only is local midnight") << "2023-11-15" << true << qint64(1'700'000'000'000'000 - 800'000'000)
-                                                     << false;
+        QTest::newRow("date only is local midnight")
+            << "2023-11-15" << true << qint64(1'700'000'000'000'000 - 800'000'000) << false;
         QTest::newRow("empty") << "" << false << qint64(0) << false;
         QTest::newRow("garbage") << "yesterday" << false << qint64(0) << false;
         QTest::newRow("month 13") << "2023-13-01T00:00:00Z" << false << qint64(0) << false;

@@ -1,7 +1,5 @@
-#include <QtTest>
 #include <QCoro/QCoroTask>
-
-#include "support/await_task.h"
+#include <QtTest>
 
 #include "data/database/app_database.h"
 #include "data/database/database_exception.h"
@@ -11,6 +9,7 @@
 #include "data/database/watched_query.h"
 #include "data/services/debug_log_service.h"
 #include "platform/system_sqlite_library.h"
+#include "support/await_task.h"
 
 using namespace tovaka;
 
@@ -85,9 +84,11 @@ private Q_SLOTS:
         const QString sql = tovaka::test::awaitTask(db.run<QString>([](SqlConnection& c) {
             return std::get<QString>(c.scalar("SELECT sql FROM sqlite_master WHERE name = 'tiles'"));
         }));
-        QVERIFY(sql.startsWith(R"(CREATE TABLE "tiles" ("id" TEXT NOT NULL, "board_id" TEXT NOT NULL REFERENCES boards (id), )"));
+        QVERIFY(sql.startsWith(
+            R"(CREATE TABLE "tiles" ("id" TEXT NOT NULL, "board_id" TEXT NOT NULL REFERENCES boards (id), )"));
         QVERIFY(sql.contains(R"("is_anchored" INTEGER NOT NULL DEFAULT 0 CHECK ("is_anchored" IN (0, 1)))"));
-        QVERIFY(sql.contains(R"("animation_show_background" INTEGER NULL CHECK ("animation_show_background" IN (0, 1)))"));
+        QVERIFY(
+            sql.contains(R"("animation_show_background" INTEGER NULL CHECK ("animation_show_background" IN (0, 1)))"));
         QVERIFY(sql.endsWith(R"("deleted_at" INTEGER NULL, PRIMARY KEY ("id")))"));
         QCOMPARE(boardsTable().columnCount(), 36);
         QCOMPARE(tilesTable().columnCount(), 40);
@@ -172,9 +173,8 @@ private Q_SLOTS:
         QTemporaryDir tmp;
         AppDatabase db([&] { return tmp.path(); }, &sqlite_, nullptr);
         insert(db, minimalBoard("b1", "Board"));
-        const auto rows = tovaka::test::awaitTask(db.run<std::vector<Row>>([](SqlConnection& c) {
-            return rowsOf(boardsTable(), c.query(boardsTable().selectAll()));
-        }));
+        const auto rows = tovaka::test::awaitTask(db.run<std::vector<Row>>(
+            [](SqlConnection& c) { return rowsOf(boardsTable(), c.query(boardsTable().selectAll())); }));
         QCOMPARE(rows.size(), size_t(1));
         const Row& r = rows.front();
         QCOMPARE(r.integer(boards_col::gridColumns), 4);
@@ -194,8 +194,10 @@ private Q_SLOTS:
         QTest::newRow("200 Hebrew letters") << "" << QString(200, QChar(0x05D0)) << false << true;
         QTest::newRow("201 characters") << "" << QString(201, 'a') << false << false;
         QTest::newRow("empty name") << "" << QString() << false << false;
-        QTest::newRow("no updated_at") << "updated_at" << "ok" << true << false;
-        QTest::newRow("no id") << "id" << "ok" << true << false;
+        QTest::newRow("no updated_at") << "updated_at"
+                                       << "ok" << true << false;
+        QTest::newRow("no id") << "id"
+                               << "ok" << true << false;
     }
     void writeCheck() {
         QFETCH(QString, column);
@@ -229,19 +231,22 @@ private Q_SLOTS:
     void booleanCheckConstraintHolds() {
         QTemporaryDir tmp;
         AppDatabase db([&] { return tmp.path(); }, &sqlite_, nullptr);
-        QVERIFY_THROWS_EXCEPTION(DatabaseException, tovaka::test::awaitTask(db.run<void>([](SqlConnection& c) {
-            c.execute("INSERT INTO tiles (id, board_id, word_hebrew, word_category, created_at, updated_at, is_anchored) "
-                      "VALUES ('t', 'nowhere', 'w', 'noun', 1, 1, 2)");
-        })));
+        QVERIFY_THROWS_EXCEPTION(
+            DatabaseException, tovaka::test::awaitTask(db.run<void>([](SqlConnection& c) {
+                c.execute(
+                    "INSERT INTO tiles (id, board_id, word_hebrew, word_category, created_at, updated_at, is_anchored) "
+                    "VALUES ('t', 'nowhere', 'w', 'noun', 1, 1, 2)");
+            })));
     }
 
     void failedTransactionWritesNothing() {
         QTemporaryDir tmp;
         AppDatabase db([&] { return tmp.path(); }, &sqlite_, nullptr);
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, tovaka::test::awaitTask(db.transaction<void>([](SqlConnection& c) {
-            c.execute("INSERT INTO boards (id, name, created_at, updated_at) VALUES ('a', 'A', 1, 1)");
-            throw std::runtime_error("stop half-way");
-        })));
+        QVERIFY_THROWS_EXCEPTION(
+            std::runtime_error, tovaka::test::awaitTask(db.transaction<void>([](SqlConnection& c) {
+                c.execute("INSERT INTO boards (id, name, created_at, updated_at) VALUES ('a', 'A', 1, 1)");
+                throw std::runtime_error("stop half-way");
+            })));
         const auto count = tovaka::test::awaitTask(
             db.run<qint64>([](SqlConnection& c) { return std::get<qint64>(c.scalar("SELECT COUNT(*) FROM boards")); }));
         QCOMPARE(count, 0);

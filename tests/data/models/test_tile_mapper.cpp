@@ -1,12 +1,11 @@
 #include <QtTest>
 
-#include "support/await_task.h"
-
 #include "data/database/app_database.h"
 #include "data/database/daos/tile_dao.h"
 #include "data/database/tables/tiles_table.h"
 #include "data/models/tile_mapper.h"
 #include "platform/system_sqlite_library.h"
+#include "support/await_task.h"
 
 using namespace tovaka;
 
@@ -118,7 +117,8 @@ private Q_SLOTS:
         QFETCH(bool, full);
         const TileEntity tile = full ? fullTile() : plainTile();
         store(TileEntityMapper::toCompanion(tile));
-        QCOMPARE(QString::fromStdString(readBack(tile.id).toJson().dump()), QString::fromStdString(tile.toJson().dump()));
+        QCOMPARE(QString::fromStdString(readBack(tile.id).toJson().dump()),
+                 QString::fromStdString(tile.toJson().dump()));
     }
 
     void timesComeBackToTheSecond() {

@@ -92,17 +92,19 @@ private Q_SLOTS:
     void initTestCase() {
         QVERIFY(assets_.exists(QStringLiteral("assets/data/words.json")));
         provider_ = std::make_unique<BundledCatalogImageProvider>(
-            assets_, [this] { return uiLanguage_; }, [this] { return pictograms_.load(); }, overrides_,
-            replacements_);
+            assets_, [this] { return uiLanguage_; }, [this] { return pictograms_.load(); }, overrides_, replacements_);
     }
 
     void everyCoreWordHasAPicture_data() {
         QTest::addColumn<QString>("word");
         QTest::addColumn<QString>("language");
         for (const CoreWord& w : kCoreWords) {
-            QTest::newRow(qPrintable(QStringLiteral("he ") + QString::fromUtf8(w.hebrew))) << QString::fromUtf8(w.hebrew) << "he";
-            QTest::newRow(qPrintable(QStringLiteral("ar ") + QString::fromUtf8(w.arabic))) << QString::fromUtf8(w.arabic) << "ar";
-            QTest::newRow(qPrintable(QStringLiteral("en ") + QString::fromUtf8(w.english))) << QString::fromUtf8(w.english) << "en";
+            QTest::newRow(qPrintable(QStringLiteral("he ") + QString::fromUtf8(w.hebrew)))
+                << QString::fromUtf8(w.hebrew) << "he";
+            QTest::newRow(qPrintable(QStringLiteral("ar ") + QString::fromUtf8(w.arabic)))
+                << QString::fromUtf8(w.arabic) << "ar";
+            QTest::newRow(qPrintable(QStringLiteral("en ") + QString::fromUtf8(w.english)))
+                << QString::fromUtf8(w.english) << "en";
         }
     }
     void everyCoreWordHasAPicture() {

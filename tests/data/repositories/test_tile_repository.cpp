@@ -1,9 +1,5 @@
 #include <QtTest>
 
-#include "support/await_task.h"
-#include "support/fake_clock.h"
-#include "support/memory_asset_bundle.h"
-
 #include "core/util/concept_catalog_loader.h"
 #include "core/util/tovaka_id_map.h"
 #include "data/database/app_database.h"
@@ -13,6 +9,9 @@
 #include "data/database/tables/tiles_table.h"
 #include "data/repositories/drift_tile_repository.h"
 #include "platform/system_sqlite_library.h"
+#include "support/await_task.h"
+#include "support/fake_clock.h"
+#include "support/memory_asset_bundle.h"
 
 using namespace tovaka;
 using test::awaitTask;
@@ -71,8 +70,8 @@ class TestTileRepository : public QObject {
         }));
     }
     qint64 tileCount() {
-        return awaitTask(
-            db_->run<qint64>([](SqlConnection& c) { return std::get<qint64>(c.scalar("SELECT COUNT(*) FROM tiles")); }));
+        return awaitTask(db_->run<qint64>(
+            [](SqlConnection& c) { return std::get<qint64>(c.scalar("SELECT COUNT(*) FROM tiles")); }));
     }
 
 private Q_SLOTS:
@@ -116,15 +115,16 @@ private Q_SLOTS:
             << "custom" << QVariant(2652) << QVariant(5) << "" << QVariant("mine") << QVariant(5) << QVariant("mine");
         QTest::newRow("custom picture without ids") << "custom" << QVariant(2652) << none << "" << none << none << none;
         QTest::newRow("mapped ARASAAC id wins, with its concept")
-            << "arasaac" << QVariant(2652) << QVariant(999) << "" << QVariant("old") << QVariant(100) << QVariant("eat");
+            << "arasaac" << QVariant(2652) << QVariant(999) << "" << QVariant("old") << QVariant(100)
+            << QVariant("eat");
         QTest::newRow("mapped id without concept keeps the tile's concept")
             << "arasaac" << QVariant(7) << none << "" << QVariant("own") << QVariant(200) << QVariant("own");
-        QTest::newRow("legacy path")
-            << "arasaac" << none << none << "pics/ARASAAC/2652.png?v=2" << none << QVariant(100) << QVariant("eat");
+        QTest::newRow("legacy path") << "arasaac" << none << none << "pics/ARASAAC/2652.png?v=2" << none
+                                     << QVariant(100) << QVariant("eat");
         QTest::newRow("known own id gains its concept")
             << "arasaac" << none << QVariant(300) << "" << none << QVariant(300) << QVariant("drink");
-        QTest::newRow("nothing resolves: own ids stay")
-            << "arasaac" << QVariant(1234) << QVariant(55) << "" << QVariant("kept") << QVariant(55) << QVariant("kept");
+        QTest::newRow("nothing resolves: own ids stay") << "arasaac" << QVariant(1234) << QVariant(55) << ""
+                                                        << QVariant("kept") << QVariant(55) << QVariant("kept");
     }
     void canonicalIdsOnCreateAndUpdate() {
         QFETCH(QString, source);
@@ -151,7 +151,8 @@ private Q_SLOTS:
         awaitTask(repo_->createTile(given));
         check();
         // An update from the original entity resolves the same way.
-        awaitTask(db_->run<void>([](SqlConnection& c) { c.execute("UPDATE tiles SET tovaka_id = NULL, concept_id = NULL"); }));
+        awaitTask(db_->run<void>(
+            [](SqlConnection& c) { c.execute("UPDATE tiles SET tovaka_id = NULL, concept_id = NULL"); }));
         awaitTask(repo_->updateTile(given));
         check();
     }
@@ -239,8 +240,10 @@ private Q_SLOTS:
     }
 
     void distinctMediaPassThrough() {
-        awaitTask(repo_->createTile(makeTile("t1", "b1").copyWith(
-            {.imagePath = QString("mine.png"), .soundSource = SoundSource::recorded, .soundPath = QString("me.wav")})));
+        awaitTask(repo_->createTile(makeTile("t1", "b1")
+                                        .copyWith({.imagePath = QString("mine.png"),
+                                                   .soundSource = SoundSource::recorded,
+                                                   .soundPath = QString("me.wav")})));
         QCOMPARE(awaitTask(repo_->getDistinctCustomImages()), QStringList{"mine.png"});
         const auto sounds = awaitTask(repo_->getDistinctRecordedAudio());
         QCOMPARE(sounds.size(), size_t(1));

@@ -1,10 +1,9 @@
 #include <QtTest>
 
-#include "support/await_task.h"
-
 #include "data/database/app_database.h"
 #include "data/repositories/watch_entities.h"
 #include "platform/system_sqlite_library.h"
+#include "support/await_task.h"
 
 using namespace tovaka;
 using test::awaitTask;
@@ -174,11 +173,13 @@ private Q_SLOTS:
             return std::vector<NameRow>{};
         });
         bool failed = false;
-        auto brokenSub = watchEntities<Named>(
-                             broken, [](const NameRow& r) { return r.id; },
-                             [](const NameRow& r) { return Named{r.id, r.name}; })
-                             .subscribe([](const Names&) { QFAIL("no list expected"); },
-                                        [&](std::exception_ptr) { failed = true; });
+        auto brokenSub =
+            watchEntities<Named>(
+                broken, [](const NameRow& r) { return r.id; },
+                [](const NameRow& r) {
+                    return Named{r.id, r.name};
+                })
+                .subscribe([](const Names&) { QFAIL("no list expected"); }, [&](std::exception_ptr) { failed = true; });
         QTRY_VERIFY(failed);
     }
 };

@@ -26,7 +26,7 @@ struct FakeTranslator {
 };
 
 QCoro::Task<std::vector<std::optional<QString>>> fakeTranslate(FakeTranslator* translator, QStringList texts,
-                                                                QString source, QString target) {
+                                                               QString source, QString target) {
     translator->calls.append({texts, source, target});
     if (!translator->failBatchStartingWith.isEmpty() && texts.first() == translator->failBatchStartingWith) {
         throw OfflineException(QStringLiteral("down"));
@@ -97,8 +97,9 @@ private slots:
     }
 
     void sameLanguageGivesEmptyResultWithoutBackend() {
-        const BoardTranslationResult result = awaitTask(service_->translateBoard(
-            QStringLiteral("לוח"), QStringLiteral("he"), {tile("1", QStringLiteral("שלום")), tile("2", QStringLiteral("  "))}));
+        const BoardTranslationResult result =
+            awaitTask(service_->translateBoard(QStringLiteral("לוח"), QStringLiteral("he"),
+                                               {tile("1", QStringLiteral("שלום")), tile("2", QStringLiteral("  "))}));
         QVERIFY(result.isEmpty());
         QCOMPARE(result.untranslatedCount, 0);
         QVERIFY(translator_.calls.isEmpty());
@@ -118,8 +119,10 @@ private slots:
         QCOMPARE(translator_.calls[0].source, QStringLiteral("en"));
         QCOMPARE(translator_.calls[0].target, QStringLiteral("ar"));
         QCOMPARE(result.updates.size(), 451);
-        QCOMPARE(result.updates[3], (TileTranslationUpdate{QStringLiteral("3"), QStringLiteral("word3!"), std::nullopt}));
-        QCOMPARE(result.updates.last(), (TileTranslationUpdate{QStringLiteral("dup"), QStringLiteral("word3!"), std::nullopt}));
+        QCOMPARE(result.updates[3],
+                 (TileTranslationUpdate{QStringLiteral("3"), QStringLiteral("word3!"), std::nullopt}));
+        QCOMPARE(result.updates.last(),
+                 (TileTranslationUpdate{QStringLiteral("dup"), QStringLiteral("word3!"), std::nullopt}));
         QCOMPARE(result.newName, std::optional<QString>(QStringLiteral("Board!")));
         QCOMPARE(result.untranslatedCount, 0);
     }
@@ -152,20 +155,24 @@ private slots:
         translator_.fixed.insert(QStringLiteral("cat"), QStringLiteral("חתול"));
         const BoardTranslationResult result = awaitTask(service_->translateBoard(
             QString(), QStringLiteral("he"),
-            {tile("t1", QStringLiteral("cat")), tile("t2", QStringLiteral("dog"), QStringLiteral("assets/images/arasaac/2349.png"))}));
+            {tile("t1", QStringLiteral("cat")),
+             tile("t2", QStringLiteral("dog"), QStringLiteral("assets/images/arasaac/2349.png"))}));
         QCOMPARE(result.updates.size(), 2);
         QCOMPARE(result.updates[0],
                  (TileTranslationUpdate{QStringLiteral("t2"), QStringLiteral("כלב"), QStringLiteral("כֶּלֶב")}));
-        QCOMPARE(result.updates[1], (TileTranslationUpdate{QStringLiteral("t1"), QStringLiteral("חתול"), std::nullopt}));
+        QCOMPARE(result.updates[1],
+                 (TileTranslationUpdate{QStringLiteral("t1"), QStringLiteral("חתול"), std::nullopt}));
         QCOMPARE(translator_.calls.size(), 1);
         QCOMPARE(translator_.calls[0].texts, QStringList{QStringLiteral("cat")});
     }
 
     void digitsCountAsEnglish() {
-        auto result = awaitTask(service_->translateBoard(QString(), QStringLiteral("en"), {tile("1", QStringLiteral("42"))}));
+        auto result =
+            awaitTask(service_->translateBoard(QString(), QStringLiteral("en"), {tile("1", QStringLiteral("42"))}));
         QVERIFY(result.isEmpty());
         QVERIFY(translator_.calls.isEmpty());
-        result = awaitTask(service_->translateBoard(QString(), QStringLiteral("he"), {tile("1", QStringLiteral("42"))}));
+        result =
+            awaitTask(service_->translateBoard(QString(), QStringLiteral("he"), {tile("1", QStringLiteral("42"))}));
         QCOMPARE(translator_.calls.size(), 1);
         QCOMPARE(translator_.calls[0].source, QStringLiteral("en"));
     }
@@ -179,9 +186,10 @@ private slots:
         QTest::newRow("arasaac field") << QVariant() << QVariant(2349) << QString() << QVariant(12);
         QTest::newRow("arasaac path") << QVariant() << QVariant() << QStringLiteral("x/assets/images/arasaac/2349.png")
                                       << QVariant(12);
-        QTest::newRow("unmapped arasaac") << QVariant() << QVariant(1) << QStringLiteral("assets/images/tovaka/7.png")
-                                          << QVariant();
-        QTest::newRow("own path") << QVariant() << QVariant() << QStringLiteral("assets/images/tovaka/7.png") << QVariant(7);
+        QTest::newRow("unmapped arasaac")
+            << QVariant() << QVariant(1) << QStringLiteral("assets/images/tovaka/7.png") << QVariant();
+        QTest::newRow("own path") << QVariant() << QVariant() << QStringLiteral("assets/images/tovaka/7.png")
+                                  << QVariant(7);
         QTest::newRow("too large") << QVariant() << QVariant() << QStringLiteral("assets/images/tovaka/99999999999.png")
                                    << QVariant();
         QTest::newRow("not at end") << QVariant() << QVariant() << QStringLiteral("assets/images/tovaka/7.png.bak")

@@ -98,8 +98,10 @@ private slots:
         QCOMPARE(hit.provider, QStringLiteral("pixabay"));
         QCOMPARE(hit.width, std::optional<int>(12));
         QCOMPARE(hit.height, std::nullopt);
-        QVERIFY_THROWS_EXCEPTION(ReplyFormatException, WebImageResult::fromJson(Json::parse(R"({"id": 1, "width": "x"})")));
-        QVERIFY_THROWS_EXCEPTION(ReplyFormatException, WebImageResult::fromJson(Json::parse(R"({"id": 1, "author": 5})")));
+        QVERIFY_THROWS_EXCEPTION(ReplyFormatException,
+                                 WebImageResult::fromJson(Json::parse(R"({"id": 1, "width": "x"})")));
+        QVERIFY_THROWS_EXCEPTION(ReplyFormatException,
+                                 WebImageResult::fromJson(Json::parse(R"({"id": 1, "author": 5})")));
     }
 
     void malformedHitFailsTheSearchPlainly() {
@@ -115,12 +117,13 @@ private slots:
         QTest::addColumn<int>("retryAfter");  // -1: none
         QTest::newRow("429 plain") << 429 << QByteArray(R"({"detail": "slow down"})")
                                    << int(ImageSearchFailure::rateLimited) << -1;
-        QTest::newRow("400 rate code") << 400
-                                       << QByteArray(R"({"detail": {"code": "image_search_rate_limited", "retry_after": 12.7}})")
-                                       << int(ImageSearchFailure::rateLimited) << 12;
+        QTest::newRow("400 rate code")
+            << 400 << QByteArray(R"({"detail": {"code": "image_search_rate_limited", "retry_after": 12.7}})")
+            << int(ImageSearchFailure::rateLimited) << 12;
         QTest::newRow("422 blocked") << 422 << QByteArray(R"({"detail": {"code": "image_search_blocked_term"}})")
                                      << int(ImageSearchFailure::blocked) << -1;
-        QTest::newRow("500") << 500 << QByteArray(R"({"detail": "boom"})") << int(ImageSearchFailure::unavailable) << -1;
+        QTest::newRow("500") << 500 << QByteArray(R"({"detail": "boom"})") << int(ImageSearchFailure::unavailable)
+                             << -1;
     }
 
     void errorMapping() {

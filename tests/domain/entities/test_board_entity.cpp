@@ -1,38 +1,63 @@
+#include <QTest>
+#include <ctime>
+
 #include "core/util/json_format_exception.h"
 #include "domain/entities/board_entity.h"
-
-#include <QTest>
-
 #include "support/entity_test_helpers.h"
-#include <ctime>
 
 using namespace tovaka;
 using Json = nlohmann::ordered_json;
 
 namespace {
 
-const QStringList kJsonKeys = {
-    "id", "name", "description", "gridColumns", "gridRows", "backgroundColor", "keepBackgroundOnNavigation",
-    "showReadingLine", "readingLinePosition", "readingLineDisplayMode", "defaultTileShape", "defaultTextScale",
-    "defaultImageScale", "tileDisplayMode", "visibleColumns", "corePackColumns", "dynamicRowEnabled",
-    "dynamicRowColor", "creationMethod", "isTemplate", "isLocked", "sortOrder", "isFolder", "folderId",
-    "folderColor", "cardBorderColor", "createdAt", "updatedAt", "deletedAt", "lastSyncedAt", "remoteRole",
-    "remoteCounterpartUserId", "remoteCounterpartEmail", "accountUserId", "serverRevisionUs"};
+const QStringList kJsonKeys = {"id",
+                               "name",
+                               "description",
+                               "gridColumns",
+                               "gridRows",
+                               "backgroundColor",
+                               "keepBackgroundOnNavigation",
+                               "showReadingLine",
+                               "readingLinePosition",
+                               "readingLineDisplayMode",
+                               "defaultTileShape",
+                               "defaultTextScale",
+                               "defaultImageScale",
+                               "tileDisplayMode",
+                               "visibleColumns",
+                               "corePackColumns",
+                               "dynamicRowEnabled",
+                               "dynamicRowColor",
+                               "creationMethod",
+                               "isTemplate",
+                               "isLocked",
+                               "sortOrder",
+                               "isFolder",
+                               "folderId",
+                               "folderColor",
+                               "cardBorderColor",
+                               "createdAt",
+                               "updatedAt",
+                               "deletedAt",
+                               "lastSyncedAt",
+                               "remoteRole",
+                               "remoteCounterpartUserId",
+                               "remoteCounterpartEmail",
+                               "accountUserId",
+                               "serverRevisionUs"};
 
-const QStringList kSyncRemovedKeys = {"lastSyncedAt", "remoteRole", "remoteCounterpartUserId",
+const QStringList kSyncRemovedKeys = {"lastSyncedAt",           "remoteRole",    "remoteCounterpartUserId",
                                       "remoteCounterpartEmail", "accountUserId", "serverRevisionUs"};
 
 using tovaka::test::keysOf;
 using tovaka::test::local;
 using tovaka::test::textOf;
 
-Timestamp utc(int y, int mo, int d, int h, int mi, int s = 0, int us = 0)
-{
+Timestamp utc(int y, int mo, int d, int h, int mi, int s = 0, int us = 0) {
     return *Timestamp::fromUtcFields(y, mo, d, h, mi, s, us);
 }
 
-BoardEntity minimalBoard()
-{
+BoardEntity minimalBoard() {
     return BoardEntity{.id = QStringLiteral("b-1"),
                        .name = QStringLiteral("Food"),
                        .createdAt = local(2024, 1, 15, 10, 0),
@@ -40,8 +65,7 @@ BoardEntity minimalBoard()
 }
 
 // Every field away from its default, local and UTC times mixed, microseconds in some.
-BoardEntity fullBoard()
-{
+BoardEntity fullBoard() {
     return BoardEntity{
         .id = QStringLiteral("9b2f6a1e-3c4d-4e5f-8a9b-0c1d2e3f4a5b"),
         .name = QStringLiteral("אוכל"),
@@ -82,8 +106,7 @@ BoardEntity fullBoard()
     };
 }
 
-Json minimalJson()
-{
+Json minimalJson() {
     return Json{{"id", "b-1"},
                 {"name", "Food"},
                 {"createdAt", "2024-01-15T10:00:00.000"},
@@ -92,17 +115,44 @@ Json minimalJson()
 
 #define SAME(field) QVERIFY2(actual.field == expected.field, #field)
 
-void compareAllFields(const BoardEntity& actual, const BoardEntity& expected)
-{
-    SAME(id); SAME(name); SAME(description); SAME(gridColumns); SAME(gridRows); SAME(backgroundColor);
-    SAME(keepBackgroundOnNavigation); SAME(showReadingLine); SAME(readingLinePosition);
-    SAME(readingLineDisplayMode); SAME(defaultTileShape); SAME(defaultTextScale); SAME(defaultImageScale);
-    SAME(tileDisplayMode); SAME(visibleColumns); SAME(corePackColumns); SAME(dynamicRowEnabled);
-    SAME(dynamicRowColor); SAME(creationMethod); SAME(isTemplate); SAME(isLocked); SAME(sortOrder);
-    SAME(isFolder); SAME(folderId); SAME(folderColor); SAME(cardBorderColor); SAME(syncMode);
+void compareAllFields(const BoardEntity& actual, const BoardEntity& expected) {
+    SAME(id);
+    SAME(name);
+    SAME(description);
+    SAME(gridColumns);
+    SAME(gridRows);
+    SAME(backgroundColor);
+    SAME(keepBackgroundOnNavigation);
+    SAME(showReadingLine);
+    SAME(readingLinePosition);
+    SAME(readingLineDisplayMode);
+    SAME(defaultTileShape);
+    SAME(defaultTextScale);
+    SAME(defaultImageScale);
+    SAME(tileDisplayMode);
+    SAME(visibleColumns);
+    SAME(corePackColumns);
+    SAME(dynamicRowEnabled);
+    SAME(dynamicRowColor);
+    SAME(creationMethod);
+    SAME(isTemplate);
+    SAME(isLocked);
+    SAME(sortOrder);
+    SAME(isFolder);
+    SAME(folderId);
+    SAME(folderColor);
+    SAME(cardBorderColor);
+    SAME(syncMode);
     // Timestamp equality includes the local/UTC flag.
-    SAME(createdAt); SAME(updatedAt); SAME(deletedAt); SAME(lastSyncedAt); SAME(remoteRole);
-    SAME(remoteCounterpartUserId); SAME(remoteCounterpartEmail); SAME(accountUserId); SAME(serverRevisionUs);
+    SAME(createdAt);
+    SAME(updatedAt);
+    SAME(deletedAt);
+    SAME(lastSyncedAt);
+    SAME(remoteRole);
+    SAME(remoteCounterpartUserId);
+    SAME(remoteCounterpartEmail);
+    SAME(accountUserId);
+    SAME(serverRevisionUs);
 }
 
 #undef SAME
@@ -113,15 +163,13 @@ class TestBoardEntity : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         // A fixed zone at UTC+2 without daylight saving, so local texts and the UTC forms are predictable.
         qputenv("TZ", "EET-2");
         tzset();
     }
 
-    void minimalObjectGivesDefaults()
-    {
+    void minimalObjectGivesDefaults() {
         const BoardEntity b = BoardEntity::fromJson(minimalJson());
         QCOMPARE(b.id, QStringLiteral("b-1"));
         QCOMPARE(b.name, QStringLiteral("Food"));
@@ -136,8 +184,7 @@ private slots:
         QCOMPARE(b.defaultImageScale, 1.0);
         QCOMPARE(b.tileDisplayMode, TileDisplayMode::pictureAndWord);
         QCOMPARE(b.creationMethod, QStringLiteral("unknown"));
-        QVERIFY(!b.keepBackgroundOnNavigation && !b.dynamicRowEnabled && !b.isTemplate && !b.isLocked
-                && !b.isFolder);
+        QVERIFY(!b.keepBackgroundOnNavigation && !b.dynamicRowEnabled && !b.isTemplate && !b.isLocked && !b.isFolder);
         QCOMPARE(b.visibleColumns, 0);
         QCOMPARE(b.corePackColumns, 0);
         QCOMPARE(b.sortOrder, 0);
@@ -152,43 +199,69 @@ private slots:
         compareAllFields(minimalBoard(), b);
     }
 
-    void nullValuesReadAsDefaults()
-    {
+    void nullValuesReadAsDefaults() {
         Json json = minimalJson();
         for (const QString& key : kJsonKeys) {
-            if (!json.contains(key.toStdString()))
-                json[key.toStdString()] = nullptr;
+            if (!json.contains(key.toStdString())) json[key.toStdString()] = nullptr;
         }
         compareAllFields(BoardEntity::fromJson(json), minimalBoard());
     }
 
-    void readsValuesLeniently_data()
-    {
+    void readsValuesLeniently_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");  // JSON text
         QTest::addColumn<QString>("field");  // what to check, see below
         QTest::addColumn<QString>("expected");
-        QTest::newRow("syncMode ignored") << "syncMode" << R"("localOnly")" << "syncMode" << "synced";
-        QTest::newRow("integer scale") << "defaultTextScale" << "2" << "defaultTextScale" << "2";
-        QTest::newRow("real scale") << "defaultImageScale" << "0.5" << "defaultImageScale" << "0.5";
-        QTest::newRow("unknown position") << "readingLinePosition" << R"("middle")" << "readingLinePosition" << "top";
-        QTest::newRow("wrong-case position") << "readingLinePosition" << R"("Bottom")" << "readingLinePosition"
+        QTest::newRow("syncMode ignored") << "syncMode"
+                                          << R"("localOnly")"
+                                          << "syncMode"
+                                          << "synced";
+        QTest::newRow("integer scale") << "defaultTextScale"
+                                       << "2"
+                                       << "defaultTextScale"
+                                       << "2";
+        QTest::newRow("real scale") << "defaultImageScale"
+                                    << "0.5"
+                                    << "defaultImageScale"
+                                    << "0.5";
+        QTest::newRow("unknown position") << "readingLinePosition"
+                                          << R"("middle")"
+                                          << "readingLinePosition"
+                                          << "top";
+        QTest::newRow("wrong-case position") << "readingLinePosition"
+                                             << R"("Bottom")"
+                                             << "readingLinePosition"
                                              << "top";
-        QTest::newRow("wrong-case tile mode") << "tileDisplayMode" << R"("WordOnly")" << "tileDisplayMode"
+        QTest::newRow("wrong-case tile mode") << "tileDisplayMode"
+                                              << R"("WordOnly")"
+                                              << "tileDisplayMode"
                                               << "pictureAndWord";
-        QTest::newRow("unknown shape") << "defaultTileShape" << R"("hexagon")" << "defaultTileShape" << "rounded";
-        QTest::newRow("unknown line mode") << "readingLineDisplayMode" << R"("big")" << "readingLineDisplayMode"
+        QTest::newRow("unknown shape") << "defaultTileShape"
+                                       << R"("hexagon")"
+                                       << "defaultTileShape"
+                                       << "rounded";
+        QTest::newRow("unknown line mode") << "readingLineDisplayMode"
+                                           << R"("big")"
+                                           << "readingLineDisplayMode"
                                            << "pictureAndWord";
-        QTest::newRow("known line mode") << "readingLineDisplayMode" << R"("pictureOnly")"
-                                         << "readingLineDisplayMode" << "pictureOnly";
-        QTest::newRow("UTC time") << "updatedAt" << R"("2024-01-15T08:00:00.000Z")" << "updatedAt"
+        QTest::newRow("known line mode") << "readingLineDisplayMode"
+                                         << R"("pictureOnly")"
+                                         << "readingLineDisplayMode"
+                                         << "pictureOnly";
+        QTest::newRow("UTC time") << "updatedAt"
+                                  << R"("2024-01-15T08:00:00.000Z")"
+                                  << "updatedAt"
                                   << "2024-01-15T08:00:00.000Z";
-        QTest::newRow("offset time is UTC") << "updatedAt" << R"("2024-01-15T10:00:00+02:00")" << "updatedAt"
+        QTest::newRow("offset time is UTC") << "updatedAt"
+                                            << R"("2024-01-15T10:00:00+02:00")"
+                                            << "updatedAt"
                                             << "2024-01-15T08:00:00.000Z";
-        QTest::newRow("unknown key ignored") << "colour" << "42" << "gridColumns" << "4";
+        QTest::newRow("unknown key ignored") << "colour"
+                                             << "42"
+                                             << "gridColumns"
+                                             << "4";
     }
-    void readsValuesLeniently()
-    {
+    void readsValuesLeniently() {
         QFETCH(QString, key);
         QFETCH(QString, value);
         QFETCH(QString, field);
@@ -211,40 +284,65 @@ private slots:
         QCOMPARE(actual, expected);
     }
 
-    void strictTypeFailures_data()
-    {
+    void strictTypeFailures_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");  // JSON text; empty removes the key
-        QTest::newRow("id missing") << "id" << "";
-        QTest::newRow("id null") << "id" << "null";
-        QTest::newRow("id number") << "id" << "12";
-        QTest::newRow("name missing") << "name" << "";
-        QTest::newRow("name bool") << "name" << "true";
-        QTest::newRow("createdAt missing") << "createdAt" << "";
-        QTest::newRow("createdAt null") << "createdAt" << "null";
-        QTest::newRow("createdAt number") << "createdAt" << "1705312800";
-        QTest::newRow("createdAt not a date") << "createdAt" << R"("yesterday")";
-        QTest::newRow("updatedAt missing") << "updatedAt" << "";
-        QTest::newRow("updatedAt invalid") << "updatedAt" << R"("2024-13-45T10:00:00")";
-        QTest::newRow("deletedAt invalid") << "deletedAt" << R"("soon")";
-        QTest::newRow("lastSyncedAt invalid") << "lastSyncedAt" << R"("")";
-        QTest::newRow("lastSyncedAt number") << "lastSyncedAt" << "0";
-        QTest::newRow("gridColumns text") << "gridColumns" << R"("4")";
-        QTest::newRow("gridRows real") << "gridRows" << "4.0";
-        QTest::newRow("gridRows too large") << "gridRows" << "4294967296";
-        QTest::newRow("sortOrder real") << "sortOrder" << "1.5";
-        QTest::newRow("serverRevisionUs real") << "serverRevisionUs" << "1.0";
-        QTest::newRow("serverRevisionUs text") << "serverRevisionUs" << R"("123")";
-        QTest::newRow("defaultTextScale text") << "defaultTextScale" << R"("1.0")";
-        QTest::newRow("isTemplate number") << "isTemplate" << "1";
-        QTest::newRow("showReadingLine text") << "showReadingLine" << R"("true")";
-        QTest::newRow("readingLinePosition number") << "readingLinePosition" << "0";
-        QTest::newRow("description number") << "description" << "5";
-        QTest::newRow("folderId object") << "folderId" << "{}";
-        QTest::newRow("backgroundColor array") << "backgroundColor" << "[]";
+        QTest::newRow("id missing") << "id"
+                                    << "";
+        QTest::newRow("id null") << "id"
+                                 << "null";
+        QTest::newRow("id number") << "id"
+                                   << "12";
+        QTest::newRow("name missing") << "name"
+                                      << "";
+        QTest::newRow("name bool") << "name"
+                                   << "true";
+        QTest::newRow("createdAt missing") << "createdAt"
+                                           << "";
+        QTest::newRow("createdAt null") << "createdAt"
+                                        << "null";
+        QTest::newRow("createdAt number") << "createdAt"
+                                          << "1705312800";
+        QTest::newRow("createdAt not a date") << "createdAt"
+                                              << R"("yesterday")";
+        QTest::newRow("updatedAt missing") << "updatedAt"
+                                           << "";
+        QTest::newRow("updatedAt invalid") << "updatedAt"
+                                           << R"("2024-13-45T10:00:00")";
+        QTest::newRow("deletedAt invalid") << "deletedAt"
+                                           << R"("soon")";
+        QTest::newRow("lastSyncedAt invalid") << "lastSyncedAt"
+                                              << R"("")";
+        QTest::newRow("lastSyncedAt number") << "lastSyncedAt"
+                                             << "0";
+        QTest::newRow("gridColumns text") << "gridColumns"
+                                          << R"("4")";
+        QTest::newRow("gridRows real") << "gridRows"
+                                       << "4.0";
+        QTest::newRow("gridRows too large") << "gridRows"
+                                            << "4294967296";
+        QTest::newRow("sortOrder real") << "sortOrder"
+                                        << "1.5";
+        QTest::newRow("serverRevisionUs real") << "serverRevisionUs"
+                                               << "1.0";
+        QTest::newRow("serverRevisionUs text") << "serverRevisionUs"
+                                               << R"("123")";
+        QTest::newRow("defaultTextScale text") << "defaultTextScale"
+                                               << R"("1.0")";
+        QTest::newRow("isTemplate number") << "isTemplate"
+                                           << "1";
+        QTest::newRow("showReadingLine text") << "showReadingLine"
+                                              << R"("true")";
+        QTest::newRow("readingLinePosition number") << "readingLinePosition"
+                                                    << "0";
+        QTest::newRow("description number") << "description"
+                                            << "5";
+        QTest::newRow("folderId object") << "folderId"
+                                         << "{}";
+        QTest::newRow("backgroundColor array") << "backgroundColor"
+                                               << "[]";
     }
-    void strictTypeFailures()
-    {
+    void strictTypeFailures() {
         QFETCH(QString, key);
         QFETCH(QString, value);
         Json json = minimalJson();
@@ -260,14 +358,12 @@ private slots:
         }
     }
 
-    void notAnObjectFails()
-    {
+    void notAnObjectFails() {
         QVERIFY_THROWS_EXCEPTION(JsonFormatException, BoardEntity::fromJson(Json::array()));
         QVERIFY_THROWS_EXCEPTION(JsonFormatException, BoardEntity::fromJson(Json("board")));
     }
 
-    void toJsonHasAllKeysInOrder()
-    {
+    void toJsonHasAllKeysInOrder() {
         const Json json = minimalBoard().toJson();
         QCOMPARE(json.size(), std::size_t(35));
         QCOMPARE(keysOf(json), kJsonKeys);
@@ -286,8 +382,7 @@ private slots:
         QVERIFY(text.find(R"("showReadingLine":true,)") != std::string::npos);
     }
 
-    void toJsonWritesValues()
-    {
+    void toJsonWritesValues() {
         const Json json = fullBoard().toJson();
         QCOMPARE(textOf(json.at("readingLinePosition")), QStringLiteral("bottom"));
         QCOMPARE(textOf(json.at("defaultTileShape")), QStringLiteral("ellipse"));
@@ -300,8 +395,7 @@ private slots:
         QCOMPARE(textOf(json.at("name")), QStringLiteral("אוכל"));
     }
 
-    void roundTripReproducesEveryField()
-    {
+    void roundTripReproducesEveryField() {
         const BoardEntity full = fullBoard();
         compareAllFields(BoardEntity::fromJson(full.toJson()), full);
         // Through text as well, as undo snapshots and exports store it.
@@ -309,21 +403,18 @@ private slots:
         compareAllFields(BoardEntity::fromJson(minimalBoard().toJson()), minimalBoard());
     }
 
-    void roundTripDropsLocalOnlySyncMode()
-    {
+    void roundTripDropsLocalOnlySyncMode() {
         const BoardEntity b = minimalBoard().copyWith({.syncMode = BoardSyncMode::localOnly});
         QCOMPARE(b.syncMode, BoardSyncMode::localOnly);
         QCOMPARE(BoardEntity::fromJson(b.toJson()).syncMode, BoardSyncMode::synced);
     }
 
-    void toSyncJsonWritesUtcAndDropsAccountKeys()
-    {
+    void toSyncJsonWritesUtcAndDropsAccountKeys() {
         const BoardEntity full = fullBoard();
         const Json sync = full.toSyncJson();
         QCOMPARE(sync.size(), std::size_t(29));
         QStringList expectedKeys = kJsonKeys;
-        for (const QString& key : kSyncRemovedKeys)
-            expectedKeys.removeOne(key);
+        for (const QString& key : kSyncRemovedKeys) expectedKeys.removeOne(key);
         QCOMPARE(keysOf(sync), expectedKeys);
         QVERIFY(!sync.contains("accountUserId"));
         // Local 10:30 at UTC+2 is 08:30 UTC; a UTC time stays as it is.
@@ -339,8 +430,7 @@ private slots:
         QVERIFY(back.deletedAt->isAtSameMomentAs(*full.deletedAt));
     }
 
-    void toSyncJsonOfMinimalBoard()
-    {
+    void toSyncJsonOfMinimalBoard() {
         const Json sync = minimalBoard().toSyncJson();
         QCOMPARE(sync.size(), std::size_t(29));
         QCOMPARE(textOf(sync.at("createdAt")), QStringLiteral("2024-01-15T08:00:00.000Z"));
@@ -349,8 +439,7 @@ private slots:
         QVERIFY(!sync.contains("serverRevisionUs"));
     }
 
-    void copyWithThreeStates()
-    {
+    void copyWithThreeStates() {
         const BoardEntity full = fullBoard();
 
         const BoardEntity kept = full.copyWith({});
@@ -365,8 +454,8 @@ private slots:
         QVERIFY(!cleared.serverRevisionUs);
         QCOMPARE(cleared.accountUserId, full.accountUserId);
 
-        const BoardEntity moved = minimalBoard().copyWith({.folderId = QStringLiteral("f-2"),
-                                                           .lastSyncedAt = utc(2024, 5, 1, 0, 0)});
+        const BoardEntity moved =
+            minimalBoard().copyWith({.folderId = QStringLiteral("f-2"), .lastSyncedAt = utc(2024, 5, 1, 0, 0)});
         QCOMPARE(moved.folderId, std::optional(QStringLiteral("f-2")));
         QCOMPARE(moved.lastSyncedAt, std::optional(utc(2024, 5, 1, 0, 0)));
 
@@ -381,8 +470,7 @@ private slots:
         QCOMPARE(nulled.backgroundColor, full.backgroundColor);
     }
 
-    void copyWithNeverChangesFixedFields()
-    {
+    void copyWithNeverChangesFixedFields() {
         const BoardEntity full = fullBoard();
         const BoardEntity changed = full.copyWith({
             .id = QStringLiteral("other"),

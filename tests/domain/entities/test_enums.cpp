@@ -1,6 +1,6 @@
-#include "domain/entities/enums.h"
-
 #include <QTest>
+
+#include "domain/entities/enums.h"
 
 using namespace tovaka;
 
@@ -9,8 +9,7 @@ namespace {
 // Checks value at `index` of E: its name reads back to the same value, the position is dense, and the
 // diagnostic text is "Type.name".
 template <StoredEnum E>
-void checkRoundTrip(int index, const QString& expectedDebugText)
-{
+void checkRoundTrip(int index, const QString& expectedDebugText) {
     const E value = allValues<E>().at(static_cast<std::size_t>(index));
     QCOMPARE(static_cast<int>(value), index);
     const std::optional<E> readBack = enumFromName<E>(storedName(value));
@@ -20,8 +19,7 @@ void checkRoundTrip(int index, const QString& expectedDebugText)
 }
 
 template <StoredEnum E>
-void addRoundTripRows()
-{
+void addRoundTripRows() {
     for (const E value : allValues<E>()) {
         const QString text = enumDebugText(value);
         QTest::newRow(qPrintable(text)) << text.section(QLatin1Char('.'), 0, 0) << static_cast<int>(value) << text;
@@ -30,8 +28,7 @@ void addRoundTripRows()
 
 // The enum types by name, so that one data-driven test covers all thirteen.
 template <typename F>
-bool dispatch(const QString& type, F&& f)
-{
+bool dispatch(const QString& type, F&& f) {
     if (type == u"WordCategory") return f(WordCategory{}), true;
     if (type == u"TileShape") return f(TileShape{}), true;
     if (type == u"TileAction") return f(TileAction{}), true;
@@ -54,8 +51,7 @@ class TestEnums : public QObject {
     Q_OBJECT
 
 private slots:
-    void everyValueRoundTripsByName_data()
-    {
+    void everyValueRoundTripsByName_data() {
         QTest::addColumn<QString>("type");
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("debugText");
@@ -73,8 +69,7 @@ private slots:
         addRoundTripRows<BoardSyncMode>();
         addRoundTripRows<TileStyle>();
     }
-    void everyValueRoundTripsByName()
-    {
+    void everyValueRoundTripsByName() {
         QFETCH(QString, type);
         QFETCH(int, index);
         QFETCH(QString, debugText);
@@ -83,8 +78,7 @@ private slots:
     }
 
     // Positions are used by pickers and the organizer: pin the count and some names at their positions.
-    void declaredOrder_data()
-    {
+    void declaredOrder_data() {
         QTest::addColumn<QString>("type");
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("index");
@@ -106,8 +100,7 @@ private slots:
         QTest::newRow("BoardSyncMode 1") << "BoardSyncMode" << 2 << 1 << "localOnly";
         QTest::newRow("TileStyle 1") << "TileStyle" << 2 << 1 << "simple";
     }
-    void declaredOrder()
-    {
+    void declaredOrder() {
         QFETCH(QString, type);
         QFETCH(int, count);
         QFETCH(int, index);
@@ -119,8 +112,7 @@ private slots:
         });
     }
 
-    void exactReadingIsCaseSensitive()
-    {
+    void exactReadingIsCaseSensitive() {
         QCOMPARE(enumFromName<ReadingLinePosition>("bottom"), std::optional(ReadingLinePosition::bottom));
         QCOMPARE(enumFromName<ReadingLinePosition>("Bottom"), std::nullopt);
         QCOMPARE(enumFromName<ReadingLinePosition>("Top"), std::nullopt);
@@ -132,20 +124,19 @@ private slots:
                  TileDisplayMode::pictureOnly);
     }
 
-    void parseWordCategory_data()
-    {
+    void parseWordCategory_data() {
         QTest::addColumn<std::optional<QString>>("name");
         QTest::addColumn<WordCategory>("fallback");
         QTest::addColumn<WordCategory>("expected");
         const auto text = [](const char* s) { return std::optional<QString>(QString::fromUtf8(s)); };
         const auto fn = WordCategory::functionWord;
         QTest::newRow("Descriptor") << text("Descriptor") << fn << WordCategory::adjective;
-        QTest::newRow("descriptor ignores fallback") << text("descriptor") << WordCategory::noun
-                                                     << WordCategory::adjective;
+        QTest::newRow("descriptor ignores fallback")
+            << text("descriptor") << WordCategory::noun << WordCategory::adjective;
         QTest::newRow("MISC") << text("MISC") << fn << WordCategory::functionWord;
         QTest::newRow("social ignores fallback") << text("social") << WordCategory::noun << WordCategory::functionWord;
-        QTest::newRow("Question ignores fallback") << text("Question") << WordCategory::emotion
-                                                   << WordCategory::functionWord;
+        QTest::newRow("Question ignores fallback")
+            << text("Question") << WordCategory::emotion << WordCategory::functionWord;
         QTest::newRow("Noun") << text("Noun") << fn << WordCategory::noun;
         QTest::newRow("FunctionWord") << text("FunctionWord") << WordCategory::noun << WordCategory::functionWord;
         QTest::newRow("functionword") << text("functionword") << WordCategory::noun << WordCategory::functionWord;
@@ -156,22 +147,19 @@ private slots:
         QTest::newRow("missing gives fallback") << std::optional<QString>() << WordCategory::verb << WordCategory::verb;
         QTest::newRow("padded is not trimmed") << text(" noun") << WordCategory::verb << WordCategory::verb;
     }
-    void parseWordCategory()
-    {
+    void parseWordCategory() {
         QFETCH(std::optional<QString>, name);
         QFETCH(WordCategory, fallback);
         QFETCH(WordCategory, expected);
         QCOMPARE(tovaka::parseWordCategory(name, fallback), expected);
     }
 
-    void parseWordCategoryDefaultFallback()
-    {
+    void parseWordCategoryDefaultFallback() {
         QCOMPARE(tovaka::parseWordCategory(std::nullopt), WordCategory::functionWord);
         QCOMPARE(tovaka::parseWordCategory(QStringLiteral("Verb")), WordCategory::verb);
     }
 
-    void namedReaders()
-    {
+    void namedReaders() {
         QCOMPARE(boardSyncModeFromName(QStringLiteral("localOnly")), BoardSyncMode::localOnly);
         QCOMPARE(boardSyncModeFromName(QStringLiteral("localonly")), BoardSyncMode::synced);
         QCOMPARE(boardSyncModeFromName(std::nullopt), BoardSyncMode::synced);

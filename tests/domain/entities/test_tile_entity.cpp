@@ -1,30 +1,61 @@
+#include <QTest>
+#include <ctime>
+
 #include "core/util/json_format_exception.h"
 #include "domain/entities/tile_entity.h"
-
-#include <QTest>
-
 #include "support/entity_test_helpers.h"
-#include <ctime>
 
 using namespace tovaka;
 using Json = nlohmann::ordered_json;
 
 namespace {
 
-const QStringList kJsonKeys = {
-    "id", "boardId", "wordHebrew", "wordCategory", "imageSource", "imagePath", "tovakaId", "conceptId",
-    "imagePinned", "arasaacId", "source", "soundSource", "soundPath", "backgroundColor", "textColor",
-    "borderColor", "borderWidth", "tileShape", "tileAction", "navigationBoardId", "actionTarget", "textScale",
-    "imageScale", "displayMode", "speakOnNavigate", "isAnchored", "isCorePack", "isDynamicRow", "nikudText",
-    "animationPlayMode", "animationLineMode", "animationShowBackground", "gridColumn", "gridRow",
-    "gridColumnSpan", "gridRowSpan", "sortOrder", "createdAt", "updatedAt", "deletedAt"};
+const QStringList kJsonKeys = {"id",
+                               "boardId",
+                               "wordHebrew",
+                               "wordCategory",
+                               "imageSource",
+                               "imagePath",
+                               "tovakaId",
+                               "conceptId",
+                               "imagePinned",
+                               "arasaacId",
+                               "source",
+                               "soundSource",
+                               "soundPath",
+                               "backgroundColor",
+                               "textColor",
+                               "borderColor",
+                               "borderWidth",
+                               "tileShape",
+                               "tileAction",
+                               "navigationBoardId",
+                               "actionTarget",
+                               "textScale",
+                               "imageScale",
+                               "displayMode",
+                               "speakOnNavigate",
+                               "isAnchored",
+                               "isCorePack",
+                               "isDynamicRow",
+                               "nikudText",
+                               "animationPlayMode",
+                               "animationLineMode",
+                               "animationShowBackground",
+                               "gridColumn",
+                               "gridRow",
+                               "gridColumnSpan",
+                               "gridRowSpan",
+                               "sortOrder",
+                               "createdAt",
+                               "updatedAt",
+                               "deletedAt"};
 
 using tovaka::test::keysOf;
 using tovaka::test::local;
 using tovaka::test::textOf;
 
-TileEntity minimalTile()
-{
+TileEntity minimalTile() {
     return TileEntity{.id = QStringLiteral("t-1"),
                       .boardId = QStringLiteral("b-1"),
                       .wordHebrew = QStringLiteral("מים"),
@@ -34,8 +65,7 @@ TileEntity minimalTile()
 }
 
 // Every field away from its default, with an action target.
-TileEntity fullTile()
-{
+TileEntity fullTile() {
     return TileEntity{
         .id = QStringLiteral("0f8e7d6c-5b4a-4392-8170-6f5e4d3c2b1a"),
         .boardId = QStringLiteral("board-7"),
@@ -80,8 +110,7 @@ TileEntity fullTile()
     };
 }
 
-Json minimalJson()
-{
+Json minimalJson() {
     return Json{{"id", "t-1"},
                 {"boardId", "b-1"},
                 {"wordHebrew", "מים"},
@@ -91,22 +120,52 @@ Json minimalJson()
 
 #define SAME(field) QVERIFY2(actual.field == expected.field, #field)
 
-void compareAllFields(const TileEntity& actual, const TileEntity& expected)
-{
-    SAME(id); SAME(boardId); SAME(wordHebrew); SAME(wordCategory); SAME(imageSource); SAME(imagePath);
-    SAME(tovakaId); SAME(conceptId); SAME(imagePinned); SAME(arasaacId); SAME(source); SAME(soundSource);
-    SAME(soundPath); SAME(backgroundColor); SAME(textColor); SAME(borderColor); SAME(borderWidth);
-    SAME(tileShape); SAME(tileAction); SAME(navigationBoardId); SAME(actionTarget); SAME(textScale);
-    SAME(imageScale); SAME(displayMode); SAME(speakOnNavigate); SAME(isAnchored); SAME(isCorePack);
-    SAME(isDynamicRow); SAME(nikudText); SAME(animationPlayMode); SAME(animationLineMode);
-    SAME(animationShowBackground); SAME(gridColumn); SAME(gridRow); SAME(gridColumnSpan); SAME(gridRowSpan);
-    SAME(sortOrder); SAME(createdAt); SAME(updatedAt); SAME(deletedAt);
+void compareAllFields(const TileEntity& actual, const TileEntity& expected) {
+    SAME(id);
+    SAME(boardId);
+    SAME(wordHebrew);
+    SAME(wordCategory);
+    SAME(imageSource);
+    SAME(imagePath);
+    SAME(tovakaId);
+    SAME(conceptId);
+    SAME(imagePinned);
+    SAME(arasaacId);
+    SAME(source);
+    SAME(soundSource);
+    SAME(soundPath);
+    SAME(backgroundColor);
+    SAME(textColor);
+    SAME(borderColor);
+    SAME(borderWidth);
+    SAME(tileShape);
+    SAME(tileAction);
+    SAME(navigationBoardId);
+    SAME(actionTarget);
+    SAME(textScale);
+    SAME(imageScale);
+    SAME(displayMode);
+    SAME(speakOnNavigate);
+    SAME(isAnchored);
+    SAME(isCorePack);
+    SAME(isDynamicRow);
+    SAME(nikudText);
+    SAME(animationPlayMode);
+    SAME(animationLineMode);
+    SAME(animationShowBackground);
+    SAME(gridColumn);
+    SAME(gridRow);
+    SAME(gridColumnSpan);
+    SAME(gridRowSpan);
+    SAME(sortOrder);
+    SAME(createdAt);
+    SAME(updatedAt);
+    SAME(deletedAt);
 }
 
 #undef SAME
 
-Json withValue(const QString& key, const QString& value)
-{
+Json withValue(const QString& key, const QString& value) {
     Json json = minimalJson();
     if (value.isEmpty())
         json.erase(key.toStdString());
@@ -121,14 +180,12 @@ class TestTileEntity : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         qputenv("TZ", "EET-2");
         tzset();
     }
 
-    void minimalObjectGivesDefaults()
-    {
+    void minimalObjectGivesDefaults() {
         const TileEntity t = TileEntity::fromJson(minimalJson());
         QCOMPARE(t.wordCategory, WordCategory::functionWord);
         QCOMPARE(t.imageSource, ImageSource::arasaac);
@@ -145,12 +202,10 @@ private slots:
         compareAllFields(t, minimalTile());
     }
 
-    void nullValuesReadAsDefaults()
-    {
+    void nullValuesReadAsDefaults() {
         Json json = minimalJson();
         for (const QString& key : kJsonKeys) {
-            if (!json.contains(key.toStdString()))
-                json[key.toStdString()] = nullptr;
+            if (!json.contains(key.toStdString())) json[key.toStdString()] = nullptr;
         }
         const TileEntity t = TileEntity::fromJson(json);
         compareAllFields(t, minimalTile());
@@ -159,8 +214,7 @@ private slots:
         QVERIFY(t.toJson().at("imagePath") == Json(""));
     }
 
-    void tileAction_data()
-    {
+    void tileAction_data() {
         QTest::addColumn<QString>("extra");  // JSON object text merged into the minimal tile
         QTest::addColumn<TileAction>("expected");
         QTest::newRow("no keys") << "{}" << TileAction::addWord;
@@ -168,17 +222,15 @@ private slots:
         QTest::newRow("isCategory false") << R"({"isCategory": false})" << TileAction::addWord;
         QTest::newRow("isCategory text") << R"({"isCategory": "true"})" << TileAction::addWord;
         QTest::newRow("isCategory 1") << R"({"isCategory": 1})" << TileAction::addWord;
-        QTest::newRow("tileAction null beats isCategory") << R"({"tileAction": null, "isCategory": true})"
-                                                          << TileAction::addWord;
-        QTest::newRow("tileAction beats isCategory") << R"({"tileAction": "goBack", "isCategory": true})"
-                                                     << TileAction::goBack;
-        QTest::newRow("unknown action") << R"({"tileAction": "teleport", "isCategory": true})"
-                                        << TileAction::addWord;
+        QTest::newRow("tileAction null beats isCategory")
+            << R"({"tileAction": null, "isCategory": true})" << TileAction::addWord;
+        QTest::newRow("tileAction beats isCategory")
+            << R"({"tileAction": "goBack", "isCategory": true})" << TileAction::goBack;
+        QTest::newRow("unknown action") << R"({"tileAction": "teleport", "isCategory": true})" << TileAction::addWord;
         QTest::newRow("wrong case action") << R"({"tileAction": "Navigate"})" << TileAction::addWord;
         QTest::newRow("last action") << R"({"tileAction": "goToHomeScreen"})" << TileAction::goToHomeScreen;
     }
-    void tileAction()
-    {
+    void tileAction() {
         QFETCH(QString, extra);
         QFETCH(TileAction, expected);
         Json json = minimalJson();
@@ -186,33 +238,66 @@ private slots:
         QCOMPARE(TileEntity::fromJson(json).tileAction, expected);
     }
 
-    void lenientValues_data()
-    {
+    void lenientValues_data() {
         QTest::addColumn<QString>("key");
-        QTest::addColumn<QString>("value");  // JSON text; empty removes the key
+        QTest::addColumn<QString>("value");     // JSON text; empty removes the key
         QTest::addColumn<QString>("expected");  // the key's value in toJson, as JSON text
-        QTest::newRow("Descriptor") << "wordCategory" << R"("Descriptor")" << R"("adjective")";
-        QTest::newRow("social") << "wordCategory" << R"("social")" << R"("functionWord")";
-        QTest::newRow("NOUN") << "wordCategory" << R"("NOUN")" << R"("noun")";
-        QTest::newRow("unknown category") << "wordCategory" << R"("animal")" << R"("functionWord")";
-        QTest::newRow("missing category") << "wordCategory" << "" << R"("functionWord")";
-        QTest::newRow("tileShape missing") << "tileShape" << "" << "null";
-        QTest::newRow("tileShape unknown") << "tileShape" << R"("hexagon")" << R"("rounded")";
-        QTest::newRow("tileShape wrong case") << "tileShape" << R"("Circle")" << R"("rounded")";
-        QTest::newRow("tileShape known") << "tileShape" << R"("folder")" << R"("folder")";
-        QTest::newRow("displayMode unknown") << "displayMode" << R"("big")" << R"("pictureAndWord")";
-        QTest::newRow("displayMode known") << "displayMode" << R"("pictureOnly")" << R"("pictureOnly")";
-        QTest::newRow("imageSource unknown") << "imageSource" << R"("camera")" << R"("arasaac")";
-        QTest::newRow("imageSource known") << "imageSource" << R"("pixabay")" << R"("pixabay")";
-        QTest::newRow("soundSource unknown") << "soundSource" << R"("Recorded")" << R"("tts")";
-        QTest::newRow("soundSource known") << "soundSource" << R"("recorded")" << R"("recorded")";
-        QTest::newRow("integer scale") << "textScale" << "2" << "2.0";
-        QTest::newRow("integer border") << "borderWidth" << "3" << "3.0";
-        QTest::newRow("offset time is UTC") << "createdAt" << R"("2024-01-15T10:00:00.5+02:00")"
+        QTest::newRow("Descriptor") << "wordCategory"
+                                    << R"("Descriptor")"
+                                    << R"("adjective")";
+        QTest::newRow("social") << "wordCategory"
+                                << R"("social")"
+                                << R"("functionWord")";
+        QTest::newRow("NOUN") << "wordCategory"
+                              << R"("NOUN")"
+                              << R"("noun")";
+        QTest::newRow("unknown category") << "wordCategory"
+                                          << R"("animal")"
+                                          << R"("functionWord")";
+        QTest::newRow("missing category") << "wordCategory"
+                                          << ""
+                                          << R"("functionWord")";
+        QTest::newRow("tileShape missing") << "tileShape"
+                                           << ""
+                                           << "null";
+        QTest::newRow("tileShape unknown") << "tileShape"
+                                           << R"("hexagon")"
+                                           << R"("rounded")";
+        QTest::newRow("tileShape wrong case") << "tileShape"
+                                              << R"("Circle")"
+                                              << R"("rounded")";
+        QTest::newRow("tileShape known") << "tileShape"
+                                         << R"("folder")"
+                                         << R"("folder")";
+        QTest::newRow("displayMode unknown") << "displayMode"
+                                             << R"("big")"
+                                             << R"("pictureAndWord")";
+        QTest::newRow("displayMode known") << "displayMode"
+                                           << R"("pictureOnly")"
+                                           << R"("pictureOnly")";
+        QTest::newRow("imageSource unknown") << "imageSource"
+                                             << R"("camera")"
+                                             << R"("arasaac")";
+        QTest::newRow("imageSource known") << "imageSource"
+                                           << R"("pixabay")"
+                                           << R"("pixabay")";
+        QTest::newRow("soundSource unknown") << "soundSource"
+                                             << R"("Recorded")"
+                                             << R"("tts")";
+        QTest::newRow("soundSource known") << "soundSource"
+                                           << R"("recorded")"
+                                           << R"("recorded")";
+        QTest::newRow("integer scale") << "textScale"
+                                       << "2"
+                                       << "2.0";
+        QTest::newRow("integer border") << "borderWidth"
+                                        << "3"
+                                        << "3.0";
+        QTest::newRow("offset time is UTC") << "createdAt"
+                                            << R"("2024-01-15T10:00:00.5+02:00")"
                                             << R"("2024-01-15T08:00:00.500Z")";
     }
-    void lenientValues()
-    {
+    void lenientValues() {
         QFETCH(QString, key);
         QFETCH(QString, value);
         QFETCH(QString, expected);
@@ -220,38 +305,61 @@ private slots:
         QCOMPARE(QString::fromStdString(written.at(key.toStdString()).dump()), expected);
     }
 
-    void strictTypeFailures_data()
-    {
+    void strictTypeFailures_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");  // JSON text; empty removes the key
-        QTest::newRow("id missing") << "id" << "";
-        QTest::newRow("id number") << "id" << "1";
-        QTest::newRow("boardId missing") << "boardId" << "";
-        QTest::newRow("boardId null") << "boardId" << "null";
-        QTest::newRow("wordHebrew missing") << "wordHebrew" << "";
-        QTest::newRow("wordHebrew array") << "wordHebrew" << R"(["a"])";
-        QTest::newRow("wordCategory number") << "wordCategory" << "3";
-        QTest::newRow("createdAt missing") << "createdAt" << "";
-        QTest::newRow("createdAt invalid") << "createdAt" << R"("15/01/2024")";
-        QTest::newRow("updatedAt number") << "updatedAt" << "1705312800";
-        QTest::newRow("deletedAt invalid") << "deletedAt" << R"("never")";
-        QTest::newRow("gridColumn text") << "gridColumn" << R"("2")";
-        QTest::newRow("gridColumn real") << "gridColumn" << "2.0";
-        QTest::newRow("gridRowSpan bool") << "gridRowSpan" << "true";
-        QTest::newRow("tovakaId real") << "tovakaId" << "12.5";
-        QTest::newRow("arasaacId text") << "arasaacId" << R"("6061")";
-        QTest::newRow("textScale text") << "textScale" << R"("1.5")";
-        QTest::newRow("imagePinned number") << "imagePinned" << "0";
-        QTest::newRow("animationShowBackground text") << "animationShowBackground" << R"("yes")";
-        QTest::newRow("tileShape number") << "tileShape" << "1";
-        QTest::newRow("tileAction number") << "tileAction" << "3";
-        QTest::newRow("imageSource bool") << "imageSource" << "false";
-        QTest::newRow("imagePath number") << "imagePath" << "0";
-        QTest::newRow("actionTarget object") << "actionTarget" << R"({"url": "x"})";
-        QTest::newRow("source number") << "source" << "1";
+        QTest::newRow("id missing") << "id"
+                                    << "";
+        QTest::newRow("id number") << "id"
+                                   << "1";
+        QTest::newRow("boardId missing") << "boardId"
+                                         << "";
+        QTest::newRow("boardId null") << "boardId"
+                                      << "null";
+        QTest::newRow("wordHebrew missing") << "wordHebrew"
+                                            << "";
+        QTest::newRow("wordHebrew array") << "wordHebrew"
+                                          << R"(["a"])";
+        QTest::newRow("wordCategory number") << "wordCategory"
+                                             << "3";
+        QTest::newRow("createdAt missing") << "createdAt"
+                                           << "";
+        QTest::newRow("createdAt invalid") << "createdAt"
+                                           << R"("15/01/2024")";
+        QTest::newRow("updatedAt number") << "updatedAt"
+                                          << "1705312800";
+        QTest::newRow("deletedAt invalid") << "deletedAt"
+                                           << R"("never")";
+        QTest::newRow("gridColumn text") << "gridColumn"
+                                         << R"("2")";
+        QTest::newRow("gridColumn real") << "gridColumn"
+                                         << "2.0";
+        QTest::newRow("gridRowSpan bool") << "gridRowSpan"
+                                          << "true";
+        QTest::newRow("tovakaId real") << "tovakaId"
+                                       << "12.5";
+        QTest::newRow("arasaacId text") << "arasaacId"
+                                        << R"("6061")";
+        QTest::newRow("textScale text") << "textScale"
+                                        << R"("1.5")";
+        QTest::newRow("imagePinned number") << "imagePinned"
+                                            << "0";
+        QTest::newRow("animationShowBackground text") << "animationShowBackground"
+                                                      << R"("yes")";
+        QTest::newRow("tileShape number") << "tileShape"
+                                          << "1";
+        QTest::newRow("tileAction number") << "tileAction"
+                                           << "3";
+        QTest::newRow("imageSource bool") << "imageSource"
+                                          << "false";
+        QTest::newRow("imagePath number") << "imagePath"
+                                          << "0";
+        QTest::newRow("actionTarget object") << "actionTarget"
+                                             << R"({"url": "x"})";
+        QTest::newRow("source number") << "source"
+                                       << "1";
     }
-    void strictTypeFailures()
-    {
+    void strictTypeFailures() {
         QFETCH(QString, key);
         QFETCH(QString, value);
         const Json json = withValue(key, value);
@@ -263,8 +371,7 @@ private slots:
         }
     }
 
-    void toJsonKeysWithoutActionTarget()
-    {
+    void toJsonKeysWithoutActionTarget() {
         const Json json = minimalTile().toJson();
         QCOMPARE(json.size(), std::size_t(39));
         QStringList expected = kJsonKeys;
@@ -276,8 +383,7 @@ private slots:
         QCOMPARE(textOf(json.at("createdAt")), QStringLiteral("2024-01-15T10:00:00.000"));
     }
 
-    void toJsonKeysWithActionTarget()
-    {
+    void toJsonKeysWithActionTarget() {
         const Json json = fullTile().toJson();
         QCOMPARE(json.size(), std::size_t(40));
         QCOMPARE(keysOf(json), kJsonKeys);
@@ -294,15 +400,13 @@ private slots:
         QVERIFY(text.find(R"("animationShowBackground":false,)") != std::string::npos);
     }
 
-    void roundTripReproducesEveryField()
-    {
+    void roundTripReproducesEveryField() {
         compareAllFields(TileEntity::fromJson(fullTile().toJson()), fullTile());
         compareAllFields(TileEntity::fromJson(Json::parse(fullTile().toJson().dump())), fullTile());
         compareAllFields(TileEntity::fromJson(minimalTile().toJson()), minimalTile());
     }
 
-    void copyWithThreeStates()
-    {
+    void copyWithThreeStates() {
         const TileEntity full = fullTile();
         compareAllFields(full.copyWith({}), full);
 
@@ -315,16 +419,15 @@ private slots:
         QCOMPARE(plain.gridColumn, 3);
         QCOMPARE(plain.displayMode, full.displayMode);
 
-        const TileEntity cleared = full.copyWith({.tovakaId = clear, .actionTarget = nullptr,
-                                                  .animationShowBackground = nullptr});
+        const TileEntity cleared =
+            full.copyWith({.tovakaId = clear, .actionTarget = nullptr, .animationShowBackground = nullptr});
         QVERIFY(!cleared.tovakaId);
         QVERIFY(!cleared.actionTarget);
         QVERIFY(!cleared.animationShowBackground);
         QCOMPARE(cleared.toJson().size(), std::size_t(39));
 
-        const TileEntity set = minimalTile().copyWith({.wordCategory = std::nullopt,
-                                                       .tileShape = TileShape::square,
-                                                       .animationShowBackground = false});
+        const TileEntity set = minimalTile().copyWith(
+            {.wordCategory = std::nullopt, .tileShape = TileShape::square, .animationShowBackground = false});
         QCOMPARE(set.wordCategory, WordCategory::functionWord);
         QCOMPARE(set.tileShape, std::optional(TileShape::square));
         QCOMPARE(set.animationShowBackground, std::optional(false));
@@ -333,8 +436,7 @@ private slots:
         QCOMPARE(full.copyWith({.tovakaId = 0}).tovakaId, std::optional(0));
     }
 
-    void copyWithNeverChangesFixedFields()
-    {
+    void copyWithNeverChangesFixedFields() {
         const TileEntity full = fullTile();
         const TileEntity changed = full.copyWith({
             .id = QStringLiteral("x"),

@@ -67,8 +67,8 @@ private Q_SLOTS:
 
     void copyWithCarriesConsentsAndFixedFieldsOver() {
         const UserSettings source = fullySetSettings();
-        const UserSettings copy =
-            source.copyWith({.activeImagePackId = QStringLiteral("tovaka"), .categoryColors = CategoryColorOverrides{}});
+        const UserSettings copy = source.copyWith(
+            {.activeImagePackId = QStringLiteral("tovaka"), .categoryColors = CategoryColorOverrides{}});
         QCOMPARE(copy.imagePackConsents, source.imagePackConsents);
         QCOMPARE(copy.id, source.id);
         QCOMPARE(copy.createdAt, source.createdAt);

@@ -5,9 +5,11 @@
 #include "core/fonts/bundled_fonts.h"
 #include "data/providers/all_boards_state.h"
 #include "data/providers/providers.h"
+#include "data/providers/user_settings_state.h"
+#include "data/services/template_board_seeder.h"
 #include "domain/repositories/board_repository.h"
 #include "domain/repositories/tile_repository.h"
-#include "data/services/template_board_seeder.h"
+#include "domain/repositories/user_settings_repository.h"
 #include "presentation/board/board_navigation_stack.h"
 #include "presentation/board/board_screen.h"
 #include "presentation/board/dynamic_row_state.h"
@@ -25,8 +27,6 @@
 #include "presentation/widgets/word_tile.h"
 #include "support/app_harness.h"
 #include "support/await_task.h"
-#include "data/providers/user_settings_state.h"
-#include "domain/repositories/user_settings_repository.h"
 #include "support/fake_pin_lock_gate.h"
 
 namespace tovaka {
@@ -143,8 +143,7 @@ private slots:
         player.open("/board/main");
         player.tap("t-i");
         player.tap("t-want");
-        QTRY_COMPARE(player.h.speech.spokenTexts.filter(QRegularExpression("\\S")),
-                     QStringList({"אני", "רוצה"}));
+        QTRY_COMPARE(player.h.speech.spokenTexts.filter(QRegularExpression("\\S")), QStringList({"אני", "רוצה"}));
         if (qEnvironmentVariableIsSet("TOVAKA_SHOT")) {
             QTest::qWait(300);
             player.view->grab().save(qEnvironmentVariable("TOVAKA_SHOT"));
@@ -271,19 +270,19 @@ private slots:
         QTRY_VERIFY(screen->effects().current().has_value());
         QVERIFY(screen->effectsHost()->layer());
         // The die comes to rest, its face is spoken, and the effect ends by itself.
-        QTRY_VERIFY_WITH_TIMEOUT(!player.h.speech.spokenTexts.isEmpty() &&
-                                     player.h.speech.spokenTexts.last().endsWith(QLatin1Char('!')),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !player.h.speech.spokenTexts.isEmpty() && player.h.speech.spokenTexts.last().endsWith(QLatin1Char('!')),
+            10000);
         QTRY_VERIFY_WITH_TIMEOUT(!screen->effects().current().has_value(), 15000);
         QTRY_VERIFY(!screen->effectsHost()->layer());
     }
 
     void everyEffectTileStartsItsEffectAndLeavingClearsIt_data() {
         QTest::addColumn<TileAction>("action");
-        for (TileAction action : {TileAction::confetti, TileAction::diceRoll, TileAction::coinToss,
-                                  TileAction::spinAndShake, TileAction::fireworks, TileAction::bubblePop,
-                                  TileAction::emojiRain, TileAction::drumroll, TileAction::scratchCard,
-                                  TileAction::revealTimer}) {
+        for (TileAction action :
+             {TileAction::confetti, TileAction::diceRoll, TileAction::coinToss, TileAction::spinAndShake,
+              TileAction::fireworks, TileAction::bubblePop, TileAction::emojiRain, TileAction::drumroll,
+              TileAction::scratchCard, TileAction::revealTimer}) {
             QTest::newRow(qPrintable(storedName(action))) << action;
         }
     }

@@ -2,8 +2,8 @@
 #include <QtTest>
 #include <memory>
 
-#include "core/theme/category_colors.h"
 #include "core/localization/app_localizations.h"
+#include "core/theme/category_colors.h"
 #include "presentation/board/dynamic_row_band_view.h"
 #include "presentation/board/dynamic_row_state.h"
 #include "presentation/widgets/word_tile.h"

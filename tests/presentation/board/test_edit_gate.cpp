@@ -22,9 +22,9 @@ constexpr std::chrono::milliseconds kQuickHold = 1ms;
 
 struct GateFixture {
     explicit GateFixture(bool locked = true, std::chrono::milliseconds hold = kEndlessHold, bool inspect = false)
-        : gate(std::make_unique<EditGate>(screen, pinLock, bubble,
-                                          EditGate::Options{.initiallyLocked = locked, .inspect = inspect,
-                                                            .holdDuration = hold})) {}
+        : gate(std::make_unique<EditGate>(
+              screen, pinLock, bubble,
+              EditGate::Options{.initiallyLocked = locked, .inspect = inspect, .holdDuration = hold})) {}
 
     // Finger down, held until the hold completes, then up.
     void holdToEnd() {

@@ -1,12 +1,13 @@
+#include <QAbstractButton>
+#include <QCoro/QCoroSignal>
 #include <QDir>
 #include <QFile>
-#include <QAbstractButton>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QtTest>
-#include <QCoro/QCoroSignal>
 #include <memory>
 
+#include "core/localization/app_localizations.h"
 #include "data/providers/tts_service.h"
 #include "data/services/analytics_service.h"
 #include "data/services/guided_mode_service.h"
@@ -15,7 +16,6 @@
 #include "domain/repositories/board_repository.h"
 #include "domain/repositories/tile_repository.h"
 #include "presentation/board/board_navigation_stack.h"
-#include "core/localization/app_localizations.h"
 #include "presentation/board/board_watches.h"
 #include "presentation/board/dynamic_row_state.h"
 #include "presentation/board/pending_return_board.h"
@@ -39,10 +39,10 @@ Q_DECLARE_METATYPE(tovaka::DevicePlatform)
 
 namespace {
 
-const QString kBoardA = QStringLiteral("board-a");          // the board on screen, 5 rows
-const QString kBoardB = QStringLiteral("board-b");          // a linked board
+const QString kBoardA = QStringLiteral("board-a");           // the board on screen, 5 rows
+const QString kBoardB = QStringLiteral("board-b");           // a linked board
 const QString kKeyboard = QStringLiteral("board-keyboard");  // locked: the keyboard
-const QString kSource = QStringLiteral("board-source");     // fills the band: two word tiles and a link
+const QString kSource = QStringLiteral("board-source");      // fills the band: two word tiles and a link
 const QString kMissing = QStringLiteral("board-missing");
 const QString kEndMarker = QStringLiteral("end-marker");
 
@@ -71,16 +71,16 @@ const AppLocalizations& english() { return AppLocalizations::forLanguage(AppLang
 // The actions whose work goes on after the tap and reports tapWorkFinished.
 bool continuesAfterTap(TileAction action) {
     switch (action) {
-    case TileAction::navigate:
-    case TileAction::navigateAndReturn:
-    case TileAction::loadDynamicRow:
-    case TileAction::openCamera:
-    case TileAction::openApp:
-    case TileAction::openUrl:
-    case TileAction::goToHomeScreen:
-        return true;
-    default:
-        return false;
+        case TileAction::navigate:
+        case TileAction::navigateAndReturn:
+        case TileAction::loadDynamicRow:
+        case TileAction::openCamera:
+        case TileAction::openApp:
+        case TileAction::openUrl:
+        case TileAction::goToHomeScreen:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -93,13 +93,23 @@ struct DispatchFixture {
         guidedChannel.replies.insert(QStringLiteral("isActive"), FakeNativeChannel::Reply::no);
         screen.widget.setLocale(QLocale(QLocale::English));
 
-        addBoard(BoardEntity{.id = kBoardA, .name = QStringLiteral("A"), .gridRows = 5,
-                             .createdAt = harness.clock.now(), .updatedAt = harness.clock.now()});
-        addBoard(BoardEntity{.id = kBoardB, .name = QStringLiteral("B"), .createdAt = harness.clock.now(),
+        addBoard(BoardEntity{.id = kBoardA,
+                             .name = QStringLiteral("A"),
+                             .gridRows = 5,
+                             .createdAt = harness.clock.now(),
                              .updatedAt = harness.clock.now()});
-        addBoard(BoardEntity{.id = kKeyboard, .name = QStringLiteral("Keyboard"), .isLocked = true,
-                             .createdAt = harness.clock.now(), .updatedAt = harness.clock.now()});
-        addBoard(BoardEntity{.id = kSource, .name = QStringLiteral("Source"), .createdAt = harness.clock.now(),
+        addBoard(BoardEntity{.id = kBoardB,
+                             .name = QStringLiteral("B"),
+                             .createdAt = harness.clock.now(),
+                             .updatedAt = harness.clock.now()});
+        addBoard(BoardEntity{.id = kKeyboard,
+                             .name = QStringLiteral("Keyboard"),
+                             .isLocked = true,
+                             .createdAt = harness.clock.now(),
+                             .updatedAt = harness.clock.now()});
+        addBoard(BoardEntity{.id = kSource,
+                             .name = QStringLiteral("Source"),
+                             .createdAt = harness.clock.now(),
                              .updatedAt = harness.clock.now()});
         addTile(tile(QStringLiteral("s1"), QStringLiteral("תפוח"), TileAction::addWord, kSource));
         addTile(tile(QStringLiteral("s2"), QStringLiteral("בננה"), TileAction::addWord, kSource));
@@ -143,8 +153,13 @@ struct DispatchFixture {
     }
 
     TileEntity tile(const QString& id, const QString& word, TileAction action, const QString& boardId = kBoardA) {
-        return TileEntity{.id = id, .boardId = boardId, .wordHebrew = word, .wordCategory = WordCategory::noun,
-                          .tileAction = action, .createdAt = harness.clock.now(), .updatedAt = harness.clock.now()};
+        return TileEntity{.id = id,
+                          .boardId = boardId,
+                          .wordHebrew = word,
+                          .wordCategory = WordCategory::noun,
+                          .tileAction = action,
+                          .createdAt = harness.clock.now(),
+                          .updatedAt = harness.clock.now()};
     }
 
     void addBoard(const BoardEntity& board) { awaitTask(providers.boards().createBoard(board)); }
@@ -236,53 +251,63 @@ private slots:
         const QStringList before{QStringLiteral("אני"), QStringLiteral("רוצה")};
         const QStringList none;
         const QString unavailable = english().boardActionNotAvailable();
-        const auto row = [&](TileAction action) -> QTestData& { return QTest::addRow("%s", qPrintable(storedName(action))); };
+        const auto row = [&](TileAction action) -> QTestData& {
+            return QTest::addRow("%s", qPrintable(storedName(action)));
+        };
 
-        row(TileAction::addWord) << TileAction::addWord << word << "" << "" << none << QStringList{word}
-                                 << before + QStringList{word} << none << none << none;
-        row(TileAction::addLetter) << TileAction::addLetter << QStringLiteral("ם") << "" << "" << none << none
-                                   << QStringList{before[0], QStringLiteral("רוצהם")} << none << none << none;
-        row(TileAction::backspace) << TileAction::backspace << word << "" << "" << none << none
-                                   << QStringList{before[0], QStringLiteral("רוצ")} << none << none << none;
-        row(TileAction::navigate) << TileAction::navigate << word << kBoardB << "" << QStringList{"goToBoard:" + kBoardB}
-                                  << none << before << none << none << QStringList{kBoardA};
-        row(TileAction::navigateAndReturn) << TileAction::navigateAndReturn << word << kBoardB << ""
-                                           << QStringList{"goToBoard:" + kBoardB} << none << before << none << none
-                                           << QStringList{kBoardA};
-        row(TileAction::playReadingLine) << TileAction::playReadingLine << word << "" << ""
-                                         << QStringList{"speakReadingLine"} << none << before << none << none << none;
-        row(TileAction::clearReadingLine) << TileAction::clearReadingLine << word << "" << "" << none << none << none
-                                          << none << none << none;
-        row(TileAction::deleteLastWord) << TileAction::deleteLastWord << word << "" << "" << none << none
-                                        << QStringList{before[0]} << none << none << none;
-        row(TileAction::goHome) << TileAction::goHome << word << "" << "" << QStringList{"goHome"} << none << before
-                                << none << none << none;
-        row(TileAction::goBack) << TileAction::goBack << word << "" << "" << QStringList{"navigateBack"} << none
-                                << before << none << none << none;
+        row(TileAction::addWord) << TileAction::addWord << word << ""
+                                 << "" << none << QStringList{word} << before + QStringList{word} << none << none
+                                 << none;
+        row(TileAction::addLetter) << TileAction::addLetter << QStringLiteral("ם") << ""
+                                   << "" << none << none << QStringList{before[0], QStringLiteral("רוצהם")} << none
+                                   << none << none;
+        row(TileAction::backspace) << TileAction::backspace << word << ""
+                                   << "" << none << none << QStringList{before[0], QStringLiteral("רוצ")} << none
+                                   << none << none;
+        row(TileAction::navigate) << TileAction::navigate << word << kBoardB << ""
+                                  << QStringList{"goToBoard:" + kBoardB} << none << before << none << none
+                                  << QStringList{kBoardA};
+        row(TileAction::navigateAndReturn)
+            << TileAction::navigateAndReturn << word << kBoardB << "" << QStringList{"goToBoard:" + kBoardB} << none
+            << before << none << none << QStringList{kBoardA};
+        row(TileAction::playReadingLine) << TileAction::playReadingLine << word << ""
+                                         << "" << QStringList{"speakReadingLine"} << none << before << none << none
+                                         << none;
+        row(TileAction::clearReadingLine) << TileAction::clearReadingLine << word << ""
+                                          << "" << none << none << none << none << none << none;
+        row(TileAction::deleteLastWord) << TileAction::deleteLastWord << word << ""
+                                        << "" << none << none << QStringList{before[0]} << none << none << none;
+        row(TileAction::goHome) << TileAction::goHome << word << ""
+                                << "" << QStringList{"goHome"} << none << before << none << none << none;
+        row(TileAction::goBack) << TileAction::goBack << word << ""
+                                << "" << QStringList{"navigateBack"} << none << before << none << none << none;
         // The keyboard board opens with a space mark after the last word, so typing starts a new word.
-        row(TileAction::openKeyboard) << TileAction::openKeyboard << word << "" << ""
-                                      << QStringList{"goToBoard:" + kKeyboard} << none << before << none << none
+        row(TileAction::openKeyboard) << TileAction::openKeyboard << word << ""
+                                      << "" << QStringList{"goToBoard:" + kKeyboard} << none << before << none << none
                                       << QStringList{kBoardA};
-        row(TileAction::loadDynamicRow) << TileAction::loadDynamicRow << word << kSource << "" << none << none
-                                        << before << none << none << none;
-        for (TileAction effect : {TileAction::confetti, TileAction::spinAndShake, TileAction::fireworks,
-                                  TileAction::bubblePop, TileAction::emojiRain, TileAction::drumroll,
-                                  TileAction::scratchCard, TileAction::revealTimer}) {
-            row(effect) << effect << word << "" << "" << none << none << before << none
-                        << QStringList{storedName(effect)} << none;
+        row(TileAction::loadDynamicRow) << TileAction::loadDynamicRow << word << kSource << "" << none << none << before
+                                        << none << none << none;
+        for (TileAction effect :
+             {TileAction::confetti, TileAction::spinAndShake, TileAction::fireworks, TileAction::bubblePop,
+              TileAction::emojiRain, TileAction::drumroll, TileAction::scratchCard, TileAction::revealTimer}) {
+            row(effect) << effect << word << ""
+                        << "" << none << none << before << none << QStringList{storedName(effect)} << none;
         }
-        row(TileAction::diceRoll) << TileAction::diceRoll << word << "" << "" << none << QStringList{"Three!"}
-                                  << before << none << QStringList{"diceRoll"} << none;
-        row(TileAction::coinToss) << TileAction::coinToss << word << "" << "" << none << QStringList{"Tails!"}
-                                  << before << none << QStringList{"coinToss"} << none;
-        row(TileAction::openCamera) << TileAction::openCamera << word << "" << "" << none << none << before
-                                    << QStringList{unavailable} << none << none;
-        row(TileAction::openApp) << TileAction::openApp << word << "" << "https://example.com" << none << none
-                                 << before << QStringList{unavailable} << none << none;
-        row(TileAction::openUrl) << TileAction::openUrl << word << "" << "example.com/page" << none << none << before
-                                 << none << none << none;
-        row(TileAction::goToHomeScreen) << TileAction::goToHomeScreen << word << "" << "" << none << none << before
-                                        << QStringList{unavailable} << none << none;
+        row(TileAction::diceRoll) << TileAction::diceRoll << word << ""
+                                  << "" << none << QStringList{"Three!"} << before << none << QStringList{"diceRoll"}
+                                  << none;
+        row(TileAction::coinToss) << TileAction::coinToss << word << ""
+                                  << "" << none << QStringList{"Tails!"} << before << none << QStringList{"coinToss"}
+                                  << none;
+        row(TileAction::openCamera) << TileAction::openCamera << word << ""
+                                    << "" << none << none << before << QStringList{unavailable} << none << none;
+        row(TileAction::openApp) << TileAction::openApp << word << ""
+                                 << "https://example.com" << none << none << before << QStringList{unavailable} << none
+                                 << none;
+        row(TileAction::openUrl) << TileAction::openUrl << word << ""
+                                 << "example.com/page" << none << none << before << none << none << none;
+        row(TileAction::goToHomeScreen) << TileAction::goToHomeScreen << word << ""
+                                        << "" << none << none << before << QStringList{unavailable} << none << none;
     }
 
     void everyAction() {
@@ -298,9 +323,9 @@ private slots:
         QFETCH(QStringList, stack);
 
         DispatchFixture f;
-        f.makeDispatcher(kBoardA, false,
-                         {.platform = DevicePlatform::linuxDesktop, .rollDie = [] { return 3; },
-                          .tossCoin = [] { return false; }});
+        f.makeDispatcher(
+            kBoardA, false,
+            {.platform = DevicePlatform::linuxDesktop, .rollDie = [] { return 3; }, .tossCoin = [] { return false; }});
         f.setLine({QStringLiteral("אני"), QStringLiteral("רוצה")});
         QTRY_VERIFY(f.watches->board(kBoardA).isReady());
 
@@ -327,42 +352,41 @@ private slots:
 
         // Action-specific outcomes the columns do not cover.
         switch (action) {
-        case TileAction::navigate:
-        case TileAction::openKeyboard:
-            QVERIFY(!f.pending.isSet());
-            QCOMPARE(f.harness.analytics.count(QStringLiteral("board_navigated")), 1);
-            break;
-        case TileAction::navigateAndReturn:
-            QCOMPARE(f.pending.value(), std::optional<QString>(kBoardA));
-            break;
-        case TileAction::clearReadingLine: {
-            const auto* played = f.lastEvent(QStringLiteral("reading_line_played"));
-            QVERIFY(played);
-            QCOMPARE(played->properties["wordCount"].get<int>(), 2);
-            break;
+            case TileAction::navigate:
+            case TileAction::openKeyboard:
+                QVERIFY(!f.pending.isSet());
+                QCOMPARE(f.harness.analytics.count(QStringLiteral("board_navigated")), 1);
+                break;
+            case TileAction::navigateAndReturn:
+                QCOMPARE(f.pending.value(), std::optional<QString>(kBoardA));
+                break;
+            case TileAction::clearReadingLine: {
+                const auto* played = f.lastEvent(QStringLiteral("reading_line_played"));
+                QVERIFY(played);
+                QCOMPARE(played->properties["wordCount"].get<int>(), 2);
+                break;
+            }
+            case TileAction::loadDynamicRow:
+                QVERIFY(f.band.state().visible);
+                QCOMPARE(f.band.state().tiles.size(), std::size_t(2));
+                QCOMPARE(f.band.state().bandRows, std::optional<int>(5));
+                break;
+            case TileAction::openUrl:
+                QCOMPARE(f.launcher.launchedUrls, QList<QUrl>{QUrl(QStringLiteral("https://example.com/page"))});
+                break;
+            case TileAction::emojiRain:
+            case TileAction::scratchCard:
+            case TileAction::revealTimer:
+                QVERIFY(f.effects.requests.at(0).tile.has_value());
+                QCOMPARE(f.effects.requests.at(0).tile->id, tapped.id);
+                break;
+            case TileAction::diceRoll:
+                QCOMPARE(f.effects.requests.at(0).diceValue, 3);
+                break;
+            default:
+                break;
         }
-        case TileAction::loadDynamicRow:
-            QVERIFY(f.band.state().visible);
-            QCOMPARE(f.band.state().tiles.size(), std::size_t(2));
-            QCOMPARE(f.band.state().bandRows, std::optional<int>(5));
-            break;
-        case TileAction::openUrl:
-            QCOMPARE(f.launcher.launchedUrls, QList<QUrl>{QUrl(QStringLiteral("https://example.com/page"))});
-            break;
-        case TileAction::emojiRain:
-        case TileAction::scratchCard:
-        case TileAction::revealTimer:
-            QVERIFY(f.effects.requests.at(0).tile.has_value());
-            QCOMPARE(f.effects.requests.at(0).tile->id, tapped.id);
-            break;
-        case TileAction::diceRoll:
-            QCOMPARE(f.effects.requests.at(0).diceValue, 3);
-            break;
-        default:
-            break;
-        }
-        if (action == TileAction::openKeyboard)
-            QCOMPARE(f.line->spaceMarks(), (std::set<int>{1}));
+        if (action == TileAction::openKeyboard) QCOMPARE(f.line->spaceMarks(), (std::set<int>{1}));
     }
 
     void pendingReturnIsTakenByEightActions_data() {
@@ -476,9 +500,9 @@ private slots:
         const TileEntity camera = f.tile(QStringLiteral("cam"), QStringLiteral("צילום"), TileAction::openCamera);
         f.addTile(camera);
         PhotoSource source;
-        f.makeDispatcher(kBoardA, false,
-                         {.platform = DevicePlatform::android,
-                          .takePhoto = [&source](QString) { return photoWhenTaken(&source); }});
+        f.makeDispatcher(kBoardA, false, {.platform = DevicePlatform::android, .takePhoto = [&source](QString) {
+                                              return photoWhenTaken(&source);
+                                          }});
         f.dispatcher->handleTileTap(camera);
         f.dispatcher.reset();
         emit source.taken(QStringLiteral("media/local_only/cam/p.jpg"));
@@ -508,7 +532,8 @@ private slots:
         TileEntity link = f.tile(QStringLiteral("link"), QStringLiteral("אוכל"), TileAction::navigate);
         link.navigationBoardId = kBoardB;
         link.speakOnNavigate = true;
-        f.line->addWord(alreadyLast ? link : f.tile(QStringLiteral("other"), QStringLiteral("אני"), TileAction::addWord));
+        f.line->addWord(alreadyLast ? link
+                                    : f.tile(QStringLiteral("other"), QStringLiteral("אני"), TileAction::addWord));
         const int before = f.line->length();
         f.tap(link);
         QCOMPARE(f.screen.calls, QStringList{"goToBoard:" + kBoardB});
@@ -571,8 +596,8 @@ private slots:
                                      << QStringList{QStringLiteral("הב הב")};
         QTest::newRow("recording") << int(SoundSource::recorded) << "media/audio/dog.wav" << true
                                    << "media/audio/dog.wav" << QStringList{};
-        QTest::newRow("recording that cannot start") << int(SoundSource::recorded) << "media/audio/dog.wav" << false
-                                                     << "media/audio/dog.wav" << word;
+        QTest::newRow("recording that cannot start")
+            << int(SoundSource::recorded) << "media/audio/dog.wav" << false << "media/audio/dog.wav" << word;
         QTest::newRow("recording without a path") << int(SoundSource::recorded) << "" << true << "" << word;
         QTest::newRow("recording outside the media root")
             << int(SoundSource::recorded) << "../../etc/passwd" << true << "" << word;
@@ -594,8 +619,7 @@ private slots:
         if (!soundPath.isEmpty()) dog.soundPath = soundPath;
         f.tap(dog);
         const QString root = f.providers.mediaStorage().mediaRoot();
-        QCOMPARE(f.player.playedPaths,
-                 played.isEmpty() ? QStringList{} : QStringList{QDir(root).filePath(played)});
+        QCOMPARE(f.player.playedPaths, played.isEmpty() ? QStringList{} : QStringList{QDir(root).filePath(played)});
         QTRY_COMPARE(f.spoken(), spoken);
         QCOMPARE(f.lineWords(), QStringList{QStringLiteral("כלב")});
     }
@@ -680,9 +704,9 @@ private slots:
         QFETCH(QString, label);
         DispatchFixture f;
         f.screen.widget.setLocale(QLocale(language));
-        f.makeDispatcher(kBoardA, false,
-                         {.platform = DevicePlatform::linuxDesktop, .rollDie = [] { return 6; },
-                          .tossCoin = [] { return true; }});
+        f.makeDispatcher(
+            kBoardA, false,
+            {.platform = DevicePlatform::linuxDesktop, .rollDie = [] { return 6; }, .tossCoin = [] { return true; }});
         f.effects.settleAtOnce = false;
         f.tap(f.tile(QStringLiteral("game"), QStringLiteral("משחק"), action));
         // Nothing is said before the die or the coin comes to rest.
@@ -705,7 +729,8 @@ private slots:
     void randomDiceStayOnTheDie() {
         DispatchFixture f;
         f.makeDispatcher();
-        for (int i = 0; i < 60; ++i) f.tap(f.tile(QStringLiteral("dice"), QStringLiteral("קובייה"), TileAction::diceRoll));
+        for (int i = 0; i < 60; ++i)
+            f.tap(f.tile(QStringLiteral("dice"), QStringLiteral("קובייה"), TileAction::diceRoll));
         for (const auto& request : f.effects.requests) {
             QVERIFY(request.diceValue >= 1);
             QVERIFY(request.diceValue <= 6);
@@ -732,9 +757,8 @@ private slots:
         QFETCH(bool, supported);
         DispatchFixture f;
         f.makeDispatcher(kBoardA, false,
-                         {.platform = platform, .takePhoto = [](QString) -> QCoro::Task<std::optional<QString>> {
-                              co_return std::nullopt;
-                          }});
+                         {.platform = platform,
+                          .takePhoto = [](QString) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }});
         TileEntity tile = f.tile(QStringLiteral("t"), QStringLiteral("פתח"), action);
         tile.actionTarget = QStringLiteral("https://example.com");
         f.tap(tile);
@@ -747,17 +771,26 @@ private slots:
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("launched");  // empty: nothing
         const QString couldNot = english().boardCouldNotOpen();
-        QTest::newRow("web address") << TileAction::openUrl << "example.com" << "https://example.com";
-        QTest::newRow("empty web address") << TileAction::openUrl << "" << "";
-        QTest::newRow("malformed web address") << TileAction::openUrl << "not a web address" << "";
-        QTest::newRow("script as web address") << TileAction::openUrl << "javascript:alert(1)" << "";
-        QTest::newRow("file as web address") << TileAction::openUrl << "file:///etc/passwd" << "";
+        QTest::newRow("web address") << TileAction::openUrl << "example.com"
+                                     << "https://example.com";
+        QTest::newRow("empty web address") << TileAction::openUrl << ""
+                                           << "";
+        QTest::newRow("malformed web address") << TileAction::openUrl << "not a web address"
+                                               << "";
+        QTest::newRow("script as web address") << TileAction::openUrl << "javascript:alert(1)"
+                                               << "";
+        QTest::newRow("file as web address") << TileAction::openUrl << "file:///etc/passwd"
+                                             << "";
         QTest::newRow("app link over https") << TileAction::openApp << "https://example.com/app"
                                              << "https://example.com/app";
-        QTest::newRow("app's own scheme") << TileAction::openApp << "whatsapp://send?text=hi" << "";
-        QTest::newRow("script as app") << TileAction::openApp << "javascript:alert(1)" << "";
-        QTest::newRow("file as app") << TileAction::openApp << "file:///bin/sh" << "";
-        QTest::newRow("no app target") << TileAction::openApp << "" << "";
+        QTest::newRow("app's own scheme") << TileAction::openApp << "whatsapp://send?text=hi"
+                                          << "";
+        QTest::newRow("script as app") << TileAction::openApp << "javascript:alert(1)"
+                                       << "";
+        QTest::newRow("file as app") << TileAction::openApp << "file:///bin/sh"
+                                     << "";
+        QTest::newRow("no app target") << TileAction::openApp << ""
+                                       << "";
     }
 
     void systemActionTargets() {
@@ -770,8 +803,8 @@ private slots:
         if (!target.isEmpty()) tile.actionTarget = target;
         f.tap(tile);
         QCOMPARE(f.launcher.launchedUrls, launched.isEmpty() ? QList<QUrl>{} : QList<QUrl>{QUrl(launched)});
-        QCOMPARE(f.screen.messageTexts(), launched.isEmpty() ? QStringList{english().boardCouldNotOpen()}
-                                                             : QStringList{});
+        QCOMPARE(f.screen.messageTexts(),
+                 launched.isEmpty() ? QStringList{english().boardCouldNotOpen()} : QStringList{});
     }
 
     void homeScreenAnswer_data() {
@@ -790,8 +823,7 @@ private slots:
         f.makeDispatcher(kBoardA, false, {.platform = DevicePlatform::android});
         f.tap(f.tile(QStringLiteral("t"), QStringLiteral("בית"), TileAction::goToHomeScreen));
         QCOMPARE(f.systemChannel.calls, QStringList{QStringLiteral("goHome")});
-        QCOMPARE(f.screen.messageTexts(),
-                 failed ? QStringList{english().boardCouldNotOpen()} : QStringList{});
+        QCOMPARE(f.screen.messageTexts(), failed ? QStringList{english().boardCouldNotOpen()} : QStringList{});
     }
 
     void guidedModeExplainsAndOpensNothing() {
@@ -829,8 +861,7 @@ private slots:
         f.addTile(camera);
         QStringList asked;
         f.makeDispatcher(kBoardA, false,
-                         {.platform = DevicePlatform::android,
-                          .takePhoto = [photo, &asked](QString tileId) {
+                         {.platform = DevicePlatform::android, .takePhoto = [photo, &asked](QString tileId) {
                               asked.append(tileId);
                               return photoAtOnce(photo);
                           }});

@@ -14,16 +14,26 @@ private slots:
     void guardBeforeStartup_data() {
         QTest::addColumn<QString>("requested");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("home") << "/home" << "/";
-        QTest::newRow("board") << "/board/b1" << "/";
-        QTest::newRow("settings") << "/settings" << "/";
-        QTest::newRow("update screen") << "/update-required" << "/";
-        QTest::newRow("unknown") << "/nowhere" << "/";
-        QTest::newRow("image packs") << "/settings/image-packs" << "/";
-        QTest::newRow("login") << "/login" << "/login";
-        QTest::newRow("register keeps its query") << "/register?email=a%40b.c" << "/register?email=a%40b.c";
-        QTest::newRow("forgot password") << "/forgot-password" << "/forgot-password";
-        QTest::newRow("splash") << "/" << "/";
+        QTest::newRow("home") << "/home"
+                              << "/";
+        QTest::newRow("board") << "/board/b1"
+                               << "/";
+        QTest::newRow("settings") << "/settings"
+                                  << "/";
+        QTest::newRow("update screen") << "/update-required"
+                                       << "/";
+        QTest::newRow("unknown") << "/nowhere"
+                                 << "/";
+        QTest::newRow("image packs") << "/settings/image-packs"
+                                     << "/";
+        QTest::newRow("login") << "/login"
+                               << "/login";
+        QTest::newRow("register keeps its query") << "/register?email=a%40b.c"
+                                                  << "/register?email=a%40b.c";
+        QTest::newRow("forgot password") << "/forgot-password"
+                                         << "/forgot-password";
+        QTest::newRow("splash") << "/"
+                                << "/";
     }
 
     void guardBeforeStartup() {
@@ -42,35 +52,45 @@ private slots:
         QTest::addColumn<QString>("param");
         QTest::addColumn<QString>("paramValue");
         auto r = [](RouteId id) { return static_cast<int>(id); };
-        QTest::newRow("splash") << "/" << r(RouteId::splash) << QStringList{"/"} << "" << "";
-        QTest::newRow("home") << "/home" << r(RouteId::home) << QStringList{"/home"} << "" << "";
-        QTest::newRow("board") << "/board/b1?workspace=r9" << r(RouteId::board) << QStringList{"board-b1"}
-                               << "boardId" << "b1";
-        QTest::newRow("board editor over its board")
-            << "/board/b1/edit?workspace=r9" << r(RouteId::boardEdit) << QStringList{"board-b1", "/board/b1/edit"}
-            << "boardId" << "b1";
-        QTest::newRow("board settings over its board")
-            << "/board/b2/settings" << r(RouteId::boardSettings) << QStringList{"board-b2", "/board/b2/settings"}
-            << "boardId" << "b2";
-        QTest::newRow("settings") << "/settings" << r(RouteId::settings) << QStringList{"/settings"} << "" << "";
+        QTest::newRow("splash") << "/" << r(RouteId::splash) << QStringList{"/"} << ""
+                                << "";
+        QTest::newRow("home") << "/home" << r(RouteId::home) << QStringList{"/home"} << ""
+                              << "";
+        QTest::newRow("board") << "/board/b1?workspace=r9" << r(RouteId::board) << QStringList{"board-b1"} << "boardId"
+                               << "b1";
+        QTest::newRow("board editor over its board") << "/board/b1/edit?workspace=r9" << r(RouteId::boardEdit)
+                                                     << QStringList{"board-b1", "/board/b1/edit"} << "boardId"
+                                                     << "b1";
+        QTest::newRow("board settings over its board") << "/board/b2/settings" << r(RouteId::boardSettings)
+                                                       << QStringList{"board-b2", "/board/b2/settings"} << "boardId"
+                                                       << "b2";
+        QTest::newRow("settings") << "/settings" << r(RouteId::settings) << QStringList{"/settings"} << ""
+                                  << "";
         QTest::newRow("image packs go to settings")
-            << "/settings/image-packs" << r(RouteId::settings) << QStringList{"/settings"} << "" << "";
-        QTest::newRow("login") << "/login" << r(RouteId::login) << QStringList{"/login"} << "" << "";
+            << "/settings/image-packs" << r(RouteId::settings) << QStringList{"/settings"} << ""
+            << "";
+        QTest::newRow("login") << "/login" << r(RouteId::login) << QStringList{"/login"} << ""
+                               << "";
         QTest::newRow("register") << "/register" << r(RouteId::registerAccount) << QStringList{"/register"} << ""
                                   << "";
-        QTest::newRow("update") << "/update-required" << r(RouteId::updateRequired)
-                                << QStringList{"/update-required"} << "" << "";
+        QTest::newRow("update") << "/update-required" << r(RouteId::updateRequired) << QStringList{"/update-required"}
+                                << ""
+                                << "";
         QTest::newRow("create") << "/create?isTemplate=true" << r(RouteId::create) << QStringList{"/create"} << ""
                                 << "";
-        QTest::newRow("patients") << "/manage-patients" << r(RouteId::managePatients)
-                                  << QStringList{"/manage-patients"} << "" << "";
+        QTest::newRow("patients") << "/manage-patients" << r(RouteId::managePatients) << QStringList{"/manage-patients"}
+                                  << ""
+                                  << "";
         QTest::newRow("workspace over patients")
             << "/manage-patients/r1?email=x%40y.z&builtin=1" << r(RouteId::patientWorkspace)
-            << QStringList{"/manage-patients", "/manage-patients/r1"} << "rid" << "r1";
+            << QStringList{"/manage-patients", "/manage-patients/r1"} << "rid"
+            << "r1";
         QTest::newRow("admin user") << "/admin-users/u1?email=a%40b.c" << r(RouteId::adminUserBoards)
-                                    << QStringList{"/admin-users/u1"} << "uid" << "u1";
+                                    << QStringList{"/admin-users/u1"} << "uid"
+                                    << "u1";
         QTest::newRow("inspect") << "/inspect-board/b3?uid=u2" << r(RouteId::inspectBoard)
-                                 << QStringList{"inspect-board-b3"} << "boardId" << "b3";
+                                 << QStringList{"inspect-board-b3"} << "boardId"
+                                 << "b3";
         QTest::newRow("no route") << "/boards" << r(RouteId::notFound) << QStringList{"not-found:/boards"} << ""
                                   << "";
     }

@@ -49,9 +49,9 @@ bool backgroundDone(AppProviders& p) {
 }
 
 QString runSequence(AppProviders& p, StartupOperations ops) {
-    auto sequence = std::make_shared<StartupSequence>(std::move(ops), p.debugLog(), p.analytics(),
-                                                      *p.environment().preferences, p.appStatus(), p.startup(),
-                                                      p.router());
+    auto sequence =
+        std::make_shared<StartupSequence>(std::move(ops), p.debugLog(), p.analytics(), *p.environment().preferences,
+                                          p.appStatus(), p.startup(), p.router());
     const QString route = awaitTask(StartupSequence::run(sequence));
     // The checks run on in the background; let them end before the test tears the program down.
     (void)QTest::qWaitFor([&p] { return backgroundDone(p); }, 20000);
@@ -73,7 +73,6 @@ BoardEntity board(const QString& id, const QString& name, bool isTemplate, bool 
     b.isLocked = locked;
     return b;
 }
-
 
 }  // namespace
 
@@ -125,17 +124,39 @@ private slots:
         QTest::addColumn<QString>("step");
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("level");
-        QTest::newRow("words") << "seedWords" << "[Splash] Word seed error" << "error";
-        QTest::newRow("keyboard") << "seedKeyboard" << "[Splash] Keyboard seed error" << "error";
-        QTest::newRow("legacy templates") << "allBoards" << "[Splash] Legacy template purge error" << "error";
-        QTest::newRow("home sections") << "loadHomeSections" << "[Splash] Section expand load error" << "error";
-        QTest::newRow("package info") << "packageInfo" << "[Splash] PackageInfo error" << "error";
-        QTest::newRow("session") << "bootstrapSession" << "[Splash] Auth bootstrap error" << "error";
-        QTest::newRow("speech") << "speechWarmUp" << "[Splash] TTS warmUp error" << "error";
-        QTest::newRow("version check") << "checkVersion" << "[Splash] Version check skipped" << "warn";
-        QTest::newRow("broadcast") << "fetchBroadcast" << "[Splash] Broadcast check skipped" << "warn";
-        QTest::newRow("app config") << "syncAppConfig" << "[Splash] App config sync skipped" << "warn";
-        QTest::newRow("opening board") << "getSettings" << "[Splash] Default board resolve error" << "warn";
+        QTest::newRow("words") << "seedWords"
+                               << "[Splash] Word seed error"
+                               << "error";
+        QTest::newRow("keyboard") << "seedKeyboard"
+                                  << "[Splash] Keyboard seed error"
+                                  << "error";
+        QTest::newRow("legacy templates") << "allBoards"
+                                          << "[Splash] Legacy template purge error"
+                                          << "error";
+        QTest::newRow("home sections") << "loadHomeSections"
+                                       << "[Splash] Section expand load error"
+                                       << "error";
+        QTest::newRow("package info") << "packageInfo"
+                                      << "[Splash] PackageInfo error"
+                                      << "error";
+        QTest::newRow("session") << "bootstrapSession"
+                                 << "[Splash] Auth bootstrap error"
+                                 << "error";
+        QTest::newRow("speech") << "speechWarmUp"
+                                << "[Splash] TTS warmUp error"
+                                << "error";
+        QTest::newRow("version check") << "checkVersion"
+                                       << "[Splash] Version check skipped"
+                                       << "warn";
+        QTest::newRow("broadcast") << "fetchBroadcast"
+                                   << "[Splash] Broadcast check skipped"
+                                   << "warn";
+        QTest::newRow("app config") << "syncAppConfig"
+                                    << "[Splash] App config sync skipped"
+                                    << "warn";
+        QTest::newRow("opening board") << "getSettings"
+                                       << "[Splash] Default board resolve error"
+                                       << "warn";
     }
 
     void eachStepFailsOnItsOwn() {

@@ -88,9 +88,13 @@ inline constexpr MessageTable kArabicMessages{{
     {MessageId::boardActionNotAvailable, u"هذا الإجراء غير متاح على هذا الجهاز"},
     {MessageId::boardCouldNotOpen, u"تعذّر الفتح. قد لا يكون التطبيق مثبّتًا على هذا الجهاز."},
     {MessageId::guidedModeTitle, u"الوضع الموجَّه مفعَّل"},
-    {MessageId::guidedModeBody, u"هذه البطاقة تفتح شيئًا خارج طوفاكا، والوضع الموجَّه يُبقي الجهاز داخل التطبيق. لاستخدامها، أوقفوا الوضع الموجَّه أولًا."},
+    {MessageId::guidedModeBody,
+     u"هذه البطاقة تفتح شيئًا خارج طوفاكا، والوضع الموجَّه يُبقي الجهاز داخل التطبيق. لاستخدامها، أوقفوا الوضع الموجَّه "
+     u"أولًا."},
     {MessageId::commonOk, u"حسنًا"},
-    {MessageId::editButtonLockedHelp, u"زر التحرير مقفل لمنع اللمسات غير المقصودة.\nلفتحه، اضغطوا على الزر مطوّلًا.\nلقفله مجددًا، اضغطوا مطوّلًا مرة أخرى أو غادروا اللوحة."},
+    {MessageId::editButtonLockedHelp,
+     u"زر التحرير مقفل لمنع اللمسات غير المقصودة.\nلفتحه، اضغطوا على الزر مطوّلًا.\nلقفله مجددًا، اضغطوا مطوّلًا مرة أخرى "
+     u"أو غادروا اللوحة."},
     {MessageId::readingLineClear, u"مسح"},
     {MessageId::readingLineDelete, u"حذف"},
     {MessageId::readingLineSpeak, u"نطق"},

@@ -87,9 +87,13 @@ inline constexpr MessageTable kEnglishMessages{{
     {MessageId::boardActionNotAvailable, u"This action isn't available on this device"},
     {MessageId::boardCouldNotOpen, u"Couldn't open it. The app may not be installed on this device."},
     {MessageId::guidedModeTitle, u"Guided mode is on"},
-    {MessageId::guidedModeBody, u"This tile opens something outside Tovaka, and guided mode keeps the device inside the app. To use it, turn off guided mode first."},
+    {MessageId::guidedModeBody,
+     u"This tile opens something outside Tovaka, and guided mode keeps the device inside the app. To use it, turn off "
+     u"guided mode first."},
     {MessageId::commonOk, u"OK"},
-    {MessageId::editButtonLockedHelp, u"The edit button is locked to prevent accidental taps.\nTo unlock, press and hold the button.\nTo lock again, press and hold once more or leave the board."},
+    {MessageId::editButtonLockedHelp,
+     u"The edit button is locked to prevent accidental taps.\nTo unlock, press and hold the button.\nTo lock again, "
+     u"press and hold once more or leave the board."},
     {MessageId::readingLineClear, u"Clear"},
     {MessageId::readingLineDelete, u"Delete"},
     {MessageId::readingLineSpeak, u"Speak"},
@@ -103,7 +107,8 @@ inline constexpr PluralTable kEnglishPlurals{{
     {PluralMessageId::sharingBoardCount, {.one = u"one board", .other = u"%1 boards"}},
     {PluralMessageId::homeDeleteBoardsConfirm, {.one = u"Delete one board?", .other = u"Delete %1 boards?"}},
     {PluralMessageId::homeBoardsDeleted, {.one = u"Board deleted", .other = u"%1 boards deleted"}},
-    {PluralMessageId::boardsCopied, {.one = u"Board copied to your boards", .other = u"%1 boards copied to your boards"}},
+    {PluralMessageId::boardsCopied,
+     {.one = u"Board copied to your boards", .other = u"%1 boards copied to your boards"}},
 }};
 
 TOVAKA_CHECK_CATALOGUE(kEnglishMessages, kEnglishPlurals, AppLanguage::en);

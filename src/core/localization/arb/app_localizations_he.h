@@ -85,9 +85,13 @@ inline constexpr MessageTable kHebrewMessages{{
     {MessageId::boardActionNotAvailable, u"הפעולה הזו אינה זמינה במכשיר הזה"},
     {MessageId::boardCouldNotOpen, u"לא הצלחנו לפתוח. ייתכן שהיישום אינו מותקן במכשיר הזה."},
     {MessageId::guidedModeTitle, u"מצב מודרך פעיל"},
-    {MessageId::guidedModeBody, u"האריח הזה פותח משהו מחוץ לטוֹבָקָה, והמצב המודרך משאיר את המכשיר בתוך היישום. כדי להשתמש בו, כבו קודם את המצב המודרך."},
+    {MessageId::guidedModeBody,
+     u"האריח הזה פותח משהו מחוץ לטוֹבָקָה, והמצב המודרך משאיר את המכשיר בתוך היישום. כדי להשתמש בו, כבו קודם את המצב "
+     u"המודרך."},
     {MessageId::commonOk, u"אישור"},
-    {MessageId::editButtonLockedHelp, u"כפתור העריכה נעול כדי למנוע לחיצות בטעות.\nכדי לפתוח, לחצו לחיצה ארוכה על הכפתור.\nכדי לנעול שוב, לחצו לחיצה ארוכה נוספת או צאו מהלוח."},
+    {MessageId::editButtonLockedHelp,
+     u"כפתור העריכה נעול כדי למנוע לחיצות בטעות.\nכדי לפתוח, לחצו לחיצה ארוכה על הכפתור.\nכדי לנעול שוב, לחצו לחיצה "
+     u"ארוכה נוספת או צאו מהלוח."},
     {MessageId::readingLineClear, u"ניקוי"},
     {MessageId::readingLineDelete, u"מחיקה"},
     {MessageId::readingLineSpeak, u"השמעה"},

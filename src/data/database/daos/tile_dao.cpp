@@ -52,8 +52,7 @@ std::vector<Row> TileDao::getAllTilesForBoardAnyState(SqlConnection& c, const QS
 }
 
 QCoro::Task<std::vector<Row>> TileDao::getAllTilesForBoardAnyState(QString boardId) const {
-    return db_->run<std::vector<Row>>(
-        [boardId](SqlConnection& c) { return getAllTilesForBoardAnyState(c, boardId); });
+    return db_->run<std::vector<Row>>([boardId](SqlConnection& c) { return getAllTilesForBoardAnyState(c, boardId); });
 }
 
 WatchedQuery<std::vector<Row>> TileDao::watchTilesForBoard(const QString& boardId) const {
@@ -98,8 +97,7 @@ std::vector<RecordedSoundItem> TileDao::getDistinctRecordedAudio(SqlConnection& 
         const auto* words = std::get_if<QString>(&row[1]);
         // GROUP_CONCAT joins with ","; a word that holds a comma is cut there.
         const QStringList pieces = (words ? *words : QString()).split(u',');
-        items.push_back({.path = std::get<QString>(row[0]),
-                         .words = pieces.mid(0, 3).join(QStringLiteral(", "))});
+        items.push_back({.path = std::get<QString>(row[0]), .words = pieces.mid(0, 3).join(QStringLiteral(", "))});
     }
     return items;
 }

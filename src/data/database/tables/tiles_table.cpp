@@ -8,7 +8,10 @@ const TableSchema& tilesTable() {
         "tiles",
         {
             {.name = "id", .type = T::text, .notNull = true, .requiredOnInsert = true},
-            {.name = "board_id", .type = T::text, .notNull = true, .references = "boards (id)",
+            {.name = "board_id",
+             .type = T::text,
+             .notNull = true,
+             .references = "boards (id)",
              .requiredOnInsert = true},
             {.name = "word_hebrew", .type = T::text, .notNull = true, .requiredOnInsert = true, .maxLength = 200},
             {.name = "word_category", .type = T::text, .notNull = true, .requiredOnInsert = true},

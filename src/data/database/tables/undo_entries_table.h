@@ -6,7 +6,16 @@ namespace tovaka {
 
 namespace undo_col {
 enum : int {
-    id, boardId, sequenceNumber, actionType, actionLabel, beforeSnapshot, afterSnapshot, isApplied, createdAt, count
+    id,
+    boardId,
+    sequenceNumber,
+    actionType,
+    actionLabel,
+    beforeSnapshot,
+    afterSnapshot,
+    isApplied,
+    createdAt,
+    count
 };
 }
 

@@ -7,7 +7,17 @@ namespace tovaka {
 // Column positions of the word_entries table, in declaration order.
 namespace words_col {
 enum : int {
-    id, wordHebrew, wordEnglish, category, tovakaId, arasaacId, imagePath, tags, createdAt, updatedAt, deletedAt,
+    id,
+    wordHebrew,
+    wordEnglish,
+    category,
+    tovakaId,
+    arasaacId,
+    imagePath,
+    tags,
+    createdAt,
+    updatedAt,
+    deletedAt,
     count
 };
 }

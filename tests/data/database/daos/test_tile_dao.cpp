@@ -1,14 +1,13 @@
 #include <QtTest>
 
-#include "support/await_task.h"
-#include "support/fake_clock.h"
-
 #include "data/database/app_database.h"
 #include "data/database/daos/tile_dao.h"
 #include "data/database/database_exception.h"
 #include "data/database/tables/boards_table.h"
 #include "data/database/tables/tiles_table.h"
 #include "platform/system_sqlite_library.h"
+#include "support/await_task.h"
+#include "support/fake_clock.h"
 
 using namespace tovaka;
 using test::awaitTask;
@@ -118,9 +117,12 @@ private Q_SLOTS:
         QFETCH(QVariant, value);
         QFETCH(bool, accepted);
         RowValues v = requiredTile("t1", "b1");
-        if (!value.isValid()) v.unset(column.toStdString());
-        else if (value.toString().isNull()) v.set(column.toStdString(), SqlValue(nullptr));
-        else v.set(column.toStdString(), value.toString());
+        if (!value.isValid())
+            v.unset(column.toStdString());
+        else if (value.toString().isNull())
+            v.set(column.toStdString(), SqlValue(nullptr));
+        else
+            v.set(column.toStdString(), value.toString());
         if (accepted) {
             insert(v);
         } else {
@@ -198,7 +200,8 @@ private Q_SLOTS:
         int n = 0;
         for (int order : live) insert(requiredTile(QString::number(++n), "b1").set("sort_order", qint64(order)));
         for (int order : deleted)
-            insert(requiredTile(QString::number(++n), "b1").set("sort_order", qint64(order)).set("deleted_at", qint64(1)));
+            insert(
+                requiredTile(QString::number(++n), "b1").set("sort_order", qint64(order)).set("deleted_at", qint64(1)));
         insert(requiredTile("other", "b2").set("sort_order", qint64(100)));
         QCOMPARE(awaitTask(dao_->getMaxSortOrder("b1")), expected);
     }
