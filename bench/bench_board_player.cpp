@@ -12,7 +12,6 @@
 #include "app.h"
 #include "core/fonts/bundled_fonts.h"
 #include "data/providers/all_boards_state.h"
-#include "data/providers/providers.h"
 #include "data/services/template_board_seeder.h"
 #include "domain/repositories/board_repository.h"
 #include "domain/repositories/tile_repository.h"
@@ -20,12 +19,14 @@
 #include "presentation/board/reading_line_state.h"
 #include "presentation/board/tile_grid.h"
 #include "presentation/navigation/app_router.h"
-#include "presentation/navigation/app_screens.h"
 #include "presentation/navigation/router_view.h"
 #include "presentation/widgets/reading_line.h"
 #include "presentation/widgets/word_tile.h"
 #include "support/app_harness.h"
 #include "support/await_task.h"
+#include "wiring/app_providers.h"
+#include "wiring/app_screens.h"
+#include "wiring/screen_services.h"
 
 using namespace tovaka;
 
@@ -196,7 +197,7 @@ void BM_ColdStartToFirstScreen(benchmark::State& state) {
         timer.start();
         auto harness = std::make_unique<test::AppHarness>();
         AppProviders& providers = harness->build();
-        auto app = std::make_unique<TovakaApp>(providers, makeAppScreenFactory(providers));
+        auto app = std::make_unique<TovakaApp>(tovakaAppServicesFor(providers), makeAppScreenFactory(providers));
         app->resize(1280, 800);
         app->show();
         app->repaint();

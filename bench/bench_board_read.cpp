@@ -9,13 +9,13 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "core/util/concept_catalog_loader.h"
-#include "core/util/tovaka_id_map.h"
 #include "data/database/app_database.h"
 #include "data/database/daos/tile_dao.h"
 #include "data/database/tables/boards_table.h"
 #include "data/models/tile_mapper.h"
+#include "data/repositories/concept_catalog_loader.h"
 #include "data/repositories/drift_tile_repository.h"
+#include "data/repositories/tovaka_id_map.h"
 #include "platform/asset_bundle.h"
 #include "platform/system_clock.h"
 #include "platform/system_sqlite_library.h"

@@ -13,11 +13,11 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "core/util/concept_catalog_loader.h"
-#include "core/util/tovaka_id_map.h"
 #include "data/repositories/bundled_catalog_image_provider.h"
 #include "data/repositories/catalog_image_resolver.h"
+#include "data/repositories/concept_catalog_loader.h"
 #include "data/repositories/preferred_catalog_image_provider.h"
+#include "data/repositories/tovaka_id_map.h"
 #include "data/repositories/word_overrides.h"
 #include "data/repositories/word_replacements.h"
 #include "data/services/tovaka_pictogram_set.h"

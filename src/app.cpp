@@ -10,7 +10,6 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/category_colors.h"
 #include "core/utils/neutral_text_language.h"
-#include "data/providers/providers.h"
 #include "data/providers/user_settings_state.h"
 #include "data/services/auth_service.h"
 #include "presentation/navigation/app_lifecycle_sync_host.h"
@@ -20,34 +19,25 @@
 
 namespace tovaka {
 
-namespace {
-
-QCoro::Task<void> nothingToSync() { co_return; }
-
-}  // namespace
-
-TovakaApp::TovakaApp(AppProviders& providers, RouterView::ScreenFactory factory, QWidget* parent)
-    : QWidget(parent), providers_(providers) {
+TovakaApp::TovakaApp(TovakaAppServices services, RouterView::ScreenFactory factory, QWidget* parent)
+    : QWidget(parent), s_(std::move(services)) {
     setObjectName(QStringLiteral("tovakaApp"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    routerView_ = new RouterView(providers_.router(), std::move(factory), this);
+    routerView_ = new RouterView(s_.router, std::move(factory), this);
     layout->addWidget(routerView_);
     cover_ = new LanguageCover(this);
     new ToastHost(this);
 
-    LaterServices* later = &providers_.later();
-    lifecycle_ = new AppLifecycleSyncHost(
-        providers_.auth(), *providers_.environment().clock,
-        [later] { return later->syncAll ? later->syncAll() : nothingToSync(); }, this);
+    lifecycle_ = new AppLifecycleSyncHost(s_.auth, s_.clock, s_.syncAll, this);
     lifecycle_->watchApplication();
 
-    UserSettingsState& settings = providers_.userSettings();
+    UserSettingsState& settings = s_.userSettings;
     connect(&settings, &UserSettingsState::changed, this, &TovakaApp::applySettings);
-    connect(&providers_.languageSwitch(), &LanguageSwitch::fadeChanged, cover_, &LanguageCover::setRaised);
-    connect(&providers_.languageSwitch(), &LanguageSwitch::failed, this,
+    connect(&s_.languageSwitch, &LanguageSwitch::fadeChanged, cover_, &LanguageCover::setRaised);
+    connect(&s_.languageSwitch, &LanguageSwitch::failed, this,
             [this] { AppToast::show(this, AppLocalizations::of(this).commonErrorTryAgain(), ToastType::error); });
-    providers_.auth().watchSession(this, [this](const std::optional<AuthSession>& s) { onSession(s); });
+    s_.auth.watchSession(this, [this](const std::optional<AuthSession>& s) { onSession(s); });
 
     applyTheme();
     applyLanguage();
@@ -57,15 +47,14 @@ TovakaApp::TovakaApp(AppProviders& providers, RouterView::ScreenFactory factory,
 TovakaApp::~TovakaApp() = default;
 
 void TovakaApp::applySettings() {
-    providers_.categoryColors().setOverrides(
-        CategoryColors::fromUserOverrides(providers_.userSettings().categoryColorOverrides()));
+    s_.categoryColors.setOverrides(CategoryColors::fromUserOverrides(s_.userSettings.categoryColorOverrides()));
     applyLanguage();
     applyTheme();
 }
 
 void TovakaApp::applyLanguage() {
-    const AppLanguage language = providers_.userSettings().appLanguage();
-    providers_.neutralTextLanguage().setNeutralTextLanguage(languageCode(language));
+    const AppLanguage language = s_.userSettings.appLanguage();
+    s_.neutralTextLanguage.setNeutralTextLanguage(languageCode(language));
     const QLocale locale = localeFor(language);
     // Screens re-read their texts on the LocaleChange that setLocale sends down the tree.
     if (this->locale() != locale) setLocale(locale);
@@ -78,7 +67,7 @@ void TovakaApp::applyLanguage() {
 }
 
 void TovakaApp::applyTheme() {
-    const bool highContrast = providers_.userSettings().highContrastMode();
+    const bool highContrast = s_.userSettings.highContrastMode();
     const bool first = !property("themeApplied").toBool();
     if (!first && highContrast == highContrast_) return;
     highContrast_ = highContrast;
@@ -92,7 +81,7 @@ void TovakaApp::applyTheme() {
 void TovakaApp::onSession(const std::optional<AuthSession>& session) {
     const bool had = hadSession_;
     hadSession_ = session.has_value();
-    if (providers_.startup().completed() && had && !session) providers_.router().go(QStringLiteral("/login"));
+    if (s_.startup.completed() && had && !session) s_.router.go(QStringLiteral("/login"));
 }
 
 void TovakaApp::resizeEvent(QResizeEvent* event) {

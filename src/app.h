@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 #include "data/services/auth_session.h"
@@ -9,8 +11,29 @@
 namespace tovaka {
 
 class AppLifecycleSyncHost;
-class AppProviders;
+class AppRouter;
+class AuthService;
+class CategoryColors;
+class Clock;
 class LanguageCover;
+class LanguageSwitch;
+class NeutralTextLanguage;
+class StartupState;
+class UserSettingsState;
+
+// What the root view works with; every referenced object outlives it.
+struct TovakaAppServices {
+    AppRouter& router;
+    AuthService& auth;
+    const Clock& clock;
+    UserSettingsState& userSettings;
+    LanguageSwitch& languageSwitch;
+    CategoryColors& categoryColors;
+    NeutralTextLanguage& neutralTextLanguage;
+    StartupState& startup;
+    // The full sync of the signed-in account's boards, read at each call; a finished task where there is none.
+    std::function<QCoro::Task<void>()> syncAll;
+};
 
 // The root view: the routed screens, the theme, the UI language and its direction, the user's category colours,
 // the neutral script of script detection, and the cover of the language switch. A session lost after start-up
@@ -18,7 +41,7 @@ class LanguageCover;
 class TovakaApp : public QWidget {
     Q_OBJECT
 public:
-    TovakaApp(AppProviders& providers, RouterView::ScreenFactory factory, QWidget* parent = nullptr);
+    TovakaApp(TovakaAppServices services, RouterView::ScreenFactory factory, QWidget* parent = nullptr);
     ~TovakaApp() override;
 
     RouterView& routerView() const { return *routerView_; }
@@ -35,7 +58,7 @@ private:
     void applyTheme();
     void onSession(const std::optional<AuthSession>& session);
 
-    AppProviders& providers_;
+    TovakaAppServices s_;
     RouterView* routerView_ = nullptr;
     LanguageCover* cover_ = nullptr;
     AppLifecycleSyncHost* lifecycle_ = nullptr;

@@ -11,7 +11,6 @@
 #include "core/config/deployment_settings.h"
 #include "core/fonts/bundled_fonts.h"
 #include "core/util/app_data_folder.h"
-#include "data/providers/providers.h"
 #include "data/services/analytics_client.h"
 #include "data/services/analytics_service.h"
 #include "data/services/media_storage_service.h"
@@ -23,8 +22,10 @@
 #include "platform/real_platform_factory.h"
 #include "platform/system_clock.h"
 #include "platform/system_device_locale.h"
-#include "presentation/navigation/app_screens.h"
 #include "presentation/navigation/root_window.h"
+#include "wiring/app_providers.h"
+#include "wiring/app_screens.h"
+#include "wiring/screen_services.h"
 
 namespace tovaka {
 
@@ -188,7 +189,7 @@ bool AppInstance::buildRoot(QString* error) {
     setUpAnalytics(providers_->analyticsClient(), providers_->analyticsReady(), providers_->deployment());
 
     auto root = std::make_unique<RootWindow>();
-    root->setContent(new TovakaApp(*providers_, makeAppScreenFactory(*providers_)));
+    root->setContent(new TovakaApp(tovakaAppServicesFor(*providers_), makeAppScreenFactory(*providers_)));
     root_ = std::move(root);
     return true;
 }

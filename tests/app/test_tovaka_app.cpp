@@ -6,7 +6,6 @@
 #include "core/fonts/bundled_fonts.h"
 #include "core/localization/app_localizations.h"
 #include "data/database/app_database.h"
-#include "data/providers/providers.h"
 #include "data/providers/user_settings_state.h"
 #include "data/services/auth_service.h"
 #include "domain/repositories/user_settings_repository.h"
@@ -16,11 +15,13 @@
 #include "presentation/auth/update_required_screen.h"
 #include "presentation/navigation/app_lifecycle_sync_host.h"
 #include "presentation/navigation/app_router.h"
-#include "presentation/navigation/app_screens.h"
 #include "presentation/navigation/language_cover.h"
 #include "presentation/widgets/language_switch.h"
 #include "support/app_harness.h"
 #include "support/await_task.h"
+#include "wiring/app_providers.h"
+#include "wiring/app_screens.h"
+#include "wiring/screen_services.h"
 
 namespace tovaka {
 
@@ -68,7 +69,7 @@ private slots:
     void aFreshStartGoesThroughTheSplashToSignInInHebrewRightToLeft() {
         AppHarness h;
         AppProviders& p = h.build();
-        TovakaApp app(p, makeAppScreenFactory(p));
+        TovakaApp app(tovakaAppServicesFor(p), makeAppScreenFactory(p));
         app.resize(1024, 700);
         app.show();
         QCOMPARE(app.routerView().currentScreen()->objectName(), QStringLiteral("splashScreen"));
@@ -82,7 +83,7 @@ private slots:
     void signUpThenSignInThroughTheScreensLandsOnHome() {
         AppHarness h;
         AppProviders& p = h.build();
-        TovakaApp app(p, makeAppScreenFactory(p));
+        TovakaApp app(tovakaAppServicesFor(p), makeAppScreenFactory(p));
         app.resize(1024, 800);
         app.show();
         QTRY_COMPARE_WITH_TIMEOUT(p.router().locationText(), QStringLiteral("/login"), 20000);
@@ -112,7 +113,7 @@ private slots:
         AppHarness h;
         h.storeSession(QStringLiteral("me@example.com"), -60);
         AppProviders& p = h.build();
-        TovakaApp app(p, makeAppScreenFactory(p));
+        TovakaApp app(tovakaAppServicesFor(p), makeAppScreenFactory(p));
         app.show();
         QTRY_COMPARE_WITH_TIMEOUT(p.router().locationText(), QStringLiteral("/login"), 20000);
         const QString note = AppLocalizations::forLanguage(AppLanguage::he).authSessionExpired();
@@ -132,7 +133,7 @@ private slots:
         h.backend.setVersionPolicy(QStringLiteral("99.0.0"), QStringLiteral("99.0.0"),
                                    QStringLiteral("https://example.com/get"));
         AppProviders& p = h.build();
-        TovakaApp app(p, makeAppScreenFactory(p));
+        TovakaApp app(tovakaAppServicesFor(p), makeAppScreenFactory(p));
         app.show();
         QTRY_COMPARE_WITH_TIMEOUT(p.router().locationText(), QStringLiteral("/update-required"), 20000);
         QVERIFY(currentAs<UpdateRequiredScreen>(app));
@@ -142,7 +143,7 @@ private slots:
         AppHarness h;
         h.backend.addAccount(QStringLiteral("me@example.com"), QStringLiteral("secret1"));
         AppProviders& p = h.build();
-        TovakaApp app(p, makeAppScreenFactory(p));
+        TovakaApp app(tovakaAppServicesFor(p), makeAppScreenFactory(p));
         app.show();
         QTRY_COMPARE_WITH_TIMEOUT(p.router().locationText(), QStringLiteral("/login"), 20000);
         awaitTask(p.auth().login(QStringLiteral("me@example.com"), QStringLiteral("secret1")));
@@ -155,7 +156,7 @@ private slots:
     void languageSwitchChangesTextsAndDirectionAndBlocksInputWhileCovered() {
         AppHarness h;
         AppProviders& p = h.build();
-        TovakaApp app(p, makeAppScreenFactory(p));
+        TovakaApp app(tovakaAppServicesFor(p), makeAppScreenFactory(p));
         app.resize(800, 600);
         app.show();
         QTRY_COMPARE_WITH_TIMEOUT(p.router().locationText(), QStringLiteral("/login"), 20000);
@@ -197,7 +198,7 @@ private slots:
     void aFailedLanguageStoreLowersTheCover() {
         AppHarness h;
         AppProviders& p = h.build();
-        TovakaApp app(p, makeAppScreenFactory(p));
+        TovakaApp app(tovakaAppServicesFor(p), makeAppScreenFactory(p));
         app.show();
         QTRY_VERIFY(p.userSettings().isLoaded());
         QSignalSpy failed(&p.languageSwitch(), &LanguageSwitch::failed);
@@ -211,7 +212,7 @@ private slots:
     void switchingToTheCurrentLanguageDoesNothing() {
         AppHarness h;
         AppProviders& p = h.build();
-        TovakaApp app(p, makeAppScreenFactory(p));
+        TovakaApp app(tovakaAppServicesFor(p), makeAppScreenFactory(p));
         QTRY_VERIFY(p.userSettings().isLoaded());
         QSignalSpy fade(&p.languageSwitch(), &LanguageSwitch::fadeChanged);
         QVERIFY(awaitTask(p.languageSwitch().switchAppLanguage(AppLanguage::he)));

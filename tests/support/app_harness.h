@@ -5,7 +5,6 @@
 #include <memory>
 #include <vector>
 
-#include "data/providers/providers.h"
 #include "data/services/analytics_client.h"
 #include "platform/file_asset_bundle.h"
 #include "platform/system_sqlite_library.h"
@@ -19,6 +18,7 @@
 #include "support/fake_uuid_generator.h"
 #include "support/memory_preferences.h"
 #include "support/memory_secure_store.h"
+#include "wiring/app_providers.h"
 
 namespace tovaka::test {
 

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "core/util/concept_catalog.h"
+#include "data/repositories/concept_catalog.h"
 #include "support/await_task.h"
 
 namespace tovaka::test {

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "core/util/tovaka_id.h"
+#include "data/repositories/tovaka_id.h"
 #include "presentation/widgets/tile_placeholder_icon.h"
 #include "support/animated_webp.h"
 

@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "core/theme/category_colors.h"
-#include "core/util/concept_catalog_loader.h"
-#include "core/util/tovaka_id_map.h"
 #include "data/providers/catalog_resolver_state.h"
 #include "data/providers/user_settings_state.h"
+#include "data/repositories/concept_catalog_loader.h"
+#include "data/repositories/tovaka_id_map.h"
 #include "data/services/animated_pictogram_set.h"
 #include "data/services/authenticated_image_loader.h"
 #include "data/services/image_search_service.h"

@@ -1,7 +1,7 @@
 #include "data/providers/catalog_resolver_state.h"
 
-#include "core/util/concept_catalog_loader.h"
 #include "data/providers/user_settings_state.h"
+#include "data/repositories/concept_catalog_loader.h"
 #include "data/services/pack_download_service.h"
 #include "data/services/tovaka_pictogram_set.h"
 

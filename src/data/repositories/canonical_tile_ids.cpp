@@ -1,8 +1,8 @@
 #include "data/repositories/canonical_tile_ids.h"
 
-#include "core/util/concept_catalog_loader.h"
-#include "core/util/tovaka_id.h"
-#include "core/util/tovaka_id_map.h"
+#include "data/repositories/concept_catalog_loader.h"
+#include "data/repositories/tovaka_id.h"
+#include "data/repositories/tovaka_id_map.h"
 
 namespace tovaka {
 

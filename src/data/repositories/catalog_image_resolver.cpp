@@ -3,10 +3,10 @@
 #include <QFile>
 #include <stdexcept>
 
-#include "core/util/catalog_image_aliases.h"
-#include "core/util/concept_catalog.h"
-#include "core/util/tovaka_id.h"
-#include "core/util/tovaka_id_map.h"
+#include "data/repositories/catalog_image_aliases.h"
+#include "data/repositories/concept_catalog.h"
+#include "data/repositories/tovaka_id.h"
+#include "data/repositories/tovaka_id_map.h"
 #include "domain/entities/user_settings.h"
 #include "platform/asset_bundle.h"
 

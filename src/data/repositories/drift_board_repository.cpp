@@ -2,9 +2,6 @@
 
 #include <QSet>
 
-#include "core/util/concept_catalog_loader.h"
-#include "core/util/tovaka_id.h"
-#include "core/util/tovaka_id_map.h"
 #include "data/database/daos/board_dao.h"
 #include "data/database/daos/tile_dao.h"
 #include "data/database/database.h"
@@ -13,6 +10,9 @@
 #include "data/models/board_mapper.h"
 #include "data/models/tile_mapper.h"
 #include "data/repositories/canonical_tile_ids.h"
+#include "data/repositories/concept_catalog_loader.h"
+#include "data/repositories/tovaka_id.h"
+#include "data/repositories/tovaka_id_map.h"
 #include "data/services/debug_log_service.h"
 #include "data/services/media_storage_service.h"
 #include "platform/clock.h"

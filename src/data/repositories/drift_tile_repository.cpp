@@ -1,12 +1,12 @@
 #include "data/repositories/drift_tile_repository.h"
 
-#include "core/util/concept_catalog_loader.h"
-#include "core/util/tovaka_id.h"
-#include "core/util/tovaka_id_map.h"
 #include "data/database/daos/tile_dao.h"
 #include "data/database/tables/tiles_table.h"
 #include "data/models/tile_mapper.h"
 #include "data/repositories/canonical_tile_ids.h"
+#include "data/repositories/concept_catalog_loader.h"
+#include "data/repositories/tovaka_id.h"
+#include "data/repositories/tovaka_id_map.h"
 #include "platform/clock.h"
 
 namespace tovaka {

@@ -3,8 +3,8 @@
 #include <QRegularExpression>
 #include <exception>
 
-#include "core/util/tovaka_id_map.h"
 #include "data/repositories/catalog_image_resolver.h"
+#include "data/repositories/tovaka_id_map.h"
 
 namespace tovaka {
 

@@ -1,10 +1,10 @@
 #include "data/repositories/word_overrides.h"
 
 #include "core/util/json_format_exception.h"
-#include "core/util/tovaka_id_map.h"
 #include "core/utils/spoken_text.h"
 #include "core/utils/text_normalization.h"
 #include "data/repositories/catalog_json_sources.h"
+#include "data/repositories/tovaka_id_map.h"
 #include "platform/asset_bundle.h"
 
 namespace tovaka {

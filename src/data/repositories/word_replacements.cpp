@@ -1,7 +1,7 @@
 #include "data/repositories/word_replacements.h"
 
-#include "core/util/tovaka_id_map.h"
 #include "data/repositories/catalog_json_sources.h"
+#include "data/repositories/tovaka_id_map.h"
 
 namespace tovaka {
 

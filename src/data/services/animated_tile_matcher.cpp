@@ -3,7 +3,7 @@
 #include <QSet>
 #include <exception>
 
-#include "core/util/tovaka_id.h"
+#include "data/repositories/tovaka_id.h"
 #include "domain/repositories/aac_image_provider.h"
 
 namespace tovaka {

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "core/util/concept_catalog.h"
+#include "data/repositories/concept_catalog.h"
 #include "data/services/animated_pictogram_set.h"
 
 namespace tovaka {

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "core/utils/text_script.h"
+#include "core/utils/tile_label.h"
 #include "data/services/board_pdf_exception.h"
-#include "presentation/widgets/tile_label.h"
 
 namespace tovaka {
 

@@ -11,10 +11,11 @@
 #include <exception>
 
 #include "core/theme/tile_color_resolver.h"
-#include "core/util/tovaka_id.h"
-#include "core/util/tovaka_id_map.h"
 #include "core/utils/text_script.h"
+#include "core/utils/tile_label.h"
 #include "data/repositories/catalog_image_resolver.h"
+#include "data/repositories/tovaka_id.h"
+#include "data/repositories/tovaka_id_map.h"
 #include "data/services/animated_pictogram_set.h"
 #include "data/services/board_pdf_exception.h"
 #include "data/services/board_pdf_fonts.h"
@@ -23,7 +24,6 @@
 #include "data/services/media_storage_service.h"
 #include "platform/asset_bundle.h"
 #include "platform/printer.h"
-#include "presentation/widgets/tile_label.h"
 
 namespace tovaka {
 

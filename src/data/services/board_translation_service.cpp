@@ -5,8 +5,8 @@
 #include <QSet>
 #include <exception>
 
-#include "core/util/tovaka_id_map.h"
 #include "core/utils/text_script.h"
+#include "data/repositories/tovaka_id_map.h"
 #include "domain/repositories/aac_image_provider.h"
 
 namespace tovaka {

@@ -2,8 +2,8 @@
 
 #include <QRegularExpression>
 
-#include "core/util/catalog_image_aliases.h"
-#include "core/util/tovaka_id.h"
+#include "data/repositories/catalog_image_aliases.h"
+#include "data/repositories/tovaka_id.h"
 
 namespace tovaka {
 

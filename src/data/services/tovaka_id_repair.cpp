@@ -9,11 +9,11 @@
 
 #include "core/util/json_format_exception.h"
 #include "core/util/json_int.h"
-#include "core/util/tovaka_id.h"
-#include "core/util/tovaka_id_map.h"
 #include "data/database/daos/tile_dao.h"
 #include "data/database/database.h"
 #include "data/database/tables/tiles_table.h"
+#include "data/repositories/tovaka_id.h"
+#include "data/repositories/tovaka_id_map.h"
 #include "data/services/debug_log_service.h"
 #include "platform/asset_bundle.h"
 #include "platform/preferences.h"

@@ -4,7 +4,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "core/util/tovaka_id_map.h"
+#include "data/repositories/tovaka_id_map.h"
 #include "platform/asset_bundle.h"
 
 namespace tovaka {

@@ -26,7 +26,6 @@
 #include "data/providers/all_boards_state.h"
 #include "data/providers/home_lock_state.h"
 #include "data/providers/magnifier_provider.h"
-#include "data/providers/providers.h"
 #include "data/providers/tts_service.h"
 #include "data/providers/user_settings_state.h"
 #include "data/services/analytics_service.h"
@@ -94,32 +93,12 @@ QString encoded(const QString& value) { return QString::fromLatin1(QUrl::toPerce
 
 bool hasText(const std::optional<QString>& value) { return value && !value->isEmpty(); }
 
-TilePictureServices pictureServicesOf(AppProviders& p) {
-    return TilePictureServices{
-        .catalogResolver = p.catalogResolver(),
-        .assets = *p.environment().assets,
-        .mediaStorage = p.mediaStorage(),
-        .animatedPictograms = p.animatedPictograms(),
-        .idMap = p.idMap(),
-        .categoryColors = p.categoryColors(),
-        .icons = p.icons(),
-        .imageSearch = p.imageSearch(),
-        .thumbHints = p.thumbHints(),
-        .imageLoader = p.imageLoader(),
-        .pictures = p.pictureCache(),
-        .settings = &p.userSettings(),
-    };
-}
-
 }  // namespace
 
-BoardScreen::BoardScreen(AppProviders& providers, BoardScreenRoute route, QWidget* parent)
-    : QWidget(parent),
-      p_(providers),
-      route_(std::move(route)),
-      watches_(route_.inspect ? providers.inspectBoardWatches() : providers.boardWatches()) {
+BoardScreen::BoardScreen(BoardScreenServices services, BoardScreenRoute route, QWidget* parent)
+    : QWidget(parent), s_(std::move(services)), route_(std::move(route)), watches_(s_.boardWatches) {
     setObjectName(QStringLiteral("boardScreen"));
-    enteredAt_ = p_.environment().clock->now();
+    enteredAt_ = s_.clock.now();
 
     effects_ = std::make_unique<GameEffectsController>();
     TileTapDispatcher::Dependencies deps{
@@ -127,34 +106,33 @@ BoardScreen::BoardScreen(AppProviders& providers, BoardScreenRoute route, QWidge
         .boardId = route_.boardId,
         .inspect = route_.inspect,
         .boards = watches_,
-        .readingLine = p_.readingLine(),
-        .backStack = p_.backStack(),
-        .pendingReturn = p_.pendingReturn(),
-        .dynamicRow = p_.dynamicRow(),
-        .tts = p_.tts(),
-        .audioPlayer = *p_.environment().audioPlayer,
-        .media = p_.mediaStorage(),
-        .analytics = p_.analytics(),
-        .systemActions = p_.systemActions(),
-        .guidedMode = p_.guidedMode(),
+        .readingLine = s_.readingLine,
+        .backStack = s_.backStack,
+        .pendingReturn = s_.pendingReturn,
+        .dynamicRow = s_.dynamicRow,
+        .tts = s_.tts,
+        .audioPlayer = s_.audioPlayer,
+        .media = s_.mediaStorage,
+        .analytics = s_.analytics,
+        .systemActions = s_.systemActions,
+        .guidedMode = s_.guidedMode,
         .effects = *effects_,
-        .clock = *p_.environment().clock,
+        .clock = s_.clock,
         .preventConsecutiveDuplicates =
-            [settings = &p_.userSettings()] {
+            [settings = &s_.userSettings] {
                 return settings->current() && settings->current()->preventConsecutiveDuplicates;
             },
-        .allBoards = [all = &p_.allBoards()] { return all->boards(); },
+        .allBoards = [all = &s_.allBoards] { return all->boards(); },
     };
     dispatcher_ = std::make_unique<TileTapDispatcher>(std::move(deps));
     EditGate::Options gateOptions;
-    gateOptions.initiallyLocked = p_.homeLock().isLocked();
+    gateOptions.initiallyLocked = s_.homeLock.isLocked();
     gateOptions.inspect = route_.inspect;
-    gate_ = std::make_unique<EditGate>(*this, p_.pinLock(), p_.helpBubble(), gateOptions);
-    playback_ =
-        new ReadingLinePlayback(p_.tts(), *p_.environment().audioPlayer, p_.mediaStorage(), &p_.analytics(), this);
+    gate_ = std::make_unique<EditGate>(*this, s_.pinLock, s_.helpBubble, gateOptions);
+    playback_ = new ReadingLinePlayback(s_.tts, s_.audioPlayer, s_.mediaStorage, &s_.analytics, this);
 
     // Speech is ready before the first tap.
-    p_.tts().warmUp();
+    s_.tts.warmUp();
 
     board_ = &watches_.board(route_.boardId);
     tiles_ = &watches_.tiles(route_.boardId);
@@ -163,27 +141,27 @@ BoardScreen::BoardScreen(AppProviders& providers, BoardScreenRoute route, QWidge
 
     connect(board_, &BoardWatch::changed, this, &BoardScreen::onBoardChanged);
     connect(tiles_, &BoardTilesWatch::changed, this, &BoardScreen::onTilesChanged);
-    connect(&p_.userSettings(), &UserSettingsState::changed, this, &BoardScreen::applySettings);
-    connect(&p_.readingLine(), &ReadingLineNotifier::tilesChanged, this, &BoardScreen::updateReadingLine);
-    connect(&p_.readingLine(), &ReadingLineNotifier::selectedIndexChanged, this, &BoardScreen::updateReadingLine);
-    connect(&p_.backStack(), &BoardNavigationStackNotifier::changed, this, [this] {
+    connect(&s_.userSettings, &UserSettingsState::changed, this, &BoardScreen::applySettings);
+    connect(&s_.readingLine, &ReadingLineNotifier::tilesChanged, this, &BoardScreen::updateReadingLine);
+    connect(&s_.readingLine, &ReadingLineNotifier::selectedIndexChanged, this, &BoardScreen::updateReadingLine);
+    connect(&s_.backStack, &BoardNavigationStackNotifier::changed, this, [this] {
         updateBackground();
         updateReadingLine();
         updateFloatingHome();
     });
-    connect(&p_.dynamicRow(), &DynamicRowNotifier::changed, this, &BoardScreen::updateGrid);
-    connect(&p_.magnifier(), &MagnifierNotifier::changed, this, [this] {
+    connect(&s_.dynamicRow, &DynamicRowNotifier::changed, this, &BoardScreen::updateGrid);
+    connect(&s_.magnifier, &MagnifierNotifier::changed, this, [this] {
         updateReadingLine();
         updateGrid();
     });
-    connect(&p_.categoryColors(), &CategoryColors::overridesChanged, this, &BoardScreen::updateGrid);
+    connect(&s_.categoryColors, &CategoryColors::overridesChanged, this, &BoardScreen::updateGrid);
     connect(gate_.get(), &EditGate::progressChanged, this,
             [this](double progress) { readingLine_->setLockProgress(progress); });
     connect(gate_.get(), &EditGate::lockedChanged, this, &BoardScreen::updateReadingLine);
     connect(playback_, &ReadingLinePlayback::playingChanged, this, &BoardScreen::updateReadingLine);
 
     // A system back request is always one step back, never a plain pop of the page.
-    new BackIntercept(this, &p_.guidedMode(), closeApplication, [this] { navigateBack(); });
+    new BackIntercept(this, &s_.guidedMode, closeApplication, [this] { navigateBack(); });
 
     fade_ = new EntryFade(
         this, [this] { return background_.isValid() ? background_ : QColor(Qt::white); },
@@ -203,7 +181,7 @@ BoardScreen::BoardScreen(AppProviders& providers, BoardScreenRoute route, QWidge
     connect(entry_, &QVariantAnimation::finished, this, [this] {
         if (!leavingHome_) return;
         // Only a screen still shown leaves; one replaced meanwhile stays quiet.
-        if (!isHidden()) p_.router().go(homeTarget());
+        if (!isHidden()) s_.router.go(homeTarget());
     });
 
     applySettings();
@@ -215,8 +193,8 @@ BoardScreen::BoardScreen(AppProviders& providers, BoardScreenRoute route, QWidge
 BoardScreen::~BoardScreen() {
     gate_->dismissHelpBubble();
     if (!keepSpeechOnDispose_) {
-        p_.tts().stop();
-        if (AudioPlayer* player = p_.environment().audioPlayer) player->stop();
+        s_.tts.stop();
+        s_.audioPlayer.stop();
     }
     effects_->stopAll();
     effects_->dispose();
@@ -232,7 +210,17 @@ QString BoardScreen::stateName() const {
 void BoardScreen::buildViews() {
     states_ = new QStackedLayout(this);
     states_->setContentsMargins(0, 0, 0, 0);
+    buildStateViews();
+    buildBoardView();
+    buildEffectsHost();
+    buildFloatingHome();
+    connectReadingLine();
+    if (route_.inspect) buildViewOnlyChip();
+    retranslate();
+}
 
+// The loading, failed and deleted pages that stand in for the board until it can be shown.
+void BoardScreen::buildStateViews() {
     loadingView_ = new QWidget(this);
     {
         auto* layout = new QVBoxLayout(loadingView_);
@@ -267,7 +255,7 @@ void BoardScreen::buildViews() {
         deletedHint_->setWordWrap(true);
         deletedBack_ = new QPushButton(deletedView_);
         deletedBack_->setObjectName(QStringLiteral("boardDeletedBack"));
-        deletedBack_->setIcon(p_.icons().icon(QStringLiteral("arrow_back"), Qt::white));
+        deletedBack_->setIcon(s_.icons.icon(QStringLiteral("arrow_back"), Qt::white));
         deletedBack_->setIconSize(QSize(28, 28));
         connect(deletedBack_, &QPushButton::clicked, this, [this] { navigateBack(); });
         layout->addWidget(deletedTitle_);
@@ -278,14 +266,17 @@ void BoardScreen::buildViews() {
         layout->addStretch();
     }
     states_->addWidget(deletedView_);
+}
 
+// The board itself: the reading line above the grid, and the grid's own loading and failed states.
+void BoardScreen::buildBoardView() {
     boardView_ = new QWidget(this);
     boardView_->setObjectName(QStringLiteral("boardView"));
     auto* column = new QVBoxLayout(boardView_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    readingLine_ = new ReadingLine(p_.icons(), p_.neutralTextLanguage(),
-                                   ReadingLine::tileImagePictures(pictureServicesOf(p_)), boardView_);
+    readingLine_ =
+        new ReadingLine(s_.icons, s_.neutralTextLanguage, ReadingLine::tileImagePictures(s_.pictures), boardView_);
     readingLine_->setObjectName(QStringLiteral("readingLine"));
     gridArea_ = new QWidget(boardView_);
     gridArea_->setObjectName(QStringLiteral("gridArea"));
@@ -300,43 +291,51 @@ void BoardScreen::buildViews() {
     gridStates_->addWidget(tilesFailed_);
     TileGridConfig gridConfig;
     gridConfig.tileStyle = makeTileStyle();
-    grid_ = new TileGrid(gridConfig, &p_.icons(), &p_.dynamicRow(), gridArea_);
+    grid_ = new TileGrid(gridConfig, &s_.icons, &s_.dynamicRow, gridArea_);
     grid_->setObjectName(QStringLiteral("tileGrid"));
     gridStates_->addWidget(grid_);
     connect(grid_, &TileGrid::tileTapped, this, [this](const TileEntity& tile) { dispatcher_->handleTileTap(tile); });
     column->addWidget(readingLine_);
     column->addWidget(gridArea_, 1);
+}
+
+// The effects lie over the board; the spin-and-shake turns a picture of it.
+void BoardScreen::buildEffectsHost() {
     GameEffectServices fx;
-    fx.soundFile = EffectSoundFiles::in(*p_.environment().assets);
-    if (p_.environment().createEffectSoundPlayer) fx.createSoundPlayer = p_.environment().createEffectSoundPlayer;
-    fx.tilePicture = [services = pictureServicesOf(p_)](const TileEntity& tile) -> QWidget* {
+    fx.soundFile = EffectSoundFiles::in(s_.assets);
+    if (s_.createEffectSoundPlayer) fx.createSoundPlayer = s_.createEffectSoundPlayer;
+    fx.tilePicture = [services = s_.pictures](const TileEntity& tile) -> QWidget* {
         return new TileImage(services, tile, TileAnimationContext::still);
     };
-    // The effects lie over the board; the spin-and-shake turns a picture of it.
     effectsHost_ = new GameEffectsHost(*effects_, boardView_, std::move(fx), this);
     states_->addWidget(effectsHost_);
+}
 
+// Shown instead of the reading line's home/back button when the board hides its reading line.
+void BoardScreen::buildFloatingHome() {
     floatingHome_ = new QToolButton(gridArea_);
     floatingHome_->setObjectName(QStringLiteral("floatingHomeButton"));
     floatingHome_->setAutoRaise(true);
     floatingHome_->hide();
     connect(floatingHome_, &QToolButton::clicked, this, [this] {
-        if (p_.backStack().isEmpty()) {
+        if (s_.backStack.isEmpty()) {
             goHome();
         } else {
             navigateBack();
         }
     });
+}
 
+void BoardScreen::connectReadingLine() {
     connect(readingLine_, &ReadingLine::speakRequested, this, &BoardScreen::speakReadingLine);
     connect(readingLine_, &ReadingLine::clearRequested, this, [this] {
-        const int n = p_.readingLine().length();
-        p_.readingLine().clear();
-        p_.readingLine().setSelectedIndex(std::nullopt);
-        p_.analytics().readingLinePlayed(route_.boardId, n);
+        const int n = s_.readingLine.length();
+        s_.readingLine.clear();
+        s_.readingLine.setSelectedIndex(std::nullopt);
+        s_.analytics.readingLinePlayed(route_.boardId, n);
     });
     connect(readingLine_, &ReadingLine::deleteLastRequested, this, [this] {
-        ReadingLineNotifier& line = p_.readingLine();
+        ReadingLineNotifier& line = s_.readingLine;
         if (const std::optional<int> selected = line.selectedIndex()) {
             line.removeAt(*selected);
             line.setSelectedIndex(std::nullopt);
@@ -345,7 +344,7 @@ void BoardScreen::buildViews() {
         }
     });
     connect(readingLine_, &ReadingLine::chipTapped, this, [this](int index) {
-        ReadingLineNotifier& line = p_.readingLine();
+        ReadingLineNotifier& line = s_.readingLine;
         if (line.selectedIndex() == index) {
             line.removeAt(index);
             line.setSelectedIndex(std::nullopt);
@@ -354,7 +353,7 @@ void BoardScreen::buildViews() {
         }
     });
     connect(readingLine_, &ReadingLine::homeOrBackRequested, this, [this] {
-        if (p_.backStack().isEmpty()) {
+        if (s_.backStack.isEmpty()) {
             goHome();
         } else {
             navigateBack();
@@ -365,31 +364,31 @@ void BoardScreen::buildViews() {
     connect(readingLine_, &ReadingLine::editPressCancelled, this, [this] { gate_->handlePressCancel(); });
     connect(readingLine_, &ReadingLine::backspaceLetterRequested, this, [this] {
         const BoardPtr& board = board_->board();
-        if (board && board->isLocked) p_.readingLine().backspaceLetter();
+        if (board && board->isLocked) s_.readingLine.backspaceLetter();
     });
-    connect(readingLine_, &ReadingLine::magnifierToggleRequested, this, [this] { p_.magnifier().toggle(); });
+    connect(readingLine_, &ReadingLine::magnifierToggleRequested, this, [this] { s_.magnifier.toggle(); });
+}
 
-    if (route_.inspect) {
-        viewOnlyChip_ = new QWidget(this);
-        viewOnlyChip_->setObjectName(QStringLiteral("viewOnlyChip"));
-        auto* row = new QHBoxLayout(viewOnlyChip_);
-        row->setContentsMargins(12, 4, 12, 4);
-        row->setSpacing(4);
-        auto* eye = new QLabel(viewOnlyChip_);
-        eye->setPixmap(p_.icons().pixmap(QStringLiteral("visibility"), QColor::fromRgba(0xFF636E72), 18));
-        viewOnlyLabel_ = new QLabel(viewOnlyChip_);
-        copyButton_ = new QToolButton(viewOnlyChip_);
-        copyButton_->setObjectName(QStringLiteral("copyToMyBoards"));
-        copyButton_->setIcon(p_.icons().icon(QStringLiteral("content_copy"), QColor::fromRgba(0xFF7CB67C)));
-        copyButton_->setAutoRaise(true);
-        connect(copyButton_, &QToolButton::clicked, this, &BoardScreen::copyToSelf);
-        row->addWidget(eye);
-        row->addWidget(viewOnlyLabel_);
-        row->addWidget(copyButton_);
-        viewOnlyChip_->setAutoFillBackground(true);
-        viewOnlyChip_->raise();
-    }
-    retranslate();
+// Inspect mode: a chip that says the board is only viewed, with the way to copy it to one's own boards.
+void BoardScreen::buildViewOnlyChip() {
+    viewOnlyChip_ = new QWidget(this);
+    viewOnlyChip_->setObjectName(QStringLiteral("viewOnlyChip"));
+    auto* row = new QHBoxLayout(viewOnlyChip_);
+    row->setContentsMargins(12, 4, 12, 4);
+    row->setSpacing(4);
+    auto* eye = new QLabel(viewOnlyChip_);
+    eye->setPixmap(s_.icons.pixmap(QStringLiteral("visibility"), QColor::fromRgba(0xFF636E72), 18));
+    viewOnlyLabel_ = new QLabel(viewOnlyChip_);
+    copyButton_ = new QToolButton(viewOnlyChip_);
+    copyButton_->setObjectName(QStringLiteral("copyToMyBoards"));
+    copyButton_->setIcon(s_.icons.icon(QStringLiteral("content_copy"), QColor::fromRgba(0xFF7CB67C)));
+    copyButton_->setAutoRaise(true);
+    connect(copyButton_, &QToolButton::clicked, this, &BoardScreen::copyToSelf);
+    row->addWidget(eye);
+    row->addWidget(viewOnlyLabel_);
+    row->addWidget(copyButton_);
+    viewOnlyChip_->setAutoFillBackground(true);
+    viewOnlyChip_->raise();
 }
 
 void BoardScreen::retranslate() {
@@ -422,13 +421,13 @@ void BoardScreen::onBoardChanged() {
         if (!route_.inspect && !boardOpenedSent_) {
             boardOpenedSent_ = true;
             const int loaded = tiles_->isReady() ? static_cast<int>(tiles_->tiles().size()) : 0;
-            p_.analytics().boardOpened(board->id, board->name, board->isTemplate, loaded);
+            s_.analytics.boardOpened(board->id, board->name, board->isTemplate, loaded);
         }
         if (board->dynamicRowEnabled) {
             // Never during the update that reported the board.
             QPointer<BoardScreen> self(this);
             QTimer::singleShot(0, this, [self] {
-                if (self && !self->isHidden()) self->p_.dynamicRow().markVisible();
+                if (self && !self->isHidden()) self->s_.dynamicRow.markVisible();
             });
         }
     }
@@ -449,17 +448,17 @@ void BoardScreen::onTilesChanged() {
         return;
     }
     gridStates_->setCurrentWidget(grid_);
-    p_.readingLine().refreshFromTiles(tiles_->tiles());
+    s_.readingLine.refreshFromTiles(tiles_->tiles());
     updateGrid();
 }
 
 void BoardScreen::applySettings() {
-    const std::optional<UserSettings>& settings = p_.userSettings().current();
+    const std::optional<UserSettings>& settings = s_.userSettings.current();
     if (settings) {
         if (!speechRateApplied_ || settings->defaultTtsSpeed != lastSpeed_) {
             speechRateApplied_ = true;
             lastSpeed_ = settings->defaultTtsSpeed;
-            p_.tts().setSpeed(settings->defaultTtsSpeed);
+            s_.tts.setSpeed(settings->defaultTtsSpeed);
         }
     }
     grid_->setTileStyle(makeTileStyle());
@@ -470,30 +469,30 @@ void BoardScreen::applySettings() {
 }
 
 std::shared_ptr<const WordTileStyle> BoardScreen::makeTileStyle() const {
-    const UserSettingsState& settings = p_.userSettings();
+    const UserSettingsState& settings = s_.userSettings;
     const ResponsiveContext responsive(static_cast<const QWidget*>(this));
     const std::optional<UserSettings>& current = settings.current();
     auto style = std::make_shared<WordTileStyle>(WordTileStyle{
-        .categoryColors = p_.categoryColors(),
-        .neutralText = &p_.neutralTextLanguage(),
+        .categoryColors = s_.categoryColors,
+        .neutralText = &s_.neutralTextLanguage,
         .highContrast = settings.highContrastMode(),
         .adultMode = settings.adultMode(),
         .tileStyle = settings.tileStyle(),
         .pictogramScale = current ? current->pictogramScale : 1.0,
         .densityScale = responsive.densityScale(),
         .isPhone = responsive.isPhone(),
-        .pictures = pictureServicesOf(p_),
+        .pictures = s_.pictures,
     });
     return style;
 }
 
 void BoardScreen::updateBackground() {
     QColor color;
-    if (p_.userSettings().highContrastMode()) {
+    if (s_.userSettings.highContrastMode()) {
         color = Qt::black;
     } else {
         BoardPtr colorBoard;
-        const QStringList& stack = p_.backStack().state();
+        const QStringList& stack = s_.backStack.state();
         if (!stack.isEmpty() && stack.first() != route_.boardId) {
             BoardWatch& watch = watches_.board(stack.first());
             if (colorBoard_ != &watch) {
@@ -527,22 +526,22 @@ void BoardScreen::updateReadingLine() {
         column->removeWidget(readingLine_);
         column->insertWidget(wanted, readingLine_);
     }
-    const std::optional<UserSettings>& settings = p_.userSettings().current();
+    const std::optional<UserSettings>& settings = s_.userSettings.current();
     ReadingLineConfig config;
-    config.tiles = p_.readingLine().tiles();
-    config.selectedIndex = p_.readingLine().selectedIndex();
+    config.tiles = s_.readingLine.tiles();
+    config.selectedIndex = s_.readingLine.selectedIndex();
     config.displayMode = board->readingLineDisplayMode;
     config.backgroundColor = background_;
     config.buttonScale = settings ? settings->readingLineButtonScale : 1.0;
-    config.canGoBack = !p_.backStack().isEmpty();
+    config.canGoBack = !s_.backStack.isEmpty();
     config.editTapOffered = !route_.inspect;
     config.editLocked = gate_->isLocked();
     config.editable = !board->isLocked;
     config.isKeyboard = board->isLocked;
-    config.showSpaceIndicator = board->isLocked && p_.readingLine().hasTrailingSpace();
+    config.showSpaceIndicator = board->isLocked && s_.readingLine.hasTrailingSpace();
     config.atTop = atTop;
-    config.magnifierOn = p_.magnifier().isEnabled();
-    config.highContrastMode = p_.userSettings().highContrastMode();
+    config.magnifierOn = s_.magnifier.isEnabled();
+    config.highContrastMode = s_.userSettings.highContrastMode();
     readingLine_->setConfig(config);
 }
 
@@ -550,8 +549,8 @@ void BoardScreen::updateGrid() {
     if (!grid_) return;
     const BoardPtr& board = board_->board();
     if (!board) return;
-    const std::optional<UserSettings>& settings = p_.userSettings().current();
-    const DynamicRowState& band = p_.dynamicRow().state();
+    const std::optional<UserSettings>& settings = s_.userSettings.current();
+    const DynamicRowState& band = s_.dynamicRow.state();
     TileGridConfig config = grid_->config();
     config.tiles = tiles_->isReady() ? tiles_->tiles() : TileList{};
     config.gridColumns = board->gridColumns;
@@ -568,12 +567,12 @@ void BoardScreen::updateGrid() {
     config.textScale = board->defaultTextScale;
     config.imageScale = board->defaultImageScale;
     config.displayMode = board->tileDisplayMode;
-    config.magnify = p_.magnifier().isEnabled() && ResponsiveContext(static_cast<const QWidget*>(this)).isPhone();
+    config.magnify = s_.magnifier.isEnabled() && ResponsiveContext(static_cast<const QWidget*>(this)).isPhone();
     config.tileSpacingScale = settings ? settings->tileSpacingScale : 1.0;
     if (!config.tileStyle) config.tileStyle = makeTileStyle();
     QStringList words;
     for (const auto& tile : config.tiles) words << tile->wordHebrew;
-    grid_->setLayoutDirection(boardDirectionOf(words, p_.neutralTextLanguage()));
+    grid_->setLayoutDirection(boardDirectionOf(words, s_.neutralTextLanguage));
     grid_->setConfig(std::move(config));
 }
 
@@ -583,14 +582,14 @@ void BoardScreen::updateFloatingHome() {
     floatingHome_->setVisible(show);
     if (!show) return;
     const ResponsiveContext responsive(static_cast<const QWidget*>(this));
-    const std::optional<UserSettings>& settings = p_.userSettings().current();
+    const std::optional<UserSettings>& settings = s_.userSettings.current();
     const double scale = settings ? settings->readingLineButtonScale : 1.0;
     const int diameter = responsive.isPhone() ? int(std::clamp(48 * scale, 40.0, 60.0)) : int(60 * scale);
     floatingHome_->setFixedSize(diameter, diameter);
     const AppPalette& palette = AppPaletteContext::colors(this);
-    const bool back = !p_.backStack().isEmpty();
+    const bool back = !s_.backStack.isEmpty();
     floatingHome_->setIcon(
-        p_.icons().icon(back ? QStringLiteral("arrow_back") : QStringLiteral("home"), palette.onPrimary));
+        s_.icons.icon(back ? QStringLiteral("arrow_back") : QStringLiteral("home"), palette.onPrimary));
     floatingHome_->setIconSize(QSize(diameter * 8 / 15, diameter * 8 / 15));
     floatingHome_->setStyleSheet(
         QStringLiteral("QToolButton { background: %1; border-radius: %2px; border: %3; }")
@@ -642,19 +641,19 @@ void BoardScreen::goToBoard(const QString& boardId) {
     if (route_.inspect) {
         QString location = QStringLiteral("/inspect-board/") + encoded(boardId);
         if (hasText(route_.uid)) location += QStringLiteral("?uid=") + encoded(*route_.uid);
-        p_.router().go(location);
+        s_.router.go(location);
     } else {
-        p_.router().go(QStringLiteral("/board/") + encoded(boardId));
+        s_.router.go(QStringLiteral("/board/") + encoded(boardId));
     }
 }
 
 void BoardScreen::navigateBack() {
-    p_.pendingReturn().clear();
-    const int depth = static_cast<int>(p_.backStack().depth());
-    const std::optional<QString> popped = p_.backStack().pop();
+    s_.pendingReturn.clear();
+    const int depth = static_cast<int>(s_.backStack.depth());
+    const std::optional<QString> popped = s_.backStack.pop();
     if (!route_.inspect) {
-        p_.analytics().boardNavigated(route_.boardId, popped.value_or(QStringLiteral("__home__")), depth,
-                                      visitDurationMs());
+        s_.analytics.boardNavigated(route_.boardId, popped.value_or(QStringLiteral("__home__")), depth,
+                                    visitDurationMs());
     }
     if (!popped) {
         goHome();
@@ -665,11 +664,11 @@ void BoardScreen::navigateBack() {
 
 void BoardScreen::goHome() {
     effects_->stopAll();
-    p_.tts().stop();
-    if (AudioPlayer* player = p_.environment().audioPlayer) player->stop();
-    p_.backStack().clear();
-    p_.pendingReturn().clear();
-    p_.dynamicRow().hide();
+    s_.tts.stop();
+    s_.audioPlayer.stop();
+    s_.backStack.clear();
+    s_.pendingReturn.clear();
+    s_.dynamicRow.hide();
     if (leavingHome_) return;
     leavingHome_ = true;
     // The content fades back into the background, then the home target opens.
@@ -680,18 +679,18 @@ void BoardScreen::goHome() {
 }
 
 void BoardScreen::speakReadingLine() {
-    if (playback_->isPlaying() || p_.readingLine().isEmpty()) return;
-    playback_->play(route_.boardId, p_.readingLine().tiles());
+    if (playback_->isPlaying() || s_.readingLine.isEmpty()) return;
+    playback_->play(route_.boardId, s_.readingLine.tiles());
 }
 
 void BoardScreen::openEditor() {
-    p_.router().go(QStringLiteral("/board/") + encoded(route_.boardId) + QStringLiteral("/edit"));
+    s_.router.go(QStringLiteral("/board/") + encoded(route_.boardId) + QStringLiteral("/edit"));
 }
 
 void BoardScreen::showMessage(const QString& text, ToastType type) { AppToast::show(this, text, type); }
 
 qint64 BoardScreen::visitDurationMs() const {
-    return (p_.environment().clock->now().microsecondsSinceEpoch() - enteredAt_.microsecondsSinceEpoch()) / 1000;
+    return (s_.clock.now().microsecondsSinceEpoch() - enteredAt_.microsecondsSinceEpoch()) / 1000;
 }
 
 QWidget* BoardScreen::editButton() {
@@ -719,7 +718,7 @@ QCoro::Task<void> BoardScreen::runCopyToSelf(QPointer<BoardScreen> self, QString
     bool failed = false;
     try {
         QStringList ids{boardId};
-        auto request = self->p_.apiClient().adminCopyBoardsToSelf(ids);
+        auto request = self->s_.apiClient.adminCopyBoardsToSelf(ids);
         const nlohmann::ordered_json reply = co_await request;
         const nlohmann::ordered_json& results =
             reply.is_object() && reply.contains("results") ? reply.at("results") : reply;
@@ -739,10 +738,7 @@ QCoro::Task<void> BoardScreen::runCopyToSelf(QPointer<BoardScreen> self, QString
         self->showMessage(now.boardCopyFailed(), ToastType::error);
         co_return;
     }
-    if (copied > 0 && self->p_.later().syncAll) {
-        auto sync = self->p_.later().syncAll();
-        Q_UNUSED(sync);
-    }
+    if (copied > 0 && self->s_.requestSync) self->s_.requestSync();
     self->showMessage(copied < 1 ? now.boardNoneCopied() : now.boardsCopied(copied), ToastType::success);
 }
 

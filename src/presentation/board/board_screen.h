@@ -8,6 +8,7 @@
 
 #include "core/util/timestamp.h"
 #include "presentation/board/board_screen_actions.h"
+#include "presentation/board/board_screen_services.h"
 
 class QLabel;
 class QVariantAnimation;
@@ -17,7 +18,6 @@ class QToolButton;
 
 namespace tovaka {
 
-class AppProviders;
 class BoardWatch;
 class BoardTilesWatch;
 class BoardWatches;
@@ -46,7 +46,7 @@ struct BoardScreenRoute {
 class BoardScreen : public QWidget, public BoardScreenActions {
     Q_OBJECT
 public:
-    BoardScreen(AppProviders& providers, BoardScreenRoute route, QWidget* parent = nullptr);
+    BoardScreen(BoardScreenServices services, BoardScreenRoute route, QWidget* parent = nullptr);
     ~BoardScreen() override;
 
     const BoardScreenRoute& route() const { return route_; }
@@ -80,6 +80,12 @@ protected:
 
 private:
     void buildViews();
+    void buildStateViews();
+    void buildBoardView();
+    void buildEffectsHost();
+    void buildFloatingHome();
+    void connectReadingLine();
+    void buildViewOnlyChip();
     void onBoardChanged();
     void onTilesChanged();
     void applySettings();
@@ -94,7 +100,7 @@ private:
     void copyToSelf();
     static QCoro::Task<void> runCopyToSelf(QPointer<BoardScreen> self, QString boardId, QString boardName);
 
-    AppProviders& p_;
+    BoardScreenServices s_;
     BoardScreenRoute route_;
     BoardWatches& watches_;
     BoardWatch* board_ = nullptr;

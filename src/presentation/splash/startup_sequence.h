@@ -19,12 +19,11 @@
 namespace tovaka {
 
 class AnalyticsService;
-class AppProviders;
 class Preferences;
 class StartupState;
 
 // Everything the start-up sequence does to the rest of the program, one operation each, so that a test can make
-// any single step fail. `forProviders` wires the real ones.
+// any single step fail. The wiring builds the real ones.
 struct StartupOperations {
     std::function<QCoro::Task<bool>()> isWordTableEmpty;
     std::function<QCoro::Task<void>()> seedWords;
@@ -51,8 +50,6 @@ struct StartupOperations {
     std::function<std::optional<UserSettings>()> currentSettings;
     std::function<QCoro::Task<UserSettings>()> getSettings;
     std::function<QCoro::Task<std::shared_ptr<const BoardEntity>>(QString boardId)> getBoardById;
-
-    static StartupOperations forProviders(AppProviders& providers);
 };
 
 // The start-up sequence behind the splash screen: local data first, then the background checks, the session

@@ -7,8 +7,8 @@
 #include <QResizeEvent>
 #include <QTimer>
 
-#include "core/util/tovaka_id.h"
-#include "core/util/tovaka_id_map.h"
+#include "data/repositories/tovaka_id.h"
+#include "data/repositories/tovaka_id_map.h"
 #include "data/services/animated_pictogram_set.h"
 #include "presentation/widgets/catalog_tile_image.h"
 #include "presentation/widgets/tile_picture_cache.h"

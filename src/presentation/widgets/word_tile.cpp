@@ -22,8 +22,8 @@
 #include "core/theme/tile_style_spec.h"
 #include "core/utils/neutral_text_language.h"
 #include "core/utils/text_script.h"
+#include "core/utils/tile_label.h"
 #include "presentation/widgets/tile_image.h"
-#include "presentation/widgets/tile_label.h"
 
 namespace tovaka {
 

@@ -1,7 +1,5 @@
 #include <QtTest>
 
-#include "core/util/concept_catalog_loader.h"
-#include "core/util/tovaka_id_map.h"
 #include "data/database/daos/board_dao.h"
 #include "data/database/daos/tile_dao.h"
 #include "data/database/database_exception.h"
@@ -9,7 +7,9 @@
 #include "data/database/tables/tiles_table.h"
 #include "data/models/board_mapper.h"
 #include "data/models/tile_mapper.h"
+#include "data/repositories/concept_catalog_loader.h"
 #include "data/repositories/drift_board_repository.h"
+#include "data/repositories/tovaka_id_map.h"
 #include "data/services/debug_log_service.h"
 #include "data/services/media_storage_service.h"
 #include "support/await_task.h"

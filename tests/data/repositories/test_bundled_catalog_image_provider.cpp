@@ -1,7 +1,7 @@
 #include <QtTest>
 
-#include "core/util/tovaka_id_map.h"
 #include "data/repositories/bundled_catalog_image_provider.h"
+#include "data/repositories/tovaka_id_map.h"
 #include "data/repositories/word_overrides.h"
 #include "data/repositories/word_replacements.h"
 #include "support/await_task.h"

@@ -1,8 +1,8 @@
 #include <QtTest>
 
-#include "core/util/concept_catalog.h"
-#include "core/util/tovaka_id_map.h"
 #include "data/repositories/catalog_image_resolver.h"
+#include "data/repositories/concept_catalog.h"
+#include "data/repositories/tovaka_id_map.h"
 #include "domain/entities/user_settings.h"
 #include "support/await_task.h"
 #include "support/memory_asset_bundle.h"

@@ -1,13 +1,13 @@
 #include <QtTest>
 
-#include "core/util/concept_catalog_loader.h"
-#include "core/util/tovaka_id_map.h"
 #include "data/database/app_database.h"
 #include "data/database/daos/tile_dao.h"
 #include "data/database/database_exception.h"
 #include "data/database/tables/boards_table.h"
 #include "data/database/tables/tiles_table.h"
+#include "data/repositories/concept_catalog_loader.h"
 #include "data/repositories/drift_tile_repository.h"
+#include "data/repositories/tovaka_id_map.h"
 #include "platform/system_sqlite_library.h"
 #include "support/await_task.h"
 #include "support/fake_clock.h"

@@ -1,7 +1,7 @@
 #include <QtTest>
 
 #include "core/util/json_format_exception.h"
-#include "core/util/tovaka_id_map.h"
+#include "data/repositories/tovaka_id_map.h"
 #include "data/repositories/word_overrides.h"
 #include "support/await_task.h"
 #include "support/memory_asset_bundle.h"

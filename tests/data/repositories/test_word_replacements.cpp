@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "core/util/tovaka_id_map.h"
+#include "data/repositories/tovaka_id_map.h"
 #include "data/repositories/word_replacements.h"
 #include "support/await_task.h"
 #include "support/memory_asset_bundle.h"

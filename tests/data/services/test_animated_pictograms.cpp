@@ -1,7 +1,7 @@
 #include <QtTest>
 #include <stdexcept>
 
-#include "core/util/tovaka_id_map.h"
+#include "data/repositories/tovaka_id_map.h"
 #include "data/services/animated_pictogram_set.h"
 #include "data/services/animated_tile_matcher.h"
 #include "domain/repositories/aac_image_provider.h"

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "core/util/tovaka_id_map.h"
+#include "data/repositories/tovaka_id_map.h"
 #include "data/services/api_exception.h"
 #include "data/services/board_translation_service.h"
 #include "domain/repositories/aac_image_provider.h"

@@ -1,8 +1,8 @@
 #include <QTest>
 
-#include "core/util/tovaka_id_map.h"
 #include "data/database/tables/tiles_table.h"
 #include "data/database/tables/word_entries_table.h"
+#include "data/repositories/tovaka_id_map.h"
 #include "data/services/catalog_startup_step.h"
 #include "data/services/debug_log_service.h"
 #include "data/services/tovaka_id_repair.h"

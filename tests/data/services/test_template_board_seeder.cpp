@@ -1,13 +1,13 @@
 #include <QTest>
 #include <memory>
 
-#include "core/util/concept_catalog_loader.h"
-#include "core/util/tovaka_id_map.h"
 #include "data/database/daos/board_dao.h"
 #include "data/database/daos/tile_dao.h"
 #include "data/database/tables/boards_table.h"
+#include "data/repositories/concept_catalog_loader.h"
 #include "data/repositories/drift_board_repository.h"
 #include "data/repositories/drift_tile_repository.h"
+#include "data/repositories/tovaka_id_map.h"
 #include "data/services/template_board_seeder.h"
 #include "domain/data/hebrew_keyboard_layout.h"
 #include "support/await_task.h"

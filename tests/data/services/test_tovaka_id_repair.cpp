@@ -1,8 +1,8 @@
 #include <QTest>
 #include <nlohmann/json.hpp>
 
-#include "core/util/tovaka_id_map.h"
 #include "data/database/tables/tiles_table.h"
+#include "data/repositories/tovaka_id_map.h"
 #include "data/services/debug_log_service.h"
 #include "data/services/tovaka_id_repair.h"
 #include "support/await_task.h"

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "core/util/tovaka_id_map.h"
+#include "data/repositories/tovaka_id_map.h"
 #include "data/services/bundled_image_path.h"
 #include "data/services/tovaka_pictogram_set.h"
 #include "support/await_task.h"

@@ -4,7 +4,6 @@
 
 #include "core/fonts/bundled_fonts.h"
 #include "data/providers/all_boards_state.h"
-#include "data/providers/providers.h"
 #include "data/providers/user_settings_state.h"
 #include "data/services/template_board_seeder.h"
 #include "domain/repositories/board_repository.h"
@@ -20,7 +19,6 @@
 #include "presentation/board/tile_grid.h"
 #include "presentation/board/tile_tap_dispatcher.h"
 #include "presentation/navigation/app_router.h"
-#include "presentation/navigation/app_screens.h"
 #include "presentation/navigation/router_view.h"
 #include "presentation/widgets/app_toast.h"
 #include "presentation/widgets/reading_line.h"
@@ -28,6 +26,8 @@
 #include "support/app_harness.h"
 #include "support/await_task.h"
 #include "support/fake_pin_lock_gate.h"
+#include "wiring/app_providers.h"
+#include "wiring/app_screens.h"
 
 namespace tovaka {
 

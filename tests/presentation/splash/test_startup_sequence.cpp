@@ -2,7 +2,6 @@
 
 #include "data/database/app_database.h"
 #include "data/providers/app_status_state.h"
-#include "data/providers/providers.h"
 #include "data/services/auth_service.h"
 #include "data/services/auth_session.h"
 #include "data/services/debug_log_service.h"
@@ -12,6 +11,8 @@
 #include "presentation/splash/startup_sequence.h"
 #include "support/app_harness.h"
 #include "support/await_task.h"
+#include "wiring/app_providers.h"
+#include "wiring/startup_operations_wiring.h"
 
 namespace tovaka {
 
@@ -58,7 +59,7 @@ QString runSequence(AppProviders& p, StartupOperations ops) {
     return route;
 }
 
-QString runSequence(AppProviders& p) { return runSequence(p, StartupOperations::forProviders(p)); }
+QString runSequence(AppProviders& p) { return runSequence(p, startupOperationsFor(p)); }
 
 int wordRows(AppProviders& p) {
     return awaitTask(p.database().run<int>([](SqlConnection& c) {
@@ -166,7 +167,7 @@ private slots:
         AppHarness h;
         h.storeSession(QStringLiteral("user@example.com"), 3600 * 24 * 90);
         AppProviders& p = h.build();
-        StartupOperations ops = StartupOperations::forProviders(p);
+        StartupOperations ops = startupOperationsFor(p);
         if (step == QLatin1String("seedWords")) ops.seedWords = [] { return failing(); };
         if (step == QLatin1String("seedKeyboard")) ops.seedKeyboard = [] { return failing(); };
         if (step == QLatin1String("allBoards")) {
@@ -251,7 +252,7 @@ private slots:
         h.backend.setVersionPolicy(QStringLiteral("99.0.0"), QStringLiteral("99.0.0"),
                                    QStringLiteral("https://example.com/get"));
         AppProviders& p = h.build();
-        StartupOperations ops = StartupOperations::forProviders(p);
+        StartupOperations ops = startupOperationsFor(p);
         // The sequence waits for nothing from the check; make the check answer before the session step.
         const QString route = runSequence(p, ops);
         if (route != QLatin1String("/update-required")) {

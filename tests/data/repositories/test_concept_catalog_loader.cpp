@@ -1,7 +1,7 @@
 #include <QCoro/QCoroTask>
 #include <QtTest>
 
-#include "core/util/concept_catalog_loader.h"
+#include "data/repositories/concept_catalog_loader.h"
 #include "support/memory_asset_bundle.h"
 
 using namespace tovaka;

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "core/util/catalog_image_aliases.h"
+#include "data/repositories/catalog_image_aliases.h"
 
 using namespace tovaka;
 

@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "core/config/deployment_settings.h"
+#include "wiring/app_environment.h"
+#include "wiring/later_services.h"
 
 class QNetworkAccessManager;
 
@@ -89,44 +91,6 @@ class UuidGenerator;
 class WordDatabaseSeeder;
 class WordOverrides;
 class WordReplacements;
-
-// What the program is built over: the app data folder, the operating-system seams and the deployment settings.
-// Pointers may be null where a seam is not available; the services that need one then fail on use.
-struct AppEnvironment {
-    QString appDataFolder;
-    const AssetBundle* assets = nullptr;
-    Preferences* preferences = nullptr;
-    const Clock* clock = nullptr;
-    UuidGenerator* uuids = nullptr;
-    const DeviceLocale* deviceLocale = nullptr;
-    QNetworkAccessManager* network = nullptr;
-    DeploymentSettings deployment;
-
-    SqliteLibrary* sqlite = nullptr;
-    SecureStore* secureStore = nullptr;
-    FileSelector* fileSelector = nullptr;
-    AudioRecorder* audioRecorder = nullptr;
-    AudioPlayer* audioPlayer = nullptr;
-    UrlLauncher* urlLauncher = nullptr;
-    SpeechSynthesizer* speechSynthesizer = nullptr;
-    Connectivity* connectivity = nullptr;
-    Printer* printer = nullptr;
-    // Null: the product-analytics client over the network.
-    AnalyticsClient* analyticsClient = nullptr;
-    // A player of its own for each effect sound; empty: effects play silently.
-    std::function<std::unique_ptr<AudioPlayer>()> createEffectSoundPlayer;
-};
-
-// Services that later parts of the program provide. Each is optional; start-up skips what is missing.
-struct LaterServices {
-    std::function<QCoro::Task<void>()> loadHomeSections;
-    std::function<QCoro::Task<void>()> purgeInspectData;
-    // Single-flight full sync of the signed-in account's boards.
-    std::function<QCoro::Task<void>()> syncAll;
-    std::function<void()> loadPatients;
-    std::function<QCoro::Task<void>()> speechWarmUp;
-    std::function<void(const QString& boardId)> openingBoardOpened;
-};
 
 // The composition root: every shared service of the program, built once in dependency order, each handed its
 // collaborators. Screens receive what they need from here.

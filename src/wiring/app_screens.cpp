@@ -1,8 +1,7 @@
-#include "presentation/navigation/app_screens.h"
+#include "wiring/app_screens.h"
 
 #include <QApplication>
 
-#include "data/providers/providers.h"
 #include "platform/preferences.h"
 #include "presentation/auth/auth_screen_context.h"
 #include "presentation/auth/forgot_password_screen.h"
@@ -14,6 +13,9 @@
 #include "presentation/splash/splash_screen.h"
 #include "presentation/splash/startup_sequence.h"
 #include "presentation/widgets/back_intercept.h"
+#include "wiring/app_providers.h"
+#include "wiring/screen_services.h"
+#include "wiring/startup_operations_wiring.h"
 
 namespace tovaka {
 
@@ -49,17 +51,19 @@ RouterView::ScreenFactory makeAppScreenFactory(AppProviders& providers) {
             case RouteId::updateRequired:
                 return new UpdateRequiredScreen(*auth, p->appStatus());
             case RouteId::board:
-                return new BoardScreen(*p, BoardScreenRoute{.boardId = page.param(QStringLiteral("boardId")),
-                                                            .workspace = page.query(QStringLiteral("workspace")),
-                                                            .inspect = false,
-                                                            .uid = std::nullopt});
+                return new BoardScreen(boardScreenServicesFor(*p, false),
+                                       BoardScreenRoute{.boardId = page.param(QStringLiteral("boardId")),
+                                                        .workspace = page.query(QStringLiteral("workspace")),
+                                                        .inspect = false,
+                                                        .uid = std::nullopt});
             case RouteId::inspectBoard:
-                return new BoardScreen(*p, BoardScreenRoute{.boardId = page.param(QStringLiteral("boardId")),
-                                                            .workspace = std::nullopt,
-                                                            .inspect = true,
-                                                            .uid = page.query(QStringLiteral("uid"))});
+                return new BoardScreen(boardScreenServicesFor(*p, true),
+                                       BoardScreenRoute{.boardId = page.param(QStringLiteral("boardId")),
+                                                        .workspace = std::nullopt,
+                                                        .inspect = true,
+                                                        .uid = page.query(QStringLiteral("uid"))});
             case RouteId::splash: {
-                auto sequence = std::make_shared<StartupSequence>(StartupOperations::forProviders(*p), p->debugLog(),
+                auto sequence = std::make_shared<StartupSequence>(startupOperationsFor(*p), p->debugLog(),
                                                                   p->analytics(), *p->environment().preferences,
                                                                   p->appStatus(), p->startup(), p->router());
                 return new SplashScreen(std::move(sequence), p->router());

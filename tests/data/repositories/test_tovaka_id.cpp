@@ -1,8 +1,8 @@
 #include <QCoro/QCoroTask>
 #include <QtTest>
 
-#include "core/util/tovaka_id.h"
-#include "core/util/tovaka_id_map.h"
+#include "data/repositories/tovaka_id.h"
+#include "data/repositories/tovaka_id_map.h"
 #include "support/memory_asset_bundle.h"
 
 using namespace tovaka;

@@ -1,11 +1,9 @@
-#include "data/providers/providers.h"
+#include "wiring/app_providers.h"
 
 #include <QNetworkAccessManager>
 #include <QUrl>
 
 #include "core/theme/category_colors.h"
-#include "core/util/concept_catalog_loader.h"
-#include "core/util/tovaka_id_map.h"
 #include "core/utils/neutral_text_language.h"
 #include "data/database/app_database.h"
 #include "data/database/daos/board_dao.h"
@@ -21,10 +19,12 @@
 #include "data/providers/tts_service.h"
 #include "data/providers/user_settings_state.h"
 #include "data/repositories/bundled_catalog_image_provider.h"
+#include "data/repositories/concept_catalog_loader.h"
 #include "data/repositories/drift_board_repository.h"
 #include "data/repositories/drift_tile_repository.h"
 #include "data/repositories/drift_user_settings_repository.h"
 #include "data/repositories/preferred_catalog_image_provider.h"
+#include "data/repositories/tovaka_id_map.h"
 #include "data/repositories/word_overrides.h"
 #include "data/repositories/word_replacements.h"
 #include "data/services/analytics_service.h"

@@ -1,7 +1,7 @@
 #include <QtTest>
 
-#include "core/util/concept_catalog.h"
 #include "core/util/json_format_exception.h"
+#include "data/repositories/concept_catalog.h"
 
 using namespace tovaka;
 

@@ -1,8 +1,8 @@
-#include "core/util/tovaka_id.h"
+#include "data/repositories/tovaka_id.h"
 
 #include <QRegularExpression>
 
-#include "core/util/tovaka_id_map.h"
+#include "data/repositories/tovaka_id_map.h"
 
 namespace tovaka {
 

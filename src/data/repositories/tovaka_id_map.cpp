@@ -1,4 +1,4 @@
-#include "core/util/tovaka_id_map.h"
+#include "data/repositories/tovaka_id_map.h"
 
 #include <charconv>
 #include <climits>

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "presentation/widgets/tile_label.h"
+#include "core/utils/tile_label.h"
 
 using namespace tovaka;
 

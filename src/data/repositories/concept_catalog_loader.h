@@ -3,7 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <memory>
 
-#include "core/util/concept_catalog.h"
+#include "data/repositories/concept_catalog.h"
 
 namespace tovaka {
 

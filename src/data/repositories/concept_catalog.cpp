@@ -1,4 +1,4 @@
-#include "core/util/concept_catalog.h"
+#include "data/repositories/concept_catalog.h"
 
 #include "core/util/json_reader.h"
 

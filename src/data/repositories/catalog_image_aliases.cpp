@@ -1,4 +1,4 @@
-#include "core/util/catalog_image_aliases.h"
+#include "data/repositories/catalog_image_aliases.h"
 
 #include <algorithm>
 #include <array>

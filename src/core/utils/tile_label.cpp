@@ -1,4 +1,4 @@
-#include "presentation/widgets/tile_label.h"
+#include "core/utils/tile_label.h"
 
 namespace tovaka {
 

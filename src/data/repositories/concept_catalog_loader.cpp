@@ -1,4 +1,4 @@
-#include "core/util/concept_catalog_loader.h"
+#include "data/repositories/concept_catalog_loader.h"
 
 #include <exception>
 

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "app.h"
+#include "presentation/board/board_screen_services.h"
+#include "presentation/widgets/tile_picture_services.h"
+
+namespace tovaka {
+
+class AppProviders;
+
+// The narrow service sets that screens take, cut from the composition root.
+TilePictureServices tilePictureServicesFor(AppProviders& providers);
+// `inspect`: the board store of the inspected account instead of the user's own.
+BoardScreenServices boardScreenServicesFor(AppProviders& providers, bool inspect);
+TovakaAppServices tovakaAppServicesFor(AppProviders& providers);
+
+}  // namespace tovaka
