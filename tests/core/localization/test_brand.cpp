@@ -86,7 +86,7 @@ private Q_SLOTS:
         const AppLanguage language = enumFromName<AppLanguage>(code).value();
         QVERIFY(BundledFontFamilies::all().contains(brandFontFamily(language)));
         const QRawFont font = rawFontOf(brandFontFamily(language));
-        QCOMPARE(font.familyName(), bundledFamily);
+        QCOMPARE(QFontInfo(QFont(brandFontFamily(language))).family(), bundledFamily);
         const QString name = brandName(language);
         for (const char32_t c : name.toUcs4())
             QVERIFY2(font.supportsCharacter(c), qPrintable(codePoint(c) + QStringLiteral(" of ") + name));
@@ -101,8 +101,8 @@ private Q_SLOTS:
         QVERIFY(BundledFontFamilies::all().contains(QString(kFallbackFontFamily)));
         const QRawFont text = rawFontOf(QString(kTextFontFamily));
         const QRawFont fallback = rawFontOf(QString(kFallbackFontFamily));
-        QCOMPARE(text.familyName(), QStringLiteral("Heebo"));
-        QCOMPARE(fallback.familyName(), QStringLiteral("Noto Sans Arabic"));
+        QCOMPARE(QFontInfo(QFont(QString(kTextFontFamily))).family(), QStringLiteral("Heebo"));
+        QCOMPARE(QFontInfo(QFont(QString(kFallbackFontFamily))).family(), QStringLiteral("Noto Sans Arabic"));
         const AppLocalizations& l10n = AppLocalizations::forLanguage(enumFromName<AppLanguage>(code).value());
         for (std::size_t i = 0; i < kMessageCount; ++i) {
             const QString message = l10n.text(static_cast<MessageId>(i));
