@@ -155,6 +155,20 @@ public:
     QString readingLineEditBoard() const { return text(MessageId::readingLineEditBoard); }
     QString dynamicRowEmpty() const { return text(MessageId::dynamicRowEmpty); }
 
+    // Spoken when a die comes to rest: "One!" to "Six!".
+    QString gameDiceOne() const { return text(MessageId::gameDiceOne); }
+    QString gameDiceTwo() const { return text(MessageId::gameDiceTwo); }
+    QString gameDiceThree() const { return text(MessageId::gameDiceThree); }
+    QString gameDiceFour() const { return text(MessageId::gameDiceFour); }
+    QString gameDiceFive() const { return text(MessageId::gameDiceFive); }
+    QString gameDiceSix() const { return text(MessageId::gameDiceSix); }
+    // Spoken when a coin comes to rest: "Heads!" or "Tails!".
+    QString gameCoinHeads() const { return text(MessageId::gameCoinHeads); }
+    QString gameCoinTails() const { return text(MessageId::gameCoinTails); }
+
+    // The word on a keyboard board's space key: tapped as a letter, it adds a space.
+    QString keyboardSpaceWord() const { return text(MessageId::keyboardSpaceWord); }
+
     // "Board copied to your boards", "N boards copied to your boards"
     QString boardsCopied(int count) const { return plural(PluralMessageId::boardsCopied, count); }
 

@@ -104,6 +104,19 @@ enum class MessageId {
     readingLineEditBoard,
     dynamicRowEmpty,
 
+    // Spoken when a die or a coin of a game tile comes to rest
+    gameDiceOne,
+    gameDiceTwo,
+    gameDiceThree,
+    gameDiceFour,
+    gameDiceFive,
+    gameDiceSix,
+    gameCoinHeads,
+    gameCoinTails,
+
+    // Keyboard boards
+    keyboardSpaceWord,
+
     // Keep last: it counts the entries above.
     count_
 };

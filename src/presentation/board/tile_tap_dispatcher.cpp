@@ -30,7 +30,10 @@ namespace {
 
 void consoleLine(const QString& line) { qWarning().noquote() << QStringLiteral("[Board]") << line; }
 
-bool isSpaceWord(const QString& word) { return word == QStringLiteral(" ") || word == QStringLiteral("רווח"); }
+// Keyboard boards are Hebrew: their space key carries the Hebrew word whatever the UI language.
+bool isSpaceWord(const QString& word) {
+    return word == QStringLiteral(" ") || word == AppLocalizations::forLanguage(AppLanguage::he).keyboardSpaceWord();
+}
 
 QString errorText(const std::exception_ptr& error) {
     try {
@@ -105,31 +108,17 @@ bool TileTapDispatcher::takesPendingReturn(TileAction action) {
 }
 
 QString TileTapDispatcher::diceLabel(AppLanguage language, int value) {
-    static const std::array<const char16_t*, 6> english{u"One!", u"Two!", u"Three!", u"Four!", u"Five!", u"Six!"};
-    static const std::array<const char16_t*, 6> hebrew{u"אחת!", u"שתיים!", u"שלוש!", u"ארבע!", u"חמש!", u"שש!"};
-    static const std::array<const char16_t*, 6> arabic{u"واحد!", u"اثنان!", u"ثلاثة!", u"أربعة!", u"خمسة!", u"ستة!"};
+    using Face = QString (AppLocalizations::*)() const;
+    static constexpr std::array<Face, 6> faces{&AppLocalizations::gameDiceOne,   &AppLocalizations::gameDiceTwo,
+                                               &AppLocalizations::gameDiceThree, &AppLocalizations::gameDiceFour,
+                                               &AppLocalizations::gameDiceFive,  &AppLocalizations::gameDiceSix};
     const auto index = static_cast<std::size_t>(std::clamp(value, 1, 6) - 1);
-    switch (language) {
-        case AppLanguage::en:
-            return QString::fromUtf16(english[index]);
-        case AppLanguage::ar:
-            return QString::fromUtf16(arabic[index]);
-        case AppLanguage::he:
-            break;
-    }
-    return QString::fromUtf16(hebrew[index]);
+    return (AppLocalizations::forLanguage(language).*faces[index])();
 }
 
 QString TileTapDispatcher::coinLabel(AppLanguage language, bool heads) {
-    switch (language) {
-        case AppLanguage::en:
-            return heads ? QStringLiteral("Heads!") : QStringLiteral("Tails!");
-        case AppLanguage::ar:
-            return heads ? QStringLiteral("صورة!") : QStringLiteral("كتابة!");
-        case AppLanguage::he:
-            break;
-    }
-    return heads ? QStringLiteral("עץ!") : QStringLiteral("פלי!");
+    const AppLocalizations& l10n = AppLocalizations::forLanguage(language);
+    return heads ? l10n.gameCoinHeads() : l10n.gameCoinTails();
 }
 
 void TileTapDispatcher::handleTileTap(const TileEntity& tile) {

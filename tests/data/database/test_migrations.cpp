@@ -125,7 +125,9 @@ class TestMigrations : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QTemporaryDir tmp;
-        QCOMPARE(open(tmp.path(), nullptr, &fresh_), 43);
+        // A new schema version is a conscious change: its upgrade step gets its tests, then this line changes.
+        QCOMPARE(AppDatabase::kSchemaVersion, 43);
+        QCOMPARE(open(tmp.path(), nullptr, &fresh_), AppDatabase::kSchemaVersion);
         QCOMPARE(fresh_.keys(), (QStringList{"boards", "tiles", "undo_entries", "user_settings", "word_entries"}));
         QVERIFY(!fresh_["boards"].contains("show_core_pack"));
     }
@@ -144,10 +146,12 @@ private Q_SLOTS:
 
         DebugLogService log;
         FileShape shape;
-        QCOMPARE(open(tmp.path(), &log, &shape), 43);
+        QCOMPARE(open(tmp.path(), &log, &shape), AppDatabase::kSchemaVersion);
         QCOMPARE(shape, expectedUpgradedShape());
-        QCOMPARE(logLines(log), (QStringList{QStringLiteral("info [DB] onUpgrade from=%1 to=43").arg(from),
-                                             "info [DB] onUpgrade complete to=43"}));
+        QCOMPARE(
+            logLines(log),
+            (QStringList{QStringLiteral("info [DB] onUpgrade from=%1 to=%2").arg(from).arg(AppDatabase::kSchemaVersion),
+                         QStringLiteral("info [DB] onUpgrade complete to=%1").arg(AppDatabase::kSchemaVersion)}));
 
         auto c = openRawFile(path);
         QCOMPARE(text(*c, "SELECT name || ':' || created_at || ':' || updated_at FROM boards"), "Home:100:200");
@@ -182,7 +186,7 @@ private Q_SLOTS:
             "VALUES ('gone', 'b1', 'x', 'other', 1700000000, 100, 200);");
 
         const qint64 before = QDateTime::currentSecsSinceEpoch();
-        QCOMPARE(open(tmp.path()), 43);
+        QCOMPARE(open(tmp.path()), AppDatabase::kSchemaVersion);
         const qint64 after = QDateTime::currentSecsSinceEpoch();
 
         auto c = openRawFile(path);
@@ -214,7 +218,7 @@ private Q_SLOTS:
             "('text', 'b1', 'a', 'other', '2024-02-29 23:59:59', 1, 1),"
             "('seconds', 'b1', 'b', 'other', 1700000000, 1, 1),"
             "('live', 'b1', 'c', 'other', NULL, 1, 1);");
-        QCOMPARE(open(tmp.path()), 43);
+        QCOMPARE(open(tmp.path()), AppDatabase::kSchemaVersion);
 
         auto c = openRawFile(path);
         const qint64 expected = QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59), Qt::UTC).toSecsSinceEpoch();
@@ -235,7 +239,7 @@ private Q_SLOTS:
             "('c', 'b1', 'w', 'other', 'arasaac', 34467, 'old/34467.png', 1, 1),"
             "('other source', 'b1', 'w', 'other', 'gallery', 5441, 'mine.png', 1, 1),"
             "('other number', 'b1', 'w', 'other', 'arasaac', 5442, 'old/5442.png', 1, 1);");
-        QCOMPARE(open(tmp.path()), 43);
+        QCOMPARE(open(tmp.path()), AppDatabase::kSchemaVersion);
 
         auto c = openRawFile(path);
         QStringList rows;
@@ -253,7 +257,7 @@ private Q_SLOTS:
         openRawFile(path)->executeScript(
             "INSERT INTO boards (id, name, core_pack_columns, show_core_pack, created_at, updated_at) VALUES "
             "('hidden', 'a', 2, 0, 1, 1), ('shown', 'b', 3, 1, 1, 1);");
-        QCOMPARE(open(tmp.path()), 43);
+        QCOMPARE(open(tmp.path()), AppDatabase::kSchemaVersion);
         auto c = openRawFile(path);
         QCOMPARE(text(*c, "SELECT group_concat(id || show_core_pack || core_pack_columns, ',') FROM boards"),
                  "hidden12,shown13");
@@ -273,7 +277,7 @@ private Q_SLOTS:
             "('space', 'b1', 'אוהב ', 'verb', 'arasaac', 1, 'assets/images/arasaac/1.png', 1, 1),"
             "('points', 'b1', 'אוֹהֵב', 'verb', 'arasaac', 1, 'assets/images/arasaac/1.png', 1, 1),"
             "('own picture', 'b1', 'אוהב', 'verb', 'gallery', 1, 'mine.png', 1, 1);");
-        QCOMPARE(open(tmp.path()), 43);
+        QCOMPARE(open(tmp.path()), AppDatabase::kSchemaVersion);
 
         auto c = openRawFile(path);
         QStringList rows;
@@ -301,7 +305,7 @@ private Q_SLOTS:
             "INSERT INTO user_settings (id, pictogram_set, active_image_pack_id, created_at, updated_at) VALUES "
             "('arasaac set', 'arasaac', NULL, 1, 1), ('own set', 'tovaka', NULL, 2, 2),"
             "('other set', 'mulberry', NULL, 3, 3), ('chosen', 'arasaac', 'mypack', 4, 4);");
-        QCOMPARE(open(tmp.path()), 43);
+        QCOMPARE(open(tmp.path()), AppDatabase::kSchemaVersion);
 
         auto c = openRawFile(path);
         QStringList rows;
@@ -348,9 +352,10 @@ private Q_SLOTS:
 
         DebugLogService log;
         FileShape shape;
-        QCOMPARE(open(tmp.path(), &log, &shape), 43);
+        QCOMPARE(open(tmp.path(), &log, &shape), AppDatabase::kSchemaVersion);
         QCOMPARE(shape, expectedUpgradedShape());
-        QCOMPARE(logLines(log).last(), "info [DB] onUpgrade complete to=43");
+        QCOMPARE(logLines(log).last(),
+                 QStringLiteral("info [DB] onUpgrade complete to=%1").arg(AppDatabase::kSchemaVersion));
         auto c = openRawFile(path);
         QCOMPARE(text(*c, "SELECT id || ':' || word_hebrew || ':' || coalesce(text_scale, 'NULL') FROM tiles"),
                  "t1:שלום:" + textScale);
@@ -403,8 +408,12 @@ private Q_SLOTS:
         QVERIFY2(error.contains(errorText), qPrintable(error));
         const QStringList lines = logLines(log);
         QVERIFY(lines.size() >= 2);
-        QCOMPARE(lines[0], QStringLiteral("info [DB] onUpgrade from=%1 to=43").arg(from));
-        QCOMPARE(lines[1], QStringLiteral("error [DB] onUpgrade failed (from=%1 to=43): %2").arg(from).arg(error));
+        QCOMPARE(lines[0],
+                 QStringLiteral("info [DB] onUpgrade from=%1 to=%2").arg(from).arg(AppDatabase::kSchemaVersion));
+        QCOMPARE(lines[1], QStringLiteral("error [DB] onUpgrade failed (from=%1 to=%2): %3")
+                               .arg(from)
+                               .arg(AppDatabase::kSchemaVersion)
+                               .arg(error));
         QVERIFY(!lines.join('\n').contains("onUpgrade complete"));
         {
             auto c = openRawFile(path);
@@ -415,7 +424,7 @@ private Q_SLOTS:
         QCOMPARE(failingOpen(tmp.path(), nullptr), error);
 
         openRawFile(path)->executeScript(repairSql.toStdString());
-        QCOMPARE(open(tmp.path()), 43);
+        QCOMPARE(open(tmp.path()), AppDatabase::kSchemaVersion);
         auto c = openRawFile(path);
         QCOMPARE(text(*c, "SELECT group_concat(id) FROM boards"), "b1");
         QCOMPARE(text(*c, "SELECT group_concat(id) FROM tiles"), "t1");

@@ -1,4 +1,5 @@
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -260,10 +261,17 @@ private slots:
         const QString text = storedSession(jwt, std::nullopt, std::nullopt);
         f.store.values.insert(AuthService::kSessionKey, text);
         QSignalSpy changes(f.auth.get(), &AuthService::sessionChanged);
+        // The client lets go of a reply only once it has handed the answer on, and the service takes a failed
+        // backfill in that same turn: a released reply means the service has seen the 500.
+        const auto released = std::make_shared<int>(0);
+        QObject::connect(&f.network, &QNetworkAccessManager::finished, &f.network, [released](QNetworkReply* r) {
+            QObject::connect(r, &QObject::destroyed, [released] { ++*released; });
+        });
 
         awaitTask(f.auth->bootstrap());
         QVERIFY(f.backend.server().waitForRequests(1));
-        QTest::qWait(200);  // let the answer reach the service
+        QTRY_COMPARE_WITH_TIMEOUT(*released, 1, 5000);
+        QCOMPARE(f.backend.server().requestCount(), 1);
 
         QCOMPARE(changes.count(), 1);
         QCOMPARE(f.auth->session()->userId(), std::nullopt);

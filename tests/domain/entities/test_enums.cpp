@@ -6,24 +6,47 @@ using namespace tovaka;
 
 namespace {
 
-// Checks value at `index` of E: its name reads back to the same value, the position is dense, and the
-// diagnostic text is "Type.name".
+// Checks value at `index` of E against its name as stored: the value writes that name, the name reads back
+// to the value and writes the same name again, and the diagnostic text is "Type.name".
 template <StoredEnum E>
-void checkRoundTrip(int index, const QString& expectedDebugText) {
-    const E value = allValues<E>().at(static_cast<std::size_t>(index));
-    QCOMPARE(static_cast<int>(value), index);
-    const std::optional<E> readBack = enumFromName<E>(storedName(value));
+void checkStoredName(int index, const QString& type, const QString& name) {
+    QVERIFY(index >= 0 && index < static_cast<int>(enumCount<E>));
+    const E value = static_cast<E>(index);
+    QCOMPARE(allValues<E>().at(static_cast<std::size_t>(index)), value);
+    QCOMPARE(storedName(value), name);
+    const std::optional<E> readBack = enumFromName<E>(name);
     QVERIFY(readBack.has_value());
     QCOMPARE(*readBack, value);
-    QCOMPARE(enumDebugText(value), expectedDebugText);
+    QCOMPARE(storedName(*readBack), name);
+    QCOMPARE(enumDebugText(value), type + QLatin1Char('.') + name);
 }
 
-template <StoredEnum E>
-void addRoundTripRows() {
-    for (const E value : allValues<E>()) {
-        const QString text = enumDebugText(value);
-        QTest::newRow(qPrintable(text)) << text.section(QLatin1Char('.'), 0, 0) << static_cast<int>(value) << text;
-    }
+// The stored names of every value of every type, written out in declared order. Stored data depends on them:
+// a renamed value would no longer read what earlier versions wrote.
+const QList<std::pair<const char*, QStringList>>& storedNames() {
+    static const QList<std::pair<const char*, QStringList>> names{
+        {"WordCategory",
+         {"noun", "verb", "adjective", "person", "emotion", "functionWord", "folder", "red", "orange", "teal", "brown",
+          "gray", "white", "rainbow", "sunset", "ocean", "forest", "candy"}},
+        {"TileShape", {"square", "rounded", "circle", "ellipse", "folder"}},
+        {"TileAction",
+         {"addWord",          "addLetter",      "backspace",   "navigate",     "navigateAndReturn", "playReadingLine",
+          "clearReadingLine", "deleteLastWord", "goHome",      "goBack",       "openKeyboard",      "loadDynamicRow",
+          "confetti",         "diceRoll",       "coinToss",    "spinAndShake", "fireworks",         "bubblePop",
+          "emojiRain",        "drumroll",       "scratchCard", "revealTimer",  "openCamera",        "openApp",
+          "openUrl",          "goToHomeScreen"}},
+        {"ImageSource", {"arasaac", "custom", "aiGenerated", "pixabay", "animation"}},
+        {"SoundSource", {"tts", "recorded", "custom"}},
+        {"ReadingLinePosition", {"top", "bottom"}},
+        {"ReadingLineDisplayMode", {"pictureAndWord", "wordOnly", "pictureOnly"}},
+        {"TileDisplayMode", {"pictureAndWord", "wordOnly", "pictureOnly"}},
+        {"UserGender", {"male", "female", "doNotMention"}},
+        {"PictogramSet", {"arasaac", "tovaka"}},
+        {"AppLanguage", {"he", "ar", "en"}},
+        {"BoardSyncMode", {"synced", "localOnly"}},
+        {"TileStyle", {"tovaka", "simple"}},
+    };
+    return names;
 }
 
 // The enum types by name, so that one data-driven test covers all thirteen.
@@ -54,27 +77,30 @@ private slots:
     void everyValueRoundTripsByName_data() {
         QTest::addColumn<QString>("type");
         QTest::addColumn<int>("index");
-        QTest::addColumn<QString>("debugText");
-        addRoundTripRows<WordCategory>();
-        addRoundTripRows<TileShape>();
-        addRoundTripRows<TileAction>();
-        addRoundTripRows<ImageSource>();
-        addRoundTripRows<SoundSource>();
-        addRoundTripRows<ReadingLinePosition>();
-        addRoundTripRows<ReadingLineDisplayMode>();
-        addRoundTripRows<TileDisplayMode>();
-        addRoundTripRows<UserGender>();
-        addRoundTripRows<PictogramSet>();
-        addRoundTripRows<AppLanguage>();
-        addRoundTripRows<BoardSyncMode>();
-        addRoundTripRows<TileStyle>();
+        QTest::addColumn<QString>("name");
+        for (const auto& [type, names] : storedNames()) {
+            for (int index = 0; index < names.size(); ++index)
+                QTest::addRow("%s.%s", type, qPrintable(names[index]))
+                    << QString::fromLatin1(type) << index << names[index];
+        }
     }
     void everyValueRoundTripsByName() {
         QFETCH(QString, type);
         QFETCH(int, index);
-        QFETCH(QString, debugText);
-        const bool known = dispatch(type, [&](auto tag) { checkRoundTrip<decltype(tag)>(index, debugText); });
+        QFETCH(QString, name);
+        const bool known = dispatch(type, [&](auto tag) { checkStoredName<decltype(tag)>(index, type, name); });
         QVERIFY(known);
+    }
+
+    // The table above lists every type and every value, so no value goes untested.
+    void theStoredNamesCoverEveryValue() {
+        QCOMPARE(storedNames().size(), 13);
+        for (const auto& [type, names] : storedNames()) {
+            const bool known = dispatch(QString::fromLatin1(type), [&](auto tag) {
+                QCOMPARE(static_cast<int>(enumCount<decltype(tag)>), static_cast<int>(names.size()));
+            });
+            QVERIFY2(known, type);
+        }
     }
 
     // Positions are used by pickers and the organizer: pin the count and some names at their positions.

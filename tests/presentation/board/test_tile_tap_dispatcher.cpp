@@ -891,6 +891,72 @@ private slots:
             QVERIFY(TileTapDispatcher::coinLabel(language, true) != TileTapDispatcher::coinLabel(language, false));
         }
     }
+
+    // The words themselves, in each language; a value off the die says its nearest face.
+    void gameWordsInEachLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("game");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("word");
+        const auto row = [](const char* language, const char* game, int value, const char16_t* word) {
+            QTest::addRow("%s %s %d", language, game, value)
+                << QString::fromLatin1(language) << QString::fromLatin1(game) << value << QString::fromUtf16(word);
+        };
+        const auto faces = [&row](const char* language, std::initializer_list<const char16_t*> words) {
+            int value = 1;
+            for (const char16_t* word : words) row(language, "die", value++, word);
+        };
+        faces("he", {u"אחת!", u"שתיים!", u"שלוש!", u"ארבע!", u"חמש!", u"שש!"});
+        faces("en", {u"One!", u"Two!", u"Three!", u"Four!", u"Five!", u"Six!"});
+        faces("ar", {u"واحد!", u"اثنان!", u"ثلاثة!", u"أربعة!", u"خمسة!", u"ستة!"});
+        row("he", "die", 0, u"אחת!");
+        row("en", "die", 7, u"Six!");
+        // For the coin, 1 is heads and 0 tails.
+        row("he", "coin", 1, u"עץ!");
+        row("he", "coin", 0, u"פלי!");
+        row("en", "coin", 1, u"Heads!");
+        row("en", "coin", 0, u"Tails!");
+        row("ar", "coin", 1, u"صورة!");
+        row("ar", "coin", 0, u"كتابة!");
+    }
+
+    void gameWordsInEachLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QString, game);
+        QFETCH(int, value);
+        QFETCH(QString, word);
+        const AppLanguage lang = enumFromName<AppLanguage>(language).value();
+        if (game == QLatin1String("die"))
+            QCOMPARE(TileTapDispatcher::diceLabel(lang, value), word);
+        else
+            QCOMPARE(TileTapDispatcher::coinLabel(lang, value != 0), word);
+    }
+
+    // Keyboard boards are Hebrew: the Hebrew word for space is a space whatever the UI language, and the word in
+    // the UI language is an ordinary letter tile.
+    void theSpaceWordIsHebrewInEveryUiLanguage_data() {
+        QTest::addColumn<QLocale::Language>("uiLanguage");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<bool>("space");
+        for (const QLocale::Language ui : {QLocale::Hebrew, QLocale::English, QLocale::Arabic}) {
+            const QByteArray name = QLocale::languageToCode(ui).toLatin1();
+            QTest::addRow("%s UI, Hebrew word", name.constData()) << ui << QStringLiteral("רווח") << true;
+        }
+        QTest::newRow("en UI, English word") << QLocale::English << QStringLiteral("Space") << false;
+        QTest::newRow("ar UI, Arabic word") << QLocale::Arabic << QStringLiteral("مسافة") << false;
+    }
+
+    void theSpaceWordIsHebrewInEveryUiLanguage() {
+        QFETCH(QLocale::Language, uiLanguage);
+        QFETCH(QString, word);
+        QFETCH(bool, space);
+        DispatchFixture f;
+        f.screen.widget.setLocale(QLocale(uiLanguage));
+        f.makeDispatcher();
+        f.setLine({QStringLiteral("אבא")});
+        f.tap(f.tile(QStringLiteral("space"), word, TileAction::addLetter));
+        QCOMPARE(f.line->hasTrailingSpace(), space);
+    }
 };
 
 QTEST_MAIN(TestTileTapDispatcher)

@@ -288,11 +288,37 @@ private Q_SLOTS:
         Setup s;
         TilePlayTrigger trigger;
         s.make(animatedTile(), Playback::playOnce, &trigger);
+        // A second view on the same trigger plays alongside and outlives the first: its run waits its frames
+        // on the same clock, so once it has ended, the gone view's run has long woken from its first frame.
+        AnimatedTileImage witness(s.f.services(), animatedTile(), Playback::playOnce, &trigger);
+        witness.resize(40, 40);
+        witness.show();
+        QSignalSpy goneFrames(s.view.get(), &AnimatedTileImage::frameShown);
+        QSignalSpy witnessFrames(&witness, &AnimatedTileImage::frameShown);
+        QSignalSpy witnessState(&witness, &AnimatedTileImage::playbackStateChanged);
+
         trigger.fire();
+        // It goes away mid-playback, not after it.
+        QCOMPARE(s.view->mode(), Mode::playing);
+        QCOMPARE(goneFrames.count(), 1);
+        QPointer<AnimatedTileImage> gone(s.view.get());
         s.view.reset();
-        // The stale run wakes after the view is gone and must leave it alone.
-        QTest::qWait(80);
+        QVERIFY(!gone);
+
+        // The stale run wakes after the view is gone and must leave it alone; the other view plays on to its end.
+        QTRY_COMPARE_WITH_TIMEOUT(witnessState.count(), 2, 5000);
+        QCOMPARE(witnessState.at(1).at(0).toBool(), false);
+        QCOMPARE(witnessFrames.count(), kFrames.size());
+        QCOMPARE(witness.mode(), Mode::poster);
+
+        // Firing again reaches only the view that is left, which plays as before.
         trigger.fire();
+        QCOMPARE(witness.mode(), Mode::playing);
+        QTRY_COMPARE_WITH_TIMEOUT(witnessState.count(), 4, 5000);
+        QCOMPARE(witnessFrames.count(), 2 * kFrames.size());
+        // Any deferred deletion and late timer of the gone view's run passes without touching it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
     }
 };
 

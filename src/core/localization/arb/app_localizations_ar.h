@@ -101,6 +101,15 @@ inline constexpr MessageTable kArabicMessages{{
     {MessageId::readingLineMagnifier, u"المكبّر"},
     {MessageId::readingLineEditBoard, u"تحرير اللوحة"},
     {MessageId::dynamicRowEmpty, u"الصف الديناميكي"},
+    {MessageId::gameDiceOne, u"واحد!"},
+    {MessageId::gameDiceTwo, u"اثنان!"},
+    {MessageId::gameDiceThree, u"ثلاثة!"},
+    {MessageId::gameDiceFour, u"أربعة!"},
+    {MessageId::gameDiceFive, u"خمسة!"},
+    {MessageId::gameDiceSix, u"ستة!"},
+    {MessageId::gameCoinHeads, u"صورة!"},
+    {MessageId::gameCoinTails, u"كتابة!"},
+    {MessageId::keyboardSpaceWord, u"مسافة"},
 }};
 
 inline constexpr PluralTable kArabicPlurals{{

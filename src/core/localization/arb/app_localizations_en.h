@@ -100,6 +100,15 @@ inline constexpr MessageTable kEnglishMessages{{
     {MessageId::readingLineMagnifier, u"Magnifier"},
     {MessageId::readingLineEditBoard, u"Edit board"},
     {MessageId::dynamicRowEmpty, u"Dynamic row"},
+    {MessageId::gameDiceOne, u"One!"},
+    {MessageId::gameDiceTwo, u"Two!"},
+    {MessageId::gameDiceThree, u"Three!"},
+    {MessageId::gameDiceFour, u"Four!"},
+    {MessageId::gameDiceFive, u"Five!"},
+    {MessageId::gameDiceSix, u"Six!"},
+    {MessageId::gameCoinHeads, u"Heads!"},
+    {MessageId::gameCoinTails, u"Tails!"},
+    {MessageId::keyboardSpaceWord, u"Space"},
 }};
 
 inline constexpr PluralTable kEnglishPlurals{{

@@ -98,6 +98,15 @@ inline constexpr MessageTable kHebrewMessages{{
     {MessageId::readingLineMagnifier, u"זכוכית מגדלת"},
     {MessageId::readingLineEditBoard, u"עריכת הלוח"},
     {MessageId::dynamicRowEmpty, u"שורה דינמית"},
+    {MessageId::gameDiceOne, u"אחת!"},
+    {MessageId::gameDiceTwo, u"שתיים!"},
+    {MessageId::gameDiceThree, u"שלוש!"},
+    {MessageId::gameDiceFour, u"ארבע!"},
+    {MessageId::gameDiceFive, u"חמש!"},
+    {MessageId::gameDiceSix, u"שש!"},
+    {MessageId::gameCoinHeads, u"עץ!"},
+    {MessageId::gameCoinTails, u"פלי!"},
+    {MessageId::keyboardSpaceWord, u"רווח"},
 }};
 
 inline constexpr PluralTable kHebrewPlurals{{
