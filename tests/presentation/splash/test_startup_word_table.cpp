@@ -1,8 +1,8 @@
 #include <QTest>
 
-#include "core/util/tovaka_id_map.h"
 #include "data/database/tables/tiles_table.h"
 #include "data/providers/app_status_state.h"
+#include "data/repositories/tovaka_id_map.h"
 #include "data/services/analytics_service.h"
 #include "data/services/auth_session.h"
 #include "data/services/debug_log_service.h"
