@@ -7,6 +7,7 @@
 #include "data/database/tables/tiles_table.h"
 #include "data/models/tile_mapper.h"
 #include "data/repositories/canonical_tile_ids.h"
+#include "data/repositories/watch_entities.h"
 #include "platform/clock.h"
 
 namespace tovaka {
@@ -37,7 +38,7 @@ QCoro::Task<std::shared_ptr<const TileEntity>> DriftTileRepository::getTileById(
 
 QCoro::Task<int> DriftTileRepository::getMaxSortOrder(QString boardId) { return dao_.getMaxSortOrder(boardId); }
 
-WatchedEntities<TileEntity> DriftTileRepository::watchTilesForBoard(QString boardId) {
+Watched<TileList> DriftTileRepository::watchTilesForBoard(QString boardId) {
     return watchEntities<TileEntity>(dao_.watchTilesForBoard(boardId), &tileIdOf, &TileMapper::toEntity);
 }
 
