@@ -21,8 +21,8 @@ const QByteArray kSolidIcon =
 
 QCoro::Task<UserSettings> MemoryUserSettingsRepository::getSettings() { co_return UserSettings(current); }
 
-WatchedSettings MemoryUserSettingsRepository::watchSettings() {
-    return WatchedSettings([this](WatchedSettings::OnValue onValue, WatchedSettings::OnError) {
+Watched<UserSettings> MemoryUserSettingsRepository::watchSettings() {
+    return Watched<UserSettings>([this](Watched<UserSettings>::OnValue onValue, Watched<UserSettings>::OnError) {
         watchers_.push_back(onValue);
         onValue(current);
         return std::make_unique<WatchSubscription>();

@@ -33,14 +33,14 @@ namespace tovaka::test {
 class MemoryUserSettingsRepository : public UserSettingsRepository {
 public:
     QCoro::Task<UserSettings> getSettings() override;
-    WatchedSettings watchSettings() override;
+    Watched<UserSettings> watchSettings() override;
     QCoro::Task<> updateSettings(UserSettings settings) override;
 
     void push(const UserSettings& settings);
     UserSettings current;
 
 private:
-    std::vector<WatchedSettings::OnValue> watchers_;
+    std::vector<Watched<UserSettings>::OnValue> watchers_;
 };
 
 // Every service of the tile pictures over memory assets, a media root in a temporary folder and an in-process

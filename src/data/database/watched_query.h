@@ -11,15 +11,9 @@
 #include <optional>
 
 #include "data/database/database.h"
+#include "domain/repositories/watched.h"
 
 namespace tovaka {
-
-// Ends a subscription when destroyed.
-class WatchSubscription : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-};
 
 // A query that is run again after every committed change to one of its tables. Each subscriber gets the
 // current result at once (asynchronously) and then every result that differs from the one before.
@@ -27,14 +21,16 @@ template <typename T>
 class WatchedQuery {
 public:
     using Query = std::function<T(SqlConnection&)>;
-    using OnValue = std::function<void(const T&)>;
-    using OnError = std::function<void(std::exception_ptr)>;
+    using OnValue = typename Watched<T>::OnValue;
+    using OnError = typename Watched<T>::OnError;
 
     WatchedQuery(Database* db, QSet<QString> tables, Query query)
         : db_(db), tables_(std::move(tables)), query_(std::move(query)) {}
 
     // The subscription lives until the returned object is destroyed; callbacks run on the UI thread.
     std::unique_ptr<WatchSubscription> subscribe(OnValue onValue, OnError onError = {}) const;
+    // The same results as a watched value of the domain, for repositories to hand out.
+    Watched<T> watched() const;
 
     Database* database() const { return db_; }
     const QSet<QString>& tables() const { return tables_; }
@@ -49,7 +45,7 @@ private:
 namespace detail {
 
 template <typename T>
-class WatchRunner : public WatchSubscription {
+class WatchRunner : public QObject, public WatchSubscription {
 public:
     WatchRunner(const WatchedQuery<T>& watched, typename WatchedQuery<T>::OnValue onValue,
                 typename WatchedQuery<T>::OnError onError)
@@ -119,6 +115,34 @@ private:
 template <typename T>
 std::unique_ptr<WatchSubscription> WatchedQuery<T>::subscribe(OnValue onValue, OnError onError) const {
     return std::make_unique<detail::WatchRunner<T>>(*this, std::move(onValue), std::move(onError));
+}
+
+template <typename T>
+Watched<T> WatchedQuery<T>::watched() const {
+    return Watched<T>([query = *this](OnValue onValue, OnError onError) {
+        return query.subscribe(std::move(onValue), std::move(onError));
+    });
+}
+
+// Watches each result of the query as `convert(result)`. A result that cannot be converted goes to onError
+// instead, so it never unwinds into the event loop; the watch goes on with the next result.
+template <typename U, typename T, typename Convert>
+Watched<U> watchConverted(WatchedQuery<T> query, Convert convert) {
+    return Watched<U>([query = std::move(query), convert = std::move(convert)](typename Watched<U>::OnValue onValue,
+                                                                               typename Watched<U>::OnError onError) {
+        return query.subscribe(
+            [convert, onValue = std::move(onValue), onError](const T& result) {
+                std::optional<U> converted;
+                try {
+                    converted.emplace(convert(result));
+                } catch (...) {
+                    if (onError) onError(std::current_exception());
+                    return;
+                }
+                onValue(*converted);
+            },
+            onError);
+    });
 }
 
 }  // namespace tovaka

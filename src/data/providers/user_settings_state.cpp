@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include "data/database/watched_query.h"
 #include "domain/repositories/user_settings_repository.h"
 
 namespace tovaka {

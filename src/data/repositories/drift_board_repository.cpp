@@ -13,6 +13,7 @@
 #include "data/repositories/concept_catalog_loader.h"
 #include "data/repositories/tovaka_id.h"
 #include "data/repositories/tovaka_id_map.h"
+#include "data/repositories/watch_entities.h"
 #include "data/services/debug_log_service.h"
 #include "data/services/media_storage_service.h"
 #include "platform/clock.h"
@@ -36,7 +37,7 @@ BoardPtr entityOf(const std::optional<Row>& row) {
     return std::make_shared<const BoardEntity>(BoardMapper::toEntity(*row));
 }
 
-WatchedEntities<BoardEntity> entitiesOf(WatchedQuery<std::vector<Row>> rows) {
+Watched<BoardList> entitiesOf(WatchedQuery<std::vector<Row>> rows) {
     return watchEntities<BoardEntity>(std::move(rows), &boardIdOf, &BoardMapper::toEntity);
 }
 
@@ -169,47 +170,33 @@ QCoro::Task<BoardPtr> DriftBoardRepository::getBoardByIdAnyState(QString id) {
     co_return entityOf(co_await boardDao_.getBoardByIdAnyState(id));
 }
 
-WatchedBoard DriftBoardRepository::watchBoardById(QString id) {
+Watched<BoardPtr> DriftBoardRepository::watchBoardById(QString id) {
     // The row query passes on only changed rows, so each value here is a different board.
-    return WatchedBoard(
-        [rows = boardDao_.watchBoardById(id)](WatchedBoard::OnValue onValue, WatchedBoard::OnError onError) {
-            return rows.subscribe(
-                [onValue = std::move(onValue), onError](const std::optional<Row>& row) {
-                    BoardPtr board;
-                    try {
-                        board = entityOf(row);
-                    } catch (...) {
-                        if (onError) onError(std::current_exception());
-                        return;
-                    }
-                    onValue(board);
-                },
-                onError);
-        });
+    return watchConverted<BoardPtr>(boardDao_.watchBoardById(id), &entityOf);
 }
 
-WatchedEntities<BoardEntity> DriftBoardRepository::watchUserBoards(std::optional<QString> accountUserId) {
+Watched<BoardList> DriftBoardRepository::watchUserBoards(std::optional<QString> accountUserId) {
     return entitiesOf(boardDao_.watchUserBoards(accountUserId));
 }
 
-WatchedEntities<BoardEntity> DriftBoardRepository::watchTemplateBoards(std::optional<QString> accountUserId) {
+Watched<BoardList> DriftBoardRepository::watchTemplateBoards(std::optional<QString> accountUserId) {
     return entitiesOf(boardDao_.watchTemplateBoards(accountUserId));
 }
 
-WatchedEntities<BoardEntity> DriftBoardRepository::watchAllBoards(std::optional<QString> accountUserId) {
+Watched<BoardList> DriftBoardRepository::watchAllBoards(std::optional<QString> accountUserId) {
     return entitiesOf(boardDao_.watchAllBoards(accountUserId));
 }
 
-WatchedEntities<BoardEntity> DriftBoardRepository::watchReceivedBoards(std::optional<QString> accountUserId) {
+Watched<BoardList> DriftBoardRepository::watchReceivedBoards(std::optional<QString> accountUserId) {
     return entitiesOf(boardDao_.watchReceivedBoards(accountUserId));
 }
 
-WatchedEntities<BoardEntity> DriftBoardRepository::watchManagedBoardsForRecipient(
-    QString recipientId, std::optional<QString> accountUserId) {
+Watched<BoardList> DriftBoardRepository::watchManagedBoardsForRecipient(QString recipientId,
+                                                                        std::optional<QString> accountUserId) {
     return entitiesOf(boardDao_.watchManagedBoardsForRecipient(recipientId, accountUserId));
 }
 
-WatchedEntities<BoardEntity> DriftBoardRepository::watchBuiltinPackBoards() {
+Watched<BoardList> DriftBoardRepository::watchBuiltinPackBoards() {
     return entitiesOf(boardDao_.watchBuiltinPackBoards());
 }
 

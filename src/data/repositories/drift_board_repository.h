@@ -38,14 +38,14 @@ public:
     QCoro::Task<BoardList> getAllBoards() override;
     QCoro::Task<BoardPtr> getBoardById(QString id) override;
     QCoro::Task<BoardPtr> getBoardByIdAnyState(QString id) override;
-    WatchedBoard watchBoardById(QString id) override;
-    WatchedEntities<BoardEntity> watchUserBoards(std::optional<QString> accountUserId) override;
-    WatchedEntities<BoardEntity> watchTemplateBoards(std::optional<QString> accountUserId = std::nullopt) override;
-    WatchedEntities<BoardEntity> watchAllBoards(std::optional<QString> accountUserId) override;
-    WatchedEntities<BoardEntity> watchReceivedBoards(std::optional<QString> accountUserId) override;
-    WatchedEntities<BoardEntity> watchManagedBoardsForRecipient(
-        QString recipientId, std::optional<QString> accountUserId = std::nullopt) override;
-    WatchedEntities<BoardEntity> watchBuiltinPackBoards() override;
+    Watched<BoardPtr> watchBoardById(QString id) override;
+    Watched<BoardList> watchUserBoards(std::optional<QString> accountUserId) override;
+    Watched<BoardList> watchTemplateBoards(std::optional<QString> accountUserId = std::nullopt) override;
+    Watched<BoardList> watchAllBoards(std::optional<QString> accountUserId) override;
+    Watched<BoardList> watchReceivedBoards(std::optional<QString> accountUserId) override;
+    Watched<BoardList> watchManagedBoardsForRecipient(QString recipientId,
+                                                      std::optional<QString> accountUserId = std::nullopt) override;
+    Watched<BoardList> watchBuiltinPackBoards() override;
 
     QCoro::Task<void> createBoard(BoardEntity board) override;
     QCoro::Task<void> updateBoard(BoardEntity board) override;

@@ -7,6 +7,7 @@
 #include "data/repositories/concept_catalog_loader.h"
 #include "data/repositories/tovaka_id.h"
 #include "data/repositories/tovaka_id_map.h"
+#include "data/repositories/watch_entities.h"
 #include "platform/clock.h"
 
 namespace tovaka {
@@ -37,7 +38,7 @@ QCoro::Task<std::shared_ptr<const TileEntity>> DriftTileRepository::getTileById(
 
 QCoro::Task<int> DriftTileRepository::getMaxSortOrder(QString boardId) { return dao_.getMaxSortOrder(boardId); }
 
-WatchedEntities<TileEntity> DriftTileRepository::watchTilesForBoard(QString boardId) {
+Watched<TileList> DriftTileRepository::watchTilesForBoard(QString boardId) {
     return watchEntities<TileEntity>(dao_.watchTilesForBoard(boardId), &tileIdOf, &TileMapper::toEntity);
 }
 

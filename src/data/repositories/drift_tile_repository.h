@@ -19,7 +19,7 @@ public:
     QCoro::Task<TileList> getTilesForBoard(QString boardId) override;
     QCoro::Task<std::shared_ptr<const TileEntity>> getTileById(QString id) override;
     QCoro::Task<int> getMaxSortOrder(QString boardId) override;
-    WatchedEntities<TileEntity> watchTilesForBoard(QString boardId) override;
+    Watched<TileList> watchTilesForBoard(QString boardId) override;
 
     QCoro::Task<void> createTile(TileEntity tile) override;
     QCoro::Task<void> updateTile(TileEntity tile) override;

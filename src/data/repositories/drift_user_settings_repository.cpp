@@ -1,5 +1,6 @@
 #include "data/repositories/drift_user_settings_repository.h"
 
+#include <QObject>
 #include <QPointer>
 #include <deque>
 #include <optional>
@@ -16,9 +17,10 @@ namespace {
 
 // Turns the DAO's watched row into records, one delivery at a time and in order. A delivery without a row
 // waits for getSettings (which creates the row) before any later delivery is passed on.
-class SettingsWatch : public WatchSubscription {
+class SettingsWatch : public QObject, public WatchSubscription {
 public:
-    SettingsWatch(UserSettingsRepository* repo, WatchedSettings::OnValue onValue, WatchedSettings::OnError onError)
+    SettingsWatch(UserSettingsRepository* repo, Watched<UserSettings>::OnValue onValue,
+                  Watched<UserSettings>::OnError onError)
         : repo_(repo), onValue_(std::move(onValue)), onError_(std::move(onError)) {}
 
     void start(const WatchedQuery<std::optional<Row>>& rows) {
@@ -75,8 +77,8 @@ private:
     }
 
     UserSettingsRepository* repo_;
-    WatchedSettings::OnValue onValue_;
-    WatchedSettings::OnError onError_;
+    Watched<UserSettings>::OnValue onValue_;
+    Watched<UserSettings>::OnError onError_;
     std::unique_ptr<WatchSubscription> rows_;
     std::deque<std::optional<Row>> pending_;
     bool busy_ = false;
@@ -103,13 +105,13 @@ QCoro::Task<UserSettings> DriftUserSettingsRepository::getSettings() {
     co_return UserSettingsDataMapper::toEntity(stored);
 }
 
-WatchedSettings DriftUserSettingsRepository::watchSettings() {
-    return WatchedSettings(
-        [this, rows = dao_.watchSettings()](WatchedSettings::OnValue onValue, WatchedSettings::OnError onError) {
-            auto watch = std::make_unique<SettingsWatch>(this, std::move(onValue), std::move(onError));
-            watch->start(rows);
-            return std::unique_ptr<WatchSubscription>(std::move(watch));
-        });
+Watched<UserSettings> DriftUserSettingsRepository::watchSettings() {
+    return Watched<UserSettings>([this, rows = dao_.watchSettings()](Watched<UserSettings>::OnValue onValue,
+                                                                     Watched<UserSettings>::OnError onError) {
+        auto watch = std::make_unique<SettingsWatch>(this, std::move(onValue), std::move(onError));
+        watch->start(rows);
+        return std::unique_ptr<WatchSubscription>(std::move(watch));
+    });
 }
 
 QCoro::Task<> DriftUserSettingsRepository::updateSettings(UserSettings settings) {

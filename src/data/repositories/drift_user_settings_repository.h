@@ -20,7 +20,7 @@ public:
     QCoro::Task<UserSettings> getSettings() override;
     // A moment without a row creates it; the deliveries keep the order of the underlying query. Subscriptions
     // must end before the repository is destroyed.
-    WatchedSettings watchSettings() override;
+    Watched<UserSettings> watchSettings() override;
     QCoro::Task<> updateSettings(UserSettings settings) override;
 
     // The UI language for a new record: the locale's language ("iw" counts as Hebrew), Hebrew for any language

@@ -13,26 +13,6 @@
 
 namespace tovaka {
 
-// A watched list of entities. Each subscriber gets the current list at once (asynchronously), then every list
-// that differs; it ends when the returned subscription is destroyed.
-template <typename E>
-class WatchedEntities {
-public:
-    using List = std::vector<std::shared_ptr<const E>>;
-    using OnValue = std::function<void(const List&)>;
-    using OnError = std::function<void(std::exception_ptr)>;
-    using Subscribe = std::function<std::unique_ptr<WatchSubscription>(OnValue, OnError)>;
-
-    explicit WatchedEntities(Subscribe subscribe) : subscribe_(std::move(subscribe)) {}
-
-    std::unique_ptr<WatchSubscription> subscribe(OnValue onValue, OnError onError = {}) const {
-        return subscribe_(std::move(onValue), std::move(onError));
-    }
-
-private:
-    Subscribe subscribe_;
-};
-
 namespace detail {
 
 // One listener's memory of the last list: rows in order, with the entity made from each. Entities of rows that
@@ -70,50 +50,50 @@ std::shared_ptr<const E> sharedEntity(Made&& made) {
 // `toEntity(row)` makes its entity (an E or a shared pointer to one). Every subscriber gets its own subscription
 // to the query and its own cache; a list equal to the one before is not passed on.
 template <typename E, typename R, typename IdOf, typename ToEntity>
-WatchedEntities<E> watchEntities(WatchedQuery<std::vector<R>> watched, IdOf idOf, ToEntity toEntity) {
+Watched<std::vector<std::shared_ptr<const E>>> watchEntities(WatchedQuery<std::vector<R>> watched, IdOf idOf,
+                                                             ToEntity toEntity) {
     using Cache = detail::EntityCache<E, R>;
-    using List = typename WatchedEntities<E>::List;
-    return WatchedEntities<E>(
-        [watched = std::move(watched), idOf = std::move(idOf), toEntity = std::move(toEntity)](
-            typename WatchedEntities<E>::OnValue onValue, typename WatchedEntities<E>::OnError onError) {
-            auto cache = std::make_shared<Cache>();
-            auto convert = [cache, idOf, toEntity](const std::vector<R>& rows) {
-                Cache next;
-                next.emitted = true;
-                next.entries.reserve(rows.size());
-                next.indexById.reserve(static_cast<qsizetype>(rows.size()));
-                List out;
-                out.reserve(rows.size());
-                for (const R& row : rows) {
-                    QString id = idOf(row);
-                    std::shared_ptr<const E> entity;
-                    const auto found = cache->indexById.constFind(id);
-                    if (found != cache->indexById.cend()) {
-                        const auto& old = cache->entries[static_cast<size_t>(*found)];
-                        if (old.row == row) entity = old.entity;
-                    }
-                    if (!entity) entity = detail::sharedEntity<E>(toEntity(row));
-                    next.indexById.insert(id, static_cast<qsizetype>(next.entries.size()));
-                    next.entries.push_back({std::move(id), row, entity});
-                    out.push_back(std::move(entity));
+    using List = std::vector<std::shared_ptr<const E>>;
+    return Watched<List>([watched = std::move(watched), idOf = std::move(idOf), toEntity = std::move(toEntity)](
+                             typename Watched<List>::OnValue onValue, typename Watched<List>::OnError onError) {
+        auto cache = std::make_shared<Cache>();
+        auto convert = [cache, idOf, toEntity](const std::vector<R>& rows) {
+            Cache next;
+            next.emitted = true;
+            next.entries.reserve(rows.size());
+            next.indexById.reserve(static_cast<qsizetype>(rows.size()));
+            List out;
+            out.reserve(rows.size());
+            for (const R& row : rows) {
+                QString id = idOf(row);
+                std::shared_ptr<const E> entity;
+                const auto found = cache->indexById.constFind(id);
+                if (found != cache->indexById.cend()) {
+                    const auto& old = cache->entries[static_cast<size_t>(*found)];
+                    if (old.row == row) entity = old.entity;
                 }
-                *cache = std::move(next);
-                return out;
-            };
-            auto deliver = [cache, convert, onValue = std::move(onValue), onError](const std::vector<R>& rows) {
-                if (cache->sameAs(rows)) return;
-                List out;
-                try {
-                    out = convert(rows);
-                } catch (...) {
-                    // A row that cannot become an entity must not unwind into the event loop.
-                    if (onError) onError(std::current_exception());
-                    return;
-                }
-                onValue(out);
-            };
-            return watched.subscribe(std::move(deliver), std::move(onError));
-        });
+                if (!entity) entity = detail::sharedEntity<E>(toEntity(row));
+                next.indexById.insert(id, static_cast<qsizetype>(next.entries.size()));
+                next.entries.push_back({std::move(id), row, entity});
+                out.push_back(std::move(entity));
+            }
+            *cache = std::move(next);
+            return out;
+        };
+        auto deliver = [cache, convert, onValue = std::move(onValue), onError](const std::vector<R>& rows) {
+            if (cache->sameAs(rows)) return;
+            List out;
+            try {
+                out = convert(rows);
+            } catch (...) {
+                // A row that cannot become an entity must not unwind into the event loop.
+                if (onError) onError(std::current_exception());
+                return;
+            }
+            onValue(out);
+        };
+        return watched.subscribe(std::move(deliver), std::move(onError));
+    });
 }
 
 }  // namespace tovaka

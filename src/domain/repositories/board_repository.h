@@ -4,16 +4,14 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <exception>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
 
-#include "data/repositories/watch_entities.h"
 #include "domain/entities/board_entity.h"
 #include "domain/entities/tile_entity.h"
+#include "domain/repositories/watched.h"
 
 namespace tovaka {
 
@@ -33,24 +31,6 @@ public:
     explicit BoardNotFoundException(const QString& id)
         : std::runtime_error((QStringLiteral("Board not found: ") + id).toStdString()) {}
     QString message() const { return QString::fromStdString(what()); }
-};
-
-// One watched board: each subscriber gets the current board (null while there is no live board with the id) at
-// once, asynchronously, then the board again whenever its row changes; it ends when the subscription is destroyed.
-class WatchedBoard {
-public:
-    using OnValue = std::function<void(const BoardPtr&)>;
-    using OnError = std::function<void(std::exception_ptr)>;
-    using Subscribe = std::function<std::unique_ptr<WatchSubscription>(OnValue, OnError)>;
-
-    explicit WatchedBoard(Subscribe subscribe) : subscribe_(std::move(subscribe)) {}
-
-    std::unique_ptr<WatchSubscription> subscribe(OnValue onValue, OnError onError = {}) const {
-        return subscribe_(std::move(onValue), std::move(onError));
-    }
-
-private:
-    Subscribe subscribe_;
 };
 
 // What sync knows of a pulled board besides its fields, to be given by name. A null value stores NULL.
@@ -74,20 +54,21 @@ public:
     virtual QCoro::Task<BoardList> getAllBoards() = 0;
     virtual QCoro::Task<BoardPtr> getBoardById(QString id) = 0;  // live only; null when none
     virtual QCoro::Task<BoardPtr> getBoardByIdAnyState(QString id) = 0;
-    virtual WatchedBoard watchBoardById(QString id) = 0;
+    // The board (null while there is no live board with the id), again whenever its row changes.
+    virtual Watched<BoardPtr> watchBoardById(QString id) = 0;
     // Live own user boards (no templates) in scope; sortOrder, then createdAt, descending.
-    virtual WatchedEntities<BoardEntity> watchUserBoards(std::optional<QString> accountUserId) = 0;
+    virtual Watched<BoardList> watchUserBoards(std::optional<QString> accountUserId) = 0;
     // Live own templates in scope; sortOrder descending.
-    virtual WatchedEntities<BoardEntity> watchTemplateBoards(std::optional<QString> accountUserId = std::nullopt) = 0;
+    virtual Watched<BoardList> watchTemplateBoards(std::optional<QString> accountUserId = std::nullopt) = 0;
     // Live own boards in scope, templates included; sortOrder descending.
-    virtual WatchedEntities<BoardEntity> watchAllBoards(std::optional<QString> accountUserId) = 0;
+    virtual Watched<BoardList> watchAllBoards(std::optional<QString> accountUserId) = 0;
     // Live received mirrors in scope; sortOrder, then createdAt, descending.
-    virtual WatchedEntities<BoardEntity> watchReceivedBoards(std::optional<QString> accountUserId) = 0;
+    virtual Watched<BoardList> watchReceivedBoards(std::optional<QString> accountUserId) = 0;
     // Live managed mirrors of the recipient in scope; sortOrder, then createdAt, descending.
-    virtual WatchedEntities<BoardEntity> watchManagedBoardsForRecipient(
-        QString recipientId, std::optional<QString> accountUserId = std::nullopt) = 0;
+    virtual Watched<BoardList> watchManagedBoardsForRecipient(QString recipientId,
+                                                              std::optional<QString> accountUserId = std::nullopt) = 0;
     // Live built-in mirrors and legacy pack boards of any account; sortOrder, then createdAt, descending.
-    virtual WatchedEntities<BoardEntity> watchBuiltinPackBoards() = 0;
+    virtual Watched<BoardList> watchBuiltinPackBoards() = 0;
 
     // Inserts the board, giving it the signed-in account, the next sort order and the local-only mode where
     // it has none of its own (locked boards and legacy pack boards are stored as given). Fails on an existing id.

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "data/repositories/watch_entities.h"
 #include "domain/entities/tile_entity.h"
+#include "domain/repositories/watched.h"
 
 namespace tovaka {
 
@@ -34,7 +34,7 @@ public:
     // The highest sort order of the board's live tiles; -1 when it has none.
     virtual QCoro::Task<int> getMaxSortOrder(QString boardId) = 0;
     // As getTilesForBoard, watched; unchanged tiles keep their entity object from list to list.
-    virtual WatchedEntities<TileEntity> watchTilesForBoard(QString boardId) = 0;
+    virtual Watched<TileList> watchTilesForBoard(QString boardId) = 0;
 
     // Stores the tile as given (its own times included), with canonical pictogram ids for catalog pictures.
     virtual QCoro::Task<void> createTile(TileEntity tile) = 0;

@@ -56,7 +56,7 @@ QStringList idsOf(const BoardList& boards) {
 // The first list a watched list gives, then waits for the next one after each action.
 class ListRecorder {
 public:
-    explicit ListRecorder(const WatchedEntities<BoardEntity>& watched)
+    explicit ListRecorder(const Watched<BoardList>& watched)
         : sub_(watched.subscribe([this](const BoardList& list) { lists.push_back(list); })) {}
     std::vector<BoardList> lists;
 

@@ -52,7 +52,7 @@ class TestWatchEntities : public QObject {
             return rows;
         });
     }
-    WatchedEntities<Named> watched() {
+    Watched<Names> watched() {
         return watchEntities<Named>(
             liveBoards(), [](const NameRow& r) { return r.id; },
             [this](const NameRow& r) {
@@ -121,7 +121,7 @@ private Q_SLOTS:
     }
 
     void everyListenerHasItsOwnCache() {
-        const WatchedEntities<Named> names = watched();
+        const Watched<Names> names = watched();
         QList<Names> first, second;
         auto sub1 = names.subscribe([&](const Names& l) { first << l; });
         QTRY_COMPARE(first.size(), 1);
