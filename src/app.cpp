@@ -91,7 +91,7 @@ void TovakaApp::resizeEvent(QResizeEvent* event) {
 
 void TovakaApp::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), highContrast_ ? QColor(Qt::black) : QColor::fromRgba(0xFFFAF8F5));
+    p.fillRect(rect(), (highContrast_ ? AppPalette::highContrast() : AppPalette::light()).background);
 }
 
 }  // namespace tovaka

@@ -5,11 +5,13 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/theme/app_palette.h"
 #include "domain/entities/enums.h"
 
 namespace tovaka {
 
-inline constexpr QRgb kBrandColor = 0xFF7CB67C;
+// The brand colour is the light palette's primary.
+inline constexpr QRgb kBrandColor = AppPalette::lightValues.primary;
 
 // The family of every text; kFallbackFontFamily covers the scripts it lacks.
 inline constexpr QLatin1String kTextFontFamily("Heebo");

@@ -32,101 +32,29 @@ constexpr std::array<TypeScaleRow, 8> typeScale{{
 
 const TypeScaleRow& rowFor(TextRole role) { return typeScale.at(static_cast<std::size_t>(role)); }
 
-// Component colours and sizes of the two themes. Components that the light theme leaves to the toolkit's defaults
-// get values derived from its colour scheme here, since Qt's own defaults do not follow it.
-struct ThemeTokens {
-    QRgb screenBackground;
-    QRgb onScreen;
-    QRgb surface;
-    QRgb card;
-    QRgb appBarBackground;
-    QRgb appBarForeground;
-    QRgb primary;
-    QRgb onPrimary;
-    QRgb primaryPressed;
-    QRgb outlined;
+// Component sizes of the two themes; their colours are AppPalette tokens. Components that the light theme leaves to
+// the toolkit's defaults get tokens of their own, since Qt's own defaults do not follow the colour scheme.
+struct ThemeSizes {
     int outlinedWidth;
-    QRgb textButton;
-    QRgb disabledFill;
-    QRgb disabledText;
-    QRgb divider;
     int dividerThickness;
-    QRgb secondaryText;
-    QRgb hintText;
-    QRgb error;
-    QRgb inputBorder;
     int inputBorderWidth;
-    QRgb inputFocus;
     int inputFocusWidth;
-    QRgb progressTrack;
-    QRgb menuBackground;
-    QRgb menuSelected;
-    QRgb onMenuSelected;
-    QRgb dialogBackground;
 };
 
-constexpr ThemeTokens lightTokens{
-    .screenBackground = 0xFFFAF8F5,
-    .onScreen = 0xFF2D3436,
-    .surface = 0xFFFFFFFF,
-    .card = 0xFFFFFFFF,
-    .appBarBackground = 0xFFFFFFFF,
-    .appBarForeground = 0xFF2D3436,
-    .primary = 0xFF7CB67C,
-    .onPrimary = 0xFFFFFFFF,
-    .primaryPressed = 0xFF5A9A5A,
-    .outlined = 0xFF7CB67C,
+constexpr ThemeSizes lightSizes{
     // The design's 1.5 wide outline; style sheet borders are whole pixels.
     .outlinedWidth = 2,
-    .textButton = 0xFF7CB67C,
-    .disabledFill = 0x1F2D3436,
-    .disabledText = 0x612D3436,
-    .divider = 0xFFF0F0F0,
     .dividerThickness = 1,
-    .secondaryText = 0xFF636E72,
-    .hintText = 0xFF95A5A6,
-    .error = 0xFFEF5350,
-    .inputBorder = 0xFFE0E0E0,
     .inputBorderWidth = 1,
-    .inputFocus = 0xFF7CB67C,
     .inputFocusWidth = 2,
-    .progressTrack = 0xFFF0F0F0,
-    .menuBackground = 0xFFFFFFFF,
-    .menuSelected = 0xFFF0F0F0,
-    .onMenuSelected = 0xFF2D3436,
-    .dialogBackground = 0xFFFFFFFF,
 };
 
-constexpr ThemeTokens highContrastTokens{
-    .screenBackground = 0xFF000000,
-    .onScreen = 0xFFFFFFFF,
-    .surface = 0xFF000000,
-    .card = 0xFF1A1A1A,
-    .appBarBackground = 0xFF000000,
-    .appBarForeground = 0xFFFFFFFF,
-    .primary = 0xFFFFEB3B,
-    .onPrimary = 0xFF000000,
-    .primaryPressed = 0xFFFFF176,
-    .outlined = 0xFFFFFFFF,
+constexpr ThemeSizes highContrastSizes{
     .outlinedWidth = 2,
-    .textButton = 0xFFFFEB3B,
-    .disabledFill = 0x1FFFFFFF,
-    .disabledText = 0x61FFFFFF,
-    .divider = 0xFFFFFFFF,
     // The design's 1.5 thick divider, in whole pixels.
     .dividerThickness = 2,
-    .secondaryText = 0xFFCFCFCF,
-    .hintText = 0xFFA0A0A0,
-    .error = 0xFFFF5252,
-    .inputBorder = 0xFFFFFFFF,
     .inputBorderWidth = 2,
-    .inputFocus = 0xFFFFEB3B,
     .inputFocusWidth = 3,
-    .progressTrack = 0xFF1A1A1A,
-    .menuBackground = 0xFF1A1A1A,
-    .menuSelected = 0xFFFFEB3B,
-    .onMenuSelected = 0xFF000000,
-    .dialogBackground = 0xFF1A1A1A,
 };
 
 constexpr int buttonMinHeight = 56;
@@ -137,7 +65,8 @@ constexpr int textButtonPaddingY = 8;
 constexpr int inputPaddingX = 12;
 constexpr int inputPaddingY = 10;
 
-QString css(QRgb color) {
+QString css(const QColor& token) {
+    const QRgb color = token.rgba();
     if (qAlpha(color) == 255) return QStringLiteral("#%1").arg(color & 0xFFFFFF, 6, 16, QLatin1Char('0'));
     return QStringLiteral("rgba(%1, %2, %3, %4)")
         .arg(qRed(color))
@@ -225,13 +154,13 @@ QToolTip { background-color: @card@; color: @onScreen@; border: 1px solid @input
 const char* const highContrastSheet = R"(
 QMenu { border-radius: 12px; font-size: 20px; }
 QFrame[role="bottomSheet"] {
-    background-color: #1a1a1a; border: 2px solid #ffffff;
+    background-color: @card@; border: 2px solid @border@;
     border-top-left-radius: 24px; border-top-right-radius: 24px;
     border-bottom-left-radius: 0px; border-bottom-right-radius: 0px;
 }
-QFrame[role="snackBar"] { background-color: #1a1a1a; border-radius: 12px; }
-QFrame[role="snackBar"] QLabel { color: #ffffff; font-size: 20px; }
-QFrame[role="snackBar"] QPushButton { background-color: transparent; color: #ffeb3b; }
+QFrame[role="snackBar"] { background-color: @card@; border-radius: 12px; }
+QFrame[role="snackBar"] QLabel { color: @onScreen@; font-size: 20px; }
+QFrame[role="snackBar"] QPushButton { background-color: transparent; color: @primary@; }
 )";
 
 QString typeScaleSheet() {
@@ -273,7 +202,7 @@ QPalette AppTheme::palette(bool highContrast) {
     both(QPalette::Text, p.textPrimary);
     both(QPalette::Button, p.card);
     both(QPalette::ButtonText, p.textPrimary);
-    both(QPalette::BrightText, highContrast ? p.primary : QColor(Qt::white));
+    both(QPalette::BrightText, p.brightText);
     both(QPalette::Highlight, p.primary);
     both(QPalette::HighlightedText, p.onPrimary);
     both(QPalette::Link, p.primary);
@@ -281,65 +210,68 @@ QPalette AppTheme::palette(bool highContrast) {
     both(QPalette::PlaceholderText, highContrast ? p.textSecondary : p.textHint);
     both(QPalette::ToolTipBase, p.card);
     both(QPalette::ToolTipText, p.textPrimary);
-    both(QPalette::Light, highContrast ? p.divider : QColor(Qt::white));
+    both(QPalette::Light, p.bevelLight);
     both(QPalette::Midlight, p.divider);
     both(QPalette::Mid, highContrast ? p.divider : p.border);
     both(QPalette::Dark, p.textSecondary);
-    both(QPalette::Shadow, highContrast ? p.border : QColor(Qt::black));
+    both(QPalette::Shadow, p.bevelShadow);
     for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         palette.setColor(QPalette::Disabled, role, p.textHint);
     return palette;
 }
 
 QString AppTheme::styleSheet(bool highContrast) {
-    const ThemeTokens& t = highContrast ? highContrastTokens : lightTokens;
+    const AppPalette& p = highContrast ? AppPalette::highContrast() : AppPalette::light();
+    const ThemeSizes& s = highContrast ? highContrastSizes : lightSizes;
     const QHash<QString, QString> values{
-        {QStringLiteral("primary"), css(t.primary)},
-        {QStringLiteral("onPrimary"), css(t.onPrimary)},
-        {QStringLiteral("primaryPressed"), css(t.primaryPressed)},
+        {QStringLiteral("primary"), css(p.primary)},
+        {QStringLiteral("onPrimary"), css(p.onPrimary)},
+        {QStringLiteral("primaryPressed"), css(p.primaryPressed)},
         {QStringLiteral("padX"), QString::number(buttonPaddingX)},
         {QStringLiteral("padY"), QString::number(buttonPaddingY)},
         {QStringLiteral("filledMin"), QString::number(contentHeight(buttonMinHeight, buttonPaddingY, 0))},
-        {QStringLiteral("outlined"), css(t.outlined)},
-        {QStringLiteral("outlinedWidth"), QString::number(t.outlinedWidth)},
+        {QStringLiteral("outlined"), css(p.outlinedButton)},
+        {QStringLiteral("outlinedWidth"), QString::number(s.outlinedWidth)},
         {QStringLiteral("outlinedMin"),
-         QString::number(contentHeight(buttonMinHeight, buttonPaddingY, t.outlinedWidth))},
-        {QStringLiteral("textButton"), css(t.textButton)},
+         QString::number(contentHeight(buttonMinHeight, buttonPaddingY, s.outlinedWidth))},
+        {QStringLiteral("textButton"), css(p.primary)},
         {QStringLiteral("textPadX"), QString::number(textButtonPaddingX)},
         {QStringLiteral("textPadY"), QString::number(textButtonPaddingY)},
         {QStringLiteral("textMin"), QString::number(contentHeight(buttonMinHeight, textButtonPaddingY, 0))},
-        {QStringLiteral("disabledFill"), css(t.disabledFill)},
-        {QStringLiteral("disabledText"), css(t.disabledText)},
-        {QStringLiteral("secondaryText"), css(t.secondaryText)},
-        {QStringLiteral("hintText"), css(t.hintText)},
-        {QStringLiteral("error"), css(t.error)},
+        {QStringLiteral("disabledFill"), css(p.disabledFill)},
+        {QStringLiteral("disabledText"), css(p.disabledText)},
+        {QStringLiteral("secondaryText"), css(p.textSecondary)},
+        {QStringLiteral("hintText"), css(p.textHint)},
+        {QStringLiteral("error"), css(p.error)},
         {QStringLiteral("typeScale"), typeScaleSheet()},
-        {QStringLiteral("appBarBackground"), css(t.appBarBackground)},
-        {QStringLiteral("appBarForeground"), css(t.appBarForeground)},
-        {QStringLiteral("card"), css(t.card)},
-        {QStringLiteral("divider"), css(t.divider)},
-        {QStringLiteral("dividerThickness"), QString::number(t.dividerThickness)},
-        {QStringLiteral("dialogBackground"), css(t.dialogBackground)},
+        {QStringLiteral("appBarBackground"), css(p.surface)},
+        {QStringLiteral("appBarForeground"), css(p.textPrimary)},
+        {QStringLiteral("card"), css(p.card)},
+        {QStringLiteral("divider"), css(p.dividerRule)},
+        {QStringLiteral("dividerThickness"), QString::number(s.dividerThickness)},
+        {QStringLiteral("dialogBackground"), css(p.card)},
         {QStringLiteral("listPadX"), QString::number(24)},
         {QStringLiteral("listPadY"), QString::number(14)},
-        {QStringLiteral("surface"), css(t.surface)},
-        {QStringLiteral("onScreen"), css(t.onScreen)},
-        {QStringLiteral("inputBorder"), css(t.inputBorder)},
-        {QStringLiteral("inputBorderWidth"), QString::number(t.inputBorderWidth)},
-        {QStringLiteral("inputFocus"), css(t.inputFocus)},
-        {QStringLiteral("inputFocusWidth"), QString::number(t.inputFocusWidth)},
+        {QStringLiteral("surface"), css(p.surface)},
+        {QStringLiteral("onScreen"), css(p.textPrimary)},
+        {QStringLiteral("inputBorder"), css(p.border)},
+        {QStringLiteral("inputBorderWidth"), QString::number(s.inputBorderWidth)},
+        {QStringLiteral("inputFocus"), css(p.primary)},
+        {QStringLiteral("inputFocusWidth"), QString::number(s.inputFocusWidth)},
         // Thicker focus borders eat into the padding so the text does not move.
         {QStringLiteral("inputPadX"), QString::number(inputPaddingX)},
         {QStringLiteral("inputPadY"), QString::number(inputPaddingY)},
-        {QStringLiteral("inputFocusPadX"), QString::number(inputPaddingX - (t.inputFocusWidth - t.inputBorderWidth))},
-        {QStringLiteral("inputFocusPadY"), QString::number(inputPaddingY - (t.inputFocusWidth - t.inputBorderWidth))},
-        {QStringLiteral("progressTrack"), css(t.progressTrack)},
-        {QStringLiteral("menuBackground"), css(t.menuBackground)},
-        {QStringLiteral("menuSelected"), css(t.menuSelected)},
-        {QStringLiteral("onMenuSelected"), css(t.onMenuSelected)},
+        {QStringLiteral("inputFocusPadX"), QString::number(inputPaddingX - (s.inputFocusWidth - s.inputBorderWidth))},
+        {QStringLiteral("inputFocusPadY"), QString::number(inputPaddingY - (s.inputFocusWidth - s.inputBorderWidth))},
+        {QStringLiteral("progressTrack"), css(p.progressTrack)},
+        {QStringLiteral("menuBackground"), css(p.card)},
+        {QStringLiteral("menuSelected"), css(p.menuSelected)},
+        {QStringLiteral("onMenuSelected"), css(p.onMenuSelected)},
+        {QStringLiteral("border"), css(p.border)},
     };
-    QString sheet = fill(QString::fromLatin1(commonSheet), values);
+    QString sheet = QString::fromLatin1(commonSheet);
     if (highContrast) sheet += QString::fromLatin1(highContrastSheet);
+    sheet = fill(sheet, values);
     return sheet;
 }
 

@@ -1,13 +1,13 @@
 #include "core/theme/collection_style.h"
 
 #include "core/theme/app_colors.h"
+#include "core/theme/app_palette.h"
 
 namespace tovaka {
 
 namespace {
 
 constexpr qreal boardBorderWidth = 5;
-constexpr QRgb brandGreen = 0xFF7CB67C;
 
 }  // namespace
 
@@ -17,7 +17,7 @@ QString CollectionStyle::hex(const QColor& color) {
 
 std::optional<BorderSpec> CollectionStyle::boardBorder(const std::optional<QString>& hexText) {
     if (!hexText) return std::nullopt;
-    return BorderSpec{colorFromHex(*hexText, QColor::fromRgba(brandGreen)), boardBorderWidth};
+    return BorderSpec{colorFromHex(*hexText, AppPalette::light().primary), boardBorderWidth};
 }
 
 }  // namespace tovaka

@@ -9,6 +9,7 @@
 #include <Qt>
 #include <optional>
 
+#include "core/theme/board_print_colors.h"
 #include "domain/entities/board_entity.h"
 #include "domain/entities/tile_entity.h"
 
@@ -25,7 +26,7 @@ inline constexpr qreal kCellGap = 4;
 inline constexpr qreal kTileInset = 2;
 inline constexpr qreal kTileCornerRadius = 8;
 inline constexpr qreal kTileBorderWidth = 1;
-inline constexpr QRgb kCoreBandColor = 0xFFE8E8E8;
+inline constexpr QRgb kCoreBandColor = board_print_colors::coreBand;
 inline constexpr qreal kCoreBandRadius = 4;
 inline constexpr qreal kWordPictureSpace = 2;
 inline constexpr qreal kLabelBandLines = 2.4;  // label band height in font sizes, above a picture

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "domain/data/hebrew_keyboard_layout.h"
+#include "domain/entities/stored_colors.h"
 #include "domain/repositories/board_repository.h"
 #include "domain/repositories/tile_repository.h"
 #include "platform/clock.h"
@@ -51,7 +52,7 @@ BoardEntity TemplateBoardSeeder::keyboardBoard(const QString& id, const Timestam
         .name = HebrewKeyboardLayout::boardName(),
         .gridColumns = HebrewKeyboardLayout::columns,
         .gridRows = HebrewKeyboardLayout::rows,
-        .backgroundColor = QStringLiteral("#FAF8F5"),
+        .backgroundColor = stored_colors::boardBackground,
         .keepBackgroundOnNavigation = false,
         .showReadingLine = true,
         .readingLinePosition = ReadingLinePosition::top,

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "domain/entities/stored_colors.h"
+
 namespace tovaka {
 
 QString HebrewKeyboardLayout::boardName() { return QStringLiteral("מקלדת עברית"); }
@@ -25,7 +27,7 @@ std::vector<KeyboardKey> HebrewKeyboardLayout::keys() {
                                .column = 1,
                                .row = 3,
                                .columnSpan = 8,
-                               .backgroundColor = QStringLiteral("#FFFFFF"),
+                               .backgroundColor = QString(stored_colors::keyboardSpaceBar),
                                .textScale = 0.7});
     return keys;
 }

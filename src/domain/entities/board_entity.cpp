@@ -106,7 +106,7 @@ BoardEntity BoardEntity::fromJson(const nlohmann::ordered_json& json) {
         .description = r.optionalText("description"),
         .gridColumns = r.integer("gridColumns", 4),
         .gridRows = r.integer("gridRows", 4),
-        .backgroundColor = r.text("backgroundColor", QStringLiteral("#FAF8F5")),
+        .backgroundColor = r.text("backgroundColor", stored_colors::boardBackground),
         .keepBackgroundOnNavigation = r.boolean("keepBackgroundOnNavigation", false),
         .showReadingLine = r.boolean("showReadingLine", true),
         .readingLinePosition = r.enumValue("readingLinePosition", ReadingLinePosition::top),

@@ -7,6 +7,7 @@
 #include "core/util/patch.h"
 #include "core/util/timestamp.h"
 #include "domain/entities/enums.h"
+#include "domain/entities/stored_colors.h"
 
 namespace tovaka {
 
@@ -21,7 +22,7 @@ struct BoardEntity {
     std::optional<QString> description{};
     int gridColumns = 4;
     int gridRows = 4;
-    QString backgroundColor = QStringLiteral("#FAF8F5");
+    QString backgroundColor = stored_colors::boardBackground;
     bool keepBackgroundOnNavigation = false;
     bool showReadingLine = true;
     ReadingLinePosition readingLinePosition = ReadingLinePosition::top;

@@ -20,7 +20,7 @@ namespace tovaka {
 
 namespace {
 
-constexpr QRgb defaultBandFill = 0x307CB67C;  // 0xFF7CB67C at alpha 48
+constexpr int defaultBandAlpha = 48;
 constexpr double highContrastBorder = 1.5;
 
 // The catalogue has no entry for it yet; English until it has.
@@ -77,7 +77,8 @@ DynamicRowBandView::DynamicRowBandView(DynamicRowNotifier& state, std::shared_pt
 DynamicRowBandView::~DynamicRowBandView() = default;
 
 QColor DynamicRowBandView::bandFill(const std::optional<QString>& dynamicRowColor) {
-    const QColor fallback = QColor::fromRgba(defaultBandFill);
+    QColor fallback = AppPalette::light().primary;
+    fallback.setAlpha(defaultBandAlpha);
     return dynamicRowColor ? colorFromHex(*dynamicRowColor, fallback) : fallback;
 }
 
@@ -136,7 +137,8 @@ void DynamicRowBandView::setAnimationsEnabled(bool enabled) {
 }
 
 QColor DynamicRowBandView::bandColor() const {
-    if (AppPaletteContext::colors(this).isHighContrast) return QColor::fromRgba(highContrastFill);
+    const AppPalette& colors = AppPaletteContext::colors(this);
+    if (colors.isHighContrast) return colors.boardPanel;
     return bandFill(config_.dynamicRowColor);
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/theme/app_palette.h"
 #include "domain/repositories/tile_repository.h"
 #include "presentation/widgets/edge_fade.h"
 
@@ -29,7 +30,7 @@ struct DynamicRowBandConfig {
     // How many tiles fit across the band's width.
     int columnsShown = 5;
     // The board screen's background.
-    QColor backgroundColor = Qt::white;
+    QColor backgroundColor = AppPalette::light().surface;
 };
 
 // The dynamic row band of the board player: one row of word tiles in the box the grid gives, scrolled sideways
@@ -40,7 +41,6 @@ class DynamicRowBandView : public QWidget {
     Q_OBJECT
 public:
     static constexpr double cornerRadius = 8;
-    static constexpr QRgb highContrastFill = 0xFF2A2A2A;
 
     DynamicRowBandView(DynamicRowNotifier& state, std::shared_ptr<const WordTileStyle> style,
                        QWidget* parent = nullptr);
@@ -63,7 +63,7 @@ public:
     // The tiles built so far (they are built when they first come into view), by position; null where none yet.
     std::vector<WordTile*> tileViews() const { return tiles_; }
 
-    // The board's colour, or 0xFF7CB67C at alpha 48 when it is missing or malformed.
+    // The board's colour, or the light palette's primary at alpha 48 when it is missing or malformed.
     static QColor bandFill(const std::optional<QString>& dynamicRowColor);
     // The band colour composited over the background: the colour of the edge fades.
     static QColor fadeColorFor(const QColor& band, const QColor& background);

@@ -60,12 +60,8 @@ protected:
         const AppPalette& colors = AppPaletteContext::colors(this);
         QPainterPath path;
         path.addRoundedRect(*panel, TileGridLayout::corePanelRadius, TileGridLayout::corePanelRadius);
-        if (colors.isHighContrast) {
-            painter.fillPath(path, QColor::fromRgba(0xFF2A2A2A));
-            painter.strokePath(path, QPen(colors.divider, 1.5));
-        } else {
-            painter.fillPath(path, QColor(0xF0, 0xF0, 0xF0, 80));
-        }
+        painter.fillPath(path, colors.boardPanel);
+        if (colors.isHighContrast) painter.strokePath(path, QPen(colors.divider, 1.5));
     }
 
 private:
@@ -177,7 +173,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setOpacity(opacity_);
         const bool phone = ResponsiveContext(this).isPhone();
-        const bool highContrast = AppPaletteContext::colors(this).isHighContrast;
+        const AppPalette& colors = AppPaletteContext::colors(this);
+        const bool highContrast = colors.isHighContrast;
         const QColor background = grid_.config_.backgroundColor;
         const double w = width();
 
@@ -196,7 +193,7 @@ protected:
         const double radius = std::min({tabRadius, tabHeight / 2, tabWidth});
         QPainterPath shape;
         shape.addRoundedRect(tab.adjusted(left_ ? -radius : 0, 0, left_ ? 0 : radius, 0), radius, radius);
-        QColor fill = highContrast ? QColor(Qt::white) : QColor::fromRgba(0xFF5A9A5A);
+        QColor fill = colors.scrollTab;
         fill.setAlphaF(highContrast ? (hovered_ ? 0.9f : 0.7f) : (hovered_ ? 0.75f : 0.55f));
         painter.save();
         painter.setClipRect(tab);
@@ -207,7 +204,7 @@ protected:
         const double toInner = 0.3 * tabWidth / 2;
         const QPointF centre(tab.center().x() + (left_ ? toInner : -toInner), tab.center().y());
         const QRectF glyph(centre.x() - size / 2, centre.y() - size / 2, size, size);
-        const QColor ink = highContrast ? QColor(Qt::black) : QColor(Qt::white);
+        const QColor ink = colors.onPrimary;
         const QString name = left_ ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right");
         const QPixmap pixmap =
             grid_.icons_ ? grid_.icons_->pixmap(name, ink, int(size), devicePixelRatioF()) : QPixmap();

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/theme/app_palette.h"
 #include "domain/entities/enums.h"
 #include "domain/entities/tile_entity.h"
 #include "domain/repositories/tile_repository.h"
@@ -34,7 +35,7 @@ struct TileGridConfig {
     TileList bandTiles;
     std::optional<int> bandRows;
     std::optional<QString> dynamicRowColor;
-    QColor backgroundColor = Qt::white;
+    QColor backgroundColor = AppPalette::light().surface;
     // Board defaults for every tile of the grid and the band.
     double textScale = 1.0;
     double imageScale = 1.0;

@@ -5,9 +5,12 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include "core/theme/app_palette.h"
+
 namespace tovaka {
 
-LanguageCover::LanguageCover(QWidget* window) : QWidget(window), window_(window), color_(QColor::fromRgba(0xFFFAF8F5)) {
+LanguageCover::LanguageCover(QWidget* window)
+    : QWidget(window), window_(window), color_(AppPalette::light().background) {
     setObjectName(QStringLiteral("languageCover"));
     setAttribute(Qt::WA_TransparentForMouseEvents, true);
     fade_ = new QVariantAnimation(this);

@@ -9,6 +9,7 @@
 
 #include "core/localization/brand.h"
 #include "core/localization/l10n.h"
+#include "core/theme/app_palette.h"
 #include "presentation/navigation/app_router.h"
 #include "presentation/splash/startup_sequence.h"
 
@@ -67,7 +68,7 @@ void SplashScreen::changeEvent(QEvent* event) {
 
 void SplashScreen::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), QColor::fromRgba(0xFFFAF8F5));
+    p.fillRect(rect(), AppPalette::light().background);
     const AppLanguage language = brandLanguageOf(this);
     QFont font;
     font.setFamilies({brandFontFamily(language), QStringLiteral("NotoSansArabic")});

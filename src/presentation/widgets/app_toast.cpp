@@ -11,6 +11,7 @@
 #include "core/theme/app_palette.h"
 #include "core/theme/app_palette_context.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/drop_shadow_colors.h"
 
 namespace tovaka {
 
@@ -28,7 +29,7 @@ public:
         auto* effect = new QGraphicsDropShadowEffect(this);
         effect->setBlurRadius(12);
         effect->setOffset(0, 4);
-        effect->setColor(QColor(0, 0, 0, 31));
+        effect->setColor(QColor::fromRgba(drop_shadow_colors::toast));
         setGraphicsEffect(effect);
     }
 
@@ -112,7 +113,7 @@ ToastView::ToastView(ToastHost& host, QWidget* overlay, QString message, ToastTy
 QColor ToastView::accentFor(ToastType type, const AppPalette& palette) {
     switch (type) {
         case ToastType::success:
-            return QColor::fromRgba(kSuccessAccent);
+            return palette.success;
         case ToastType::error:
             return palette.error;
         case ToastType::info:

@@ -31,7 +31,6 @@ public:
     static constexpr int kPaddingY = 12;
     static constexpr int kIconSize = 22;
     static constexpr int kIconGap = 8;
-    static constexpr QRgb kSuccessAccent = 0xFF66BB6A;  // the same in both palettes
 
     static QColor accentFor(ToastType type, const AppPalette& palette);
 

@@ -11,12 +11,12 @@
 #include <array>
 #include <cmath>
 
+#include "core/theme/color_math.h"
+
 namespace tovaka {
 
 namespace {
 
-constexpr QRgb darkContrast = 0xFF2D3436;
-constexpr double luminanceLimit = 0.4;
 constexpr int styleAnimationMs = 150;
 constexpr int pressAnimationMs = 100;
 
@@ -42,8 +42,6 @@ QEasingCurve cubicBezier(qreal x1, qreal y1, qreal x2, qreal y2) {
 }
 
 qreal mix(qreal a, qreal b, qreal t) { return a + (b - a) * t; }
-
-double linearChannel(double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
 
 class EmptyCellAccessible : public QAccessibleWidget {
 public:
@@ -120,13 +118,9 @@ void EmptyCell::activate() {
 }
 
 QColor EmptyCell::contrastColorFor(const QColor& boardBackground) {
-    return relativeLuminance(boardBackground) >= luminanceLimit ? QColor::fromRgba(darkContrast) : QColor(Qt::white);
-}
-
-double EmptyCell::relativeLuminance(const QColor& color) {
-    const QColor rgb = color.toRgb();
-    return 0.2126 * linearChannel(rgb.redF()) + 0.7152 * linearChannel(rgb.greenF()) +
-           0.0722 * linearChannel(rgb.blueF());
+    // A board of exactly the limit counts as light.
+    return color_math::isDark(boardBackground, color_math::AtLimit::light) ? QColor::fromRgba(color_math::white)
+                                                                           : AppPalette::light().textPrimary;
 }
 
 EmptyCell::StateStyle EmptyCell::styleFor(bool hovered, bool pressed) {

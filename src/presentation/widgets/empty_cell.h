@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "core/theme/app_palette.h"
+
 class QVariantAnimation;
 
 namespace tovaka {
@@ -25,7 +27,7 @@ public:
     static constexpr qreal cornerRadius = 12;
     static constexpr qreal pressedScale = 0.93;
 
-    explicit EmptyCell(const QColor& boardBackground = Qt::white, QWidget* parent = nullptr);
+    explicit EmptyCell(const QColor& boardBackground = AppPalette::light().surface, QWidget* parent = nullptr);
     ~EmptyCell() override;
 
     void setBackgroundColor(const QColor& boardBackground);
@@ -41,9 +43,8 @@ public:
     // The scale the cell is drawn at now (1, or toward 0.93 while pressed).
     qreal currentScale() const { return scale_; }
 
-    // 0xFF2D3436 when the board's sRGB relative luminance is 0.4 or more, else white.
+    // White on a dark board (sRGB relative luminance below 0.4), else the light palette's textPrimary.
     static QColor contrastColorFor(const QColor& boardBackground);
-    static double relativeLuminance(const QColor& color);
     static StateStyle styleFor(bool hovered, bool pressed);
 
     QSize sizeHint() const override { return {96, 96}; }

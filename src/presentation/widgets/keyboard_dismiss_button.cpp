@@ -10,13 +10,13 @@
 #include <QPushButton>
 
 #include "core/localization/app_localizations.h"
+#include "core/theme/app_palette.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/drop_shadow_colors.h"
 
 namespace tovaka {
 
 namespace {
-
-constexpr QRgb kInk = 0xFF636E72;
 
 // A keyboard with a chevron under it.
 QIcon keyboardHideIcon() {
@@ -25,7 +25,7 @@ QIcon keyboardHideIcon() {
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(2, 2);
-    const QColor ink = QColor::fromRgba(kInk);
+    const QColor ink = AppPalette::light().textSecondary;
     painter.setPen(Qt::NoPen);
     painter.setBrush(ink);
     QPainterPath body;
@@ -61,13 +61,14 @@ KeyboardDismissOverlay::KeyboardDismissOverlay(QWidget* child, QWidget* parent)
     QFont font = AppTheme::font(TextRole::bodySmall);
     font.setPixelSize(14);
     button_->setFont(font);
-    button_->setStyleSheet(
-        QStringLiteral("QPushButton { background: #ffffff; color: #636e72; border: 1px solid #e0e0e0;"
-                       " border-radius: 12px; padding: 8px 12px; font-size: 14px; min-height: 0; }"));
+    button_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
+                                          " border-radius: 12px; padding: 8px 12px; font-size: 14px; min-height: 0; }")
+                               .arg(AppPalette::light().card.name(), AppPalette::light().textSecondary.name(),
+                                    AppPalette::light().border.name()));
     auto* elevation = new QGraphicsDropShadowEffect(button_);
     elevation->setBlurRadius(8);
     elevation->setOffset(0, 2);
-    elevation->setColor(QColor(0, 0, 0, 60));
+    elevation->setColor(QColor::fromRgba(drop_shadow_colors::floatingButton));
     button_->setGraphicsEffect(elevation);
     button_->hide();
     connect(button_, &QPushButton::clicked, this, &KeyboardDismissOverlay::dismissKeyboard);

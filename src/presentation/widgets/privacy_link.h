@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/config/deployment_settings.h"
+#include "core/theme/app_palette.h"
 
 class QLabel;
 class QPushButton;
@@ -41,8 +42,9 @@ QCoro::Task<void> openDocs(QWidget* context, UrlLauncher& launcher, const Deploy
 class PrivacyPolicyLink : public QWidget {
     Q_OBJECT
 public:
-    static constexpr QRgb kLeadColor = 0xFF636E72;
-    static constexpr QRgb kLinkColor = 0xFF7CB67C;
+    // Fixed light colours: the links sit on the light account and settings pages.
+    static constexpr QRgb kLeadColor = AppPalette::lightValues.textSecondary;
+    static constexpr QRgb kLinkColor = AppPalette::lightValues.primary;
 
     PrivacyPolicyLink(UrlLauncher& launcher, DeploymentSettings settings, DebugLogService* log,
                       std::optional<QString> leadingText = std::nullopt, QWidget* parent = nullptr);

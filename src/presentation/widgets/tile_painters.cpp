@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/theme/color_math.h"
 #include "core/theme/tile_style_spec.h"
 
 namespace tovaka::tile_painters {
@@ -261,8 +262,9 @@ void paintFolderShape(QPainter& painter, const QRectF& box, const FolderGeometry
     } else {
         const QRectF bounds = flap.boundingRect();
         QLinearGradient gradient(bounds.topLeft(), bounds.bottomLeft());
-        gradient.setColorAt(0, TileStyleSpec::lerp(Qt::white, first, flapTopTint));
-        gradient.setColorAt(1, TileStyleSpec::lerp(Qt::white, first, flapBottomTint));
+        const QColor white = QColor::fromRgba(color_math::white);
+        gradient.setColorAt(0, TileStyleSpec::lerp(white, first, flapTopTint));
+        gradient.setColorAt(1, TileStyleSpec::lerp(white, first, flapBottomTint));
         painter.fillPath(flap, gradient);
     }
     painter.restore();

@@ -6,6 +6,7 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include "core/theme/drop_shadow_colors.h"
 #include "domain/entities/enums.h"
 
 class QPainter;
@@ -22,7 +23,7 @@ constexpr qreal gapLength = 5;
 constexpr qreal ringWidth = 6;
 // The ring is centred on an outline this far outside the box, so it covers the band from the edge to 6 outside.
 constexpr qreal ringOffset = 3;
-constexpr QRgb folderShadowColor = 0x1A000000;
+constexpr QRgb folderShadowColor = drop_shadow_colors::raised;
 
 // The folder's proportions for a tile box.
 struct FolderGeometry {

@@ -1,6 +1,17 @@
 #include "data/database/tables/boards_table.h"
 
+#include <string>
+
+#include "domain/entities/stored_colors.h"
+
 namespace tovaka {
+
+namespace {
+
+// Text as an SQL literal; the texts quoted here hold no quote of their own.
+std::string sqlText(QLatin1String text) { return '\'' + std::string(text.data(), std::size_t(text.size())) + '\''; }
+
+}  // namespace
 
 const TableSchema& boardsTable() {
     using T = SqlType;
@@ -17,7 +28,10 @@ const TableSchema& boardsTable() {
             {.name = "description", .type = T::text},
             {.name = "grid_columns", .type = T::integer, .notNull = true, .defaultLiteral = "4"},
             {.name = "grid_rows", .type = T::integer, .notNull = true, .defaultLiteral = "4"},
-            {.name = "background_color", .type = T::text, .notNull = true, .defaultLiteral = "'#FAF8F5'"},
+            {.name = "background_color",
+             .type = T::text,
+             .notNull = true,
+             .defaultLiteral = sqlText(stored_colors::boardBackground)},
             {.name = "keep_background_on_navigation", .type = T::boolean, .notNull = true, .defaultLiteral = "0"},
             {.name = "show_reading_line", .type = T::boolean, .notNull = true, .defaultLiteral = "1"},
             {.name = "reading_line_position", .type = T::text, .notNull = true, .defaultLiteral = "'top'"},

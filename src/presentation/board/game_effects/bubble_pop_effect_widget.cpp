@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/theme/game_effect_colors.h"
 #include "presentation/board/game_effects/animation_clock.h"
 #include "presentation/board/game_effects/effect_painting.h"
 
@@ -151,22 +152,22 @@ void BubblePopEffectWidget::paintEvent(QPaintEvent*) {
         painter.save();
         painter.translate(*center);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(effect_painting::faded(Qt::white, 0.10));
+        painter.setBrush(effect_painting::faded(effect_painting::argb(game_effect_colors::light), 0.10));
         painter.drawEllipse(QPointF(), r, r);
         painter.setBrush(Qt::NoBrush);
-        pen.setColor(effect_painting::argb(0x8CFFFFFF));
+        pen.setColor(effect_painting::argb(game_effect_colors::bubbleRim));
         pen.setWidthF(std::max(0.035 * r, 1.2));
         painter.setPen(pen);
         painter.drawEllipse(QPointF(), r, r);
-        pen.setColor(effect_painting::argb(0xC8FFFFFF));
+        pen.setColor(effect_painting::argb(game_effect_colors::bubbleShine));
         pen.setWidthF(0.12 * r);
         painter.setPen(pen);
         drawArc(painter, 0.68 * r, -2.6, 0.7);
         pen.setWidthF(0.1 * r);
-        pen.setColor(effect_painting::faded(effect_painting::argb(0xFFFF8FC7), 0.22));
+        pen.setColor(effect_painting::faded(effect_painting::argb(game_effect_colors::bubblePinkTint), 0.22));
         painter.setPen(pen);
         drawArc(painter, 0.85 * r, 0.25, 0.85);
-        pen.setColor(effect_painting::faded(effect_painting::argb(0xFF7DE8E0), 0.22));
+        pen.setColor(effect_painting::faded(effect_painting::argb(game_effect_colors::bubbleCyanTint), 0.22));
         painter.setPen(pen);
         drawArc(painter, 0.85 * r, 1.25, 0.7);
         painter.restore();
@@ -175,13 +176,13 @@ void BubblePopEffectWidget::paintEvent(QPaintEvent*) {
         const double l = (ms - pop.atMs) / popMs;
         if (l < 0 || l > 1) continue;
         pen.setWidthF(3);
-        pen.setColor(effect_painting::faded(Qt::white, 0.8 * (1 - l)));
+        pen.setColor(effect_painting::faded(effect_painting::argb(game_effect_colors::light), 0.8 * (1 - l)));
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
         const double ring = (1 + 0.6 * l) * pop.radius;
         painter.drawEllipse(pop.center, ring, ring);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(effect_painting::faded(Qt::white, 0.9 * (1 - l)));
+        painter.setBrush(effect_painting::faded(effect_painting::argb(game_effect_colors::light), 0.9 * (1 - l)));
         const double droplet = 3 * (1 - 0.5 * l);
         for (const QPointF& c : dropletCenters(pop, l)) painter.drawEllipse(c, droplet, droplet);
     }

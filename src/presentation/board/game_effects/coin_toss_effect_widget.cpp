@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "core/localization/app_localizations.h"
+#include "core/theme/game_effect_colors.h"
 #include "presentation/board/game_effects/animation_clock.h"
 #include "presentation/board/game_effects/easing.h"
 #include "presentation/board/tile_tap_dispatcher.h"
@@ -85,25 +86,26 @@ void CoinTossEffectWidget::paintFace(QPainter& painter, double s, const QString&
     QPainterPath disc;
     disc.addEllipse(QPointF(0, 0), r, r);
     if (shadowSide_ != s) {
-        shadow_ = effect_painting::makeSoftShadow(disc, effect_painting::faded(Qt::black, 0.3), 0.12 * s,
-                                                  devicePixelRatioF());
+        shadow_ = effect_painting::makeSoftShadow(
+            disc, effect_painting::faded(effect_painting::argb(game_effect_colors::shadow), 0.3), 0.12 * s,
+            devicePixelRatioF());
         shadowSide_ = s;
     }
     effect_painting::drawSoftShadow(painter, shadow_, QPointF(0, 0.06 * s));
     QRadialGradient gradient(QPointF(-0.3 * r, -0.3 * r), r);
-    gradient.setColorAt(0, effect_painting::argb(0xFFFDE9A8));
-    gradient.setColorAt(0.6, effect_painting::argb(0xFFF4C542));
-    gradient.setColorAt(1, effect_painting::argb(0xFFD9A227));
+    gradient.setColorAt(0, effect_painting::argb(game_effect_colors::coinHighlight));
+    gradient.setColorAt(0.6, effect_painting::argb(game_effect_colors::coinGold));
+    gradient.setColorAt(1, effect_painting::argb(game_effect_colors::coinShade));
     painter.setPen(Qt::NoPen);
     painter.setBrush(gradient);
     painter.drawPath(disc);
     const double border = 0.055 * s;
-    QPen pen(effect_painting::argb(0xFFB8860B), border);
+    QPen pen(effect_painting::argb(game_effect_colors::coinRim), border);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(QPointF(0, 0), r - border / 2, r - border / 2);
     painter.setFont(effect_painting::textFont(s / 3, QFont::Bold));
-    painter.setPen(effect_painting::argb(0xFF5D4037));
+    painter.setPen(effect_painting::argb(game_effect_colors::coinLabel));
     painter.drawText(QRectF(-r, -r, s, s), Qt::AlignCenter, label);
 }
 
@@ -112,7 +114,8 @@ void CoinTossEffectWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.fillRect(rect(), effect_painting::faded(Qt::black, effect_painting::chanceScrimOpacity(ms, durationMs)));
+    painter.fillRect(rect(), effect_painting::faded(effect_painting::argb(game_effect_colors::scrim),
+                                                    effect_painting::chanceScrimOpacity(ms, durationMs)));
     const double opacity = effect_painting::chanceContentOpacity(ms, durationMs);
     if (opacity <= 0) return;
 

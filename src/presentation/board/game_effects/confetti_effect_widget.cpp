@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/theme/game_effect_colors.h"
 #include "presentation/board/game_effects/animation_clock.h"
 #include "presentation/board/game_effects/effect_painting.h"
 
@@ -13,9 +14,6 @@ namespace tovaka {
 namespace {
 
 constexpr double pi = std::numbers::pi;
-
-constexpr std::array<quint32, 8> kColors{0xFF7CB67C, 0xFFFF6B6B, 0xFFFFD93D, 0xFF4D96FF,
-                                         0xFFFF9F45, 0xFFB980F0, 0xFF3EC9A7, 0xFFFF7BAC};
 
 struct Group {
     ConfettiCannon cannon;
@@ -61,7 +59,7 @@ std::vector<ConfettiSpec> ConfettiEffectWidget::makePieces(EffectRandom& random)
                 piece.width = random.uniform(8, 18);
                 piece.height = random.uniform(5, 11);
             }
-            piece.color = effect_painting::argb(random.pick(kColors));
+            piece.color = effect_painting::argb(random.pick(game_effect_colors::confettiHues));
             piece.spin = random.uniform(3, 12) * random.sign();
             piece.rotation0 = random.uniform(0, 2 * pi);
             piece.flipSpeed = random.uniform(7, 17);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/theme/game_effect_colors.h"
 #include "presentation/board/game_effects/animation_clock.h"
 #include "presentation/board/game_effects/easing.h"
 
@@ -110,7 +111,8 @@ void DiceRollEffectWidget::paintEvent(QPaintEvent*) {
     const double ms = elapsedMs();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), effect_painting::faded(Qt::black, effect_painting::chanceScrimOpacity(ms, durationMs)));
+    painter.fillRect(rect(), effect_painting::faded(effect_painting::argb(game_effect_colors::scrim),
+                                                    effect_painting::chanceScrimOpacity(ms, durationMs)));
     const double opacity = effect_painting::chanceContentOpacity(ms, durationMs);
     if (opacity <= 0) return;
 
@@ -119,8 +121,9 @@ void DiceRollEffectWidget::paintEvent(QPaintEvent*) {
     QPainterPath body;
     body.addRoundedRect(QRectF(-s / 2, -s / 2, s, s), 0.18 * s, 0.18 * s);
     if (shadowSide_ != s) {
-        shadow_ = effect_painting::makeSoftShadow(body, effect_painting::faded(Qt::black, 0.3), 0.12 * s,
-                                                  devicePixelRatioF());
+        shadow_ = effect_painting::makeSoftShadow(
+            body, effect_painting::faded(effect_painting::argb(game_effect_colors::shadow), 0.3), 0.12 * s,
+            devicePixelRatioF());
         shadowSide_ = s;
     }
     painter.setOpacity(opacity);
@@ -128,9 +131,9 @@ void DiceRollEffectWidget::paintEvent(QPaintEvent*) {
     painter.rotate(pose.rotation * 180 / pi);
     painter.scale(pose.scale, pose.scale);
     effect_painting::drawSoftShadow(painter, shadow_, QPointF(0, 0.06 * s));
-    painter.fillPath(body, Qt::white);
+    painter.fillPath(body, effect_painting::argb(game_effect_colors::face));
     painter.setPen(Qt::NoPen);
-    painter.setBrush(effect_painting::argb(0xFF1A1A1A));
+    painter.setBrush(effect_painting::argb(game_effect_colors::dicePip));
     for (const QPointF& pip : pipOffsets(pose.face)) painter.drawEllipse(pip * 0.24 * s, 0.09 * s, 0.09 * s);
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/theme/game_effect_colors.h"
 #include "platform/audio_player.h"
 #include "presentation/board/game_effects/animation_clock.h"
 #include "presentation/board/game_effects/easing.h"
@@ -16,7 +17,6 @@ namespace tovaka {
 namespace {
 
 constexpr double pi = std::numbers::pi;
-constexpr std::array<quint32, 6> kColors{0xFF7CB67C, 0xFFFFD93D, 0xFFFF6B6B, 0xFF4D96FF, 0xFFFF9F45, 0xFFB980F0};
 
 }  // namespace
 
@@ -44,7 +44,7 @@ std::vector<BurstSpec> DrumrollEffectWidget::makeBurst(EffectRandom& random) {
         piece.angle = random.uniform(0, 2 * pi);
         piece.speed = random.uniform(0.5, 1.1);
         piece.size = random.uniform(6, 14);
-        piece.color = effect_painting::argb(random.pick(kColors));
+        piece.color = effect_painting::argb(random.pick(game_effect_colors::drumrollHues));
         piece.spin = random.uniform(3, 9) * random.sign();
         burst.push_back(piece);
     }
@@ -166,33 +166,33 @@ void DrumrollEffectWidget::paintDrumroll(QPainter& painter, double x, double v) 
         QRadialGradient vignette(middle, shorter);
         vignette.setColorAt(0, Qt::transparent);
         vignette.setColorAt(0.55, Qt::transparent);
-        vignette.setColorAt(1, effect_painting::faded(Qt::black, k));
+        vignette.setColorAt(1, effect_painting::faded(effect_painting::argb(game_effect_colors::scrim), k));
         vignette.setSpread(QGradient::PadSpread);
         painter.fillRect(rect(), vignette);
     }
     const double S = 0.34 * shorter;
     const QPointF c = drumCenter(middle, v);
-    const QColor red = effect_painting::argb(0xFFD95757);
+    const QColor red = effect_painting::argb(game_effect_colors::drumBody);
     painter.setPen(Qt::NoPen);
     painter.setBrush(red);
     // 0.42 · S high, centred 0.21 · S below the head's centre.
     painter.drawRect(QRectF(c.x() - S / 2, c.y(), S, 0.42 * S));
     painter.drawEllipse(QPointF(c.x(), c.y() + 0.42 * S), S / 2, 0.16 * S);
-    painter.setBrush(effect_painting::argb(0xFFF5EEDC));
+    painter.setBrush(effect_painting::argb(game_effect_colors::drumHead));
     painter.drawEllipse(c, S / 2, 0.16 * S);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(effect_painting::faded(effect_painting::argb(0xFF2D3436), 0.55), 3));
+    painter.setPen(QPen(effect_painting::faded(effect_painting::argb(game_effect_colors::ink), 0.55), 3));
     painter.drawEllipse(c, S / 2, 0.16 * S);
 
     for (const int side : {-1, 1}) {
         const QPointF grip = stickGrip(c, S, side);
         const QPointF tip = stickTip(c, S, side, stickDown(side, s));
-        QPen stick(effect_painting::argb(0xFFC49A5A), 5);
+        QPen stick(effect_painting::argb(game_effect_colors::drumStick), 5);
         stick.setCapStyle(Qt::RoundCap);
         painter.setPen(stick);
         painter.drawLine(grip, tip);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(effect_painting::argb(0xFFA97E42));
+        painter.setBrush(effect_painting::argb(game_effect_colors::drumStickTip));
         painter.drawEllipse(tip, 5, 5);
     }
 }
@@ -202,14 +202,15 @@ void DrumrollEffectWidget::paintTada(QPainter& painter, double x) {
     const QPointF middle(width() / 2.0, height() / 2.0);
     const TadaFrame frame = tadaAt(x, shorter);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(effect_painting::faded(effect_painting::argb(0xFFFFD93D), 0.35 * frame.opacity));
+    painter.setBrush(
+        effect_painting::faded(effect_painting::argb(game_effect_colors::sunYellow), 0.35 * frame.opacity));
     painter.drawEllipse(middle, frame.glowRadius, frame.glowRadius);
 
     painter.save();
     painter.translate(middle);
     painter.rotate(frame.starRotation * 180 / pi);
     painter.scale(frame.starRadius, frame.starRadius);
-    painter.setBrush(effect_painting::faded(effect_painting::argb(0xFFFFC93D), 0.9 * frame.opacity));
+    painter.setBrush(effect_painting::faded(effect_painting::argb(game_effect_colors::tadaStar), 0.9 * frame.opacity));
     painter.drawPath(star_);
     painter.restore();
 

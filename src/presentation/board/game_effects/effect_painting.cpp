@@ -5,9 +5,17 @@
 #include <cmath>
 #include <vector>
 
+#include "core/theme/game_effect_colors.h"
+
 namespace tovaka::effect_painting {
 
 namespace {
+
+// A pixel of the mask colour at the given alpha, premultiplied as the images here store it.
+QRgb maskPixel(int alpha) {
+    constexpr QRgb mask = game_effect_colors::mask;
+    return qPremultiply(qRgba(qRed(mask), qGreen(mask), qBlue(mask), alpha));
+}
 
 // One horizontal or vertical box pass over the alpha of a premultiplied image.
 void boxPass(QImage& image, int radius, bool horizontal) {
@@ -30,7 +38,7 @@ void boxPass(QImage& image, int radius, bool horizontal) {
             const int x = horizontal ? i : line;
             const int y = horizontal ? line : i;
             const int a = sum / window;
-            reinterpret_cast<QRgb*>(image.scanLine(y))[x] = qRgba(0, 0, 0, a);
+            reinterpret_cast<QRgb*>(image.scanLine(y))[x] = maskPixel(a);
             const int out = i - radius;
             const int in = i + radius + 1;
             if (out >= 0) sum -= alpha[static_cast<std::size_t>(out)];
@@ -61,7 +69,7 @@ SoftShadow makeSoftShadow(const QPainterPath& shape, const QColor& color, double
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(dpr, dpr);
         p.translate(-box.topLeft());
-        p.fillPath(shape, Qt::black);
+        p.fillPath(shape, argb(game_effect_colors::mask));
     }
     // Three box passes come close to a Gaussian.
     const int radius = static_cast<int>(std::round(sigma * dpr));

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/theme/game_effect_colors.h"
 #include "presentation/board/game_effects/animation_clock.h"
 #include "presentation/board/game_effects/easing.h"
 #include "presentation/board/game_effects/effect_painting.h"
@@ -15,8 +16,6 @@ namespace {
 
 constexpr double pi = std::numbers::pi;
 
-constexpr std::array<quint32, 8> kColors{0xFFFFD93D, 0xFFFF6B6B, 0xFF4D96FF, 0xFF7CB67C,
-                                         0xFFB980F0, 0xFFFF9F45, 0xFF3EC9A7, 0xFFFF7BAC};
 constexpr std::array<double, 10> kLaunches{0.0, 0.15, 0.7, 1.1, 1.5, 1.9, 2.3, 2.9, 3.0, 3.1};
 constexpr int kNormalRockets = 7;
 
@@ -45,9 +44,9 @@ std::vector<RocketSpec> FireworksEffectWidget::makeRockets(EffectRandom& random)
         rocket.ascent = random.uniform(0.45, 0.65);
         rocket.x = random.uniform(0.1, 0.9);
         rocket.burstY = random.uniform(0.12, 0.42);
-        rocket.color = effect_painting::argb(random.pick(kColors));
-        rocket.secondary = effect_painting::argb(random.pick(kColors));
-        if (rocket.secondary == rocket.color) rocket.secondary = QColor(Qt::white);
+        rocket.color = effect_painting::argb(random.pick(game_effect_colors::fireworkHues));
+        rocket.secondary = effect_painting::argb(random.pick(game_effect_colors::fireworkHues));
+        if (rocket.secondary == rocket.color) rocket.secondary = effect_painting::argb(game_effect_colors::light);
         const int randomSparks = big ? 90 : 70;
         const int ringSparks = big ? 32 : 24;
         for (int s = 0; s < randomSparks; ++s) {
@@ -56,7 +55,7 @@ std::vector<RocketSpec> FireworksEffectWidget::makeRockets(EffectRandom& random)
             spark.speed = random.uniform(0.35, 0.8) * rocket.scale;
             spark.life = random.uniform(1.1, 1.7);
             if (random.chance(0.15)) {
-                spark.color = QColor(Qt::white);
+                spark.color = effect_painting::argb(game_effect_colors::light);
             } else if (random.chance(0.30)) {
                 spark.color = rocket.secondary;
             } else {
@@ -130,7 +129,8 @@ void FireworksEffectWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double dim = dimmingAt(t);
-    if (dim > 0) painter.fillRect(rect(), effect_painting::faded(Qt::black, dim));
+    if (dim > 0)
+        painter.fillRect(rect(), effect_painting::faded(effect_painting::argb(game_effect_colors::scrim), dim));
 
     QPen pen;
     pen.setCapStyle(Qt::RoundCap);
@@ -150,7 +150,7 @@ void FireworksEffectWidget::paintEvent(QPaintEvent*) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(effect_painting::faded(rocket.color, 0.7));
             painter.drawEllipse(head, 6, 6);
-            painter.setBrush(Qt::white);
+            painter.setBrush(effect_painting::argb(game_effect_colors::light));
             painter.drawEllipse(head, 3, 3);
             continue;
         }
@@ -162,7 +162,7 @@ void FireworksEffectWidget::paintEvent(QPaintEvent*) {
             painter.setBrush(effect_painting::faded(rocket.color, 0.5 * c));
             const double outer = 16 + 480 * x;
             painter.drawEllipse(center, outer, outer);
-            painter.setBrush(effect_painting::faded(Qt::white, 0.95 * c));
+            painter.setBrush(effect_painting::faded(effect_painting::argb(game_effect_colors::light), 0.95 * c));
             const double inner = 12 + 260 * x;
             painter.drawEllipse(center, inner, inner);
         }
@@ -175,7 +175,8 @@ void FireworksEffectWidget::paintEvent(QPaintEvent*) {
             painter.drawLine(streak->tail, streak->head);
             if (streak->twinkleOpacity > 0) {
                 painter.setPen(Qt::NoPen);
-                painter.setBrush(effect_painting::faded(Qt::white, streak->twinkleOpacity));
+                painter.setBrush(
+                    effect_painting::faded(effect_painting::argb(game_effect_colors::light), streak->twinkleOpacity));
                 painter.drawEllipse(streak->head, streak->twinkleRadius, streak->twinkleRadius);
             }
         }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/theme/game_effect_colors.h"
 #include "presentation/board/game_effects/animation_clock.h"
 #include "presentation/board/game_effects/easing.h"
 #include "presentation/board/game_effects/effect_painting.h"
@@ -140,7 +141,8 @@ void RevealTimerEffectWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.fillRect(rect(), effect_painting::faded(Qt::black, 0.45 * frame.opacity));
+    painter.fillRect(rect(),
+                     effect_painting::faded(effect_painting::argb(game_effect_colors::scrim), 0.45 * frame.opacity));
     if (frame.opacity <= 0) return;
     painter.setOpacity(frame.opacity);
 
@@ -155,14 +157,14 @@ void RevealTimerEffectWidget::paintEvent(QPaintEvent*) {
         QPainterPath clip;
         clip.addEllipse(circle);
         painter.setClipPath(clip);
-        painter.fillRect(circle, Qt::white);
+        painter.fillRect(circle, effect_painting::argb(game_effect_colors::face));
         if (picture_) picture_->paint(painter, circle.adjusted(0.12 * c, 0.12 * c, -0.12 * c, -0.12 * c));
         if (const auto slice = irisSlice(frame.countdown)) {
             const double r = 0.75 * c;
             QPainterPath pie(QPointF(0, 0));
             pie.arcTo(QRectF(-r, -r, 2 * r, 2 * r), -degrees(slice->first), -degrees(slice->second));
             pie.closeSubpath();
-            painter.fillPath(pie, effect_painting::argb(0xFFB9C0C7));
+            painter.fillPath(pie, effect_painting::argb(game_effect_colors::timerShade));
         }
         painter.restore();
     }
@@ -170,13 +172,13 @@ void RevealTimerEffectWidget::paintEvent(QPaintEvent*) {
     if (frame.reveal == 0) {
         const double d = c - w;
         const QRectF track(-d / 2, -d / 2, d, d);
-        QPen pen(effect_painting::faded(Qt::white, 0.55), w);
+        QPen pen(effect_painting::faded(effect_painting::argb(game_effect_colors::light), 0.55), w);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(track);
         const double sweep = ringSweep(frame.countdown);
         if (sweep > 0) {
-            pen.setColor(effect_painting::argb(0xFF7CB67C));
+            pen.setColor(effect_painting::argb(game_effect_colors::brandGreen));
             pen.setCapStyle(Qt::RoundCap);
             painter.setPen(pen);
             QPainterPath arc;
@@ -185,7 +187,8 @@ void RevealTimerEffectWidget::paintEvent(QPaintEvent*) {
             painter.drawPath(arc);
         }
     } else {
-        QPen pen(effect_painting::faded(effect_painting::argb(0xFFFFD93D), std::clamp(1 - frame.reveal, 0.0, 1.0)),
+        QPen pen(effect_painting::faded(effect_painting::argb(game_effect_colors::sunYellow),
+                                        std::clamp(1 - frame.reveal, 0.0, 1.0)),
                  0.6 * w);
         pen.setCapStyle(Qt::RoundCap);
         painter.setPen(pen);
@@ -201,10 +204,10 @@ void RevealTimerEffectWidget::paintEvent(QPaintEvent*) {
         const double pillWidth = metrics.horizontalAdvance(seconds) + 44;
         const QRectF pill(window.center().x() - pillWidth / 2, window.bottom() + kGapAbovePill, pillWidth, h);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::white);
+        painter.setBrush(effect_painting::argb(game_effect_colors::face));
         painter.drawRoundedRect(pill, h / 2, h / 2);
         painter.setFont(font);
-        painter.setPen(effect_painting::argb(0xFF2D3436));
+        painter.setPen(effect_painting::argb(game_effect_colors::ink));
         painter.drawText(pill, Qt::AlignCenter, seconds);
     }
 }

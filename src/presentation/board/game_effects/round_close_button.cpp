@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <cmath>
 
+#include "core/theme/game_effect_colors.h"
+
 namespace tovaka {
 
 RoundCloseButton::RoundCloseButton(QWidget* parent) : QAbstractButton(parent) {
@@ -44,14 +46,15 @@ void RoundCloseButton::paintEvent(QPaintEvent*) {
     QPainterPath circle;
     circle.addEllipse(QPointF(), r, r);
     if (shadow_.isNull()) {
-        shadow_ =
-            effect_painting::makeSoftShadow(circle, effect_painting::faded(Qt::black, 0.25), 8, devicePixelRatioF());
+        shadow_ = effect_painting::makeSoftShadow(
+            circle, effect_painting::faded(effect_painting::argb(game_effect_colors::shadow), 0.25), 8,
+            devicePixelRatioF());
     }
     effect_painting::drawSoftShadow(painter, shadow_, QPointF(0, 3));
-    painter.fillPath(circle, Qt::white);
+    painter.fillPath(circle, effect_painting::argb(game_effect_colors::face));
     // The cross of a 28-pixel close icon: 14 wide arms with a stroke of about 2.
     const double arm = 28.0 * 7 / 24;
-    QPen pen(effect_painting::argb(0xFF2D3436), 28.0 * 2 / 24);
+    QPen pen(effect_painting::argb(game_effect_colors::ink), 28.0 * 2 / 24);
     pen.setCapStyle(Qt::SquareCap);
     painter.setPen(pen);
     painter.drawLine(QPointF(-arm, -arm), QPointF(arm, arm));

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/theme/game_effect_colors.h"
 #include "presentation/board/game_effects/animation_clock.h"
 #include "presentation/board/game_effects/easing.h"
 #include "presentation/board/game_effects/effect_painting.h"
@@ -19,7 +20,6 @@ namespace tovaka {
 namespace {
 
 constexpr double pi = std::numbers::pi;
-constexpr std::array<quint32, 6> kColors{0xFF7CB67C, 0xFFFF6B6B, 0xFFFFD93D, 0xFF4D96FF, 0xFFB980F0, 0xFFFF9F45};
 constexpr double kCardRadius = 24;
 constexpr double kPictureMargin = 20;
 constexpr double kButtonGap = 20;
@@ -69,7 +69,7 @@ std::vector<MiniConfettiSpec> ScratchCardEffectWidget::makeConfetti(EffectRandom
         piece.speed = random.uniform(0.35, 0.85);
         piece.size = random.uniform(7, 14);
         piece.spin = random.uniform(3, 8) * random.sign();
-        piece.color = effect_painting::argb(random.pick(kColors));
+        piece.color = effect_painting::argb(random.pick(game_effect_colors::scratchCardHues));
         pieces.push_back(piece);
     }
     return pieces;
@@ -211,22 +211,23 @@ QImage ScratchCardEffectWidget::renderCover(double side, double devicePixelRatio
     QPainter p(&cover);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient silver(QPointF(0, 0), QPointF(side, side));
-    silver.setColorAt(0, effect_painting::faded(effect_painting::argb(0xFFB9C0C7), a));
-    silver.setColorAt(0.5, effect_painting::faded(effect_painting::argb(0xFFE4E8EC), a));
-    silver.setColorAt(1, effect_painting::faded(effect_painting::argb(0xFFAEB6BD), a));
+    silver.setColorAt(0, effect_painting::faded(effect_painting::argb(game_effect_colors::foilEdge), a));
+    silver.setColorAt(0.5, effect_painting::faded(effect_painting::argb(game_effect_colors::foilShine), a));
+    silver.setColorAt(1, effect_painting::faded(effect_painting::argb(game_effect_colors::foilShadow), a));
     p.fillRect(QRectF(0, 0, side, side), silver);
     p.setPen(Qt::NoPen);
-    p.setBrush(effect_painting::faded(Qt::white, 0.65 * a));
+    p.setBrush(effect_painting::faded(effect_painting::argb(game_effect_colors::light), 0.65 * a));
     for (int i = 0; i < 9; ++i) {
         const auto [center, radius] = sparkle(i, QSizeF(side, side));
         drawStar(p, center, radius);
     }
     p.setCompositionMode(QPainter::CompositionMode_Clear);
-    QPen scratch(Qt::black, 2 * reach, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    QPen scratch(effect_painting::argb(game_effect_colors::mask), 2 * reach, Qt::SolidLine, Qt::RoundCap,
+                 Qt::RoundJoin);
     for (const std::vector<QPointF>& stroke : strokes_) {
         if (stroke.size() == 1) {
             p.setPen(Qt::NoPen);
-            p.setBrush(Qt::black);
+            p.setBrush(effect_painting::argb(game_effect_colors::mask));
             p.drawEllipse(stroke.front(), reach, reach);
         } else {
             p.setPen(scratch);
@@ -242,7 +243,8 @@ void ScratchCardEffectWidget::paintEvent(QPaintEvent*) {
     const double fade = fadeAt(cv);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), effect_painting::faded(Qt::black, 0.45 * (1 - fade)));
+    painter.fillRect(rect(),
+                     effect_painting::faded(effect_painting::argb(game_effect_colors::scrim), 0.45 * (1 - fade)));
     const double opacity = 1 - fade;
     if (opacity <= 0) return;
     const QRectF card = cardRect();
@@ -252,7 +254,7 @@ void ScratchCardEffectWidget::paintEvent(QPaintEvent*) {
     QPainterPath shape;
     shape.addRoundedRect(QRectF(0, 0, c, c), kCardRadius, kCardRadius);
     painter.setClipPath(shape);
-    painter.fillRect(QRectF(0, 0, c, c), Qt::white);
+    painter.fillRect(QRectF(0, 0, c, c), effect_painting::argb(game_effect_colors::face));
     if (picture_) {
         picture_->paint(painter,
                         QRectF(kPictureMargin, kPictureMargin, c - 2 * kPictureMargin, c - 2 * kPictureMargin));
