@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "core/util/describe_error.h"
 #include "data/services/debug_log_service.h"
 #include "data/services/tovaka_id_repair.h"
 #include "data/services/word_table_seeder.h"
@@ -16,10 +17,8 @@ QCoro::Task<bool> CatalogStartupStep::run() {
     try {
         co_await seeder_.seedIfEmpty();
         co_await repair_.run();
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
     } catch (...) {
-        error = QStringLiteral("unknown error");
+        error = describeError(std::current_exception());
     }
     if (!error) co_return true;
     if (log_) log_->log(QStringLiteral("[Splash] Word seed error"), {.error = error, .level = QStringLiteral("error")});

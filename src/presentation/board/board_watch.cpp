@@ -1,23 +1,9 @@
 #include "presentation/board/board_watch.h"
 
+#include "core/util/describe_error.h"
 #include "data/database/watched_query.h"
 
 namespace tovaka {
-
-namespace {
-
-QString messageOf(std::exception_ptr error) {
-    if (!error) return {};
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown error");
-}
-
-}  // namespace
 
 BoardWatch::BoardWatch(BoardRepository& repository, QString boardId, QObject* parent)
     : QObject(parent), boardId_(std::move(boardId)) {
@@ -38,7 +24,7 @@ BoardWatch::BoardWatch(BoardRepository& repository, QString boardId, QObject* pa
 
 BoardWatch::~BoardWatch() = default;
 
-QString BoardWatch::errorMessage() const { return messageOf(error_); }
+QString BoardWatch::errorMessage() const { return describeError(error_); }
 
 BoardTilesWatch::BoardTilesWatch(TileRepository& repository, QString boardId, QObject* parent)
     : QObject(parent), boardId_(std::move(boardId)) {
@@ -58,6 +44,6 @@ BoardTilesWatch::BoardTilesWatch(TileRepository& repository, QString boardId, QO
 
 BoardTilesWatch::~BoardTilesWatch() = default;
 
-QString BoardTilesWatch::errorMessage() const { return messageOf(error_); }
+QString BoardTilesWatch::errorMessage() const { return describeError(error_); }
 
 }  // namespace tovaka
