@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "core/theme/tile_color_resolver.h"
+#include "core/util/log_categories.h"
 #include "core/util/tovaka_id.h"
 #include "core/util/tovaka_id_map.h"
 #include "core/utils/text_script.h"
@@ -175,7 +176,7 @@ QCoro::Task<QImage> BoardPdfService::loadPicture(TileEntity tile,
             }
         }
     } catch (const std::exception& error) {
-        qWarning().noquote() << "[PDF] no picture for tile" << tile.id << ":" << error.what();
+        qCWarning(lcPrint).noquote() << "[PDF] no picture for tile" << tile.id << ":" << error.what();
     }
     co_return QImage();
 }
