@@ -3,6 +3,8 @@
 #include <QDesktopServices>
 #include <QtDebug>
 
+#include "core/util/log_categories.h"
+
 namespace tovaka {
 
 namespace {
@@ -18,12 +20,13 @@ DesktopUrlLauncher::DesktopUrlLauncher(OpenFunction open) : open_(std::move(open
 
 QCoro::Task<bool> DesktopUrlLauncher::launch(QUrl url) {
     if (!isAllowed(url)) {
-        qWarning().noquote() << "[UrlLauncher] refused a link with the scheme" << schemeForLog(url);
+        qCWarning(lcSystem).noquote() << "[UrlLauncher] refused a link with the scheme" << schemeForLog(url);
         co_return false;
     }
     const bool opened = open_(url);
     if (!opened)
-        qWarning().noquote() << "[UrlLauncher] the system could not open a link with the scheme" << url.scheme();
+        qCWarning(lcSystem).noquote() << "[UrlLauncher] the system could not open a link with the scheme"
+                                      << url.scheme();
     co_return opened;
 }
 

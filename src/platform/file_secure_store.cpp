@@ -6,6 +6,8 @@
 #include <QSaveFile>
 #include <QtDebug>
 
+#include "core/util/log_categories.h"
+
 namespace tovaka {
 
 namespace {
@@ -58,13 +60,13 @@ std::optional<QJsonObject> FileSecureStore::load() const {
     QFile file(filePath());
     if (!file.exists()) return QJsonObject{};
     if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << "[SecureStore] cannot open the store file:" << file.errorString();
+        qCWarning(lcAuth).noquote() << "[SecureStore] cannot open the store file:" << file.errorString();
         return std::nullopt;
     }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-        qWarning().noquote() << "[SecureStore] the store file is damaged";
+        qCWarning(lcAuth).noquote() << "[SecureStore] the store file is damaged";
         return std::nullopt;
     }
     return document.object();
@@ -72,18 +74,18 @@ std::optional<QJsonObject> FileSecureStore::load() const {
 
 bool FileSecureStore::save(const QJsonObject& values) {
     if (!QDir().mkpath(folderPath_) || !QFile::setPermissions(folderPath_, kFolderPermissions)) {
-        qWarning().noquote() << "[SecureStore] cannot prepare the store folder" << folderPath_;
+        qCWarning(lcAuth).noquote() << "[SecureStore] cannot prepare the store folder" << folderPath_;
         return false;
     }
     QSaveFile file(filePath());
     // Restrict the new file before a single byte of it is written.
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kFilePermissions)) {
-        qWarning().noquote() << "[SecureStore] cannot write the store file:" << file.errorString();
+        qCWarning(lcAuth).noquote() << "[SecureStore] cannot write the store file:" << file.errorString();
         return false;
     }
     file.write(QJsonDocument(values).toJson(QJsonDocument::Compact));
     if (!file.commit()) {
-        qWarning().noquote() << "[SecureStore] cannot write the store file:" << file.errorString();
+        qCWarning(lcAuth).noquote() << "[SecureStore] cannot write the store file:" << file.errorString();
         return false;
     }
     return true;

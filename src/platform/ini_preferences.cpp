@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QtDebug>
 
+#include "core/util/log_categories.h"
+
 namespace tovaka {
 
 QString IniPreferences::filePathIn(const QString& appDataFolder) {
@@ -30,7 +32,7 @@ void IniPreferences::writeValue(const QString& key, const QVariant& value) {
 void IniPreferences::flush() {
     settings_.sync();
     if (settings_.status() != QSettings::NoError) {
-        qWarning().noquote() << "[Preferences] could not write" << settings_.fileName();
+        qCWarning(lcSettings).noquote() << "[Preferences] could not write" << settings_.fileName();
     }
 }
 

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QtDebug>
 
+#include "core/util/log_categories.h"
+
 namespace tovaka {
 
 namespace {
@@ -41,7 +43,7 @@ bool KeychainSecureStore::fallBackAfter(const QKeychain::Job& job) {
     if (backend_ == Backend::Undecided) {
         if (error == QKeychain::NoBackendAvailable || error == QKeychain::OtherError) {
             backend_ = Backend::File;
-            qWarning().noquote() << "[SecureStore] no system keyring; using a file readable only by this user";
+            qCWarning(lcAuth).noquote() << "[SecureStore] no system keyring; using a file readable only by this user";
             return true;
         }
         if (error == QKeychain::NoError || error == QKeychain::EntryNotFound) backend_ = Backend::Keyring;
@@ -62,7 +64,8 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key) {
         case QKeychain::EntryNotFound:
             co_return std::nullopt;
         default:
-            qWarning().noquote() << "[SecureStore] cannot read" << key << "from the keyring:" << job->errorString();
+            qCWarning(lcAuth).noquote() << "[SecureStore] cannot read" << key
+                                        << "from the keyring:" << job->errorString();
             co_return std::nullopt;
     }
 }
@@ -76,7 +79,7 @@ QCoro::Task<bool> KeychainSecureStore::write(QString key, QString value) {
     if (!guard) co_return false;
     if (fallBackAfter(*job)) co_return fallback_->writeNow(key, value);
     if (job->error() == QKeychain::NoError) co_return true;
-    qWarning().noquote() << "[SecureStore] cannot write" << key << "to the keyring:" << job->errorString();
+    qCWarning(lcAuth).noquote() << "[SecureStore] cannot write" << key << "to the keyring:" << job->errorString();
     co_return false;
 }
 
@@ -88,7 +91,7 @@ QCoro::Task<bool> KeychainSecureStore::remove(QString key) {
     if (!guard) co_return false;
     if (fallBackAfter(*job)) co_return fallback_->removeNow(key);
     if (job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound) co_return true;
-    qWarning().noquote() << "[SecureStore] cannot remove" << key << "from the keyring:" << job->errorString();
+    qCWarning(lcAuth).noquote() << "[SecureStore] cannot remove" << key << "from the keyring:" << job->errorString();
     co_return false;
 }
 

@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <QtDebug>
 
+#include "core/util/log_categories.h"
+
 namespace tovaka {
 
 QtAudioPlayer::QtAudioPlayer(QObject* parent)
@@ -31,14 +33,14 @@ QCoro::Task<bool> QtAudioPlayer::play(QString filePath) {
     emit startSettled();  // an earlier play() still waiting learns that it was replaced
 
     if (!QFileInfo(filePath).isFile()) {
-        qWarning().noquote() << "[AudioPlayer] cannot play a missing file";
+        qCWarning(lcMedia).noquote() << "[AudioPlayer] cannot play a missing file";
         setState(State::Stopped);
         co_return false;
     }
     // Without an output some media backends crash while rendering, so do not start at all.
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull()) {
-        qWarning().noquote() << "[AudioPlayer] no audio output device";
+        qCWarning(lcMedia).noquote() << "[AudioPlayer] no audio output device";
         setState(State::Stopped);
         co_return false;
     }
@@ -105,7 +107,7 @@ void QtAudioPlayer::onMediaStatusChanged() {
 }
 
 void QtAudioPlayer::onError(const QString& message) {
-    qWarning().noquote() << "[AudioPlayer] playback failed:" << message;
+    qCWarning(lcMedia).noquote() << "[AudioPlayer] playback failed:" << message;
     const bool wasStarting = !startResult_.has_value();
     setState(State::Stopped);
     if (wasStarting) {

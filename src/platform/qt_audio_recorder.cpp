@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/util/log_categories.h"
+
 namespace tovaka {
 
 QtAudioRecorder::QtAudioRecorder(QObject* parent) : QObject(parent) {}
@@ -26,12 +28,12 @@ bool QtAudioRecorder::hasInputDevice() const { return !QMediaDevices::defaultAud
 
 bool QtAudioRecorder::start(QString filePath) {
     if (source_) {
-        qWarning().noquote() << "[AudioRecorder] a recording is already running";
+        qCWarning(lcMedia).noquote() << "[AudioRecorder] a recording is already running";
         return false;
     }
     const QAudioDevice device = QMediaDevices::defaultAudioInput();
     if (device.isNull()) {
-        qWarning().noquote() << "[AudioRecorder] no microphone";
+        qCWarning(lcMedia).noquote() << "[AudioRecorder] no microphone";
         return false;
     }
     QAudioFormat format;
@@ -42,19 +44,19 @@ bool QtAudioRecorder::start(QString filePath) {
         format = device.preferredFormat();
         format.setSampleFormat(QAudioFormat::Int16);
         if (!device.isFormatSupported(format)) {
-            qWarning().noquote() << "[AudioRecorder] the microphone cannot deliver 16-bit samples";
+            qCWarning(lcMedia).noquote() << "[AudioRecorder] the microphone cannot deliver 16-bit samples";
             return false;
         }
     }
     QString error;
     if (!writer_.open(filePath, format.sampleRate(), format.channelCount(), &error)) {
-        qWarning().noquote() << "[AudioRecorder] cannot create the recording file:" << error;
+        qCWarning(lcMedia).noquote() << "[AudioRecorder] cannot create the recording file:" << error;
         return false;
     }
     source_ = std::make_unique<QAudioSource>(device, format);
     input_ = source_->start();
     if (input_ == nullptr || source_->error() != QAudio::NoError) {
-        qWarning().noquote() << "[AudioRecorder] the microphone could not be started";
+        qCWarning(lcMedia).noquote() << "[AudioRecorder] the microphone could not be started";
         release();
         writer_.close();
         QFile::remove(filePath);
@@ -81,7 +83,7 @@ void QtAudioRecorder::drain() {
     }
     if (!writer_.write(samples) && !writeFailed_) {
         writeFailed_ = true;
-        qWarning().noquote() << "[AudioRecorder] writing the recording failed";
+        qCWarning(lcMedia).noquote() << "[AudioRecorder] writing the recording failed";
     }
 }
 
@@ -99,7 +101,7 @@ QCoro::Task<std::optional<QString>> QtAudioRecorder::stop() {
     QString error;
     const bool closed = writer_.close(&error);
     if (!closed || writeFailed_) {
-        qWarning().noquote() << "[AudioRecorder] the recording could not be completed:" << error;
+        qCWarning(lcMedia).noquote() << "[AudioRecorder] the recording could not be completed:" << error;
         co_return std::nullopt;
     }
     co_return QString(filePath_);  // a copy: co_return of a member would move it out

@@ -3,6 +3,8 @@
 #include <QNetworkInformation>
 #include <QtDebug>
 
+#include "core/util/log_categories.h"
+
 namespace tovaka {
 
 namespace {
@@ -19,7 +21,7 @@ QtConnectivity::QtConnectivity(QObject* parent) : Connectivity(parent) {
                         QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
     QNetworkInformation* info = QNetworkInformation::instance();
     if (!loaded || info == nullptr || !info->supports(QNetworkInformation::Feature::Reachability)) {
-        qInfo().noquote() << "[Connectivity] no network information backend; treating the device as online";
+        qCInfo(lcSystem).noquote() << "[Connectivity] no network information backend; treating the device as online";
         return;
     }
     online_ = isOnlineFor(info->reachability());

@@ -7,6 +7,8 @@
 #include <QtDebug>
 #include <memory>
 
+#include "core/util/log_categories.h"
+
 namespace tovaka {
 
 QCoro::Task<bool> QtPrinter::printPages(QString jobName, int pageCount, PaintPage paintPage) {
@@ -28,13 +30,13 @@ QCoro::Task<bool> QtPrinter::printPages(QString jobName, int pageCount, PaintPag
 bool QtPrinter::paintPages(QPrinter& printer, int pageCount, const PaintPage& paintPage) {
     QPainter painter;
     if (!painter.begin(&printer)) {
-        qWarning().noquote() << "[Print] the printer could not be started";
+        qCWarning(lcPrint).noquote() << "[Print] the printer could not be started";
         return false;
     }
     const QRectF pageRect(QPointF(0, 0), printer.pageRect(QPrinter::DevicePixel).size());
     for (int page = 0; page < pageCount; ++page) {
         if (page > 0 && !printer.newPage()) {
-            qWarning().noquote() << "[Print] the printer refused a new page";
+            qCWarning(lcPrint).noquote() << "[Print] the printer refused a new page";
             painter.end();
             return false;
         }

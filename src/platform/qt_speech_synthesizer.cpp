@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/util/log_categories.h"
+
 namespace tovaka {
 
 namespace {
@@ -25,17 +27,18 @@ QtSpeechSynthesizer::QtSpeechSynthesizer(QObject* parent) : QObject(parent) {
     // names the engine to use.
     const QString chosen = qEnvironmentVariable("TOVAKA_SPEECH_ENGINE");
     if (chosen == QLatin1String("none")) {
-        qInfo().noquote() << "[Speech] switched off by TOVAKA_SPEECH_ENGINE";
+        qCInfo(lcSpeech).noquote() << "[Speech] switched off by TOVAKA_SPEECH_ENGINE";
         return;
     }
     if (QTextToSpeech::availableEngines().isEmpty()) {
-        qInfo().noquote() << "[Speech] no speech synthesis engine is installed";
+        qCInfo(lcSpeech).noquote() << "[Speech] no speech synthesis engine is installed";
         return;
     }
     engine_ = chosen.isEmpty() || !QTextToSpeech::availableEngines().contains(chosen) ? new QTextToSpeech(this)
                                                                                       : new QTextToSpeech(chosen, this);
     if (engine_->state() == QTextToSpeech::Error) {
-        qWarning().noquote() << "[Speech] the speech synthesis engine failed to start:" << engine_->errorString();
+        qCWarning(lcSpeech).noquote() << "[Speech] the speech synthesis engine failed to start:"
+                                      << engine_->errorString();
     }
 }
 
@@ -99,7 +102,7 @@ QCoro::Task<bool> QtSpeechSynthesizer::speak(QString text) {
     engine_->say(text);
     for (;;) {
         if (engine_->state() == QTextToSpeech::Error) {
-            qWarning().noquote() << "[Speech] speaking failed:" << engine_->errorString();
+            qCWarning(lcSpeech).noquote() << "[Speech] speaking failed:" << engine_->errorString();
             co_return false;
         }
         co_await qCoro(engine_, &QTextToSpeech::stateChanged);

@@ -2,10 +2,12 @@
 
 #include <QtDebug>
 
+#include "core/util/log_categories.h"
+
 namespace tovaka {
 
 QCoro::Task<bool> UnavailableShareService::shareFiles(QStringList, QString) {
-    qInfo().noquote() << "[Share] sharing is not available on this system";
+    qCInfo(lcSystem).noquote() << "[Share] sharing is not available on this system";
     co_return false;
 }
 

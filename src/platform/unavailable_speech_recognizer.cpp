@@ -2,10 +2,12 @@
 
 #include <QtDebug>
 
+#include "core/util/log_categories.h"
+
 namespace tovaka {
 
 void UnavailableSpeechRecognizer::startListening(const QString&) {
-    qInfo().noquote() << "[SpeechRecognition] speech recognition is not available on this system";
+    qCInfo(lcSpeech).noquote() << "[SpeechRecognition] speech recognition is not available on this system";
     // Queued, like a real engine's answer, so the caller's handlers are in place when it arrives.
     QMetaObject::invokeMethod(
         this, [this] { emit errorOccurred(QString(kUnavailable)); }, Qt::QueuedConnection);

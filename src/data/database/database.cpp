@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QMetaObject>
 
+#include "core/util/describe_error.h"
+#include "core/util/log_categories.h"
 #include "data/database/database_exception.h"
 #include "data/services/debug_log_service.h"
 #include "platform/sqlite_library.h"
@@ -148,6 +150,8 @@ void Database::openOnWorker() {
                 try {
                     conn->executeScript("ROLLBACK");
                 } catch (...) {
+                    qCWarning(lcDb).noquote() << "[DB] rollback of the schema change failed; the database stays closed:"
+                                              << describeError(std::current_exception());
                 }
             }
             // The schema steps have logged the failure themselves.

@@ -16,6 +16,8 @@
 #include <mutex>
 #include <thread>
 
+#include "core/util/describe_error.h"
+#include "core/util/log_categories.h"
 #include "data/database/sql_connection.h"
 
 namespace tovaka {
@@ -135,6 +137,8 @@ QFuture<JobOutcome<R>> Database::schedule(Database* db, std::function<R(SqlConne
                     try {
                         c.executeScript("ROLLBACK");
                     } catch (...) {
+                        qCWarning(lcDb).noquote() << "[DB] rollback failed; the job's own error is reported:"
+                                                  << describeError(std::current_exception());
                     }
                 }
                 rolledBack = true;

@@ -2,6 +2,8 @@
 
 #include <QTimer>
 
+#include "core/util/describe_error.h"
+#include "core/util/log_categories.h"
 #include "core/utils/async_latch.h"
 #include "core/utils/neutral_text_language.h"
 #include "core/utils/spoken_text.h"
@@ -93,6 +95,8 @@ void TtsService::stop() {
     try {
         engine_->stop();
     } catch (...) {
+        qCWarning(lcSpeech).noquote() << "[Speech] the engine did not stop; the current utterance may play on:"
+                                      << describeError(std::current_exception());
     }
 }
 
@@ -106,6 +110,8 @@ void TtsService::dispose() {
     try {
         engine_->stop();
     } catch (...) {
+        qCWarning(lcSpeech).noquote() << "[Speech] the engine did not stop while closing; no further text is spoken:"
+                                      << describeError(std::current_exception());
     }
 }
 
@@ -154,11 +160,15 @@ QCoro::Task<> TtsService::warmUpNow(QPointer<TtsService> self) {
         engine->setVolume(1.0);
         restored = true;
     } catch (...) {
+        qCWarning(lcSpeech).noquote() << "[Speech] warm-up failed; the first utterance starts the engine instead:"
+                                      << describeError(std::current_exception());
     }
     if (restored) co_return;
     try {
         engine->setVolume(1.0);
     } catch (...) {
+        qCWarning(lcSpeech).noquote() << "[Speech] volume not restored after the warm-up; each utterance sets it:"
+                                      << describeError(std::current_exception());
     }
 }
 
@@ -207,6 +217,9 @@ std::optional<QString> TtsService::probeAvailability(const QString& locale) {
     try {
         if (engine_->isLanguageAvailable(locale)) return locale;
     } catch (...) {
+        qCWarning(lcSpeech).noquote() << "[Speech] no answer whether" << locale
+                                      << "is available; the engine's language list decides:"
+                                      << describeError(std::current_exception());
     }
     try {
         return TtsLanguageState::resolveAvailable(locale, engine_->languages());

@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "core/util/describe_error.h"
+#include "data/database/watched_query.h"
 #include "domain/repositories/user_settings_repository.h"
 
 namespace tovaka {
@@ -13,17 +15,9 @@ UserSettingsState::~UserSettingsState() = default;
 
 void UserSettingsState::start() {
     if (subscription_) return;
-    subscription_ = repository_.watchSettings().subscribe([this](const UserSettings& settings) { apply(settings); },
-                                                          [this](std::exception_ptr error) {
-                                                              QString message = QStringLiteral("unknown error");
-                                                              try {
-                                                                  std::rethrow_exception(error);
-                                                              } catch (const std::exception& e) {
-                                                                  message = QString::fromUtf8(e.what());
-                                                              } catch (...) {
-                                                              }
-                                                              emit failed(message);
-                                                          });
+    subscription_ =
+        repository_.watchSettings().subscribe([this](const UserSettings& settings) { apply(settings); },
+                                              [this](std::exception_ptr error) { emit failed(describeError(error)); });
 }
 
 void UserSettingsState::apply(const UserSettings& settings) {

@@ -11,6 +11,9 @@
 #include <exception>
 
 #include "core/theme/tile_color_resolver.h"
+#include "core/util/log_categories.h"
+#include "core/util/tovaka_id.h"
+#include "core/util/tovaka_id_map.h"
 #include "core/utils/text_script.h"
 #include "core/utils/tile_label.h"
 #include "data/repositories/catalog_image_resolver.h"
@@ -175,7 +178,7 @@ QCoro::Task<QImage> BoardPdfService::loadPicture(TileEntity tile,
             }
         }
     } catch (const std::exception& error) {
-        qWarning().noquote() << "[PDF] no picture for tile" << tile.id << ":" << error.what();
+        qCWarning(lcPrint).noquote() << "[PDF] no picture for tile" << tile.id << ":" << error.what();
     }
     co_return QImage();
 }

@@ -3,6 +3,8 @@
 #include <QDebug>
 #include <algorithm>
 
+#include "core/util/log_categories.h"
+
 namespace tovaka {
 
 namespace {
@@ -40,7 +42,7 @@ void DebugLogService::log(const QString& message, const DebugLogOptions& options
         entries_.pop_front();
     }
     emit entriesChanged(entries());
-    echo(entry.formatted());
+    if (options.echo) echo(entry.formatted());
 }
 
 QList<DebugLogEntry> DebugLogService::entries() const {
@@ -70,7 +72,7 @@ void DebugLogService::echo(const QString& line) {
     refillBudget();
     if (consoleQueue_.isEmpty() && consoleBudget_ > 0) {
         consoleBudget_ -= line.size();
-        qInfo().noquote() << line;
+        qCInfo(lcDebugLog).noquote() << line;
         return;
     }
     consoleQueue_.append(line);
@@ -86,13 +88,13 @@ void DebugLogService::echo(const QString& line) {
 void DebugLogService::drainConsole() {
     refillBudget();
     if (consoleSkipped_ > 0) {
-        qInfo().noquote() << QStringLiteral("[DebugLog] %1 console lines skipped").arg(consoleSkipped_);
+        qCInfo(lcDebugLog).noquote() << QStringLiteral("[DebugLog] %1 console lines skipped").arg(consoleSkipped_);
         consoleSkipped_ = 0;
     }
     while (!consoleQueue_.isEmpty() && consoleBudget_ > 0) {
         const QString line = consoleQueue_.takeFirst();
         consoleBudget_ -= line.size();
-        qInfo().noquote() << line;
+        qCInfo(lcDebugLog).noquote() << line;
     }
     if (consoleQueue_.isEmpty()) {
         drainTimer_.stop();

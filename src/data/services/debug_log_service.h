@@ -29,10 +29,12 @@ struct DebugLogOptions {
     std::optional<QString> error = std::nullopt;  // appended to the message as ": <error>"
     std::optional<QString> stackTrace = std::nullopt;
     QString level = QStringLiteral("info");
+    bool echo = true;  // false for a line that reaches the console by another way
 };
 
 // The in-memory log behind the debug log dialog: the last 200 entries, never written to disk.
-// Every entry is echoed to the console, throttled so that a burst of logging cannot flood the terminal.
+// Entries are echoed to the console (category tovaka.debuglog), throttled so that a burst of logging cannot
+// flood the terminal.
 class DebugLogService : public QObject {
     Q_OBJECT
 public:

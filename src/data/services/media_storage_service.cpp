@@ -16,6 +16,8 @@
 #include <memory>
 #include <system_error>
 
+#include "core/util/describe_error.h"
+#include "core/util/log_categories.h"
 #include "data/services/recording_audio.h"
 #include "platform/audio_recorder.h"
 #include "platform/file_selector.h"
@@ -48,7 +50,7 @@ constexpr int kDownloadStallTimeoutMs = 60000;
 constexpr int kPictureQuality = 85;
 constexpr int kMaxLoggedLength = 120;
 
-void consoleLine(const QString& line) { qWarning().noquote() << line; }
+void consoleLine(const QString& line) { qCWarning(lcMedia).noquote() << line; }
 
 // Log lines carry references and ids from outside; keep them on one short line.
 QString printable(const QString& text) {
@@ -57,8 +59,6 @@ QString printable(const QString& text) {
     if (text.size() > kMaxLoggedLength) out += QStringLiteral("...");
     return out;
 }
-
-QString errorText(const std::exception& error) { return QString::fromStdString(error.what()); }
 
 // The extension with its dot as a path library would give it: nothing for "name" or ".hidden".
 QString extensionOf(const QString& path) {
@@ -259,7 +259,7 @@ QCoro::Task<bool> MediaStorageService::downloadWebImage(QString id) {
         target = absolutePathOf(pixabayRelativePath(id));
         part = absolutePathOf(pixabayRelativePath(id) + QStringLiteral(".part"));
     } catch (const std::exception& error) {
-        consoleLine(QStringLiteral("[Pixabay] fetch %1 error: %2").arg(loggedId, errorText(error)));
+        consoleLine(QStringLiteral("[Pixabay] fetch %1 error: %2").arg(loggedId, describeError(error)));
         co_return false;
     }
     if (QFileInfo::exists(target)) co_return true;
@@ -310,7 +310,7 @@ QCoro::Task<bool> MediaStorageService::downloadWebImage(QString id) {
         if (!replaceFile(part, target)) throw MediaStorageException(QStringLiteral("cannot move the file into place"));
     } catch (const std::exception& error) {
         if (!part.isEmpty()) QFile::remove(part);
-        consoleLine(QStringLiteral("[Pixabay] fetch %1 error: %2").arg(loggedId, errorText(error)));
+        consoleLine(QStringLiteral("[Pixabay] fetch %1 error: %2").arg(loggedId, describeError(error)));
         co_return false;
     }
     co_return true;
@@ -362,7 +362,7 @@ QCoro::Task<std::optional<QString>> MediaStorageService::pickImageFromGallery() 
         if (!self || !picked) co_return std::nullopt;
         co_return copyPickedPicture(*picked, kPictureMaxSide);
     } catch (const std::exception& error) {
-        consoleLine(QStringLiteral("pickImageFromGallery error: ") + errorText(error));
+        consoleLine(QStringLiteral("pickImageFromGallery error: ") + describeError(error));
     }
     co_return std::nullopt;
 }
@@ -380,7 +380,7 @@ QCoro::Task<QStringList> MediaStorageService::pickMultipleImagesFromGallery(int 
         }
         picked = co_await pickGalleryImages(limit);
     } catch (const std::exception& error) {
-        consoleLine(QStringLiteral("pickMultipleImagesFromGallery error: ") + errorText(error));
+        consoleLine(QStringLiteral("pickMultipleImagesFromGallery error: ") + describeError(error));
         co_return QStringList();
     }
     if (!self) co_return QStringList();
@@ -393,7 +393,7 @@ QCoro::Task<QStringList> MediaStorageService::pickMultipleImagesFromGallery(int 
         try {
             stored.append(copyPickedPicture(picked[i], kPictureMaxSide));
         } catch (const std::exception& error) {
-            consoleLine(QStringLiteral("pickMultipleImagesFromGallery save error: ") + errorText(error));
+            consoleLine(QStringLiteral("pickMultipleImagesFromGallery save error: ") + describeError(error));
             ++failed;
         }
     }
@@ -414,7 +414,7 @@ QCoro::Task<std::optional<PickedImage>> MediaStorageService::pickImageForAiFromG
         if (!self || !picked) co_return std::nullopt;
         co_return pickedImageFor(*picked);
     } catch (const std::exception& error) {
-        consoleLine(QStringLiteral("pickImageForAi error: ") + errorText(error));
+        consoleLine(QStringLiteral("pickImageForAi error: ") + describeError(error));
     }
     co_return std::nullopt;
 }
@@ -460,7 +460,7 @@ QCoro::Task<bool> MediaStorageService::startRecording() {
         amplitudeTimer_.start();
         co_return true;
     } catch (const std::exception& error) {
-        consoleLine(QStringLiteral("startRecording error: ") + errorText(error));
+        consoleLine(QStringLiteral("startRecording error: ") + describeError(error));
     }
     co_return false;
 }
@@ -554,7 +554,7 @@ void MediaStorageService::purgeInspectMedia() {
         // removeRecursively deletes links inside without following them.
         if (!QDir(folder).removeRecursively()) throw MediaStorageException(QStringLiteral("cannot delete everything"));
     } catch (const std::exception& error) {
-        consoleLine(QStringLiteral("purgeInspectMedia error: ") + errorText(error));
+        consoleLine(QStringLiteral("purgeInspectMedia error: ") + describeError(error));
     }
 }
 

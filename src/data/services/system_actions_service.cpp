@@ -3,6 +3,7 @@
 #include <QtDebug>
 #include <exception>
 
+#include "core/util/log_categories.h"
 #include "data/services/native_channel.h"
 #include "domain/services/url_normalization.h"
 #include "platform/url_launcher.h"
@@ -13,7 +14,7 @@ namespace {
 
 constexpr qsizetype kMaxLoggedLength = 120;
 
-void consoleLine(const QString& line) { qWarning().noquote() << line; }
+void consoleLine(const QString& line) { qCWarning(lcSystem).noquote() << line; }
 
 // Queries and fragments can carry tokens, and targets come from boards: log a short, single-line form.
 QString loggable(const QUrl& url) {

@@ -8,8 +8,9 @@
 #include "core/config/deployment_settings.h"
 #include "core/localization/app_localizations.h"
 #include "core/localization/l10n.h"
+#include "core/util/describe_error.h"
+#include "core/util/log_categories.h"
 #include "data/providers/user_settings_state.h"
-#include "data/services/api_exception.h"
 #include "data/services/debug_log_service.h"
 #include "data/services/tovaka_api_client.h"
 #include "platform/url_launcher.h"
@@ -23,21 +24,7 @@ void writeLine(DebugLogService* log, const QString& line) {
     if (log) {
         log->log(line);
     } else {
-        qInfo().noquote() << line;
-    }
-}
-
-QString errorText(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiException& e) {
-        return e.toString();
-    } catch (const OfflineException& e) {
-        return e.toString();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
+        qCInfo(lcAuth).noquote() << line;
     }
 }
 
@@ -65,7 +52,7 @@ QCoro::Task<void> openAuthedWeb(QWidget* context, AuthedWebServices services, QS
             failure = std::current_exception();
         }
         if (failure) {
-            const QString error = errorText(failure);
+            const QString error = describeError(failure);
             writeLine(services.log, QString::fromUtf8("[openAuthedWeb] exchange-token failed: ") + error);
             if (screen) {
                 AppToast::show(screen, AppLocalizations::of(screen).dashboardOpenError(error), ToastType::error);
@@ -83,7 +70,7 @@ QCoro::Task<void> openAuthedWeb(QWidget* context, AuthedWebServices services, QS
         auto launch = services.urlLauncher.launch(url);
         opened = co_await launch;
     } catch (...) {
-        thrown = errorText(std::current_exception());
+        thrown = describeError(std::current_exception());
     }
     if (thrown) writeLine(services.log, QString::fromUtf8("[openAuthedWeb] launchUrl failed: ") + *thrown);
     if (!opened && screen) {

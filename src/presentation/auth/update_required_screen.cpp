@@ -6,6 +6,8 @@
 #include <exception>
 
 #include "core/localization/app_localizations.h"
+#include "core/util/describe_error.h"
+#include "core/util/log_categories.h"
 #include "data/providers/app_status_state.h"
 #include "data/services/debug_log_service.h"
 #include "platform/url_launcher.h"
@@ -95,17 +97,15 @@ QCoro::Task<void> UpdateRequiredScreen::runOpen(QPointer<UpdateRequiredScreen> s
     try {
         auto launch = launcher.launch(url);
         opened = co_await launch;
-    } catch (const std::exception& e) {
-        thrown = QString::fromUtf8(e.what());
     } catch (...) {
-        thrown = QString::fromUtf8("unknown error");
+        thrown = describeError(std::current_exception());
     }
     if (thrown) {
         const QString line = QString::fromUtf8("[UpdateRequired] launchUrl failed: ") + *thrown;
         if (log) {
             log->log(line);
         } else {
-            qWarning().noquote() << line;
+            qCWarning(lcUi).noquote() << line;
         }
     }
     if (!self) co_return;

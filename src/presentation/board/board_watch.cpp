@@ -1,16 +1,12 @@
 #include "presentation/board/board_watch.h"
 
+#include "core/util/describe_error.h"
+
 namespace tovaka {
 
 QString BoardWatchBase::errorMessage() const {
     if (!error_) return {};
-    try {
-        std::rethrow_exception(error_);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown error");
+    return describeError(error_);
 }
 
 void BoardWatchBase::becomeReady() {

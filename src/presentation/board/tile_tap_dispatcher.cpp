@@ -6,6 +6,8 @@
 #include <exception>
 
 #include "core/localization/app_localizations.h"
+#include "core/util/describe_error.h"
+#include "core/util/log_categories.h"
 #include "core/utils/spoken_text.h"
 #include "data/providers/tts_service.h"
 #include "data/services/analytics_service.h"
@@ -28,21 +30,11 @@ namespace tovaka {
 
 namespace {
 
-void consoleLine(const QString& line) { qWarning().noquote() << QStringLiteral("[Board]") << line; }
+void consoleLine(const QString& line) { qCWarning(lcBoard).noquote() << QStringLiteral("[Board]") << line; }
 
 // Keyboard boards are Hebrew: their space key carries the Hebrew word whatever the UI language.
 bool isSpaceWord(const QString& word) {
     return word == QStringLiteral(" ") || word == AppLocalizations::forLanguage(AppLanguage::he).keyboardSpaceWord();
-}
-
-QString errorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
 }
 
 // Detached: the utterance is queued at once and goes on by itself.
@@ -252,7 +244,7 @@ QCoro::Task<BoardPtr> TileTapDispatcher::linkedBoard(QPointer<TileTapDispatcher>
         auto reading = self->deps_.boards.boardRepository().getBoardById(boardId);
         board = co_await reading;
     } catch (...) {
-        consoleLine(QStringLiteral("reading linked board failed: ") + errorText(std::current_exception()));
+        consoleLine(QStringLiteral("reading linked board failed: ") + describeError(std::current_exception()));
     }
     if (!self) co_return BoardPtr{};
     if (!board) self->showMessage(AppLocalizations::of(self->deps_.screen.dialogParent()).boardLinkedNotFound(), true);
@@ -339,7 +331,7 @@ QCoro::Task<> TileTapDispatcher::loadDynamicRowFromBoard(QPointer<TileTapDispatc
         tiles = co_await reading;
         read = true;
     } catch (...) {
-        consoleLine(QStringLiteral("reading the band's tiles failed: ") + errorText(std::current_exception()));
+        consoleLine(QStringLiteral("reading the band's tiles failed: ") + describeError(std::current_exception()));
     }
     if (!self) co_return;
     if (read) {
@@ -390,7 +382,7 @@ QCoro::Task<> TileTapDispatcher::captureTilePhoto(QPointer<TileTapDispatcher> se
                                                : self->deps_.media.takeLocalOnlyPhoto(tile.id);
         photo = co_await taking;
     } catch (...) {
-        consoleLine(QStringLiteral("taking a photo failed: ") + errorText(std::current_exception()));
+        consoleLine(QStringLiteral("taking a photo failed: ") + describeError(std::current_exception()));
     }
     if (!self) co_return;
     if (photo) {
@@ -400,7 +392,7 @@ QCoro::Task<> TileTapDispatcher::captureTilePhoto(QPointer<TileTapDispatcher> se
             auto saving = self->deps_.boards.tileRepository().updateTile(changed);
             co_await saving;
         } catch (...) {
-            consoleLine(QStringLiteral("saving the photo failed: ") + errorText(std::current_exception()));
+            consoleLine(QStringLiteral("saving the photo failed: ") + describeError(std::current_exception()));
         }
         if (!self) co_return;
     }

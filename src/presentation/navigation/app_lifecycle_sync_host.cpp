@@ -40,10 +40,8 @@ bool AppLifecycleSyncHost::onApplicationStateChanged(Qt::ApplicationState state)
     }
     lastStart_ = now;
     if (!syncAll_) return true;
-    try {
-        runDetached(syncAll_);
-    } catch (...) {
-    }
+    // Nothing to catch here: runDetached keeps whatever the sync throws to itself.
+    runDetached(syncAll_);
     return true;
 }
 

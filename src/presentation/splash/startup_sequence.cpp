@@ -4,7 +4,9 @@
 #include <QDebug>
 #include <exception>
 
+#include "core/util/describe_error.h"
 #include "core/util/json_format_exception.h"
+#include "core/util/log_categories.h"
 #include "data/providers/app_status_state.h"
 #include "data/services/analytics_service.h"
 #include "data/services/debug_log_service.h"
@@ -18,17 +20,7 @@ namespace {
 // Coroutine bodies cannot hold string literals of Qt's compile-time kind; these keep them outside.
 QString text(const char* utf8) { return QString::fromUtf8(utf8); }
 
-void console(const QString& line) { qInfo().noquote() << line; }
-
-QString describe(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return text("unknown error");
-    }
-}
+void console(const QString& line) { qCInfo(lcStartup).noquote() << line; }
 
 // Counts a background check for as long as it runs.
 class BackgroundWork {
@@ -83,7 +75,7 @@ QCoro::Task<void> StartupSequence::startDetached(std::function<QCoro::Task<void>
     } catch (...) {
         if (log && !failureLine.isEmpty()) {
             DebugLogOptions options;
-            options.error = describe(std::current_exception());
+            options.error = describeError(std::current_exception());
             options.level = level;
             log->log(failureLine, options);
         }
@@ -106,7 +98,7 @@ QCoro::Task<void> StartupSequence::prepareWordTable(bool* firstLaunch) {
         auto repair = ops_.repairPictogramIds();
         co_await repair;
     } catch (...) {
-        logError(text("[Splash] Word seed error"), describe(std::current_exception()), text("error"));
+        logError(text("[Splash] Word seed error"), describeError(std::current_exception()), text("error"));
     }
 }
 
@@ -127,7 +119,7 @@ QCoro::Task<void> StartupSequence::purgeLegacyTemplates() {
         preferences_.setBool(QString::fromLatin1(kLegacyPurgedKey), true);
         console(text("[Splash] Purged ") + QString::number(count) + text(" legacy template board(s)"));
     } catch (...) {
-        logError(text("[Splash] Legacy template purge error"), describe(std::current_exception()), text("error"));
+        logError(text("[Splash] Legacy template purge error"), describeError(std::current_exception()), text("error"));
     }
 }
 
@@ -146,10 +138,12 @@ QCoro::Task<std::optional<QString>> StartupSequence::openingBoardLocation() {
         try {
             analytics_.defaultBoardOpened(board->id);
         } catch (...) {
+            qCWarning(lcStartup).noquote() << text("[Splash] Default board analytics failed; the board opens anyway:")
+                                           << describeError(std::current_exception());
         }
         co_return text("/board/") + board->id;
     } catch (...) {
-        logError(text("[Splash] Default board resolve error"), describe(std::current_exception()), text("warn"));
+        logError(text("[Splash] Default board resolve error"), describeError(std::current_exception()), text("warn"));
         co_return std::nullopt;
     }
 }
@@ -168,7 +162,7 @@ QCoro::Task<void> StartupSequence::checkVersionInBackground(StartupOperations op
     } catch (...) {
         if (!log) co_return;
         DebugLogOptions options;
-        options.error = describe(std::current_exception());
+        options.error = describeError(std::current_exception());
         options.level = text("warn");
         log->log(text("[Splash] Version check skipped"), options);
     }
@@ -185,7 +179,7 @@ QCoro::Task<void> StartupSequence::fetchBroadcastInBackground(StartupOperations 
     } catch (...) {
         if (!log) co_return;
         DebugLogOptions options;
-        options.error = describe(std::current_exception());
+        options.error = describeError(std::current_exception());
         options.level = text("warn");
         log->log(text("[Splash] Broadcast check skipped"), options);
     }
@@ -200,7 +194,7 @@ QCoro::Task<void> StartupSequence::syncConfigInBackground(StartupOperations ops,
         auto sync = ops.syncAppConfig();
         synced = co_await sync;
     } catch (...) {
-        error = describe(std::current_exception());
+        error = describeError(std::current_exception());
     }
     if (!log) co_return;
     if (synced) {
@@ -229,7 +223,7 @@ QCoro::Task<QString> StartupSequence::run(std::shared_ptr<StartupSequence> self)
         co_await keyboard;
         console(text("[Splash] Keyboard seeding complete"));
     } catch (...) {
-        s.logError(text("[Splash] Keyboard seed error"), describe(std::current_exception()), text("error"));
+        s.logError(text("[Splash] Keyboard seed error"), describeError(std::current_exception()), text("error"));
     }
 
     auto purge = s.purgeLegacyTemplates();
@@ -238,13 +232,15 @@ QCoro::Task<QString> StartupSequence::run(std::shared_ptr<StartupSequence> self)
     try {
         s.preferences_.remove(QString::fromLatin1(kObsoletePackVersionKey));
     } catch (...) {
+        qCWarning(lcStartup).noquote() << text("[Splash] Obsolete pack version not removed; nothing reads it:")
+                                       << describeError(std::current_exception());
     }
 
     try {
         auto sections = s.ops_.loadHomeSections();
         co_await sections;
     } catch (...) {
-        s.logError(text("[Splash] Section expand load error"), describe(std::current_exception()), text("error"));
+        s.logError(text("[Splash] Section expand load error"), describeError(std::current_exception()), text("error"));
     }
 
     if (firstLaunch) s.analytics_.appFirstLaunch(platformName());
@@ -254,13 +250,15 @@ QCoro::Task<QString> StartupSequence::run(std::shared_ptr<StartupSequence> self)
         const auto [number, build] = s.ops_.packageInfo();
         version = versionText(number, build);
     } catch (...) {
-        s.logError(text("[Splash] PackageInfo error"), describe(std::current_exception()), text("error"));
+        s.logError(text("[Splash] PackageInfo error"), describeError(std::current_exception()), text("error"));
         version = text("1.0.0");
     }
 
     try {
         s.analytics_.registerSuperProperties();
     } catch (...) {
+        qCWarning(lcStartup).noquote() << text("[Splash] Analytics properties not registered; events go without them:")
+                                       << describeError(std::current_exception());
     }
 
     startDetached(s.ops_.purgeInspectData, nullptr, QString(), QString());
@@ -276,7 +274,7 @@ QCoro::Task<QString> StartupSequence::run(std::shared_ptr<StartupSequence> self)
         startDetached(s.ops_.refreshImagePacks, nullptr, QString(), QString());
         route = s.ops_.sessionKnown() && s.ops_.currentSession() ? text("/home") : text("/login");
     } catch (...) {
-        s.logError(text("[Splash] Auth bootstrap error"), describe(std::current_exception()), text("error"));
+        s.logError(text("[Splash] Auth bootstrap error"), describeError(std::current_exception()), text("error"));
         route = text("/login");
     }
 
@@ -289,12 +287,14 @@ QCoro::Task<QString> StartupSequence::run(std::shared_ptr<StartupSequence> self)
             s.analytics_.identify(session->email(), gender, name, platformName(), version);
         }
     } catch (...) {
+        qCWarning(lcStartup).noquote() << text("[Splash] Analytics identify failed; events stay anonymous:")
+                                       << describeError(std::current_exception());
     }
 
     try {
         startDetached(s.ops_.speechWarmUp, &s.log_, text("[Splash] TTS warmUp error"), text("error"));
     } catch (...) {
-        s.logError(text("[Splash] TTS warmUp error"), describe(std::current_exception()), text("error"));
+        s.logError(text("[Splash] TTS warmUp error"), describeError(std::current_exception()), text("error"));
     }
 
     s.startup_.markCompleted();
@@ -304,7 +304,7 @@ QCoro::Task<QString> StartupSequence::run(std::shared_ptr<StartupSequence> self)
             startDetached(s.ops_.syncAll, nullptr, QString(), QString());
             s.ops_.loadPatients();
         } catch (...) {
-            s.logError(text("[Splash] Sync kickoff error"), describe(std::current_exception()), text("warn"));
+            s.logError(text("[Splash] Sync kickoff error"), describeError(std::current_exception()), text("warn"));
         }
     }
 

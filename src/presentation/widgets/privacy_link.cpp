@@ -9,6 +9,7 @@
 #include "core/localization/app_localizations.h"
 #include "core/localization/l10n.h"
 #include "core/theme/app_theme.h"
+#include "core/util/log_categories.h"
 #include "data/services/debug_log_service.h"
 #include "platform/url_launcher.h"
 #include "presentation/widgets/app_toast.h"
@@ -44,7 +45,7 @@ QCoro::Task<void> launchPage(QPointer<QWidget> context, UrlLauncher* launcher, Q
         if (log)
             log->log(line);
         else
-            qWarning().noquote() << line;
+            qCWarning(lcUi).noquote() << line;
     }
     if (opened || !context || !context->isVisible()) co_return;
     AppToast::show(context, AppLocalizations::of(context).commonErrorTryAgain(), std::chrono::seconds(4),

@@ -7,6 +7,8 @@
 #include <numbers>
 
 #include "core/theme/game_effect_colors.h"
+#include "core/util/describe_error.h"
+#include "core/util/log_categories.h"
 #include "platform/audio_player.h"
 #include "presentation/board/game_effects/animation_clock.h"
 #include "presentation/board/game_effects/easing.h"
@@ -143,6 +145,9 @@ void DrumrollEffectWidget::playSafe(const QString& soundKey) {
         auto started = player_->play(*file);
         Q_UNUSED(started);
     } catch (...) {
+        qCWarning(lcMedia).noquote()
+            << QStringLiteral("[Effects] sound %1 not played; the effect goes on silently:").arg(soundKey)
+            << describeError(std::current_exception());
     }
 }
 
