@@ -12,8 +12,6 @@
 
 #include "core/theme/tile_color_resolver.h"
 #include "core/util/log_categories.h"
-#include "core/util/tovaka_id.h"
-#include "core/util/tovaka_id_map.h"
 #include "core/utils/text_script.h"
 #include "core/utils/tile_label.h"
 #include "data/repositories/catalog_image_resolver.h"
