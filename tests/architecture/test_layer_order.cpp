@@ -50,7 +50,7 @@ struct Include {
 };
 
 std::vector<Include> quotedIncludes(const QString& path) {
-    static const QRegularExpression pattern(QStringLiteral(R"(^\s*#\s*include\s*"([^"]+)")"));
+    static const QRegularExpression pattern(QStringLiteral("^\\s*#\\s*include\\s*\"([^\"]+)\""));
     std::vector<Include> out;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return out;
@@ -150,6 +150,9 @@ std::vector<LayerViolation> findHostViolations(const QString& hostRoot, const QS
     return out;
 }
 
+// Files of a planted tree: path relative to its root → content.
+using Files = QMap<QString, QString>;
+
 class TestLayerOrder : public QObject {
     Q_OBJECT
     QString sourceDir_;
@@ -179,8 +182,8 @@ class TestLayerOrder : public QObject {
         {"domain/repositories/user_settings_repository.h", "data/database/watched_query.h"},
     };
 
-    // Writes `files` (path relative to `base` → content) below `base`.
-    static void plant(const QString& base, const QMap<QString, QString>& files) {
+    // Writes `files` below `base`.
+    static void plant(const QString& base, const Files& files) {
         for (auto it = files.begin(); it != files.end(); ++it) {
             const QString path = QDir(base).filePath(it.key());
             QVERIFY(QDir().mkpath(QFileInfo(path).path()));
@@ -203,50 +206,46 @@ private Q_SLOTS:
     }
 
     void reportsExactlyTheUpwardIncludes_data() {
-        QTest::addColumn<QMap<QString, QString>>("files");
+        QTest::addColumn<Files>("files");
         QTest::addColumn<QStringList>("expected");
         const QString header = "#pragma once\n";
         QTest::newRow("upward reported, downward and same layer allowed")
-            << QMap<QString, QString>{{"data/repo.cpp",
-                                       "#include \"data/repo.h\"\n#include \"domain/thing.h\"\n"
-                                       "#include <QString>\n#include \"presentation/widget.h\"\n"},
-                                      {"data/repo.h", header},
-                                      {"domain/thing.h", header},
-                                      {"presentation/widget.h", header}}
+            << Files{{"data/repo.cpp",
+                      "#include \"data/repo.h\"\n#include \"domain/thing.h\"\n"
+                      "#include <QString>\n#include \"presentation/widget.h\"\n"},
+                     {"data/repo.h", header},
+                     {"domain/thing.h", header},
+                     {"presentation/widget.h", header}}
             << QStringList{"data/repo.cpp:4"};
-        QTest::newRow("same rank across folders")
-            << QMap<QString, QString>{{"core/theme/colors.h", "#include \"core/fonts/faces.h\"\n"},
-                                      {"core/fonts/faces.h", "#include \"core/config/sizes.h\"\n"},
-                                      {"core/config/sizes.h", header}}
-            << QStringList{};
-        QTest::newRow("values below the platform")
-            << QMap<QString, QString>{{"core/util/ids.cpp", "#include \"platform/files.h\"\n"},
-                                      {"platform/files.h", "#include \"core/util/ids.h\"\n"},
-                                      {"core/util/ids.h", header}}
-            << QStringList{"core/util/ids.cpp:1"};
+        QTest::newRow("same rank across folders") << Files{{"core/theme/colors.h", "#include \"core/fonts/faces.h\"\n"},
+                                                           {"core/fonts/faces.h", "#include \"core/config/sizes.h\"\n"},
+                                                           {"core/config/sizes.h", header}}
+                                                  << QStringList{};
+        QTest::newRow("values below the platform") << Files{{"core/util/ids.cpp", "#include \"platform/files.h\"\n"},
+                                                            {"platform/files.h", "#include \"core/util/ids.h\"\n"},
+                                                            {"core/util/ids.h", header}}
+                                                   << QStringList{"core/util/ids.cpp:1"};
         QTest::newRow("relative to the including folder")
-            << QMap<QString, QString>{{"domain/models/board.h", "#include \"tile.h\"\n#include \"../../data/row.h\"\n"},
-                                      {"domain/models/tile.h", header},
-                                      {"data/row.h", header}}
+            << Files{{"domain/models/board.h", "#include \"tile.h\"\n#include \"../../data/row.h\"\n"},
+                     {"domain/models/tile.h", header},
+                     {"data/row.h", header}}
             << QStringList{"domain/models/board.h:2"};
         QTest::newRow("wiring and the top level see everything, nothing sees them")
-            << QMap<QString, QString>{{"app.cpp", "#include \"presentation/screen.h\"\n#include \"wiring/parts.h\"\n"},
-                                      {"wiring/parts.h", "#include \"data/store.h\"\n"},
-                                      {"presentation/screen.h", "#include \"app.h\"\n"},
-                                      {"data/store.h", "#include \"wiring/parts.h\"\n"},
-                                      {"app.h", header}}
+            << Files{{"app.cpp", "#include \"presentation/screen.h\"\n#include \"wiring/parts.h\"\n"},
+                     {"wiring/parts.h", "#include \"data/store.h\"\n"},
+                     {"presentation/screen.h", "#include \"app.h\"\n"},
+                     {"data/store.h", "#include \"wiring/parts.h\"\n"},
+                     {"app.h", header}}
             << QStringList{"data/store.h:1", "presentation/screen.h:1"};
         QTest::newRow("a folder without a layer")
-            << QMap<QString, QString>{{"gadgets/gizmo.h", header}, {"domain/fine.h", header}}
-            << QStringList{"gadgets/gizmo.h"};
-        QTest::newRow("generated and unknown includes")
-            << QMap<QString, QString>{{"domain/job.cpp",
-                                       "#include \"job.moc\"\n#include \"moc_job.cpp\"\n"
-                                       "#include \"nowhere/missing.h\"\n"}}
-            << QStringList{};
+            << Files{{"gadgets/gizmo.h", header}, {"domain/fine.h", header}} << QStringList{"gadgets/gizmo.h"};
+        QTest::newRow("generated and unknown includes") << Files{{"domain/job.cpp",
+                                                                  "#include \"job.moc\"\n#include \"moc_job.cpp\"\n"
+                                                                  "#include \"nowhere/missing.h\"\n"}}
+                                                        << QStringList{};
     }
     void reportsExactlyTheUpwardIncludes() {
-        QFETCH(QMap<QString, QString>, files);
+        QFETCH(Files, files);
         QFETCH(QStringList, expected);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());

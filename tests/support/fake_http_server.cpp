@@ -158,8 +158,8 @@ void FakeHttpStream::attach(std::function<void(const QByteArray&)> writeChunk, s
         writeChunk_(chunk);
     }
     if (state_ != State::Open) {
-        const auto close = close_;
-        close(state_ == State::Finished);
+        const auto finish = close_;
+        finish(state_ == State::Finished);
     }
 }
 
