@@ -2,10 +2,10 @@
 
 #include "common/platform_services.h"
 
-EngineHostWindow::EngineHostWindow(EngineEmbedding& embedding, const EngineProject& project)
+EngineHostWindow::EngineHostWindow(EngineEmbedding& embedding, const EngineProject& engineProject)
     : Win32Window([&embedding](HMONITOR monitor) { return embedding.MonitorDpi(monitor); }),
       embedding_(embedding),
-      project(project) {}
+      project(engineProject) {}
 
 EngineHostWindow::~EngineHostWindow() { viewController.reset(); }
 

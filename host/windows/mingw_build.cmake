@@ -32,7 +32,7 @@ set(TOVAKA_WINDOWS_HOST_LIBS -lole32 -lshell32 -ldwmapi -luser32 -lgdi32 -ladvap
 function(tovaka_mingw_link target)
   cmake_parse_arguments(ARG "" "OUTPUT;RESOURCES" "SOURCES;INCLUDES;FLAGS;LINK_FLAGS;LIBS" ${ARGN})
   set(object_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}.mingw)
-  set(flags -std=c++20 -O1 -Wall -Wextra -DUNICODE -D_UNICODE -DWIN32_LEAN_AND_MEAN -DNOMINMAX
+  set(flags -std=c++20 -O1 ${TOVAKA_WARNING_FLAGS} -DUNICODE -D_UNICODE -DWIN32_LEAN_AND_MEAN -DNOMINMAX
     -D_WIN32_WINNT=0x0A00 ${ARG_FLAGS})
   foreach(dir ${ARG_INCLUDES})
     list(APPEND flags -I${dir})

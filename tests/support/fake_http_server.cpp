@@ -1,9 +1,11 @@
 #include "support/fake_http_server.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTest>
+#include <QThread>
 #include <utility>
 
 namespace tovaka {
@@ -11,6 +13,22 @@ namespace tovaka {
 namespace {
 
 constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
+
+// Runs the event loop until `holds()` or until `timeoutMs` have passed. The stand-in program has no Qt Test, so this
+// is our own: it never spins when the condition already holds, and looks at it again after every pass of events.
+template <typename Condition>
+bool processEventsUntil(Condition holds, int timeoutMs) {
+    if (holds()) return true;
+    const QDeadlineTimer deadline(timeoutMs, Qt::PreciseTimer);
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (holds()) return true;
+        const qint64 remaining = deadline.remainingTime();
+        if (remaining > 0) QThread::msleep(static_cast<unsigned long>(qMin<qint64>(10, remaining)));
+    } while (!deadline.hasExpired());
+    return holds();
+}
 
 QByteArray reasonPhrase(int status) {
     switch (status) {
@@ -140,8 +158,8 @@ void FakeHttpStream::attach(std::function<void(const QByteArray&)> writeChunk, s
         writeChunk_(chunk);
     }
     if (state_ != State::Open) {
-        const auto close = close_;
-        close(state_ == State::Finished);
+        const auto finish = close_;
+        finish(state_ == State::Finished);
     }
 }
 
@@ -348,7 +366,7 @@ void FakeHttpServer::routePrefix(const QByteArray& method, const QString& prefix
 void FakeHttpServer::setFallback(FakeHttpHandler handler) { fallback_ = std::move(handler); }
 
 bool FakeHttpServer::waitForRequests(int count, int timeoutMs) {
-    return QTest::qWaitFor([&] { return requests_.size() >= count; }, timeoutMs);
+    return processEventsUntil([&] { return requests_.size() >= count; }, timeoutMs);
 }
 
 void FakeHttpServer::onNewConnection() {

@@ -20,8 +20,8 @@ template <typename T>
 class Patch {
 public:
     constexpr Patch() = default;
-    constexpr Patch(std::nullptr_t) : state_(State::clear) {}
-    constexpr Patch(ClearTag) : state_(State::clear) {}
+    constexpr Patch(std::nullptr_t) : state_(State::cleared) {}
+    constexpr Patch(ClearTag) : state_(State::cleared) {}
 
     template <typename U>
     requires(!std::same_as<std::remove_cvref_t<U>, Patch> && !std::same_as<std::remove_cvref_t<U>, std::nullptr_t> &&
@@ -30,7 +30,7 @@ public:
         : state_(State::set), value_(std::forward<U>(value)) {}
 
     constexpr bool isKeep() const { return state_ == State::keep; }
-    constexpr bool isClear() const { return state_ == State::clear; }
+    constexpr bool isClear() const { return state_ == State::cleared; }
     constexpr bool isSet() const { return state_ == State::set; }
 
     // The field's new value given its current one.
@@ -38,7 +38,7 @@ public:
         switch (state_) {
             case State::keep:
                 return current;
-            case State::clear:
+            case State::cleared:
                 return std::nullopt;
             case State::set:
                 return value_;
@@ -47,7 +47,7 @@ public:
     }
 
 private:
-    enum class State { keep, clear, set };
+    enum class State { keep, cleared, set };
     State state_ = State::keep;
     std::optional<T> value_;
 };

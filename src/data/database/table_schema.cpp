@@ -8,7 +8,7 @@
 namespace tovaka {
 
 namespace {
-std::string quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
+std::string quotedName(std::string_view name) { return "\"" + std::string(name) + "\""; }
 }  // namespace
 
 std::string ColumnSpec::sqlTypeName() const {
@@ -28,9 +28,9 @@ std::string ColumnSpec::sqlTypeName() const {
 }
 
 std::string ColumnSpec::definition() const {
-    std::string d = quoted(name) + " " + sqlTypeName() + (notNull ? " NOT NULL" : " NULL");
+    std::string d = quotedName(name) + " " + sqlTypeName() + (notNull ? " NOT NULL" : " NULL");
     if (defaultLiteral) d += " DEFAULT " + *defaultLiteral;
-    if (type == SqlType::boolean && check) d += " CHECK (" + quoted(name) + " IN (0, 1))";
+    if (type == SqlType::boolean && check) d += " CHECK (" + quotedName(name) + " IN (0, 1))";
     if (!references.empty()) d += " REFERENCES " + references;
     return d;
 }
@@ -46,7 +46,7 @@ int TableSchema::indexOf(std::string_view column) const {
 }
 
 std::string TableSchema::createSql() const {
-    std::string sql = "CREATE TABLE IF NOT EXISTS " + quoted(name_) + " (";
+    std::string sql = "CREATE TABLE IF NOT EXISTS " + quotedName(name_) + " (";
     for (const ColumnSpec& c : columns_) sql += c.definition() + ", ";
     sql += "PRIMARY KEY (\"id\"));";
     return sql;
@@ -56,13 +56,13 @@ std::string TableSchema::selectList(std::string_view alias) const {
     std::string out;
     for (size_t i = 0; i < columns_.size(); ++i) {
         if (i) out += ", ";
-        if (!alias.empty()) out += quoted(alias) + ".";
-        out += quoted(columns_[i].name);
+        if (!alias.empty()) out += quotedName(alias) + ".";
+        out += quotedName(columns_[i].name);
     }
     return out;
 }
 
-std::string TableSchema::selectAll() const { return "SELECT " + selectList() + " FROM " + quoted(name_); }
+std::string TableSchema::selectAll() const { return "SELECT " + selectList() + " FROM " + quotedName(name_); }
 
 RowValues::RowValues(const TableSchema& schema)
     : schema_(&schema), values_(static_cast<size_t>(schema.columnCount())) {}
@@ -136,11 +136,11 @@ std::string insertSql(const RowValues& values, std::vector<SqlValue>& params) {
             cols += ", ";
             marks += ", ";
         }
-        cols += quoted(schema.column(i).name);
+        cols += quotedName(schema.column(i).name);
         marks += "?";
         params.push_back(*values.get(i));
     }
-    return "INSERT INTO " + quoted(schema.name()) + " (" + cols + ") VALUES (" + marks + ")";
+    return "INSERT INTO " + quotedName(schema.name()) + " (" + cols + ") VALUES (" + marks + ")";
 }
 
 std::string upsertSql(const RowValues& values, std::vector<SqlValue>& params) {
@@ -150,7 +150,7 @@ std::string upsertSql(const RowValues& values, std::vector<SqlValue>& params) {
     for (int i = 0; i < schema.columnCount(); ++i) {
         if (!values.has(i) || schema.column(i).name == "id") continue;
         if (!sets.empty()) sets += ", ";
-        sets += quoted(schema.column(i).name) + " = excluded." + quoted(schema.column(i).name);
+        sets += quotedName(schema.column(i).name) + " = excluded." + quotedName(schema.column(i).name);
     }
     if (sets.empty()) return sql + " ON CONFLICT(\"id\") DO NOTHING";
     return sql + " ON CONFLICT(\"id\") DO UPDATE SET " + sets;
@@ -167,12 +167,12 @@ std::string updateSql(const RowValues& values, std::vector<SqlValue>& params) {
     for (int i = 0; i < schema.columnCount(); ++i) {
         if (!values.has(i) || i == idIndex) continue;
         if (!sets.empty()) sets += ", ";
-        sets += quoted(schema.column(i).name) + " = ?";
+        sets += quotedName(schema.column(i).name) + " = ?";
         params.push_back(*values.get(i));
     }
     if (sets.empty()) sets = "\"id\" = \"id\"";
     params.push_back(*values.get(idIndex));
-    return "UPDATE " + quoted(schema.name()) + " SET " + sets + " WHERE \"id\" = ?";
+    return "UPDATE " + quotedName(schema.name()) + " SET " + sets + " WHERE \"id\" = ?";
 }
 
 const SqlValue& Row::at(std::string_view column) const {

@@ -38,8 +38,8 @@ CatalogEntry parseEntry(const nlohmann::ordered_json& object) {
 
 }  // namespace
 
-CatalogWordList::CatalogWordList(std::vector<CatalogEntry> entries, Normalizer normalizer)
-    : entries_(std::move(entries)), normalizer_(normalizer) {
+CatalogWordList::CatalogWordList(std::vector<CatalogEntry> entries, Normalizer normalize)
+    : entries_(std::move(entries)), normalizer_(normalize) {
     const auto count = static_cast<qsizetype>(entries_.size());
     byNorm_.reserve(count);
     firstByWordHebrew_.reserve(count);

@@ -179,10 +179,10 @@ protected:
         const double w = width();
 
         QLinearGradient strip(left_ ? 0 : w, 0, left_ ? w : 0, 0);
-        QColor clear = background;
-        clear.setAlpha(0);
+        QColor transparent = background;
+        transparent.setAlpha(0);
         strip.setColorAt(0, background);
-        strip.setColorAt(1, clear);
+        strip.setColorAt(1, transparent);
         painter.fillRect(rect(), strip);
 
         const double tabWidth = TileGridLayout::tabWidth(phone) + grid_.layout_.inset - tabShrink_;

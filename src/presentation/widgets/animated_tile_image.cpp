@@ -54,8 +54,8 @@ AnimatedTileImage::AnimatedTileImage(TilePictureServices services, const TileEnt
         const QColor color = TilePlaceholderIcon::colorFor(services_.categoryColors, tile_);
         return new CatalogTileImage(
             services_, tile_,
-            [icons, color](QWidget* parent) {
-                return new TilePlaceholderIcon(*icons, TilePlaceholderIcon::pictureIconName(), color, parent);
+            [icons, color](QWidget* iconParent) {
+                return new TilePlaceholderIcon(*icons, TilePlaceholderIcon::pictureIconName(), color, iconParent);
             },
             host);
     });
