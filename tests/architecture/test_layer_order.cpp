@@ -157,30 +157,8 @@ class TestLayerOrder : public QObject {
     Q_OBJECT
     QString sourceDir_;
 
-    // TEMPORARY: the upward includes the tree still has; they are being removed, and this list with them. An entry
-    // that no longer matches fails the test, so the list only shrinks.
-    const QList<QPair<QString, QString>> knownViolations_ = {
-        {"core/util/concept_catalog.h", "domain/entities/enums.h"},
-        {"core/util/concept_catalog_loader.cpp", "platform/asset_bundle.h"},
-        {"core/util/tovaka_id_map.cpp", "platform/asset_bundle.h"},
-        {"data/providers/providers.cpp", "presentation/board/board_navigation_stack.h"},
-        {"data/providers/providers.cpp", "presentation/board/board_watches.h"},
-        {"data/providers/providers.cpp", "presentation/board/dynamic_row_state.h"},
-        {"data/providers/providers.cpp", "presentation/board/floating_help_bubble.h"},
-        {"data/providers/providers.cpp", "presentation/board/pending_return_board.h"},
-        {"data/providers/providers.cpp", "presentation/board/pin_lock_gate.h"},
-        {"data/providers/providers.cpp", "presentation/board/reading_line_state.h"},
-        {"data/providers/providers.cpp", "presentation/navigation/app_router.h"},
-        {"data/providers/providers.cpp", "presentation/widgets/app_icons.h"},
-        {"data/providers/providers.cpp", "presentation/widgets/language_switch.h"},
-        {"data/providers/providers.cpp", "presentation/widgets/pixabay_image.h"},
-        {"data/providers/providers.cpp", "presentation/widgets/tile_picture_cache.h"},
-        {"data/services/board_pdf_layout.cpp", "presentation/widgets/tile_label.h"},
-        {"data/services/board_pdf_service.cpp", "presentation/widgets/tile_label.h"},
-        {"domain/repositories/board_repository.h", "data/repositories/watch_entities.h"},
-        {"domain/repositories/tile_repository.h", "data/repositories/watch_entities.h"},
-        {"domain/repositories/user_settings_repository.h", "data/database/watched_query.h"},
-    };
+    // Upward includes the tree is allowed to keep: none. An entry that no longer matches fails the test.
+    const QList<QPair<QString, QString>> knownViolations_ = {};
 
     // Writes `files` below `base`.
     static void plant(const QString& base, const Files& files) {

@@ -86,9 +86,9 @@ class TestWatched : public QObject {
                 .watched();
         }
         WatchedQuery<std::vector<NameRow>> rows(db_.get(), {"boards"}, &liveRows);
-        return watchConverted<QStringList>(rows, [](const std::vector<NameRow>& rows) {
+        return watchConverted<QStringList>(rows, [](const std::vector<NameRow>& current) {
             QStringList names;
-            for (const NameRow& row : rows) {
+            for (const NameRow& row : current) {
                 if (row.name == kUnreadable) throw std::runtime_error("unreadable board");
                 names << row.name;
             }
