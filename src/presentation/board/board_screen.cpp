@@ -96,7 +96,7 @@ bool hasText(const std::optional<QString>& value) { return value && !value->isEm
 }  // namespace
 
 BoardScreen::BoardScreen(BoardScreenServices services, BoardScreenRoute route, QWidget* parent)
-    : QWidget(parent), s_(std::move(services)), route_(std::move(route)), watches_(s_.boardWatches) {
+    : QWidget(parent), s_(std::move(services)), route_(std::move(route)) {
     setObjectName(QStringLiteral("boardScreen"));
     enteredAt_ = s_.clock.now();
 
@@ -105,7 +105,7 @@ BoardScreen::BoardScreen(BoardScreenServices services, BoardScreenRoute route, Q
         .screen = *this,
         .boardId = route_.boardId,
         .inspect = route_.inspect,
-        .boards = watches_,
+        .boards = s_.boardWatches,
         .readingLine = s_.readingLine,
         .backStack = s_.backStack,
         .pendingReturn = s_.pendingReturn,
@@ -134,8 +134,8 @@ BoardScreen::BoardScreen(BoardScreenServices services, BoardScreenRoute route, Q
     // Speech is ready before the first tap.
     s_.tts.warmUp();
 
-    board_ = &watches_.board(route_.boardId);
-    tiles_ = &watches_.tiles(route_.boardId);
+    board_ = &s_.boardWatches.board(route_.boardId);
+    tiles_ = &s_.boardWatches.tiles(route_.boardId);
 
     buildViews();
 
@@ -494,7 +494,7 @@ void BoardScreen::updateBackground() {
         BoardPtr colorBoard;
         const QStringList& stack = s_.backStack.state();
         if (!stack.isEmpty() && stack.first() != route_.boardId) {
-            BoardWatch& watch = watches_.board(stack.first());
+            BoardWatch& watch = s_.boardWatches.board(stack.first());
             if (colorBoard_ != &watch) {
                 if (colorBoard_) disconnect(colorBoard_, nullptr, this, nullptr);
                 colorBoard_ = &watch;

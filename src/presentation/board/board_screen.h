@@ -102,7 +102,6 @@ private:
 
     BoardScreenServices s_;
     BoardScreenRoute route_;
-    BoardWatches& watches_;
     BoardWatch* board_ = nullptr;
     BoardTilesWatch* tiles_ = nullptr;
     QPointer<BoardWatch> colorBoard_;
