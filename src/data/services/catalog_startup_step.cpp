@@ -3,8 +3,8 @@
 #include <exception>
 
 #include "data/services/debug_log_service.h"
-#include "data/services/tovaka_id_repair.h"
-#include "data/services/word_table_seeder.h"
+#include "data/services/tovaka_id_backfill.h"
+#include "data/services/word_database_seeder.h"
 
 namespace tovaka {
 

@@ -6,7 +6,7 @@
 #include "data/database/app_database.h"
 #include "data/database/daos/word_entries_dao.h"
 #include "data/database/tables/word_entries_table.h"
-#include "data/services/word_table_seeder.h"
+#include "data/services/word_database_seeder.h"
 #include "platform/system_sqlite_library.h"
 #include "support/await_task.h"
 #include "support/fake_clock.h"
@@ -269,4 +269,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestWordTableSeeder)
-#include "test_word_table_seeder.moc"
+#include "test_word_database_seeder.moc"

@@ -3,7 +3,7 @@
 #include <set>
 
 #include "core/utils/spoken_text.h"
-#include "presentation/board/reading_line_state.h"
+#include "presentation/board/reading_line_notifier.h"
 #include "support/fake_clock.h"
 #include "support/fake_uuid_generator.h"
 
@@ -421,4 +421,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestReadingLineState)
-#include "test_reading_line_state.moc"
+#include "test_reading_line_notifier.moc"

@@ -4,7 +4,7 @@
 #include "core/util/tovaka_id_map.h"
 #include "data/database/tables/tiles_table.h"
 #include "data/services/debug_log_service.h"
-#include "data/services/tovaka_id_repair.h"
+#include "data/services/tovaka_id_backfill.h"
 #include "support/await_task.h"
 #include "support/board_fixture.h"
 #include "support/memory_asset_bundle.h"
@@ -238,4 +238,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestTovakaIdRepair)
-#include "test_tovaka_id_repair.moc"
+#include "test_tovaka_id_backfill.moc"

@@ -1,7 +1,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "data/providers/magnifier_provider.h"
+#include "data/providers/magnifier_notifier.h"
 #include "support/memory_preferences.h"
 
 using namespace tovaka;
@@ -69,4 +69,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestMagnifierProvider)
-#include "test_magnifier_provider.moc"
+#include "test_magnifier_notifier.moc"
