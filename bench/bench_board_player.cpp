@@ -16,7 +16,7 @@
 #include "domain/repositories/board_repository.h"
 #include "domain/repositories/tile_repository.h"
 #include "presentation/board/board_screen.h"
-#include "presentation/board/reading_line_state.h"
+#include "presentation/board/reading_line_notifier.h"
 #include "presentation/board/tile_grid.h"
 #include "presentation/navigation/app_router.h"
 #include "presentation/navigation/router_view.h"

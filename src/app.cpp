@@ -16,6 +16,7 @@
 #include "presentation/navigation/language_cover.h"
 #include "presentation/widgets/app_toast.h"
 #include "presentation/widgets/language_switch.h"
+#include "presentation/widgets/toast_host.h"
 
 namespace tovaka {
 

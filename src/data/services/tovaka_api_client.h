@@ -2,117 +2,61 @@
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
-#include <chrono>
-#include <functional>
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
 
 #include "data/services/api_exception.h"
+#include "data/services/api_transport.h"
 
 class QNetworkAccessManager;
 
 namespace tovaka {
-
-class TovakaApiClient;
-
-namespace detail {
-struct ApiRequest;
-struct ApiReply;
-}  // namespace detail
-
-// The access token the client sends. Filled by AuthService; the client itself writes it after a sign-in.
-struct TokenStore {
-    std::optional<QString> accessToken;  // nothing while signed out
-};
 
 struct MediaDownload {
     QByteArray bytes;
     QString contentType;
 };
 
-// Time limits of the client. Only tests change them.
-struct ApiClientLimits {
-    std::chrono::milliseconds request{15000};      // a whole JSON call; reply headers of uploads and streams
-    std::chrono::milliseconds login{20000};        // the sign-in call
-    std::chrono::milliseconds longRequest{90000};  // copies, board import, the full collection
-    // Between two lines of a streamed reply. AI generation can think for a while before its next event.
-    std::chrono::milliseconds streamIdle{90000};
-};
-
-enum class HttpMethod { Get, Post, Put, Delete };
-
-// A POST whose reply arrives as text lines (one JSON object per line from the AI endpoints).
-// Nothing is sent until the first next(). Dropping the stream, or cancel(), abandons the reply; a next()
-// that is waiting then ends with no line. Only one next() may wait at a time.
-class NdjsonStream {
-public:
-    NdjsonStream(NdjsonStream&&) noexcept = default;
-    NdjsonStream& operator=(NdjsonStream&&) noexcept;
-    ~NdjsonStream();
-
-    // The next non-empty line, without its line end; nothing when the reply ended or the stream was cancelled.
-    // Throws ApiException for an error status, OfflineException for transport failures and when the idle
-    // limit passes without a line, ReplyFormatException for text that is not UTF-8. After a failure the
-    // stream is over.
-    QCoro::Task<std::optional<QString>> next();
-    void cancel();
-
-    struct State;
-
-private:
-    friend class TovakaApiClient;
-    explicit NdjsonStream(std::shared_ptr<State> state);
-
-    std::shared_ptr<State> state_;
-};
-
-// The one client of the backend's JSON API under "<origin>/api". Adds the JSON and bearer headers, limits the
-// time of each call, refreshes the token once when a bearer call is answered 401 and repeats it once, and
-// turns transport failures into OfflineException and error replies into ApiException.
+// The one client of the backend's JSON API under "<origin>/api": one call per endpoint, each checking the shape
+// of its reply. The HTTP side (headers, time limits, the token refresh, the mapping of failures) is ApiTransport's.
 // Lives as long as the program; the network manager must outlive it. Never logs a token.
 class TovakaApiClient {
 public:
-    using Json = nlohmann::ordered_json;
-    using RefreshFunction = std::function<QCoro::Task<bool>()>;
-
-    struct SendOptions {
-        bool authed = true;
-        std::optional<Json> body = std::nullopt;  // sent with POST, PUT and DELETE
-        bool skipRefresh = false;
-        std::optional<std::chrono::milliseconds> timeout = std::nullopt;  // the client's request limit when none
-    };
+    using Json = ApiTransport::Json;
+    using RefreshFunction = ApiTransport::RefreshFunction;
+    using SendOptions = ApiTransport::SendOptions;
 
     // `origin` like "https://backend.example"; a trailing slash is ignored.
     TovakaApiClient(QNetworkAccessManager* network, QString origin, ApiClientLimits limits = {});
     TovakaApiClient(const TovakaApiClient&) = delete;
     TovakaApiClient& operator=(const TovakaApiClient&) = delete;
 
-    QString origin() const { return origin_; }
-    QString apiBase() const;  // "<origin>/api"
-    TokenStore& tokenStore() { return tokens_; }
-    const TokenStore& tokenStore() const { return tokens_; }
-    const ApiClientLimits& limits() const { return limits_; }
+    QString origin() const { return transport_.origin(); }
+    QString apiBase() const { return transport_.apiBase(); }  // "<origin>/api"
+    TokenStore& tokenStore() { return transport_.tokenStore(); }
+    const TokenStore& tokenStore() const { return transport_.tokenStore(); }
+    const ApiClientLimits& limits() const { return transport_.limits(); }
 
     // Set once by AuthService; none means no call is ever refreshed.
-    void setRefreshFunction(RefreshFunction refresh) { refresh_ = std::move(refresh); }
+    void setRefreshFunction(RefreshFunction refresh) { transport_.setRefreshFunction(std::move(refresh)); }
     // Runs the refresh function unless one is already running (then false at once, without waiting).
-    QCoro::Task<bool> tryRefresh();
-    bool isRefreshing() const { return refreshing_; }
+    QCoro::Task<bool> tryRefresh() { return transport_.tryRefresh(); }
+    bool isRefreshing() const { return transport_.isRefreshing(); }
 
     // Trimmed and lower-cased, as every e-mail typed by the user is sent.
     static QString normalizeEmail(const QString& email);
     // Percent-encodes a text as one URL path segment or query value (everything but A-Z a-z 0-9 - . _ ~).
-    static QString encodeComponent(const QString& text);
+    static QString encodeComponent(const QString& text) { return ApiTransport::encodeComponent(text); }
 
     // One JSON call to `path` (with its query, already encoded) below the API base. Gives the decoded reply:
     // null for an empty body, the text itself for a body that is not JSON.
-    QCoro::Task<Json> send(HttpMethod method, QString path, SendOptions options);
+    QCoro::Task<Json> send(HttpMethod method, QString path, SendOptions options) {
+        return transport_.send(method, std::move(path), std::move(options));
+    }
 
     // Account and session.
     QCoro::Task<QString> login(QString email, QString password);  // also stores the token
@@ -171,21 +115,10 @@ public:
     QCoro::Task<Json> adminCopyBoardsToSelf(QStringList sourceBoardIds);
 
     // The address of `path` below the API base; `path` must already be percent-encoded.
-    QUrl urlFor(const QString& path) const;
+    QUrl urlFor(const QString& path) const { return transport_.urlFor(path); }
 
 private:
-    friend struct NdjsonStream::State;
-
-    // Sends one request and waits for the complete reply; throws OfflineException on transport failures.
-    QCoro::Task<detail::ApiReply> perform(detail::ApiRequest request, std::chrono::milliseconds limit);
-    QList<QPair<QByteArray, QByteArray>> headers(bool authed) const;
-
-    QPointer<QNetworkAccessManager> network_;
-    TokenStore tokens_;
-    RefreshFunction refresh_;
-    bool refreshing_ = false;
-    QString origin_;
-    ApiClientLimits limits_;
+    ApiTransport transport_;
 };
 
 }  // namespace tovaka

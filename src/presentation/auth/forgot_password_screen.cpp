@@ -9,8 +9,12 @@
 #include "core/localization/app_localizations.h"
 #include "data/services/api_exception.h"
 #include "data/services/tovaka_api_client.h"
-#include "presentation/auth/auth_form_widgets.h"
+#include "presentation/auth/auth_message_view.h"
+#include "presentation/auth/auth_scaffold.h"
 #include "presentation/auth/auth_screen_context.h"
+#include "presentation/auth/email_field.h"
+#include "presentation/auth/inline_error_text.h"
+#include "presentation/auth/primary_button.h"
 #include "presentation/navigation/app_router.h"
 
 namespace tovaka {

@@ -11,7 +11,8 @@
 #include "data/providers/app_status_state.h"
 #include "data/services/debug_log_service.h"
 #include "platform/url_launcher.h"
-#include "presentation/auth/auth_form_widgets.h"
+#include "presentation/auth/auth_scaffold.h"
+#include "presentation/auth/primary_button.h"
 #include "presentation/widgets/app_toast.h"
 
 namespace tovaka {

@@ -13,7 +13,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_palette_context.h"
 #include "core/theme/app_theme.h"
-#include "presentation/board/dynamic_row_state.h"
+#include "presentation/board/dynamic_row_notifier.h"
 #include "presentation/widgets/word_tile.h"
 
 namespace tovaka {

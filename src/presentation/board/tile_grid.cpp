@@ -18,7 +18,7 @@
 #include "core/responsive/responsive.h"
 #include "core/theme/app_palette_context.h"
 #include "presentation/board/dynamic_row_band_view.h"
-#include "presentation/board/dynamic_row_state.h"
+#include "presentation/board/dynamic_row_notifier.h"
 #include "presentation/widgets/app_icons.h"
 #include "presentation/widgets/magnified_viewport.h"
 #include "presentation/widgets/word_tile.h"

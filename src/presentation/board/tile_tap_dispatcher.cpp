@@ -16,15 +16,15 @@
 #include "data/services/system_actions_service.h"
 #include "platform/audio_player.h"
 #include "platform/clock.h"
-#include "presentation/board/board_navigation_stack.h"
+#include "presentation/board/board_navigation_stack_notifier.h"
 #include "presentation/board/board_screen_actions.h"
 #include "presentation/board/board_watches.h"
-#include "presentation/board/dynamic_row_state.h"
+#include "presentation/board/dynamic_row_notifier.h"
 #include "presentation/board/game_effects_sink.h"
 #include "presentation/board/guided_mode_dialog.h"
 #include "presentation/board/pending_return_board.h"
+#include "presentation/board/reading_line_notifier.h"
 #include "presentation/board/reading_line_playback.h"
-#include "presentation/board/reading_line_state.h"
 
 namespace tovaka {
 

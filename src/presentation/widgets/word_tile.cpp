@@ -3,7 +3,6 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEasingCurve>
-#include <QGraphicsEffect>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,7 +10,6 @@
 #include <QTimer>
 #include <QVariantAnimation>
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "core/fonts/bundled_fonts.h"
@@ -24,6 +22,8 @@
 #include "core/utils/text_script.h"
 #include "core/utils/tile_label.h"
 #include "presentation/widgets/tile_image.h"
+#include "presentation/widgets/word_tile_contrast_effect.h"
+#include "presentation/widgets/word_tile_ring.h"
 
 namespace tovaka {
 
@@ -42,33 +42,6 @@ constexpr qreal gapCapFactor = 0.08;
 constexpr double wordOnlyFactor = 0.7;
 constexpr double minScale = 0.3;
 constexpr double maxScale = 3;
-
-constexpr qreal contrastOutline = 3;
-constexpr qreal contrastDiagonal = 2.12;
-constexpr double contrastAmount = 1.12;
-constexpr double contrastOffset = 15.3;
-// Saturation 1.12 with luminance weights 0.2126, 0.7152, 0.0722.
-constexpr std::array<std::array<double, 3>, 3> saturationRows{{
-    {1.094488, -0.085824, -0.008664},
-    {-0.025512, 1.034176, -0.008664},
-    {-0.025512, -0.085824, 1.111336},
-}};
-
-int channel(double value) { return int(std::clamp(value, 0.0, 255.0) + 0.5); }
-
-// Saturation then contrast on one unpremultiplied pixel; each filter clamps, nothing rounds in between.
-QRgb contrastPixel(QRgb pixel) {
-    const double r = qRed(pixel);
-    const double g = qGreen(pixel);
-    const double b = qBlue(pixel);
-    std::array<int, 3> out{};
-    for (size_t row = 0; row < 3; ++row) {
-        const double saturated = std::clamp(
-            saturationRows[row][0] * r + saturationRows[row][1] * g + saturationRows[row][2] * b, 0.0, 255.0);
-        out[row] = channel(saturated * contrastAmount - contrastOffset);
-    }
-    return qRgba(out[0], out[1], out[2], qAlpha(pixel));
-}
 
 qreal borderWidthFor(const TileEntity& tile, const WordTileStyle& style, bool folder) {
     if (style.highContrast) return folder ? 4 : 3.5;
@@ -127,126 +100,6 @@ QPainterPath cameraPath() {
     path.addEllipse(QPointF(12, 13), 3.8, 3.8);
     return path;
 }
-
-}  // namespace
-
-// The pressed ring: a sibling just outside the tile, so the tile itself never paints outside its cell.
-class WordTile::Ring : public QWidget {
-public:
-    static constexpr int outset = int(tile_painters::ringWidth);
-
-    explicit Ring(QWidget* parent) : QWidget(parent) {
-        setObjectName(QStringLiteral("word-tile-pressed-ring"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-        setFocusPolicy(Qt::NoFocus);
-    }
-
-    void set(TileShape shape, qreal radius, const QColor& color) {
-        shape_ = shape;
-        radius_ = radius;
-        color_ = color;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        const QRectF box = QRectF(rect()).adjusted(outset, outset, -outset, -outset);
-        switch (shape_) {
-            case TileShape::circle:
-                tile_painters::paintOuterCircleStroke(painter, box, color_);
-                break;
-            case TileShape::ellipse:
-                tile_painters::paintOuterOvalStroke(painter, box, color_);
-                break;
-            default:
-                tile_painters::paintOuterStroke(painter, box, color_, radius_);
-        }
-    }
-
-private:
-    TileShape shape_ = TileShape::rounded;
-    qreal radius_ = 0;
-    QColor color_;
-};
-
-// High contrast: a 3-px white outline of eight white copies, then the picture with more saturation and contrast.
-class WordTile::ContrastEffect : public QGraphicsEffect {
-public:
-    using QGraphicsEffect::QGraphicsEffect;
-
-    QRectF boundingRectFor(const QRectF& rect) const override {
-        return rect.adjusted(-contrastOutline, -contrastOutline, contrastOutline, contrastOutline);
-    }
-
-protected:
-    void draw(QPainter* painter) override {
-        QPoint offset;
-        const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
-        if (source.isNull()) return;
-        // The source pixmap is cached until the picture changes; so is its treated form.
-        if (source.cacheKey() != sourceKey_) {
-            sourceKey_ = source.cacheKey();
-            treat(source);
-        }
-        const qreal margin = margin_ / source.devicePixelRatio();
-        painter->drawImage(QPointF(offset) - QPointF(margin, margin), outline_);
-        painter->drawImage(QPointF(offset), picture_);
-    }
-
-    void sourceChanged(ChangeFlags flags) override {
-        QGraphicsEffect::sourceChanged(flags);
-        sourceKey_ = 0;
-    }
-
-private:
-    void treat(const QPixmap& source) {
-        const qreal dpr = source.devicePixelRatio();
-        picture_ = source.toImage().convertToFormat(QImage::Format_ARGB32);
-        for (int y = 0; y < picture_.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(picture_.scanLine(y));
-            for (int x = 0; x < picture_.width(); ++x) {
-                if (qAlpha(line[x]) != 0) line[x] = contrastPixel(line[x]);
-            }
-        }
-        picture_.setDevicePixelRatio(dpr);
-
-        // The eight white copies, composed once into one outline image with room for the shifts.
-        QImage white = source.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        {
-            QPainter whitener(&white);
-            whitener.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            whitener.fillRect(white.rect(), Qt::white);
-        }
-        margin_ = int(std::ceil(contrastOutline * dpr));
-        outline_ = QImage(white.size() + QSize(2 * margin_, 2 * margin_), QImage::Format_ARGB32_Premultiplied);
-        outline_.fill(Qt::transparent);
-        {
-            QPainter composer(&outline_);
-            composer.setRenderHint(QPainter::SmoothPixmapTransform);
-            static constexpr std::array<QPointF, 8> shifts{{
-                {contrastOutline, 0},
-                {-contrastOutline, 0},
-                {0, contrastOutline},
-                {0, -contrastOutline},
-                {contrastDiagonal, contrastDiagonal},
-                {contrastDiagonal, -contrastDiagonal},
-                {-contrastDiagonal, contrastDiagonal},
-                {-contrastDiagonal, -contrastDiagonal},
-            }};
-            for (const QPointF& shift : shifts) composer.drawImage(QPointF(margin_, margin_) + shift * dpr, white);
-        }
-        outline_.setDevicePixelRatio(dpr);
-    }
-
-    qint64 sourceKey_ = 0;
-    QImage picture_;
-    QImage outline_;
-    int margin_ = 0;
-};
-
-namespace {
 
 class WordTileAccessible : public QAccessibleWidget {
 public:
@@ -365,7 +218,9 @@ QColor WordTile::shadeOf(const QColor& color) {
     return QColor::fromHslF(hue < 0 ? 0 : hue, s, l, hsl.alphaF()).toRgb();
 }
 
-QColor WordTile::contrastPictureColor(const QColor& color) { return QColor::fromRgba(contrastPixel(color.rgba())); }
+QColor WordTile::contrastPictureColor(const QColor& color) {
+    return QColor::fromRgba(WordTileContrastEffect::contrastPixel(color.rgba()));
+}
 
 WordTileLook WordTile::lookFor(const TileEntity& tile, const WordTileStyle& style) {
     WordTileLook look;
@@ -507,9 +362,9 @@ void WordTile::rebuildPicture() {
         if (picture) picture->show();
     }
     if (picture_) {
-        auto* effect = dynamic_cast<ContrastEffect*>(picture_->graphicsEffect());
+        auto* effect = dynamic_cast<WordTileContrastEffect*>(picture_->graphicsEffect());
         if (style_->highContrast && !effect)
-            picture_->setGraphicsEffect(new ContrastEffect(picture_));
+            picture_->setGraphicsEffect(new WordTileContrastEffect(picture_));
         else if (!style_->highContrast && effect)
             picture_->setGraphicsEffect(nullptr);
     }
@@ -621,8 +476,8 @@ void WordTile::relayout() {
     const QRect viewportGeometry = viewport.toAlignedRect();
     viewport_->setGeometry(viewportGeometry);
     if (picture_) {
-        const QRectF box = scaledRect(imageScaleBox()).translated(-QPointF(viewportGeometry.topLeft()));
-        picture_->setGeometry(box.toRect());
+        const QRectF pictureBox = scaledRect(imageScaleBox()).translated(-QPointF(viewportGeometry.topLeft()));
+        picture_->setGeometry(pictureBox.toRect());
     }
     if (look_.shape == TileShape::circle || look_.shape == TileShape::ellipse) {
         // Children do not take the painter's clip: keep the picture inside the oval's border.
@@ -818,10 +673,11 @@ void WordTile::updateRing() {
         if (ring_) ring_->hide();
         return;
     }
-    if (!ring_) ring_ = new Ring(parentWidget());
+    if (!ring_) ring_ = new WordTileRing(parentWidget());
     const AppPalette& palette = style_->highContrast ? AppPalette::highContrast() : AppPalette::light();
     ring_->set(look_.shape, look_.radius, palette.highlight);
-    ring_->setGeometry(geometry().adjusted(-Ring::outset, -Ring::outset, Ring::outset, Ring::outset));
+    ring_->setGeometry(
+        geometry().adjusted(-WordTileRing::outset, -WordTileRing::outset, WordTileRing::outset, WordTileRing::outset));
     ring_->raise();
     ring_->show();
 }

@@ -27,6 +27,7 @@ namespace tovaka {
 class CategoryColors;
 class NeutralTextLanguage;
 class WordTile;
+class WordTileRing;
 
 // What every tile of one grid (or preview) shares. A host builds one, hands the same pointer to all its tiles and
 // builds a new one (and calls setStyle) when any value changes.
@@ -170,9 +171,6 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    class Ring;
-    class ContrastEffect;
-
     void rebuild();
     void rebuildLabel();
     void rebuildPicture();
@@ -207,7 +205,7 @@ private:
 
     QPointer<QWidget> viewport_;
     QPointer<QWidget> picture_;
-    QPointer<Ring> ring_;
+    QPointer<WordTileRing> ring_;
 
     bool pressed_ = false;  // the ring flag
     bool pointerDown_ = false;

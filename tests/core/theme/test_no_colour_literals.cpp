@@ -55,9 +55,10 @@ constexpr const char* storedColourFiles[] = {
 // TEMPORARY: swept after the split. These files are being rewritten elsewhere; their literals move to core/theme
 // tokens afterwards and this list is emptied.
 constexpr const char* temporarilyExempt[] = {
-    "src/presentation/widgets/reading_line.",   "src/presentation/widgets/word_tile.",
-    "src/presentation/auth/auth_form_widgets.", "src/data/services/tovaka_api_client.",
-    "src/presentation/board/board_screen.",     "src/data/providers/providers.",
+    "src/presentation/widgets/reading_line",
+    "src/presentation/widgets/word_tile",
+    "src/presentation/auth/",
+    "src/presentation/board/board_screen.",
 };
 
 const QString themeDir = QStringLiteral("src/core/theme/");

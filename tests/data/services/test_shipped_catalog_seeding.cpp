@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "data/database/app_database.h"
-#include "data/services/word_table_seeder.h"
+#include "data/services/word_database_seeder.h"
 #include "platform/file_asset_bundle.h"
 #include "platform/ini_preferences.h"
 #include "platform/system_sqlite_library.h"

@@ -6,7 +6,16 @@
 #include <QtTest>
 
 #include "core/localization/app_localizations.h"
-#include "presentation/auth/auth_form_widgets.h"
+#include "presentation/auth/auth_choice_button.h"
+#include "presentation/auth/auth_language_picker.h"
+#include "presentation/auth/auth_scaffold.h"
+#include "presentation/auth/auth_tab.h"
+#include "presentation/auth/auth_tab_bar.h"
+#include "presentation/auth/auth_text_field.h"
+#include "presentation/auth/email_field.h"
+#include "presentation/auth/inline_error_text.h"
+#include "presentation/auth/password_field.h"
+#include "presentation/auth/primary_button.h"
 #include "presentation/widgets/back_intercept.h"
 #include "support/auth_screen_fixture.h"
 #include "support/await_task.h"

@@ -2,7 +2,7 @@
 #include <QtTest>
 
 #include "presentation/auth/dashboard_launcher.h"
-#include "presentation/widgets/app_toast.h"
+#include "presentation/widgets/toast_host.h"
 #include "support/auth_screen_fixture.h"
 #include "support/await_task.h"
 

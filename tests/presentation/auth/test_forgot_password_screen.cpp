@@ -3,8 +3,11 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "presentation/auth/auth_form_widgets.h"
+#include "presentation/auth/auth_scaffold.h"
+#include "presentation/auth/email_field.h"
 #include "presentation/auth/forgot_password_screen.h"
+#include "presentation/auth/inline_error_text.h"
+#include "presentation/auth/primary_button.h"
 #include "support/auth_screen_fixture.h"
 
 using namespace tovaka;

@@ -3,8 +3,13 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "presentation/auth/auth_form_widgets.h"
+#include "presentation/auth/auth_scaffold.h"
+#include "presentation/auth/auth_tab.h"
+#include "presentation/auth/email_field.h"
+#include "presentation/auth/inline_error_text.h"
 #include "presentation/auth/login_screen.h"
+#include "presentation/auth/password_field.h"
+#include "presentation/auth/primary_button.h"
 #include "presentation/auth/register_screen.h"
 #include "presentation/widgets/back_intercept.h"
 #include "support/auth_screen_fixture.h"

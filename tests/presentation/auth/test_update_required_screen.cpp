@@ -4,10 +4,11 @@
 #include <stdexcept>
 
 #include "data/providers/app_status_state.h"
-#include "presentation/auth/auth_form_widgets.h"
+#include "presentation/auth/auth_scaffold.h"
+#include "presentation/auth/primary_button.h"
 #include "presentation/auth/update_required_screen.h"
-#include "presentation/widgets/app_toast.h"
 #include "presentation/widgets/back_intercept.h"
+#include "presentation/widgets/toast_host.h"
 #include "support/auth_screen_fixture.h"
 
 using namespace tovaka;

@@ -5,7 +5,7 @@
 #include "core/localization/app_localizations.h"
 #include "core/theme/category_colors.h"
 #include "presentation/board/dynamic_row_band_view.h"
-#include "presentation/board/dynamic_row_state.h"
+#include "presentation/board/dynamic_row_notifier.h"
 #include "presentation/widgets/word_tile.h"
 
 using namespace tovaka;

@@ -3,7 +3,7 @@
 
 #include "core/theme/category_colors.h"
 #include "presentation/board/dynamic_row_band_view.h"
-#include "presentation/board/dynamic_row_state.h"
+#include "presentation/board/dynamic_row_notifier.h"
 #include "presentation/board/tile_grid.h"
 #include "presentation/widgets/magnified_viewport.h"
 #include "presentation/widgets/word_tile.h"

@@ -5,6 +5,7 @@
 #include "core/theme/app_palette.h"
 #include "core/theme/app_theme.h"
 #include "presentation/widgets/app_toast.h"
+#include "presentation/widgets/toast_host.h"
 
 using namespace tovaka;
 using namespace std::chrono_literals;

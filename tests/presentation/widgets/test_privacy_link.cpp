@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 #include "data/services/debug_log_service.h"
-#include "presentation/widgets/app_toast.h"
 #include "presentation/widgets/privacy_link.h"
+#include "presentation/widgets/toast_host.h"
 #include "support/await_task.h"
 #include "support/fake_url_launcher.h"
 

@@ -6,7 +6,7 @@
 #include "data/database/app_database.h"
 #include "data/database/daos/word_entries_dao.h"
 #include "data/database/tables/word_entries_table.h"
-#include "data/services/word_table_seeder.h"
+#include "data/services/word_database_seeder.h"
 #include "platform/system_sqlite_library.h"
 #include "support/await_task.h"
 #include "support/fake_clock.h"
@@ -78,7 +78,7 @@ QStringList idsOf(const std::vector<Row>& rows) {
 
 }  // namespace
 
-class TestWordTableSeeder : public QObject {
+class TestWordDatabaseSeeder : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -268,5 +268,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWordTableSeeder)
-#include "test_word_table_seeder.moc"
+QTEST_GUILESS_MAIN(TestWordDatabaseSeeder)
+#include "test_word_database_seeder.moc"

@@ -1,4 +1,4 @@
-#include "presentation/board/reading_line_state.h"
+#include "presentation/board/reading_line_notifier.h"
 
 #include <QHash>
 

@@ -3,7 +3,7 @@
 #include <set>
 
 #include "core/utils/spoken_text.h"
-#include "presentation/board/reading_line_state.h"
+#include "presentation/board/reading_line_notifier.h"
 #include "support/fake_clock.h"
 #include "support/fake_uuid_generator.h"
 
@@ -64,7 +64,7 @@ struct Rig {
 
 }  // namespace
 
-class TestReadingLineState : public QObject {
+class TestReadingLineNotifier : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -420,5 +420,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestReadingLineState)
-#include "test_reading_line_state.moc"
+QTEST_GUILESS_MAIN(TestReadingLineNotifier)
+#include "test_reading_line_notifier.moc"

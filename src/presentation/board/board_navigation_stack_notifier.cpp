@@ -1,4 +1,4 @@
-#include "presentation/board/board_navigation_stack.h"
+#include "presentation/board/board_navigation_stack_notifier.h"
 
 namespace tovaka {
 

@@ -1,7 +1,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "presentation/board/dynamic_row_state.h"
+#include "presentation/board/dynamic_row_notifier.h"
 
 using namespace tovaka;
 
@@ -240,4 +240,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestDynamicRowState)
-#include "test_dynamic_row_state.moc"
+#include "test_dynamic_row_notifier.moc"

@@ -1,4 +1,4 @@
-#include "data/providers/magnifier_provider.h"
+#include "data/providers/magnifier_notifier.h"
 
 #include "platform/preferences.h"
 

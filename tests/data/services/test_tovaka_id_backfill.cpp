@@ -4,7 +4,7 @@
 #include "data/database/tables/tiles_table.h"
 #include "data/repositories/tovaka_id_map.h"
 #include "data/services/debug_log_service.h"
-#include "data/services/tovaka_id_repair.h"
+#include "data/services/tovaka_id_backfill.h"
 #include "support/await_task.h"
 #include "support/board_fixture.h"
 #include "support/memory_asset_bundle.h"
@@ -78,7 +78,7 @@ struct Fixture {
 
 }  // namespace
 
-class TestTovakaIdRepair : public QObject {
+class TestTovakaIdBackfill : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -237,5 +237,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTovakaIdRepair)
-#include "test_tovaka_id_repair.moc"
+QTEST_GUILESS_MAIN(TestTovakaIdBackfill)
+#include "test_tovaka_id_backfill.moc"

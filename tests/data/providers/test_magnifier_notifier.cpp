@@ -1,7 +1,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "data/providers/magnifier_provider.h"
+#include "data/providers/magnifier_notifier.h"
 #include "support/memory_preferences.h"
 
 using namespace tovaka;
@@ -10,7 +10,7 @@ namespace {
 const QString kKey = QStringLiteral("magnifier_enabled");
 }
 
-class TestMagnifierProvider : public QObject {
+class TestMagnifierNotifier : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -68,5 +68,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMagnifierProvider)
-#include "test_magnifier_provider.moc"
+QTEST_GUILESS_MAIN(TestMagnifierNotifier)
+#include "test_magnifier_notifier.moc"

@@ -1,4 +1,4 @@
-#include "data/services/word_table_seeder.h"
+#include "data/services/word_database_seeder.h"
 
 #include <QStringList>
 #include <string>

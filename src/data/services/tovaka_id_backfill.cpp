@@ -1,4 +1,4 @@
-#include "data/services/tovaka_id_repair.h"
+#include "data/services/tovaka_id_backfill.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,7 +1,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "presentation/board/board_navigation_stack.h"
+#include "presentation/board/board_navigation_stack_notifier.h"
 #include "presentation/board/pending_return_board.h"
 
 using namespace tovaka;
@@ -115,4 +115,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestBoardNavigationStack)
-#include "test_board_navigation_stack.moc"
+#include "test_board_navigation_stack_notifier.moc"

@@ -1,0 +1,87 @@
+#include "presentation/auth/auth_text_field.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "core/localization/app_localizations.h"
+#include "core/theme/app_palette_context.h"
+#include "presentation/auth/auth_form_style.h"
+
+namespace tovaka {
+
+using auth_form_style::colorSheet;
+
+namespace {
+
+void repolish(QWidget* widget) {
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
+
+}  // namespace
+
+AuthTextField::AuthTextField(Validator validator, QWidget* parent)
+    : QWidget(parent),
+      validator_(std::move(validator)),
+      label_(new QLabel(this)),
+      input_(new QLineEdit(this)),
+      error_(new QLabel(this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    label_->setObjectName(QStringLiteral("authFieldLabel"));
+    label_->setTextFormat(Qt::PlainText);
+    input_->setObjectName(QStringLiteral("authFieldInput"));
+    // Addresses and passwords read left to right whatever the interface language.
+    input_->setLayoutDirection(Qt::LeftToRight);
+    label_->setBuddy(input_);
+    error_->setObjectName(QStringLiteral("authFieldError"));
+    error_->setTextFormat(Qt::PlainText);
+    error_->setWordWrap(true);
+    error_->hide();
+    layout->addWidget(label_);
+    layout->addWidget(input_);
+    layout->addWidget(error_);
+}
+
+QString AuthTextField::text() const { return input_->text(); }
+
+void AuthTextField::setText(const QString& text) { input_->setText(text); }
+
+bool AuthTextField::validate() {
+    const bool valid = !validator_(AppLocalizations::of(this), input_->text());
+    validatedText_ = valid ? std::nullopt : std::optional<QString>(input_->text());
+    showError();
+    return valid;
+}
+
+std::optional<QString> AuthTextField::errorText() const {
+    if (!validatedText_) return std::nullopt;
+    return validator_(AppLocalizations::of(this), *validatedText_);
+}
+
+void AuthTextField::showError() {
+    const std::optional<QString> message = errorText();
+    error_->setText(message.value_or(QString()));
+    error_->setStyleSheet(colorSheet("QLabel", AppPaletteContext::colors(this).error));
+    error_->setVisible(message.has_value());
+    input_->setProperty("error", message.has_value());
+    repolish(input_);
+}
+
+void AuthTextField::retranslate() {
+    const AppLocalizations& l10n = AppLocalizations::of(this);
+    label_->setText(labelText(l10n));
+    input_->setAccessibleName(labelText(l10n));
+    showError();
+}
+
+void AuthTextField::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LocaleChange || event->type() == QEvent::PaletteChange) retranslate();
+    QWidget::changeEvent(event);
+}
+
+}  // namespace tovaka

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QLabel>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QLineEdit;
+
+namespace tovaka {
+
+class AppLocalizations;
+
+// A labelled one-line input with a validator. The error under it shows from validate() until the next
+// validate(), and follows a change of the UI language. The text is always laid out left to right.
+class AuthTextField : public QWidget {
+    Q_OBJECT
+public:
+    using Validator = std::function<std::optional<QString>(const AppLocalizations&, const QString&)>;
+
+    QLineEdit* input() const { return input_; }
+    QString text() const;
+    void setText(const QString& text);
+
+    // Runs the validator on the current text and shows its message; true when valid.
+    bool validate();
+    // The message shown under the field, if any.
+    std::optional<QString> errorText() const;
+
+protected:
+    AuthTextField(Validator validator, QWidget* parent);
+    void changeEvent(QEvent* event) override;
+    virtual QString labelText(const AppLocalizations& l10n) const = 0;
+    void retranslate();
+
+private:
+    void showError();
+
+    Validator validator_;
+    QLabel* label_;
+    QLineEdit* input_;
+    QLabel* error_;
+    std::optional<QString> validatedText_;  // set while a validation failure is shown
+};
+
+}  // namespace tovaka

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QColor>
+#include <QEasingCurve>
+#include <QPointF>
+
+namespace tovaka {
+
+// What the reading line's parts share: the colours of chips and marks, and the curves their motions use.
+namespace reading_line_style {
+
+constexpr QRgb chipGreen = 0xFF7CB67C;
+constexpr QRgb darkInk = 0xFF2D3436;
+
+constexpr double spaceBarHeight = 44;
+
+inline QColor withAlpha(QColor color, int alpha) {
+    color.setAlpha(alpha);
+    return color;
+}
+
+inline QEasingCurve cubicBezier(qreal x1, qreal y1, qreal x2, qreal y2) {
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(x1, y1), QPointF(x2, y2), QPointF(1, 1));
+    return curve;
+}
+
+}  // namespace reading_line_style
+
+}  // namespace tovaka
