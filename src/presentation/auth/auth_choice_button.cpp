@@ -48,12 +48,12 @@ void AuthChoiceButton::paintEvent(QPaintEvent*) {
         painter.drawRoundedRect(box, kChoiceRadius, kChoiceRadius);
     } else if (idle_ == Idle::framed) {
         painter.setPen(QPen(QColor::fromRgba(auth_colors::kFrame), 1));
-        painter.setBrush(Qt::white);
+        painter.setBrush(QColor::fromRgba(auth_colors::kCard));
         painter.drawRoundedRect(box, kChoiceRadius, kChoiceRadius);
     }
     if (isDown() && !current) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 16));
+        painter.setBrush(QColor::fromRgba(account_screen_colors::pressedTint));
         painter.drawRoundedRect(box, kChoiceRadius, kChoiceRadius);
     }
     if (hasFocus()) {
@@ -62,7 +62,7 @@ void AuthChoiceButton::paintEvent(QPaintEvent*) {
         painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), kChoiceRadius, kChoiceRadius);
     }
     painter.setFont(controlFont(16, current ? QFont::Bold : QFont::Medium));
-    painter.setPen(current ? QColor(Qt::white) : QColor::fromRgba(auth_colors::kSecondaryText));
+    painter.setPen(QColor::fromRgba(current ? auth_colors::kOnBrand : auth_colors::kSecondaryText));
     const QRect textBox = rect().adjusted(kChoicePaddingX, 0, -kChoicePaddingX, 0);
     painter.drawText(textBox, Qt::AlignCenter | Qt::TextSingleLine,
                      painter.fontMetrics().elidedText(text(), Qt::ElideRight, textBox.width()));

@@ -52,7 +52,7 @@ protected:
             return;
         }
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 20));
+        painter.setBrush(QColor::fromRgba(account_screen_colors::cardShadow));
         painter.drawRoundedRect(box.translated(0, 1), 16, 16);
         painter.setBrush(colors.card);
         painter.drawRoundedRect(box, 16, 16);

@@ -65,10 +65,10 @@ void PrimaryButton::paintEvent(QPaintEvent*) {
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     // Busy keeps the brand fill so that the white ring stays visible; a button with nothing to do is grey.
     QColor fill = QColor::fromRgba(auth_colors::kBrand);
-    QColor ink = Qt::white;
+    QColor ink = QColor::fromRgba(auth_colors::kOnBrand);
     if (!pressable_) {
-        fill = QColor(0, 0, 0, 31);
-        ink = QColor(0, 0, 0, 97);
+        fill = QColor::fromRgba(account_screen_colors::disabledFill);
+        ink = QColor::fromRgba(account_screen_colors::disabledInk);
     } else if (isDown()) {
         fill = fill.darker(112);
     }
@@ -83,7 +83,7 @@ void PrimaryButton::paintEvent(QPaintEvent*) {
     if (busy_) {
         const QRectF ring(width() / 2.0 - kRingSize / 2.0 + 1, height() / 2.0 - kRingSize / 2.0 + 1, kRingSize - 2,
                           kRingSize - 2);
-        painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
+        painter.setPen(QPen(QColor::fromRgba(auth_colors::kOnBrand), 2, Qt::SolidLine, Qt::RoundCap));
         painter.setBrush(Qt::NoBrush);
         const int start = -static_cast<int>(spin_->currentValue().toDouble() * 16);
         painter.drawArc(ring, start, 270 * 16);

@@ -19,6 +19,7 @@
 #include "core/localization/app_localizations.h"
 #include "core/responsive/responsive.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/app_palette.h"
 #include "core/theme/app_palette_context.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/category_colors.h"
@@ -164,7 +165,7 @@ BoardScreen::BoardScreen(BoardScreenServices services, BoardScreenRoute route, Q
     new BackIntercept(this, &s_.guidedMode, closeApplication, [this] { navigateBack(); });
 
     fade_ = new EntryFade(
-        this, [this] { return background_.isValid() ? background_ : QColor(Qt::white); },
+        this, [this] { return background_.isValid() ? background_ : AppPalette::light().surface; },
         [this] { return entryValue_; });
     entry_ = new QVariantAnimation(this);
     entry_->setDuration(250);
@@ -255,7 +256,7 @@ void BoardScreen::buildStateViews() {
         deletedHint_->setWordWrap(true);
         deletedBack_ = new QPushButton(deletedView_);
         deletedBack_->setObjectName(QStringLiteral("boardDeletedBack"));
-        deletedBack_->setIcon(s_.icons.icon(QStringLiteral("arrow_back"), Qt::white));
+        deletedBack_->setIcon(s_.icons.icon(QStringLiteral("arrow_back"), AppPalette::light().onPrimary));
         deletedBack_->setIconSize(QSize(28, 28));
         connect(deletedBack_, &QPushButton::clicked, this, [this] { navigateBack(); });
         layout->addWidget(deletedTitle_);
@@ -377,11 +378,11 @@ void BoardScreen::buildViewOnlyChip() {
     row->setContentsMargins(12, 4, 12, 4);
     row->setSpacing(4);
     auto* eye = new QLabel(viewOnlyChip_);
-    eye->setPixmap(s_.icons.pixmap(QStringLiteral("visibility"), QColor::fromRgba(0xFF636E72), 18));
+    eye->setPixmap(s_.icons.pixmap(QStringLiteral("visibility"), AppPalette::light().textSecondary, 18));
     viewOnlyLabel_ = new QLabel(viewOnlyChip_);
     copyButton_ = new QToolButton(viewOnlyChip_);
     copyButton_->setObjectName(QStringLiteral("copyToMyBoards"));
-    copyButton_->setIcon(s_.icons.icon(QStringLiteral("content_copy"), QColor::fromRgba(0xFF7CB67C)));
+    copyButton_->setIcon(s_.icons.icon(QStringLiteral("content_copy"), AppPalette::light().primary));
     copyButton_->setAutoRaise(true);
     connect(copyButton_, &QToolButton::clicked, this, &BoardScreen::copyToSelf);
     row->addWidget(eye);
@@ -489,7 +490,7 @@ std::shared_ptr<const WordTileStyle> BoardScreen::makeTileStyle() const {
 void BoardScreen::updateBackground() {
     QColor color;
     if (s_.userSettings.highContrastMode()) {
-        color = Qt::black;
+        color = AppPalette::highContrast().background;
     } else {
         BoardPtr colorBoard;
         const QStringList& stack = s_.backStack.state();
@@ -504,7 +505,8 @@ void BoardScreen::updateBackground() {
             if (colorBoard && !colorBoard->keepBackgroundOnNavigation) colorBoard.reset();
         }
         if (!colorBoard) colorBoard = board_->board();
-        color = colorBoard ? colorFromHex(colorBoard->backgroundColor, Qt::white) : QColor(Qt::white);
+        const QColor plain = AppPalette::light().surface;
+        color = colorBoard ? colorFromHex(colorBoard->backgroundColor, plain) : plain;
     }
     if (color == background_) return;
     background_ = color;
@@ -620,7 +622,7 @@ void BoardScreen::resizeEvent(QResizeEvent* event) {
 
 void BoardScreen::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), background_.isValid() ? background_ : QColor(Qt::white));
+    p.fillRect(rect(), background_.isValid() ? background_ : AppPalette::light().surface);
 }
 
 QString BoardScreen::homeTarget() const {

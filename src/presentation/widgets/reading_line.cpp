@@ -9,8 +9,10 @@
 
 #include "core/localization/app_localizations.h"
 #include "core/responsive/responsive.h"
+#include "core/theme/app_palette.h"
 #include "core/theme/app_palette_context.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/color_math.h"
 #include "presentation/widgets/app_icons.h"
 #include "presentation/widgets/reading_line_chip.h"
 #include "presentation/widgets/reading_line_chip_row.h"
@@ -23,8 +25,6 @@ namespace tovaka {
 
 namespace {
 
-constexpr QRgb magnifierOnColor = 0xFF5A9A5A;
-
 constexpr double sideMargin = 12;
 constexpr double topMargin = 8;
 constexpr double bottomMargin = 8;
@@ -34,14 +34,6 @@ constexpr double rowGap = 4;
 constexpr double twoRowEditSpace = 48;
 constexpr double singleRowEditInset = 10;
 constexpr double twoRowEditInset = 8;
-
-double linearChannel(double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
-
-double relativeLuminance(const QColor& color) {
-    const QColor rgb = color.toRgb();
-    return 0.2126 * linearChannel(rgb.redF()) + 0.7152 * linearChannel(rgb.greenF()) +
-           0.0722 * linearChannel(rgb.blueF());
-}
 
 QColor lerpColor(const QColor& a, const QColor& b, double t) {
     const auto mix = [t](int x, int y) { return static_cast<int>(std::lround(x + (y - x) * t)); };
@@ -206,10 +198,11 @@ double ReadingLine::bottomInset() const {
 }
 
 QColor ReadingLine::barColorFor(const QColor& background, bool highContrastMode) {
-    if (highContrastMode) return Qt::black;
-    if (!background.isValid()) return Qt::white;
-    if (relativeLuminance(background) <= 0.4) return lerpColor(background, Qt::white, 0.08);
-    return lerpColor(background, Qt::black, 0.05);
+    if (highContrastMode) return AppPalette::highContrast().background;
+    if (!background.isValid()) return AppPalette::light().surface;
+    if (color_math::isDark(background, color_math::AtLimit::dark))
+        return lerpColor(background, QColor::fromRgba(color_math::white), 0.08);
+    return lerpColor(background, QColor::fromRgba(color_math::black), 0.05);
 }
 
 double ReadingLine::actionSizeFor(bool phone, double buttonScale) {
@@ -269,7 +262,7 @@ void ReadingLine::updateButtons() {
     magnifierButton_->setVisible(phone);
     magnifierButton_->setGlyph(config_.magnifierOn ? ReadingLineCircleButton::Glyph::zoomOut
                                                    : ReadingLineCircleButton::Glyph::zoomIn);
-    magnifierButton_->setColor(config_.magnifierOn ? QColor::fromRgba(magnifierOnColor) : colors.textPrimary);
+    magnifierButton_->setColor(config_.magnifierOn ? AppPalette::light().primaryDark : colors.textPrimary);
     magnifierButton_->setAccessibleName(texts.readingLineMagnifier());
 
     for (auto* button : {clearButton_, backspaceButton_, speakButton_, magnifierButton_})

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/theme/app_palette.h"
 #include "domain/entities/enums.h"
 #include "domain/repositories/tile_repository.h"
 
@@ -26,7 +27,7 @@ struct ReadingLineConfig {
     std::optional<int> selectedIndex;
     ReadingLineDisplayMode displayMode = ReadingLineDisplayMode::pictureAndWord;
     // The board screen's background (black in high contrast).
-    QColor backgroundColor = Qt::white;
+    QColor backgroundColor = AppPalette::light().surface;
     // The user's readingLineButtonScale.
     double buttonScale = 1;
     bool canGoBack = false;

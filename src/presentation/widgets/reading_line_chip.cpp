@@ -104,7 +104,7 @@ void ReadingLineChip::paintEvent(QPaintEvent*) {
     if (!selected_) border.setAlpha(options_.darkTheme ? 150 : 128);
     const double half = borderWidth / 2;
     painter.setPen(QPen(border, borderWidth));
-    painter.setBrush(Qt::white);
+    painter.setBrush(AppPalette::light().card);
     painter.drawRoundedRect(box.adjusted(half, half, -half, -half), chipRadius - half, chipRadius - half);
 
     if (!showsWord_) return;

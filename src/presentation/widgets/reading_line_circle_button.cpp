@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/theme/app_palette.h"
+#include "core/theme/color_math.h"
 #include "presentation/widgets/app_icons.h"
 #include "presentation/widgets/reading_line_style.h"
 
@@ -15,11 +17,6 @@ using reading_line_style::cubicBezier;
 using reading_line_style::withAlpha;
 
 namespace {
-
-constexpr QRgb homeFill = 0xFF5A9A5A;
-constexpr QRgb homeFillHighContrast = 0xFFFFEB3B;
-constexpr QRgb speakColor = 0xFF388E3C;
-constexpr QRgb speakColorHighContrast = 0xFF66BB6A;
 
 constexpr double pressedScale = 0.85;
 constexpr int pressAnimationMs = 100;
@@ -82,6 +79,7 @@ void ReadingLineCircleButton::paintEvent(QPaintEvent*) {
     painter.translate(-centre);
     const double size = width();
     const bool enabled = isEnabled();
+    const AppPalette& palette = highContrast_ ? AppPalette::highContrast() : AppPalette::light();
 
     QColor fill;
     QColor symbol;
@@ -90,10 +88,10 @@ void ReadingLineCircleButton::paintEvent(QPaintEvent*) {
     double symbolSize = 0;
     switch (kind_) {
         case Kind::filled:
-            fill = QColor::fromRgba(highContrast_ ? homeFillHighContrast : homeFill);
-            symbol = highContrast_ ? QColor(Qt::black) : QColor(Qt::white);
+            fill = palette.primaryDark;
+            symbol = palette.onPrimary;
             if (dark_) {
-                border = Qt::white;
+                border = QColor::fromRgba(color_math::white);
                 borderWidth = 2;
             }
             symbolSize = size * 40 / 78;
@@ -101,7 +99,7 @@ void ReadingLineCircleButton::paintEvent(QPaintEvent*) {
         case Kind::plain:
         case Kind::emphasised: {
             const bool emphasised = kind_ == Kind::emphasised;
-            fill = highContrast_ ? QColor(Qt::black) : QColor(Qt::white);
+            fill = palette.surface;
             symbol = enabled ? color_ : withAlpha(color_, highContrast_ ? 90 : 60);
             symbolSize = size * (emphasised ? 48 : 34) / 78;
             borderWidth = emphasised ? 3.5 : highContrast_ ? 2.5 : 2;
@@ -112,8 +110,8 @@ void ReadingLineCircleButton::paintEvent(QPaintEvent*) {
             break;
         }
         case Kind::speak: {
-            const QColor speak = QColor::fromRgba(highContrast_ ? speakColorHighContrast : speakColor);
-            fill = highContrast_ ? QColor(Qt::black) : QColor(Qt::white);
+            const QColor speak = palette.speakAction;
+            fill = palette.surface;
             symbol = enabled ? speak : withAlpha(speak, highContrast_ ? 90 : 60);
             symbolSize = size * 46 / 78;
             borderWidth = 4;

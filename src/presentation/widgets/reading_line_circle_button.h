@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "core/theme/color_math.h"
+
 namespace tovaka {
 
 class AppIcons;
@@ -55,7 +57,7 @@ private:
     Glyph glyph_ = Glyph::icon;
     QString iconName_;
     bool mirrored_ = false;
-    QColor color_ = Qt::black;
+    QColor color_ = QColor::fromRgba(color_math::black);
     bool highContrast_ = false;
     bool dark_ = false;
     std::function<void()> action_;

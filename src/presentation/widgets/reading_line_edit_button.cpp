@@ -67,7 +67,7 @@ void ReadingLineEditButton::paintEvent(QPaintEvent*) {
     const QColor border = highContrast_ ? ink_ : withAlpha(QColor::fromRgba(darkInk), 80);
 
     const QPainterPath shape = shapeFor(box, radius);
-    painter.fillPath(shape, highContrast_ ? QColor(Qt::black) : QColor(Qt::white));
+    painter.fillPath(shape, (highContrast_ ? AppPalette::highContrast() : AppPalette::light()).surface);
     if (progress_ > 0) {
         const QColor fill = withAlpha(locked_ ? primary_ : error_, highContrast_ ? 110 : 60);
         QRectF part;

@@ -4,13 +4,16 @@
 #include <QEasingCurve>
 #include <QPointF>
 
+#include "core/theme/app_palette.h"
+
 namespace tovaka {
 
 // What the reading line's parts share: the colours of chips and marks, and the curves their motions use.
 namespace reading_line_style {
 
-constexpr QRgb chipGreen = 0xFF7CB67C;
-constexpr QRgb darkInk = 0xFF2D3436;
+// Chips keep the light theme's green and ink whatever the board's background.
+constexpr QRgb chipGreen = AppPalette::lightValues.primary;
+constexpr QRgb darkInk = AppPalette::lightValues.textPrimary;
 
 constexpr double spaceBarHeight = 44;
 

@@ -16,6 +16,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_palette.h"
 #include "core/theme/category_colors.h"
+#include "core/theme/drop_shadow_colors.h"
 #include "core/theme/tile_color_resolver.h"
 #include "core/theme/tile_style_spec.h"
 #include "core/utils/neutral_text_language.h"
@@ -30,7 +31,6 @@ namespace tovaka {
 namespace {
 
 constexpr double gradientShade = 0.18;
-constexpr QRgb dropShadowColor = 0x1A000000;
 constexpr int pinAlpha = 100;
 constexpr qreal pinSize = 14;
 constexpr qreal pinMargin = 4;
@@ -550,7 +550,7 @@ void WordTile::paintRegular(QPainter& painter) {
         const qreal curve = std::min(look_.radius, box.height() / 2);
         painter.save();
         painter.setClipRect(QRectF(box.left(), box.bottom() - curve - 1, box.width(), curve + 2), Qt::IntersectClip);
-        painter.fillPath(outline_.translated(0, 1), QColor::fromRgba(dropShadowColor));
+        painter.fillPath(outline_.translated(0, 1), QColor::fromRgba(drop_shadow_colors::raised));
         painter.restore();
     }
 

@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 
+#include "core/theme/color_math.h"
+
 namespace tovaka {
 
 namespace {
@@ -77,7 +79,7 @@ void WordTileContrastEffect::treat(const QPixmap& source) {
     {
         QPainter whitener(&white);
         whitener.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        whitener.fillRect(white.rect(), Qt::white);
+        whitener.fillRect(white.rect(), QColor::fromRgba(color_math::white));
     }
     margin_ = int(std::ceil(contrastOutline * dpr));
     outline_ = QImage(white.size() + QSize(2 * margin_, 2 * margin_), QImage::Format_ARGB32_Premultiplied);

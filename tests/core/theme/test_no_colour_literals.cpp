@@ -52,15 +52,6 @@ constexpr const char* storedColourFiles[] = {
     "src/domain/entities/stored_colors.h",
 };
 
-// TEMPORARY: swept after the split. These files are being rewritten elsewhere; their literals move to core/theme
-// tokens afterwards and this list is emptied.
-constexpr const char* temporarilyExempt[] = {
-    "src/presentation/widgets/reading_line",
-    "src/presentation/widgets/word_tile",
-    "src/presentation/auth/",
-    "src/presentation/board/board_screen.",
-};
-
 const QString themeDir = QStringLiteral("src/core/theme/");
 const QString transparent = QStringLiteral("Qt::transparent");
 
@@ -99,8 +90,6 @@ bool isExempt(const QString& path) {
     if (path.startsWith(themeDir)) return true;
     for (const char* file : storedColourFiles)
         if (path == QLatin1String(file)) return true;
-    for (const char* prefix : temporarilyExempt)
-        if (path.startsWith(QLatin1String(prefix))) return true;
     return false;
 }
 
@@ -168,9 +157,7 @@ private Q_SLOTS:
         QTest::newRow("theme") << "src/core/theme/app_palette.h" << true;
         QTest::newRow("theme subdirectory") << "src/core/theme/more/colours.h" << true;
         QTest::newRow("stored colours") << "src/domain/entities/stored_colors.h" << true;
-        QTest::newRow("temporary header") << "src/presentation/widgets/word_tile.h" << true;
-        QTest::newRow("temporary source") << "src/presentation/board/board_screen.cpp" << true;
-        QTest::newRow("a file beside a temporary one") << "src/presentation/widgets/word_tile_style.h" << false;
+        QTest::newRow("a board screen source") << "src/presentation/board/board_screen.cpp" << false;
         QTest::newRow("another widget") << "src/presentation/widgets/empty_cell.cpp" << false;
         QTest::newRow("a theme lookalike") << "src/core/themes/colours.h" << false;
     }
