@@ -11,6 +11,7 @@
 #include "core/config/deployment_settings.h"
 #include "core/fonts/bundled_fonts.h"
 #include "core/util/app_data_folder.h"
+#include "core/util/log_categories.h"
 #include "data/services/analytics_client.h"
 #include "data/services/analytics_service.h"
 #include "data/services/media_storage_service.h"
@@ -94,9 +95,9 @@ void setUpAnalytics(AnalyticsClient& client, AnalyticsReadyFlag& ready, const De
         config.sessionReplayThrottleDelayMs = 1000;
         if (!client.setup(config)) throw std::runtime_error("no analytics project configured");
         ready.markReady();
-        qInfo().noquote() << "[PostHog] Setup OK; session replay off";
+        qCInfo(lcAnalytics).noquote() << "[PostHog] Setup OK; session replay off";
     } catch (const std::exception& e) {
-        qInfo().noquote() << "[PostHog] Setup failed (ad blocker?):" << e.what();
+        qCInfo(lcAnalytics).noquote() << "[PostHog] Setup failed (ad blocker?):" << e.what();
     }
 }
 
@@ -148,7 +149,8 @@ bool AppInstance::buildRoot(QString* error) {
         return false;
     }
     const QStringList missingFonts = loadBundledFonts(dataDir_ + QStringLiteral("/assets/fonts"));
-    if (!missingFonts.isEmpty()) qWarning().noquote() << "[Fonts] missing:" << missingFonts.join(QStringLiteral(", "));
+    if (!missingFonts.isEmpty())
+        qCWarning(lcUi).noquote() << "[Fonts] missing:" << missingFonts.join(QStringLiteral(", "));
 
     assets_ = std::make_unique<FileAssetBundle>(dataDir_);
     preferences_ = std::make_unique<IniPreferences>(IniPreferences::filePathIn(appDataFolder_));

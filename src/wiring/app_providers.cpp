@@ -34,6 +34,7 @@
 #include "data/services/authenticated_image_loader.h"
 #include "data/services/board_pdf_service.h"
 #include "data/services/board_translation_service.h"
+#include "data/services/debug_log_message_handler.h"
 #include "data/services/debug_log_service.h"
 #include "data/services/default_board_service.h"
 #include "data/services/desktop_native_channel.h"
@@ -88,6 +89,7 @@ QCoro::Task<bool> newBoardsLocalOnly(UserSettingsRepository* repository) {
 
 AppProviders::AppProviders(AppEnvironment environment) : env_(std::move(environment)) {
     debugLog_ = std::make_unique<DebugLogService>();
+    debugLogHandler_ = std::make_unique<DebugLogMessageHandler>(*debugLog_);
     analyticsReady_ = std::make_unique<AnalyticsReadyFlag>();
     if (env_.analyticsClient) {
         analyticsClient_ = env_.analyticsClient;

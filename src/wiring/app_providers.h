@@ -54,6 +54,7 @@ class CategoryColors;
 class Clock;
 class ConceptCatalogLoader;
 class Connectivity;
+class DebugLogMessageHandler;
 class DebugLogService;
 class DefaultBoardService;
 class DesktopNativeChannel;
@@ -194,6 +195,8 @@ private:
     LaterServices later_;
 
     std::unique_ptr<DebugLogService> debugLog_;
+    // Declared after the log: it stops feeding the log before the log goes.
+    std::unique_ptr<DebugLogMessageHandler> debugLogHandler_;
     std::unique_ptr<AnalyticsReadyFlag> analyticsReady_;
     std::unique_ptr<AnalyticsClient> ownAnalyticsClient_;
     AnalyticsClient* analyticsClient_ = nullptr;

@@ -211,7 +211,8 @@ QCoro::Task<QString> StartupSequence::run(std::shared_ptr<StartupSequence> self)
     StartupSequence& s = *self;
     BackgroundWork work(&s.startup_);
     s.log_.log(text("[Splash] Starting initialization"));
-    console(text("[Splash] Starting initialization..."));
+    // Already an entry: this console line must not become a second one.
+    qCInfo(lcDebugLog).noquote() << text("[Splash] Starting initialization...");
 
     bool firstLaunch = false;
     auto words = s.prepareWordTable(&firstLaunch);

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "core/util/log_categories.h"
 #include "data/database/app_database.h"
 #include "data/providers/app_status_state.h"
 #include "data/services/auth_service.h"
@@ -103,6 +104,25 @@ private slots:
         QCOMPARE(runSequence(again), QStringLiteral("/login"));
         QCOMPARE(h.analytics.count(QStringLiteral("app_first_launch")), 0);
         QVERIFY(awaitTask(again.boards().getBoardById(QStringLiteral("mine"))));
+    }
+
+    // The program's categorised console lines become debug log entries, each once; the log's own echo does not.
+    void consoleLinesReachTheDebugLogOnce() {
+        AppHarness h;
+        AppProviders& p = h.build();
+        QCOMPARE(runSequence(p), QStringLiteral("/login"));
+        QVERIFY(hasEntry(p.debugLog(), QStringLiteral("[Splash] Word seeding complete"), QStringLiteral("info")));
+        const auto entries = p.debugLog().entries();
+        const auto starts = std::count_if(entries.begin(), entries.end(), [](const DebugLogEntry& e) {
+            return e.message.startsWith(QLatin1String("[Splash] Starting initialization"));
+        });
+        QCOMPARE(starts, 1);
+
+        // Once the program is gone, its categories write to the console only.
+        h.teardown();
+        qCInfo(lcStartup) << "after teardown";
+        AppProviders& again = h.build();
+        QVERIFY(!hasEntry(again.debugLog(), QStringLiteral("after teardown"), QStringLiteral("info")));
     }
 
     void legacyTemplatesAreRemovedOnceAndOnlyTheRightOnes() {
