@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include "data/repositories/tovaka_id.h"
 #include "presentation/widgets/tile_placeholder_icon.h"
@@ -22,10 +23,21 @@ const QByteArray kSolidIcon =
 QCoro::Task<UserSettings> MemoryUserSettingsRepository::getSettings() { co_return UserSettings(current); }
 
 Watched<UserSettings> MemoryUserSettingsRepository::watchSettings() {
+    // The subscription owns its watcher; the repository only looks at it while it lives.
+    class Subscription : public WatchSubscription {
+    public:
+        explicit Subscription(std::shared_ptr<Watcher> watcher) : watcher_(std::move(watcher)) {}
+
+    private:
+        std::shared_ptr<Watcher> watcher_;
+    };
     return Watched<UserSettings>([this](Watched<UserSettings>::OnValue onValue, Watched<UserSettings>::OnError) {
-        watchers_.push_back(onValue);
-        onValue(current);
-        return std::make_unique<WatchSubscription>();
+        auto watcher = std::make_shared<Watcher>(std::move(onValue));
+        watchers_.push_back(watcher);
+        QTimer::singleShot(0, [this, weak = std::weak_ptr<Watcher>(watcher)] {
+            if (const auto live = weak.lock()) (*live)(current);
+        });
+        return std::make_unique<Subscription>(std::move(watcher));
     });
 }
 
@@ -36,7 +48,10 @@ QCoro::Task<> MemoryUserSettingsRepository::updateSettings(UserSettings settings
 
 void MemoryUserSettingsRepository::push(const UserSettings& settings) {
     current = settings;
-    for (const auto& watcher : watchers_) watcher(current);
+    std::erase_if(watchers_, [](const std::weak_ptr<Watcher>& w) { return w.expired(); });
+    const auto watchers = watchers_;  // a watcher may subscribe or unsubscribe others
+    for (const auto& weak : watchers)
+        if (const auto live = weak.lock()) (*live)(current);
 }
 
 TilePictureFixture::TilePictureFixture() {

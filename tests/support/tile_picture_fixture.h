@@ -29,7 +29,8 @@
 
 namespace tovaka::test {
 
-// A settings record held in memory; push() hands watchers a new one.
+// A settings record held in memory; push() hands watchers a new one. Like the real watch, a subscriber gets the
+// current record from the event loop, never from inside subscribe, and nothing once its subscription is gone.
 class MemoryUserSettingsRepository : public UserSettingsRepository {
 public:
     QCoro::Task<UserSettings> getSettings() override;
@@ -40,7 +41,8 @@ public:
     UserSettings current;
 
 private:
-    std::vector<Watched<UserSettings>::OnValue> watchers_;
+    using Watcher = Watched<UserSettings>::OnValue;
+    std::vector<std::weak_ptr<Watcher>> watchers_;
 };
 
 // Every service of the tile pictures over memory assets, a media root in a temporary folder and an in-process

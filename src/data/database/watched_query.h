@@ -94,6 +94,9 @@ private:
             return;
         }
         if (error) {
+            // Whatever comes next ends the error, even the value from before it: a watcher must hear of the
+            // recovery.
+            last_.reset();
             if (onError_) onError_(error);
             return;
         }

@@ -1,5 +1,7 @@
 #include "data/providers/all_boards_state.h"
 
+#include "core/util/describe_error.h"
+#include "core/util/log_categories.h"
 #include "data/database/database.h"
 
 namespace tovaka {
@@ -25,6 +27,8 @@ QCoro::Task<void> AllBoardsState::load(QPointer<AllBoardsState> self, quint64 ge
         emit self->changed();
     } catch (...) {
         // The list keeps its last value; the next change reads again.
+        qCWarning(lcBoard).noquote() << "[Boards] Reading all boards failed:"
+                                     << describeError(std::current_exception());
     }
 }
 

@@ -131,6 +131,7 @@ QCoro::Task<> TtsService::runStep(QPointer<TtsService> self, quint64 generation,
             }
         } catch (...) {
             // A text that cannot be spoken is dropped; the queue goes on.
+            qCWarning(lcSpeech).noquote() << "[TTS] Dropped an utterance:" << describeError(std::current_exception());
         }
     }
     done->open();
@@ -210,6 +211,7 @@ void TtsService::applyLanguage(const QString& text) {
         if (engine_->setLocale(*target)) languageState_.setEngineLanguage(*target);
     } catch (...) {
         // The utterance goes on in the current language.
+        qCWarning(lcSpeech).noquote() << "[TTS] Language change failed:" << describeError(std::current_exception());
     }
 }
 

@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <exception>
 
+#include "core/util/describe_error.h"
+#include "core/util/log_categories.h"
 #include "data/repositories/catalog_image_resolver.h"
 #include "data/repositories/tovaka_id_map.h"
 
@@ -24,7 +26,8 @@ QCoro::Task<std::shared_ptr<const CatalogImageResolver>> PreferredCatalogImagePr
     // Without a resolver suggestions pass unchanged.
     try {
         if (resolver_) co_return co_await resolver_();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(lcCatalog).noquote() << "[Catalog] No image resolver:" << describeError(e);
     }
     co_return std::shared_ptr<const CatalogImageResolver>();
 }

@@ -80,19 +80,25 @@ Watched<std::vector<std::shared_ptr<const E>>> watchEntities(WatchedQuery<std::v
             *cache = std::move(next);
             return out;
         };
-        auto deliver = [cache, convert, onValue = std::move(onValue), onError](const std::vector<R>& rows) {
+        // After an error the next list comes even if it equals the last one: the listener must hear of the
+        // recovery. The cached entities stay, so unchanged rows keep them.
+        auto fail = [cache, onError](std::exception_ptr error) {
+            cache->emitted = false;
+            if (onError) onError(error);
+        };
+        auto deliver = [cache, convert, onValue = std::move(onValue), fail](const std::vector<R>& rows) {
             if (cache->sameAs(rows)) return;
             List out;
             try {
                 out = convert(rows);
             } catch (...) {
                 // A row that cannot become an entity must not unwind into the event loop.
-                if (onError) onError(std::current_exception());
+                fail(std::current_exception());
                 return;
             }
             onValue(out);
         };
-        return watched.subscribe(std::move(deliver), std::move(onError));
+        return watched.subscribe(std::move(deliver), std::move(fail));
     });
 }
 

@@ -3,6 +3,8 @@
 #include <QSet>
 #include <exception>
 
+#include "core/util/describe_error.h"
+#include "core/util/log_categories.h"
 #include "data/repositories/tovaka_id.h"
 #include "domain/repositories/aac_image_provider.h"
 
@@ -58,6 +60,8 @@ QCoro::Task<QStringList> animatedWordsFor(QList<AnimatedPictogram> pictograms, A
             for (const ImageSuggestion& suggestion : suggestions) add(suggestion.word.trimmed());
         } catch (const std::exception&) {
             // Without catalog words the animation still counts through its list word.
+            qCWarning(lcCatalog).noquote()
+                << "[Animations] Catalog words unavailable:" << describeError(std::current_exception());
         }
     }
     co_return words;

@@ -3,7 +3,9 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include "core/util/describe_error.h"
 #include "core/util/json_format_exception.h"
+#include "core/util/log_categories.h"
 #include "data/services/api_exception.h"
 #include "data/services/tovaka_api_client.h"
 #include "platform/clock.h"
@@ -101,6 +103,7 @@ QCoro::Task<AuthSession> AuthService::login(QString email, QString password) {
         }
     } catch (...) {
         // The account details are completed later; signing in does not depend on them.
+        qCInfo(lcAuth).noquote() << "[Auth] Account details not fetched:" << describeError(std::current_exception());
     }
     if (!self) {
         throw std::runtime_error("AuthService was destroyed during sign-in");

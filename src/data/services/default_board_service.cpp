@@ -1,5 +1,7 @@
 #include "data/services/default_board_service.h"
 
+#include "core/util/describe_error.h"
+#include "core/util/log_categories.h"
 #include "data/services/analytics_service.h"
 #include "domain/repositories/user_settings_repository.h"
 
@@ -20,6 +22,7 @@ QCoro::Task<> DefaultBoardService::setDefault(QString boardId, QString source) {
         analytics_.defaultBoardSet(boardId, source);
     } catch (...) {
         // Analytics must never fail the change itself.
+        qCWarning(lcAnalytics).noquote() << "[Analytics] Event failed:" << describeError(std::current_exception());
     }
 }
 
@@ -32,6 +35,7 @@ QCoro::Task<> DefaultBoardService::clearDefault(QString source) {
         analytics_.defaultBoardCleared(source);
     } catch (...) {
         // Analytics must never fail the change itself.
+        qCWarning(lcAnalytics).noquote() << "[Analytics] Event failed:" << describeError(std::current_exception());
     }
 }
 

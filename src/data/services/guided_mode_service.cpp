@@ -1,5 +1,7 @@
 #include "data/services/guided_mode_service.h"
 
+#include "core/util/describe_error.h"
+#include "core/util/log_categories.h"
 #include "data/services/native_channel.h"
 
 namespace tovaka {
@@ -21,8 +23,11 @@ GuidedModeService::GuidedModeService(NativeChannel& channel, GuidedModeSupport s
 QCoro::Task<GuidedModeService::ChannelAnswer> GuidedModeService::call(QString method) {
     try {
         co_return ChannelAnswer{.value = co_await channel_.invokeBool(method)};
-    } catch (const PlatformChannelException&) {
-    } catch (const MissingChannelHandlerException&) {
+    } catch (const PlatformChannelException& e) {
+        // The caller shows the failure; the log keeps the reason.
+        qCWarning(lcSystem).noquote() << "[GuidedMode]" << method << "failed:" << describeError(e);
+    } catch (const MissingChannelHandlerException& e) {
+        qCWarning(lcSystem).noquote() << "[GuidedMode]" << method << "unsupported:" << describeError(e);
     }
     co_return ChannelAnswer{.failed = true, .value = std::nullopt};
 }

@@ -1,5 +1,7 @@
 #include "data/services/image_pack_service.h"
 
+#include "core/util/describe_error.h"
+#include "core/util/log_categories.h"
 #include "data/services/pack_catalog_source.h"
 #include "domain/models/image_pack_registry.h"
 #include "domain/repositories/user_settings_repository.h"
@@ -29,12 +31,15 @@ QCoro::Task<ImagePackAvailability> ImagePackService::sync() {
         fromBackend = true;
     } catch (...) {
         // Offline, an error status or a malformed reply: the cached answer stands.
+        qCInfo(lcCatalog).noquote() << "[ImagePacks] Pack list not fetched:" << describeError(std::current_exception());
     }
     if (fromBackend) {
         try {
             preferences_.setString(cacheKey(), QString::fromStdString(availability.toJson().dump()));
         } catch (...) {
             // Only the next start's starting value is lost; this answer is still used.
+            qCWarning(lcCatalog).noquote()
+                << "[ImagePacks] Pack list not cached:" << describeError(std::current_exception());
         }
     }
 

@@ -479,6 +479,7 @@ QCoro::Task<std::optional<FinishedRecording>> MediaStorageService::stopRecording
         trimRecordingSilence(*path);
     } catch (const std::exception&) {
         // An untrimmed recording is still a recording.
+        qCWarning(lcMedia).noquote() << "[Media] Trimming silence failed:" << describeError(std::current_exception());
     }
     FinishedRecording finished;
     finished.durationMs = wavDurationMs(*path);

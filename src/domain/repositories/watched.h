@@ -10,8 +10,9 @@
 namespace tovaka {
 
 // A value that can be watched. Each subscriber gets the current value at once (asynchronously), then every
-// value that differs from the one before; an error goes to onError and the watch goes on. Callbacks run on the
-// UI thread. The subscription ends when the returned object is destroyed.
+// value that differs from the one before; an error goes to onError and the watch goes on, and the value after an
+// error comes even when it equals the one before the error. Callbacks run on the UI thread. The subscription ends
+// when the returned object is destroyed.
 template <typename T>
 class Watched {
 public:

@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "core/localization/app_localizations.h"
+#include "core/util/describe_error.h"
+#include "core/util/log_categories.h"
 #include "data/services/api_exception.h"
 #include "data/services/tovaka_api_client.h"
 #include "presentation/auth/auth_message_view.h"
@@ -111,6 +113,7 @@ QCoro::Task<void> ForgotPasswordScreen::runSubmit(QPointer<ForgotPasswordScreen>
         offline = true;
     } catch (...) {
         // Refusals look exactly like success, so that no answer reveals whether the address has an account.
+        qCInfo(lcAuth).noquote() << "[Auth] Password reset request failed:" << describeError(std::current_exception());
     }
     if (!self) co_return;
     self->setBusy(false);

@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "core/util/describe_error.h"
+#include "core/util/log_categories.h"
 #include "core/utils/async_latch.h"
 #include "core/utils/spoken_text.h"
 #include "data/providers/tts_service.h"
@@ -20,6 +22,8 @@ QCoro::Task<> relayEnd(QCoro::Task<> work, std::shared_ptr<AsyncLatch> ended) {
         co_await work;
     } catch (...) {
         // The speech service reports nothing; a broken step only ends the wait.
+        qCWarning(lcSpeech).noquote() << "[ReadingLine] Playback step failed:"
+                                      << describeError(std::current_exception());
     }
     ended->open();
 }

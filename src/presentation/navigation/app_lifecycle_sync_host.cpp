@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 
+#include "core/util/describe_error.h"
+#include "core/util/log_categories.h"
 #include "data/services/auth_service.h"
 #include "platform/clock.h"
 
@@ -14,7 +16,8 @@ QCoro::Task<void> runDetached(std::function<QCoro::Task<void>()> operation) {
         auto task = operation();
         co_await task;
     } catch (...) {
-        // The sync reports its own failures.
+        // The sync reports its own failures; this only keeps them out of the event loop.
+        qCDebug(lcSync).noquote() << "[Sync] Lifecycle sync ended with:" << describeError(std::current_exception());
     }
 }
 

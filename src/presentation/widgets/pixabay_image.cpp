@@ -3,6 +3,8 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include "core/util/describe_error.h"
+#include "core/util/log_categories.h"
 #include "data/services/authenticated_image_loader.h"
 #include "data/services/image_search_service.h"
 #include "data/services/media_storage_service.h"
@@ -93,7 +95,9 @@ QCoro::Task<void> PixabayImage::makeCopyReady(QPointer<PixabayImage> self, QStri
     QString path;
     try {
         path = self->services_.mediaStorage.resolveMediaPath(MediaStorageService::pixabayRelativePath(id));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // Without a media folder there is no stored copy: the placeholder stays.
+        qCWarning(lcMedia).noquote() << "[Media] No path for a stored picture:" << describeError(e);
     }
     QImageReader reader(path);
     reader.setAutoTransform(true);

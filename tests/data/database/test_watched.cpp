@@ -164,6 +164,21 @@ private Q_SLOTS:
         QCOMPARE(r.errors.size(), 1);
     }
 
+    // A watcher shows the error until a value comes, so the value from before the error must come again.
+    void theValueFromBeforeAnErrorComesAgainAfterIt_data() { sources(); }
+    void theValueFromBeforeAnErrorComesAgainAfterIt() {
+        QFETCH(int, source);
+        Recorder r;
+        auto sub = r.subscribe(names(Source(source)));
+        QTRY_COMPARE(r.values.size(), 1);
+
+        rename("b", kUnreadable);
+        QTRY_COMPARE(r.errors.size(), 1);
+        rename("b", "B");
+        QTRY_COMPARE(r.values.size(), 2);
+        QCOMPARE(r.values[1], (QStringList{"A", "B"}));
+    }
+
     void anErrorBeforeAnyValueComesAlone_data() { sources(); }
     void anErrorBeforeAnyValueComesAlone() {
         QFETCH(int, source);

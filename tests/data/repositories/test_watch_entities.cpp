@@ -147,6 +147,42 @@ private Q_SLOTS:
         QCOMPARE(lists[0][0], shared);
     }
 
+    // A listener shows the error until a list comes, so the list from before the error must come again, with the
+    // entities it had.
+    void theListFromBeforeAnErrorComesAgainAfterIt_data() {
+        QTest::addColumn<QString>("failingName");
+        QTest::newRow("a row that cannot be converted") << QStringLiteral("bad");
+        QTest::newRow("a failing query") << QStringLiteral("boom");
+    }
+    void theListFromBeforeAnErrorComesAgainAfterIt() {
+        QFETCH(QString, failingName);
+        WatchedQuery<std::vector<NameRow>> rows(db_.get(), {"boards"}, [](SqlConnection& c) {
+            std::vector<NameRow> out;
+            for (auto& r : c.query("SELECT id, name FROM boards WHERE deleted_at IS NULL ORDER BY id").rows) {
+                if (std::get<QString>(r[1]) == "boom") throw std::runtime_error("query failed");
+                out.push_back({std::get<QString>(r[0]), std::get<QString>(r[1])});
+            }
+            return out;
+        });
+        const Watched<Names> names = watchEntities<Named>(
+            rows, [](const NameRow& r) { return r.id; },
+            [](const NameRow& r) {
+                if (r.name == "bad") throw std::runtime_error("cannot convert");
+                return Named{r.id, r.name};
+            });
+        QList<Names> lists;
+        int errors = 0;
+        auto sub = names.subscribe([&](const Names& l) { lists << l; }, [&](std::exception_ptr) { ++errors; });
+        QTRY_COMPARE(lists.size(), 1);
+
+        exec("UPDATE boards SET name = ? WHERE id = 'b'", {failingName});
+        QTRY_COMPARE(errors, 1);
+        exec("UPDATE boards SET name = 'B' WHERE id = 'b'");
+        QTRY_COMPARE(lists.size(), 2);
+        QCOMPARE(namesOf(lists[1]), (QStringList{"A", "B", "C"}));
+        QCOMPARE(lists[1][0], lists[0][0]);
+    }
+
     void errorsReachTheListener() {
         QList<Names> lists;
         QStringList errors;

@@ -116,7 +116,10 @@ private slots:
     }
 
     void matchesTheGoldenExportByteForByte() {
-        const QString path = QFINDTESTDATA("golden/board_export.json");
+        // From the source root that the test run names: a compiler cache may leave a relative __FILE__ behind.
+        const QString root = qEnvironmentVariable("TOVAKA_SOURCE_DIR");
+        QVERIFY2(!root.isEmpty(), "TOVAKA_SOURCE_DIR is not set");
+        const QString path = root + QStringLiteral("/tests/domain/services/golden/board_export.json");
         QFile golden(path);
         QVERIFY2(golden.open(QIODevice::ReadOnly), qPrintable(path));
         const QByteArray expected = golden.readAll();
