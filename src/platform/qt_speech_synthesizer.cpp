@@ -1,11 +1,15 @@
 #include "platform/qt_speech_synthesizer.h"
 
-#include <QCoro/QCoroSignal>
-#include <QPointer>
+#include <QCoro/QCoroFuture>
+#include <QElapsedTimer>
+#include <QFuture>
+#include <QPromise>
 #include <QTextToSpeech>
+#include <QThread>
 #include <QtDebug>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/util/log_categories.h"
 
@@ -20,101 +24,262 @@ double clampedLog2(double value) {
     return std::clamp(std::log2(value), -1.0, 1.0);
 }
 
+// How long the program waits at exit for the speech thread; a thread still stuck in the engine is left behind.
+constexpr unsigned long kShutdownWaitMs = 1000;
+
+// One answer from the speech thread. Whatever happens to the request (answered, dropped with the thread), the
+// waiting side gets exactly one value.
+template <typename T>
+class Reply {
+public:
+    explicit Reply(T fallback) : fallback_(std::move(fallback)) { promise_.start(); }
+    ~Reply() { answer(fallback_); }
+    Reply(const Reply&) = delete;
+    Reply& operator=(const Reply&) = delete;
+
+    QFuture<T> future() { return promise_.future(); }
+    void answer(T value) {
+        if (answered_) return;
+        answered_ = true;
+        promise_.addResult(std::move(value));
+        promise_.finish();
+    }
+
+private:
+    QPromise<T> promise_;
+    T fallback_;
+    bool answered_ = false;
+};
+
 }  // namespace
 
+namespace detail {
+
+// Owns the engine on the speech thread. Everything here runs on that thread.
+class SpeechEngineWorker : public QObject {
+public:
+    using Done = std::function<void(bool)>;
+
+    void open(const QtSpeechSynthesizer::EngineFactory& factory) {
+        engine_ = factory ? factory() : nullptr;
+        if (!engine_) return;
+        engine_->setParent(this);
+        if (engine_->state() == QTextToSpeech::Error) {
+            qCWarning(lcSpeech).noquote()
+                << "[Speech] the speech synthesis engine failed to start:" << engine_->errorString();
+        }
+        connect(engine_, &QTextToSpeech::stateChanged, this, [this](QTextToSpeech::State state) {
+            // The engine is back to ready only when the utterance has ended.
+            if (state == QTextToSpeech::Ready) finishUtterance(true);
+            if (state == QTextToSpeech::Error) {
+                qCWarning(lcSpeech).noquote() << "[Speech] speaking failed:" << engine_->errorString();
+                finishUtterance(false);
+            }
+        });
+    }
+
+    ~SpeechEngineWorker() override { finishUtterance(false); }
+
+    bool usable() const {
+        return engine_ != nullptr && engine_->errorReason() != QTextToSpeech::ErrorReason::Initialization;
+    }
+
+    QStringList languages() const {
+        QStringList tags;
+        if (!usable()) return tags;
+        for (const QLocale& locale : engine_->availableLocales()) tags.append(tagOf(locale));
+        return tags;
+    }
+
+    std::optional<QLocale> findLocale(const QString& languageTag) const {
+        if (!usable()) return std::nullopt;
+        const QLocale wanted(languageTag);
+        // A bare language ("en") takes the engine's first locale of that language.
+        const bool anyTerritory = !languageTag.contains(QLatin1Char('-')) && !languageTag.contains(QLatin1Char('_'));
+        for (const QLocale& locale : engine_->availableLocales()) {
+            if (locale.language() != wanted.language()) continue;
+            if (anyTerritory || locale.territory() == wanted.territory()) return locale;
+        }
+        return std::nullopt;
+    }
+
+    bool setLocale(const QString& languageTag) {
+        const auto locale = findLocale(languageTag);
+        if (!locale) return false;
+        engine_->setLocale(*locale);
+        return engine_->locale() == *locale;
+    }
+
+    QTextToSpeech* engine() const { return usable() ? engine_ : nullptr; }
+
+    void speak(const QString& text, Done done) {
+        finishUtterance(false);  // replaced
+        if (!usable()) {
+            done(false);
+            return;
+        }
+        if (text.isEmpty()) {
+            done(true);  // nothing to say
+            return;
+        }
+        pending_ = std::move(done);
+        engine_->say(text);
+        if (engine_->state() == QTextToSpeech::Error) finishUtterance(false);
+    }
+
+    void stop() {
+        finishUtterance(false);
+        if (usable()) engine_->stop();
+    }
+
+private:
+    void finishUtterance(bool finished) {
+        if (!pending_) return;
+        Done done = std::exchange(pending_, nullptr);
+        done(finished);
+    }
+
+    QTextToSpeech* engine_ = nullptr;
+    Done pending_;
+};
+
+}  // namespace detail
+
 QtSpeechSynthesizer::QtSpeechSynthesizer(QObject* parent) : QObject(parent) {
-    // "none" switches speech off (headless test runs, where a speech daemon may never answer); another value
-    // names the engine to use.
-    const QString chosen = qEnvironmentVariable("TOVAKA_SPEECH_ENGINE");
-    if (chosen == QLatin1String("none")) {
+    // "none" switches speech off (headless test runs, where a speech daemon may never answer).
+    if (qEnvironmentVariable("TOVAKA_SPEECH_ENGINE") == QLatin1String("none")) {
         qCInfo(lcSpeech).noquote() << "[Speech] switched off by TOVAKA_SPEECH_ENGINE";
         return;
     }
-    if (QTextToSpeech::availableEngines().isEmpty()) {
-        qCInfo(lcSpeech).noquote() << "[Speech] no speech synthesis engine is installed";
+    start(&QtSpeechSynthesizer::makeDefaultEngine);
+}
+
+QtSpeechSynthesizer::QtSpeechSynthesizer(EngineFactory factory, QObject* parent) : QObject(parent) {
+    start(std::move(factory));
+}
+
+void QtSpeechSynthesizer::start(EngineFactory factory) {
+    thread_ = new QThread;
+    thread_->setObjectName(QStringLiteral("speech"));
+    worker_ = new detail::SpeechEngineWorker;
+    worker_->moveToThread(thread_);
+    connect(thread_, &QThread::finished, worker_, &QObject::deleteLater);
+    thread_->start();
+    detail::SpeechEngineWorker* worker = worker_;
+    QMetaObject::invokeMethod(
+        worker_, [worker, factory = std::move(factory)] { worker->open(factory); }, Qt::QueuedConnection);
+}
+
+QtSpeechSynthesizer::~QtSpeechSynthesizer() {
+    if (!thread_) return;
+    thread_->quit();
+    if (thread_->wait(kShutdownWaitMs)) {
+        delete thread_;
         return;
     }
-    engine_ = chosen.isEmpty() || !QTextToSpeech::availableEngines().contains(chosen) ? new QTextToSpeech(this)
-                                                                                      : new QTextToSpeech(chosen, this);
-    if (engine_->state() == QTextToSpeech::Error) {
-        qCWarning(lcSpeech).noquote() << "[Speech] the speech synthesis engine failed to start:"
-                                      << engine_->errorString();
+    // Still inside the engine (a daemon that never answers): destroying a running thread would abort the
+    // program, so it is left to end with the process.
+    qCWarning(lcSpeech).noquote() << "[Speech] the speech thread did not end; left behind";
+}
+
+QTextToSpeech* QtSpeechSynthesizer::makeDefaultEngine() {
+    // Another value than "none" names the engine to use.
+    const QString chosen = qEnvironmentVariable("TOVAKA_SPEECH_ENGINE");
+    const QStringList engines = QTextToSpeech::availableEngines();
+    if (engines.isEmpty()) {
+        qCInfo(lcSpeech).noquote() << "[Speech] no speech synthesis engine is installed";
+        return nullptr;
     }
+    return chosen.isEmpty() || !engines.contains(chosen) ? new QTextToSpeech : new QTextToSpeech(chosen);
 }
 
-QtSpeechSynthesizer::~QtSpeechSynthesizer() = default;
-
-bool QtSpeechSynthesizer::isUsable() const {
-    return engine_ != nullptr && engine_->errorReason() != QTextToSpeech::ErrorReason::Initialization;
+template <typename T>
+QCoro::Task<T> QtSpeechSynthesizer::onSpeechThread(std::function<T(detail::SpeechEngineWorker&)> work, T fallback) {
+    if (!worker_) co_return fallback;
+    auto reply = std::make_shared<Reply<T>>(fallback);
+    QFuture<T> future = reply->future();
+    detail::SpeechEngineWorker* worker = worker_;
+    QMetaObject::invokeMethod(
+        worker_, [worker, reply, work = std::move(work)]() mutable { reply->answer(work(*worker)); },
+        Qt::QueuedConnection);
+    reply.reset();
+    co_return co_await future;
 }
 
-QStringList QtSpeechSynthesizer::languages() const {
-    QStringList tags;
-    if (!isUsable()) return tags;
-    for (const QLocale& locale : engine_->availableLocales()) tags.append(tagOf(locale));
-    return tags;
+QCoro::Task<QStringList> QtSpeechSynthesizer::languages() {
+    return onSpeechThread<QStringList>([](detail::SpeechEngineWorker& w) { return w.languages(); }, {});
 }
 
-std::optional<QLocale> QtSpeechSynthesizer::findLocale(const QString& languageTag) const {
-    if (!isUsable()) return std::nullopt;
-    const QLocale wanted(languageTag);
-    // A bare language ("en") takes the engine's first locale of that language.
-    const bool anyTerritory = !languageTag.contains(QLatin1Char('-')) && !languageTag.contains(QLatin1Char('_'));
-    for (const QLocale& locale : engine_->availableLocales()) {
-        if (locale.language() != wanted.language()) continue;
-        if (anyTerritory || locale.territory() == wanted.territory()) return locale;
-    }
-    return std::nullopt;
+QCoro::Task<bool> QtSpeechSynthesizer::isLanguageAvailable(QString languageTag) {
+    return onSpeechThread<bool>(
+        [languageTag](detail::SpeechEngineWorker& w) { return w.findLocale(languageTag).has_value(); }, false);
 }
 
-bool QtSpeechSynthesizer::isLanguageAvailable(const QString& languageTag) const {
-    return findLocale(languageTag).has_value();
-}
-
-bool QtSpeechSynthesizer::setLocale(const QString& languageTag) {
-    const auto locale = findLocale(languageTag);
-    if (!locale) return false;
-    engine_->setLocale(*locale);
-    return engine_->locale() == *locale;
+QCoro::Task<bool> QtSpeechSynthesizer::setLocale(QString languageTag) {
+    return onSpeechThread<bool>([languageTag](detail::SpeechEngineWorker& w) { return w.setLocale(languageTag); },
+                                false);
 }
 
 double QtSpeechSynthesizer::engineRate(double rate) { return clampedLog2(rate / kNormalRate); }
 
 double QtSpeechSynthesizer::enginePitch(double pitch) { return clampedLog2(pitch / kNormalPitch); }
 
-void QtSpeechSynthesizer::setRate(double rate) {
-    if (isUsable()) engine_->setRate(engineRate(rate));
+QCoro::Task<> QtSpeechSynthesizer::setRate(double rate) {
+    co_await onSpeechThread<bool>(
+        [rate](detail::SpeechEngineWorker& w) {
+            if (QTextToSpeech* engine = w.engine()) engine->setRate(engineRate(rate));
+            return true;
+        },
+        false);
 }
 
-void QtSpeechSynthesizer::setPitch(double pitch) {
-    if (isUsable()) engine_->setPitch(enginePitch(pitch));
+QCoro::Task<> QtSpeechSynthesizer::setPitch(double pitch) {
+    co_await onSpeechThread<bool>(
+        [pitch](detail::SpeechEngineWorker& w) {
+            if (QTextToSpeech* engine = w.engine()) engine->setPitch(enginePitch(pitch));
+            return true;
+        },
+        false);
 }
 
-void QtSpeechSynthesizer::setVolume(double volume) {
-    if (isUsable()) engine_->setVolume(std::clamp(volume, 0.0, 1.0));
+QCoro::Task<> QtSpeechSynthesizer::setVolume(double volume) {
+    co_await onSpeechThread<bool>(
+        [volume](detail::SpeechEngineWorker& w) {
+            if (QTextToSpeech* engine = w.engine()) engine->setVolume(std::clamp(volume, 0.0, 1.0));
+            return true;
+        },
+        false);
 }
 
 QCoro::Task<bool> QtSpeechSynthesizer::speak(QString text) {
-    if (!isUsable()) co_return false;
-    if (text.isEmpty()) co_return true;  // nothing to say
-    QPointer<QtSpeechSynthesizer> guard(this);
-    const quint64 generation = ++generation_;
-    engine_->say(text);
-    for (;;) {
-        if (engine_->state() == QTextToSpeech::Error) {
-            qCWarning(lcSpeech).noquote() << "[Speech] speaking failed:" << engine_->errorString();
-            co_return false;
-        }
-        co_await qCoro(engine_, &QTextToSpeech::stateChanged);
-        if (!guard || generation_ != generation) co_return false;
-        // The engine is back to ready only when our utterance has ended.
-        if (engine_->state() == QTextToSpeech::Ready) co_return true;
-    }
+    if (!worker_) co_return false;
+    auto reply = std::make_shared<Reply<bool>>(false);
+    QFuture<bool> future = reply->future();
+    QElapsedTimer queued;
+    queued.start();
+    detail::SpeechEngineWorker* worker = worker_;
+    QMetaObject::invokeMethod(
+        worker_,
+        [worker, reply, text, queued] {
+            if (queued.hasExpired(kStaleUtterance.count())) {
+                qCInfo(lcSpeech).noquote() << "[Speech] an utterance waited too long for the engine; dropped";
+                reply->answer(false);
+                return;
+            }
+            worker->speak(text, [reply](bool finished) { reply->answer(finished); });
+        },
+        Qt::QueuedConnection);
+    reply.reset();
+    co_return co_await future;
 }
 
-void QtSpeechSynthesizer::stop() {
-    ++generation_;
-    if (isUsable()) engine_->stop();
+QCoro::Task<> QtSpeechSynthesizer::stop() {
+    co_await onSpeechThread<bool>(
+        [](detail::SpeechEngineWorker& w) {
+            w.stop();
+            return true;
+        },
+        false);
 }
 
 }  // namespace tovaka

@@ -1,40 +1,65 @@
 #pragma once
 
-#include <QLocale>
 #include <QObject>
-#include <optional>
+#include <QString>
+#include <chrono>
+#include <functional>
 
 #include "platform/speech_synthesizer.h"
 
 class QTextToSpeech;
+class QThread;
 
 namespace tovaka {
 
+namespace detail {
+class SpeechEngineWorker;
+}
+
+// The desktop's speech engine, driven from a thread of its own. Opening the engine may wait for a speech daemon
+// that never answers; on that thread it delays nothing but speech, and the caller's limits decide how long speech
+// waits. Calls are answered in the order they were made.
 class QtSpeechSynthesizer : public QObject, public SpeechSynthesizer {
     Q_OBJECT
 public:
+    // Makes the engine on the speech thread; null when there is none. May block that thread for as long as it
+    // takes.
+    using EngineFactory = std::function<QTextToSpeech*()>;
+
+    // A request to speak that waited longer than this for the speech thread is dropped: a word heard long after
+    // its tap is worse than silence.
+    static constexpr std::chrono::milliseconds kStaleUtterance{3000};
+
+    // The engine named by TOVAKA_SPEECH_ENGINE ("none": no speech), else the platform's default.
     explicit QtSpeechSynthesizer(QObject* parent = nullptr);
+    QtSpeechSynthesizer(EngineFactory factory, QObject* parent = nullptr);
     ~QtSpeechSynthesizer() override;
 
-    QStringList languages() const override;
-    bool isLanguageAvailable(const QString& languageTag) const override;
-    bool setLocale(const QString& languageTag) override;
-    void setRate(double rate) override;
-    void setPitch(double pitch) override;
-    void setVolume(double volume) override;
+    QCoro::Task<QStringList> languages() override;
+    QCoro::Task<bool> isLanguageAvailable(QString languageTag) override;
+    QCoro::Task<bool> setLocale(QString languageTag) override;
+    QCoro::Task<> setRate(double rate) override;
+    QCoro::Task<> setPitch(double pitch) override;
+    QCoro::Task<> setVolume(double volume) override;
     QCoro::Task<bool> speak(QString text) override;
-    void stop() override;
+    QCoro::Task<> stop() override;
 
     // Our rate and pitch scales onto the engine's -1 to 1, where 0 is normal.
     static double engineRate(double rate);
     static double enginePitch(double pitch);
 
-private:
-    bool isUsable() const;
-    std::optional<QLocale> findLocale(const QString& languageTag) const;
+    // The platform's default engine, or the one TOVAKA_SPEECH_ENGINE names; null when none is installed or
+    // speech is switched off. Call it on the speech thread.
+    static QTextToSpeech* makeDefaultEngine();
 
-    QTextToSpeech* engine_ = nullptr;
-    quint64 generation_ = 0;  // counts speak() and stop() calls
+private:
+    void start(EngineFactory factory);
+    // Runs `work` on the speech thread and hands its answer back on this object's thread.
+    template <typename T>
+    QCoro::Task<T> onSpeechThread(std::function<T(detail::SpeechEngineWorker&)> work, T fallback);
+
+    QThread* thread_ = nullptr;
+    detail::SpeechEngineWorker* worker_ = nullptr;  // lives on thread_
 };
 
 }  // namespace tovaka

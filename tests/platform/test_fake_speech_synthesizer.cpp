@@ -27,9 +27,9 @@ private Q_SLOTS:
 
     void unknownLanguageKeepsTheCurrentOne() {
         FakeSpeechSynthesizer tts;
-        QVERIFY(!tts.setLocale("fr-FR"));
+        QVERIFY(!QCoro::waitFor(tts.setLocale("fr-FR")));
         QCOMPARE(tts.locale, QString("he-IL"));
-        QVERIFY(tts.setLocale("en-US"));
+        QVERIFY(QCoro::waitFor(tts.setLocale("en-US")));
         QCOMPARE(QCoro::waitFor(tts.speak("hi")), true);
         QCOMPARE(tts.spokenLocales, QStringList{"en-US"});
     }

@@ -1,3 +1,4 @@
+#include <QSemaphore>
 #include <QTextToSpeech>
 #include <QtTest>
 
@@ -29,18 +30,42 @@ private Q_SLOTS:
         QCOMPARE(QtSpeechSynthesizer::enginePitch(0.5), -1.0);
     }
 
-    void withoutAnEngineSpeakingFailsAtOnce() {
-        if (!QTextToSpeech::availableEngines().isEmpty()) QSKIP("a speech engine is installed here");
-        QTest::ignoreMessage(QtInfoMsg, "[Speech] no speech synthesis engine is installed");
+    void switchedOffEverythingAnswersAtOnce() {
+        qputenv("TOVAKA_SPEECH_ENGINE", "none");
         QtSpeechSynthesizer synthesizer;
-        QVERIFY(synthesizer.languages().isEmpty());
-        QVERIFY(!synthesizer.isLanguageAvailable("he-IL"));
-        QVERIFY(!synthesizer.setLocale("he-IL"));
-        synthesizer.setRate(0.4);
-        synthesizer.stop();
-        auto task = synthesizer.speak("שלום");
-        QVERIFY(task.isReady());
-        QCOMPARE(QCoro::waitFor(task), false);
+        qunsetenv("TOVAKA_SPEECH_ENGINE");
+        auto languages = synthesizer.languages();
+        auto speak = synthesizer.speak(QStringLiteral("hello"));
+        QVERIFY(languages.isReady());
+        QVERIFY(speak.isReady());
+        QVERIFY(QCoro::waitFor(std::move(languages)).isEmpty());
+        QCOMPARE(QCoro::waitFor(std::move(speak)), false);
+    }
+
+    // A speech daemon that never answers blocks the engine's constructor; that must delay no caller.
+    void anEngineThatCannotOpenDelaysNoCaller() {
+        QSemaphore opened;
+        QtSpeechSynthesizer synthesizer([&opened]() -> QTextToSpeech* {
+            opened.acquire();
+            return nullptr;  // the engine then turns out to be missing
+        });
+        auto languages = synthesizer.languages();
+        auto available = synthesizer.isLanguageAvailable(QStringLiteral("he-IL"));
+        auto locale = synthesizer.setLocale(QStringLiteral("he-IL"));
+        auto rate = synthesizer.setRate(0.4);
+        auto speak = synthesizer.speak(QStringLiteral("hello"));
+        auto stop = synthesizer.stop();
+        QTest::qWait(50);
+        QVERIFY(!languages.isReady());
+        QVERIFY(!speak.isReady());
+
+        opened.release();
+        QTRY_VERIFY(stop.isReady());
+        QVERIFY(QCoro::waitFor(std::move(languages)).isEmpty());
+        QCOMPARE(QCoro::waitFor(std::move(available)), false);
+        QCOMPARE(QCoro::waitFor(std::move(locale)), false);
+        QVERIFY(rate.isReady());
+        QCOMPARE(QCoro::waitFor(std::move(speak)), false);
     }
 };
 

@@ -15,19 +15,29 @@ class FakeSpeechSynthesizer : public QObject, public SpeechSynthesizer {
 public:
     using QObject::QObject;
 
-    QStringList languages() const override { return availableLanguages; }
-    bool isLanguageAvailable(const QString& languageTag) const override {
-        return availableLanguages.contains(languageTag);
+    // A copy: GCC 12 moves from a member named in co_return.
+    QCoro::Task<QStringList> languages() override { co_return QStringList(availableLanguages); }
+    QCoro::Task<bool> isLanguageAvailable(QString languageTag) override {
+        co_return availableLanguages.contains(languageTag);
     }
-    bool setLocale(const QString& languageTag) override {
+    QCoro::Task<bool> setLocale(QString languageTag) override {
         localeRequests.append(languageTag);
-        if (!isLanguageAvailable(languageTag)) return false;
+        if (!availableLanguages.contains(languageTag)) co_return false;
         locale = languageTag;
-        return true;
+        co_return true;
     }
-    void setRate(double value) override { rate = value; }
-    void setPitch(double value) override { pitch = value; }
-    void setVolume(double value) override { volume = value; }
+    QCoro::Task<> setRate(double value) override {
+        rate = value;
+        co_return;
+    }
+    QCoro::Task<> setPitch(double value) override {
+        pitch = value;
+        co_return;
+    }
+    QCoro::Task<> setVolume(double value) override {
+        volume = value;
+        co_return;
+    }
 
     QCoro::Task<bool> speak(QString text) override {
         spokenTexts.append(text);
@@ -40,9 +50,10 @@ public:
         co_return finished;
     }
 
-    void stop() override {
+    QCoro::Task<> stop() override {
         ++stopCount;
         emit utteranceReleased(false);
+        co_return;
     }
 
     // Ends every held utterance (delivered on the next event-loop turn).

@@ -17,7 +17,8 @@ namespace tovaka {
 // A speech engine whose utterances the test ends one by one, recording every call in order. Utterances are held
 // until finishNext() (which resumes the waiting speaker at once), or until stop() (like real engines, on the next
 // turn of the event loop, unless releaseOnStopAtOnce). With ignoreStop the engine is stuck: stop() releases
-// nothing. activeUtterances/maxActiveUtterances tell whether two utterances were ever under way together.
+// nothing. activeUtterances/maxActiveUtterances tell whether two utterances were ever under way together. After
+// hang() no call answers until wake().
 class ScriptedSpeechSynthesizer : public QObject, public SpeechSynthesizer {
     Q_OBJECT
 public:
@@ -25,36 +26,50 @@ public:
 
     ~ScriptedSpeechSynthesizer() override { releaseAll(false); }
 
-    QStringList languages() const override {
+    QCoro::Task<QStringList> languages() override {
+        auto turn = answerTurn();
+        co_await turn;
         ++languageListQueries;
         if (languageListFails) throw std::runtime_error("no language list");
-        return engineLanguages;
+        co_return QStringList(engineLanguages);  // a copy: GCC 12 moves from a member named in co_return
     }
-    bool isLanguageAvailable(const QString& languageTag) const override {
+    QCoro::Task<bool> isLanguageAvailable(QString languageTag) override {
+        auto turn = answerTurn();
+        co_await turn;
         ++availabilityQueries;
         if (availabilityFails) throw std::runtime_error("availability question failed");
-        return engineLanguages.contains(languageTag);
+        co_return engineLanguages.contains(languageTag);
     }
-    bool setLocale(const QString& languageTag) override {
+    QCoro::Task<bool> setLocale(QString languageTag) override {
+        auto turn = answerTurn();
+        co_await turn;
         calls.append(QStringLiteral("locale:") + languageTag);
-        if (!engineLanguages.contains(languageTag)) return false;
+        if (!engineLanguages.contains(languageTag)) co_return false;
         locale = languageTag;
-        return true;
+        co_return true;
     }
-    void setRate(double value) override {
+    QCoro::Task<> setRate(double value) override {
+        auto turn = answerTurn();
+        co_await turn;
         calls.append(QStringLiteral("rate:%1").arg(value));
         rate = value;
     }
-    void setPitch(double value) override {
+    QCoro::Task<> setPitch(double value) override {
+        auto turn = answerTurn();
+        co_await turn;
         calls.append(QStringLiteral("pitch:%1").arg(value));
         pitch = value;
     }
-    void setVolume(double value) override {
+    QCoro::Task<> setVolume(double value) override {
+        auto turn = answerTurn();
+        co_await turn;
         calls.append(QStringLiteral("volume:%1").arg(value));
         volume = value;
     }
 
     QCoro::Task<bool> speak(QString text) override {
+        auto turn = answerTurn();
+        co_await turn;
         calls.append(QStringLiteral("speak:") + text);
         spoken.append(Utterance{text, locale, rate, volume});
         if (throwOnSpeak) throw std::runtime_error("speech failed");
@@ -70,12 +85,14 @@ public:
         co_return held->finished;
     }
 
-    void stop() override {
+    QCoro::Task<> stop() override {
+        auto turn = answerTurn();
+        co_await turn;
         calls.append(QStringLiteral("stop"));
-        if (ignoreStop) return;
+        if (ignoreStop) co_return;
         if (releaseOnStopAtOnce) {
             releaseAll(false);
-            return;
+            co_return;
         }
         std::deque<std::shared_ptr<Held>> stopped;
         stopped.swap(pending_);
@@ -83,6 +100,15 @@ public:
             for (const auto& held : stopped) held->end(false);
         });
     }
+
+    // A hung engine (a speech service that does not answer): every call waits, in order, until wake().
+    void hang() {
+        if (!hung_ || hung_->isOpen()) hung_ = std::make_shared<AsyncLatch>();
+    }
+    void wake() {
+        if (hung_) hung_->open();
+    }
+    bool isHung() const { return hung_ && !hung_->isOpen(); }
 
     // Ends the oldest held utterance; false when none is held.
     bool finishNext(bool finished = true) {
@@ -133,6 +159,16 @@ public:
     int maxActiveUtterances = 0;
 
 private:
+    // Completes at once unless the engine hangs; the latch is held by the waiting call.
+    AsyncLatch::Awaiter answerTurn() {
+        if (!hung_) hung_ = AsyncLatch::opened();
+        waitingOn_ = hung_;
+        return waitingOn_->wait();
+    }
+
+    std::shared_ptr<AsyncLatch> hung_;
+    std::shared_ptr<AsyncLatch> waitingOn_;
+
     struct Held {
         std::shared_ptr<AsyncLatch> ended = std::make_shared<AsyncLatch>();
         bool finished = false;

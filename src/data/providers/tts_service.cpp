@@ -1,6 +1,8 @@
 #include "data/providers/tts_service.h"
 
+#include <QDeadlineTimer>
 #include <QTimer>
+#include <algorithm>
 
 #include "core/util/describe_error.h"
 #include "core/util/log_categories.h"
@@ -24,6 +26,67 @@ QCoro::Task<> relayUtteranceEnd(QCoro::Task<bool> utterance, std::shared_ptr<Asy
         *finished = false;
     }
     ended->open();
+}
+
+// What a call under a limit came to. The call may answer after its waiter has gone.
+template <typename T>
+struct CallOutcome {
+    std::shared_ptr<AsyncLatch> ended = std::make_shared<AsyncLatch>();
+    bool abandoned = false;
+    std::optional<T> value;
+    std::exception_ptr error;
+};
+
+template <typename T>
+QCoro::Task<> relayCall(QCoro::Task<T> call, std::shared_ptr<CallOutcome<T>> outcome,
+                        std::shared_ptr<TtsService::Unanswered> unanswered) {
+    std::optional<T> value;
+    std::exception_ptr error;
+    try {
+        value = co_await call;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (outcome->abandoned) {
+        --unanswered->count;
+        co_return;
+    }
+    outcome->value = std::move(value);
+    outcome->error = error;
+    outcome->ended->open();
+}
+
+// Waits for an engine call at most `limit`: nothing when it did not answer in time, and until it does it counts
+// as unanswered. The call's own failure is rethrown.
+template <typename T>
+QCoro::Task<std::optional<T>> within(QCoro::Task<T> call, std::chrono::milliseconds limit,
+                                     std::shared_ptr<TtsService::Unanswered> unanswered) {
+    auto outcome = std::make_shared<CallOutcome<T>>();
+    // No context object: the limit must hold even when the service is gone, or the queue behind would hang.
+    QTimer::singleShot(limit, [outcome, unanswered] {
+        if (outcome->ended->isOpen()) return;
+        outcome->abandoned = true;
+        ++unanswered->count;
+        outcome->ended->open();
+    });
+    auto relay = relayCall(std::move(call), outcome, unanswered);
+    auto wait = outcome->ended->wait();
+    co_await wait;
+    if (outcome->error) std::rethrow_exception(outcome->error);
+    co_return outcome->value;
+}
+
+QCoro::Task<bool> asDone(QCoro::Task<> call) {
+    co_await call;
+    co_return true;
+}
+
+// A setting for the engine, under a limit: false when it did not answer in time.
+QCoro::Task<bool> settingWithin(QCoro::Task<> call, std::chrono::milliseconds limit,
+                                std::shared_ptr<TtsService::Unanswered> unanswered) {
+    auto answer = within<bool>(asDone(std::move(call)), limit, std::move(unanswered));
+    const std::optional<bool> done = co_await answer;
+    co_return done.has_value();
 }
 
 }  // namespace
@@ -93,7 +156,8 @@ void TtsService::stop() {
     ++generation_;
     if (!engine_) return;
     try {
-        engine_->stop();
+        // Not awaited: a hung engine takes the request when it answers again.
+        auto stopping = engine_->stop();
     } catch (...) {
         qCWarning(lcSpeech).noquote() << "[Speech] the engine did not stop; the current utterance may play on:"
                                       << describeError(std::current_exception());
@@ -108,7 +172,7 @@ void TtsService::dispose() {
     ++generation_;
     if (!engine_) return;
     try {
-        engine_->stop();
+        auto stopping = engine_->stop();
     } catch (...) {
         qCWarning(lcSpeech).noquote() << "[Speech] the engine did not stop while closing; no further text is spoken:"
                                       << describeError(std::current_exception());
@@ -141,10 +205,21 @@ QCoro::Task<> TtsService::speakNow(QPointer<TtsService> self, QString text) {
     SpeechSynthesizer* engine = self->engine_;
     if (!engine) co_return;
     const QString spoken = speechFormOf(text);
-    self->ensureInitialized();
-    self->applyLanguage(spoken);
-    engine->setRate(self->speechRate_);
-    engine->setVolume(1.0);
+    auto prepared = prepareEngine(self, "utterance");
+    if (!co_await prepared || !self) co_return;
+    auto language = applyLanguage(self, spoken);
+    co_await language;
+    if (!self) co_return;
+    auto rate = settingWithin(engine->setRate(self->speechRate_), self->limits_.setUp, self->unanswered_);
+    if (!co_await rate || !self) {
+        qCWarning(lcSpeech).noquote() << "[Speech] the engine did not take the rate in time; utterance skipped";
+        co_return;
+    }
+    auto volume = settingWithin(engine->setVolume(1.0), self->limits_.setUp, self->unanswered_);
+    if (!co_await volume || !self) {
+        qCWarning(lcSpeech).noquote() << "[Speech] the engine did not take the volume in time; utterance skipped";
+        co_return;
+    }
     auto utterance = speakWithin(engine, spoken, self->limits_.utterance);
     co_await utterance;
 }
@@ -152,21 +227,28 @@ QCoro::Task<> TtsService::speakNow(QPointer<TtsService> self, QString text) {
 QCoro::Task<> TtsService::warmUpNow(QPointer<TtsService> self) {
     SpeechSynthesizer* engine = self->engine_;
     if (!engine) co_return;
+    const auto limits = self->limits_;
+    const auto unanswered = self->unanswered_;
     bool restored = false;
     try {
-        self->ensureInitialized();
-        engine->setVolume(kWarmUpVolume);
-        auto blank = speakWithin(engine, QString::fromUtf8(" "), self->limits_.warmUp);
-        co_await blank;
-        engine->setVolume(1.0);
-        restored = true;
+        auto prepared = prepareEngine(self, "warm-up");
+        if (co_await prepared && self) {
+            auto quiet = settingWithin(engine->setVolume(kWarmUpVolume), limits.setUp, unanswered);
+            if (co_await quiet) {
+                auto blank = speakWithin(engine, QString::fromUtf8(" "), limits.warmUp);
+                co_await blank;
+                auto loud = settingWithin(engine->setVolume(1.0), limits.setUp, unanswered);
+                restored = co_await loud;
+            }
+        }
     } catch (...) {
         qCWarning(lcSpeech).noquote() << "[Speech] warm-up failed; the first utterance starts the engine instead:"
                                       << describeError(std::current_exception());
     }
     if (restored) co_return;
     try {
-        engine->setVolume(1.0);
+        // Not awaited: a hung engine takes it when it answers again, before any later utterance.
+        auto loud = engine->setVolume(1.0);
     } catch (...) {
         qCWarning(lcSpeech).noquote() << "[Speech] volume not restored after the warm-up; each utterance sets it:"
                                       << describeError(std::current_exception());
@@ -185,48 +267,88 @@ QCoro::Task<bool> TtsService::speakWithin(SpeechSynthesizer* engine, QString tex
     co_return *finished;
 }
 
-void TtsService::ensureInitialized() {
-    if (initialized_) return;
-    // An engine without a voice for the initial language keeps its own; the language of each text is chosen
-    // before it is spoken anyway, so that is no reason to stay silent.
-    engine_->setLocale(languageState_.engineLanguage());
-    engine_->setRate(speechRate_);
-    engine_->setVolume(1.0);
-    engine_->setPitch(SpeechSynthesizer::kNormalPitch);
-    initialized_ = true;
+QCoro::Task<bool> TtsService::prepareEngine(QPointer<TtsService> self, const char* step) {
+    if (self->engineHung()) {
+        qCWarning(lcSpeech).noquote() << "[Speech] the engine has not answered an earlier call;" << step << "skipped";
+        co_return false;
+    }
+    auto initialized = ensureInitialized(self);
+    if (co_await initialized) co_return true;
+    qCWarning(lcSpeech).noquote() << "[Speech] the engine could not be set up in time;" << step
+                                  << "skipped, the next one tries again";
+    co_return false;
 }
 
-void TtsService::applyLanguage(const QString& text) {
-    const QString locale = ttsLocaleFor(text, neutral_);
-    if (locale == languageState_.engineLanguage()) return;
+QCoro::Task<bool> TtsService::ensureInitialized(QPointer<TtsService> self) {
+    if (self->initialized_) co_return true;
+    SpeechSynthesizer* engine = self->engine_;
+    const auto unanswered = self->unanswered_;
+    // One limit for the whole sequence; a sequence that runs out is not cancelled.
+    QDeadlineTimer deadline(self->limits_.setUp);
+    const auto left = [&deadline] { return std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime())); };
+    try {
+        // An engine without a voice for the initial language keeps its own; the language of each text is chosen
+        // before it is spoken anyway, so that is no reason to stay silent.
+        auto locale = within<bool>(engine->setLocale(self->languageState_.engineLanguage()), left(), unanswered);
+        if (!co_await locale || !self) co_return false;
+        auto rate = settingWithin(engine->setRate(self->speechRate_), left(), unanswered);
+        if (!co_await rate || !self) co_return false;
+        auto volume = settingWithin(engine->setVolume(1.0), left(), unanswered);
+        if (!co_await volume || !self) co_return false;
+        auto pitch = settingWithin(engine->setPitch(SpeechSynthesizer::kNormalPitch), left(), unanswered);
+        if (!co_await pitch || !self) co_return false;
+    } catch (...) {
+        qCWarning(lcSpeech).noquote() << "[Speech] engine set-up failed:" << describeError(std::current_exception());
+        co_return false;
+    }
+    self->initialized_ = true;
+    co_return true;
+}
+
+QCoro::Task<> TtsService::applyLanguage(QPointer<TtsService> self, QString text) {
+    const QString locale = ttsLocaleFor(text, self->neutral_);
+    if (locale == self->languageState_.engineLanguage()) co_return;
     std::optional<QString> target;
-    if (const auto hit = languageState_.cached(locale)) {
+    if (const auto hit = self->languageState_.cached(locale)) {
         target = *hit;
     } else {
-        target = languageState_.cache(locale, probeAvailability(locale));
+        auto probe = probeAvailability(self, locale);
+        std::optional<QString> found = co_await probe;
+        if (!self) co_return;
+        target = self->languageState_.cache(locale, found);
     }
-    target = languageState_.engineTargetFor(target);
-    if (!target) return;
+    target = self->languageState_.engineTargetFor(target);
+    if (!target) co_return;
     try {
-        if (engine_->setLocale(*target)) languageState_.setEngineLanguage(*target);
+        auto change = within<bool>(self->engine_->setLocale(*target), self->limits_.setUp, self->unanswered_);
+        const std::optional<bool> changed = co_await change;
+        if (self && changed.value_or(false)) self->languageState_.setEngineLanguage(*target);
     } catch (...) {
         // The utterance goes on in the current language.
         qCWarning(lcSpeech).noquote() << "[TTS] Language change failed:" << describeError(std::current_exception());
     }
 }
 
-std::optional<QString> TtsService::probeAvailability(const QString& locale) {
+QCoro::Task<std::optional<QString>> TtsService::probeAvailability(QPointer<TtsService> self, QString locale) {
+    SpeechSynthesizer* engine = self->engine_;
+    const auto limit = self->limits_.setUp;
+    const auto unanswered = self->unanswered_;
     try {
-        if (engine_->isLanguageAvailable(locale)) return locale;
+        auto available = within<bool>(engine->isLanguageAvailable(locale), limit, unanswered);
+        const std::optional<bool> answer = co_await available;
+        if (answer.value_or(false)) co_return locale;
     } catch (...) {
         qCWarning(lcSpeech).noquote() << "[Speech] no answer whether" << locale
                                       << "is available; the engine's language list decides:"
                                       << describeError(std::current_exception());
     }
     try {
-        return TtsLanguageState::resolveAvailable(locale, engine_->languages());
+        auto languages = within<QStringList>(engine->languages(), limit, unanswered);
+        const std::optional<QStringList> list = co_await languages;
+        if (!list) co_return std::nullopt;
+        co_return TtsLanguageState::resolveAvailable(locale, *list);
     } catch (...) {
-        return std::nullopt;
+        co_return std::nullopt;
     }
 }
 

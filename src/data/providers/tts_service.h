@@ -47,6 +47,10 @@ private:
 // engine language that suits its script and at the user's rate. Nothing ever fails towards a caller: a text that
 // cannot be spoken is dropped and the queue goes on.
 //
+// The engine is never waited for without a limit. A call that outlives its limit is abandoned, not cancelled;
+// until it answers the engine counts as hung, and every step is skipped at once (with one log line) instead of
+// waiting out another limit. The first step after the engine answers again tries afresh.
+//
 // stop() drops every step queued so far: each step remembers the generation it was queued in, stop() starts a new
 // one, and a step of an older generation does nothing when its turn comes. Steps queued after stop() still wait
 // for the utterance that stop() cut off to end, so two utterances never sound at once and no cancelled word is
@@ -57,10 +61,12 @@ public:
     static constexpr double kDefaultSpeechRate = 0.4;
     static constexpr double kWarmUpVolume = 0.01;
 
-    // How long the queue waits for the engine before it moves on (the engine may go on speaking).
+    // How long the queue waits for the engine before it moves on (the engine may go on speaking). setUp bounds the
+    // engine's initialisation as a whole and each other call that should answer at once.
     struct Limits {
         std::chrono::milliseconds utterance{30000};
         std::chrono::milliseconds warmUp{5000};
+        std::chrono::milliseconds setUp{10000};
     };
 
     // engine may be null (no speech on this machine): every step then does nothing. The engine and neutral must
@@ -97,10 +103,21 @@ private:
     static QCoro::Task<bool> speakWithin(SpeechSynthesizer* engine, QString text, std::chrono::milliseconds limit);
 
     bool isCurrent(quint64 generation) const { return !disposed_ && generation == generation_; }
-    void ensureInitialized();
-    void applyLanguage(const QString& text);
-    std::optional<QString> probeAvailability(const QString& locale);
+    // False, after one log line, when the engine is hung or cannot be initialised in time: the step then ends.
+    static QCoro::Task<bool> prepareEngine(QPointer<TtsService> self, const char* step);
+    static QCoro::Task<bool> ensureInitialized(QPointer<TtsService> self);
+    static QCoro::Task<> applyLanguage(QPointer<TtsService> self, QString text);
+    static QCoro::Task<std::optional<QString>> probeAvailability(QPointer<TtsService> self, QString locale);
+    bool engineHung() const { return unanswered_->count > 0; }
 
+public:
+    // Calls that outlived their limit and have not answered yet. Shared with those calls, which may answer after
+    // the service is gone.
+    struct Unanswered {
+        int count = 0;
+    };
+
+private:
     SpeechSynthesizer* engine_;
     const NeutralTextLanguage& neutral_;
     Limits limits_;
@@ -110,6 +127,7 @@ private:
     double speechRate_ = kDefaultSpeechRate;
     quint64 generation_ = 0;
     std::shared_ptr<AsyncLatch> queueTail_;  // opens when the last queued step has finished
+    std::shared_ptr<Unanswered> unanswered_ = std::make_shared<Unanswered>();
 };
 
 }  // namespace tovaka

@@ -254,6 +254,46 @@ private Q_SLOTS:
         QVERIFY(next.isReady());
     }
 
+    // A speech service that stops answering costs one set-up limit; after that every step is skipped at once, and
+    // nothing asked while it hung is spoken when it answers again.
+    void aHungEngineHoldsNothingUp() {
+        Rig rig(TtsService::Limits{.utterance = 30000ms, .warmUp = 5000ms, .setUp = 20ms});
+        rig.engine.holdUtterances = false;
+        rig.engine.hang();
+
+        auto warmUp = rig.tts.warmUp();
+        auto first = rig.tts.speak(he("אחת"));
+        auto second = rig.tts.speak(he("שתיים"));
+        QVERIFY(!warmUp.isReady());
+        QTRY_VERIFY(warmUp.isReady());
+        settle();
+        QVERIFY(first.isReady());
+        QVERIFY(second.isReady());
+        QVERIFY(!rig.tts.isInitialized());
+
+        rig.engine.wake();
+        settle();
+        test::awaitTask(rig.tts.speak(he("שלוש")));
+        QCOMPARE(rig.engine.spokenTexts(), QStringList{he("שלוש")});
+        QVERIFY(rig.tts.isInitialized());
+        QCOMPARE(rig.engine.volume, 1.0);
+    }
+
+    // The set-up is bounded as a whole; a step that met a slow set-up is skipped, and the next one sets up again.
+    void aSetUpThatRunsOutIsTriedAgainByTheNextStep() {
+        Rig rig(TtsService::Limits{.utterance = 30000ms, .warmUp = 5000ms, .setUp = 20ms});
+        rig.engine.holdUtterances = false;
+        rig.engine.hang();
+        auto skipped = rig.tts.speak(he("אחת"));
+        QTRY_VERIFY(skipped.isReady());
+        QTimer::singleShot(5, [&rig] { rig.engine.wake(); });
+        QTRY_VERIFY(!rig.engine.isHung());
+        settle();
+        test::awaitTask(rig.tts.speak(he("שתיים")));
+        QCOMPARE(rig.engine.spokenTexts(), QStringList{he("שתיים")});
+        QCOMPARE(callsStartingWith(rig.engine.calls, "pitch:").size(), 1);
+    }
+
     void failuresNeverReachTheCaller_data() {
         QTest::addColumn<QString>("failure");
         QTest::newRow("speak throws") << "throws";
