@@ -193,31 +193,46 @@ QTextToSpeech* QtSpeechSynthesizer::makeDefaultEngine() {
     return chosen.isEmpty() || !engines.contains(chosen) ? new QTextToSpeech : new QTextToSpeech(chosen);
 }
 
+namespace {
+
+using detail::SpeechEngineWorker;
+
+// Hands `work` the worker and the reply on the speech thread; the answer comes back on the caller's thread. Without
+// a worker (speech switched off) the fallback answers at once.
 template <typename T>
-QCoro::Task<T> QtSpeechSynthesizer::onSpeechThread(std::function<T(detail::SpeechEngineWorker&)> work, T fallback) {
-    if (!worker_) co_return fallback;
+QCoro::Task<T> ask(SpeechEngineWorker* worker, T fallback,
+                   std::function<void(SpeechEngineWorker&, const std::shared_ptr<Reply<T>>&)> work) {
+    if (!worker) co_return fallback;
     auto reply = std::make_shared<Reply<T>>(fallback);
     QFuture<T> future = reply->future();
-    detail::SpeechEngineWorker* worker = worker_;
     QMetaObject::invokeMethod(
-        worker_, [worker, reply, work = std::move(work)]() mutable { reply->answer(work(*worker)); },
-        Qt::QueuedConnection);
+        worker, [worker, reply, work = std::move(work)] { work(*worker, reply); }, Qt::QueuedConnection);
     reply.reset();
     co_return co_await future;
 }
 
+// The same for work that answers as soon as it has run.
+template <typename T>
+QCoro::Task<T> askNow(SpeechEngineWorker* worker, T fallback, std::function<T(SpeechEngineWorker&)> work) {
+    return ask<T>(worker, std::move(fallback),
+                  [work = std::move(work)](SpeechEngineWorker& w, const std::shared_ptr<Reply<T>>& reply) {
+                      reply->answer(work(w));
+                  });
+}
+
+}  // namespace
+
 QCoro::Task<QStringList> QtSpeechSynthesizer::languages() {
-    return onSpeechThread<QStringList>([](detail::SpeechEngineWorker& w) { return w.languages(); }, {});
+    return askNow<QStringList>(worker_, {}, [](SpeechEngineWorker& w) { return w.languages(); });
 }
 
 QCoro::Task<bool> QtSpeechSynthesizer::isLanguageAvailable(QString languageTag) {
-    return onSpeechThread<bool>(
-        [languageTag](detail::SpeechEngineWorker& w) { return w.findLocale(languageTag).has_value(); }, false);
+    return askNow<bool>(worker_, false,
+                        [languageTag](SpeechEngineWorker& w) { return w.findLocale(languageTag).has_value(); });
 }
 
 QCoro::Task<bool> QtSpeechSynthesizer::setLocale(QString languageTag) {
-    return onSpeechThread<bool>([languageTag](detail::SpeechEngineWorker& w) { return w.setLocale(languageTag); },
-                                false);
+    return askNow<bool>(worker_, false, [languageTag](SpeechEngineWorker& w) { return w.setLocale(languageTag); });
 }
 
 double QtSpeechSynthesizer::engineRate(double rate) { return clampedLog2(rate / kNormalRate); }
@@ -225,61 +240,44 @@ double QtSpeechSynthesizer::engineRate(double rate) { return clampedLog2(rate / 
 double QtSpeechSynthesizer::enginePitch(double pitch) { return clampedLog2(pitch / kNormalPitch); }
 
 QCoro::Task<> QtSpeechSynthesizer::setRate(double rate) {
-    co_await onSpeechThread<bool>(
-        [rate](detail::SpeechEngineWorker& w) {
-            if (QTextToSpeech* engine = w.engine()) engine->setRate(engineRate(rate));
-            return true;
-        },
-        false);
+    co_await askNow<bool>(worker_, false, [rate](SpeechEngineWorker& w) {
+        if (QTextToSpeech* engine = w.engine()) engine->setRate(engineRate(rate));
+        return true;
+    });
 }
 
 QCoro::Task<> QtSpeechSynthesizer::setPitch(double pitch) {
-    co_await onSpeechThread<bool>(
-        [pitch](detail::SpeechEngineWorker& w) {
-            if (QTextToSpeech* engine = w.engine()) engine->setPitch(enginePitch(pitch));
-            return true;
-        },
-        false);
+    co_await askNow<bool>(worker_, false, [pitch](SpeechEngineWorker& w) {
+        if (QTextToSpeech* engine = w.engine()) engine->setPitch(enginePitch(pitch));
+        return true;
+    });
 }
 
 QCoro::Task<> QtSpeechSynthesizer::setVolume(double volume) {
-    co_await onSpeechThread<bool>(
-        [volume](detail::SpeechEngineWorker& w) {
-            if (QTextToSpeech* engine = w.engine()) engine->setVolume(std::clamp(volume, 0.0, 1.0));
-            return true;
-        },
-        false);
+    co_await askNow<bool>(worker_, false, [volume](SpeechEngineWorker& w) {
+        if (QTextToSpeech* engine = w.engine()) engine->setVolume(std::clamp(volume, 0.0, 1.0));
+        return true;
+    });
 }
 
 QCoro::Task<bool> QtSpeechSynthesizer::speak(QString text) {
-    if (!worker_) co_return false;
-    auto reply = std::make_shared<Reply<bool>>(false);
-    QFuture<bool> future = reply->future();
     QElapsedTimer queued;
     queued.start();
-    detail::SpeechEngineWorker* worker = worker_;
-    QMetaObject::invokeMethod(
-        worker_,
-        [worker, reply, text, queued] {
-            if (queued.hasExpired(kStaleUtterance.count())) {
-                qCInfo(lcSpeech).noquote() << "[Speech] an utterance waited too long for the engine; dropped";
-                reply->answer(false);
-                return;
-            }
-            worker->speak(text, [reply](bool finished) { reply->answer(finished); });
-        },
-        Qt::QueuedConnection);
-    reply.reset();
-    co_return co_await future;
+    return ask<bool>(worker_, false, [text, queued](SpeechEngineWorker& w, const std::shared_ptr<Reply<bool>>& reply) {
+        if (queued.hasExpired(kStaleUtterance.count())) {
+            qCInfo(lcSpeech).noquote() << "[Speech] an utterance waited too long for the engine; dropped";
+            reply->answer(false);
+            return;
+        }
+        w.speak(text, [reply](bool finished) { reply->answer(finished); });
+    });
 }
 
 QCoro::Task<> QtSpeechSynthesizer::stop() {
-    co_await onSpeechThread<bool>(
-        [](detail::SpeechEngineWorker& w) {
-            w.stop();
-            return true;
-        },
-        false);
+    co_await askNow<bool>(worker_, false, [](SpeechEngineWorker& w) {
+        w.stop();
+        return true;
+    });
 }
 
 }  // namespace tovaka

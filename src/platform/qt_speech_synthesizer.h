@@ -54,10 +54,6 @@ public:
 
 private:
     void start(EngineFactory factory);
-    // Runs `work` on the speech thread and hands its answer back on this object's thread.
-    template <typename T>
-    QCoro::Task<T> onSpeechThread(std::function<T(detail::SpeechEngineWorker&)> work, T fallback);
-
     QThread* thread_ = nullptr;
     detail::SpeechEngineWorker* worker_ = nullptr;  // lives on thread_
 };

@@ -16,18 +16,6 @@ namespace tovaka {
 
 namespace {
 
-// Keeps the engine's answer for whoever still waits; a timed-out wait has already moved on.
-QCoro::Task<> relayUtteranceEnd(QCoro::Task<bool> utterance, std::shared_ptr<AsyncLatch> ended,
-                                std::shared_ptr<bool> finished) {
-    try {
-        const bool result = co_await utterance;
-        *finished = result;
-    } catch (...) {
-        *finished = false;
-    }
-    ended->open();
-}
-
 // What a call under a limit came to. The call may answer after its waiter has gone.
 template <typename T>
 struct CallOutcome {
@@ -48,7 +36,7 @@ QCoro::Task<> relayCall(QCoro::Task<T> call, std::shared_ptr<CallOutcome<T>> out
         error = std::current_exception();
     }
     if (outcome->abandoned) {
-        --unanswered->count;
+        if (unanswered) --unanswered->count;
         co_return;
     }
     outcome->value = std::move(value);
@@ -57,7 +45,7 @@ QCoro::Task<> relayCall(QCoro::Task<T> call, std::shared_ptr<CallOutcome<T>> out
 }
 
 // Waits for an engine call at most `limit`: nothing when it did not answer in time, and until it does it counts
-// as unanswered. The call's own failure is rethrown.
+// in `unanswered` (when given). The call's own failure is rethrown.
 template <typename T>
 QCoro::Task<std::optional<T>> within(QCoro::Task<T> call, std::chrono::milliseconds limit,
                                      std::shared_ptr<TtsService::Unanswered> unanswered) {
@@ -66,7 +54,7 @@ QCoro::Task<std::optional<T>> within(QCoro::Task<T> call, std::chrono::milliseco
     QTimer::singleShot(limit, [outcome, unanswered] {
         if (outcome->ended->isOpen()) return;
         outcome->abandoned = true;
-        ++unanswered->count;
+        if (unanswered) ++unanswered->count;
         outcome->ended->open();
     });
     auto relay = relayCall(std::move(call), outcome, unanswered);
@@ -256,15 +244,14 @@ QCoro::Task<> TtsService::warmUpNow(QPointer<TtsService> self) {
 }
 
 QCoro::Task<bool> TtsService::speakWithin(SpeechSynthesizer* engine, QString text, std::chrono::milliseconds limit) {
-    auto ended = std::make_shared<AsyncLatch>();
-    auto finished = std::make_shared<bool>(false);
-    // No context object: the limit must hold even when the service is gone, or the queue behind would hang.
-    QTimer::singleShot(limit, [ended] { ended->open(); });
-    auto utterance = engine->speak(text);
-    auto relay = relayUtteranceEnd(std::move(utterance), ended, finished);
-    auto wait = ended->wait();
-    co_await wait;
-    co_return *finished;
+    try {
+        // An utterance past its limit leaves the engine usable: it may simply still be speaking.
+        auto utterance = within<bool>(engine->speak(std::move(text)), limit, nullptr);
+        const std::optional<bool> finished = co_await utterance;
+        co_return finished.value_or(false);
+    } catch (...) {
+        co_return false;  // a failed utterance ends its step like any other
+    }
 }
 
 QCoro::Task<bool> TtsService::prepareEngine(QPointer<TtsService> self, const char* step) {

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "core/theme/color_math.h"
+#include "core/theme/motion_curves.h"
 
 namespace tovaka {
 
@@ -34,12 +35,6 @@ constexpr qreal frameWidthHovered = 1.5;
 constexpr qreal frameWidthNormal = 1.0;
 constexpr qreal iconSizeHovered = 38;
 constexpr qreal iconSizeNormal = 34;
-
-QEasingCurve cubicBezier(qreal x1, qreal y1, qreal x2, qreal y2) {
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(QPointF(x1, y1), QPointF(x2, y2), QPointF(1, 1));
-    return curve;
-}
 
 qreal mix(qreal a, qreal b, qreal t) { return a + (b - a) * t; }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/theme/motion_curves.h"
 #include "core/utils/text_script.h"
 #include "presentation/widgets/reading_line_chip.h"
 #include "presentation/widgets/reading_line_space_indicator.h"
@@ -15,7 +16,6 @@
 
 namespace tovaka {
 
-using reading_line_style::cubicBezier;
 using reading_line_style::spaceBarHeight;
 
 namespace {

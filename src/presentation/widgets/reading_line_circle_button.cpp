@@ -8,12 +8,12 @@
 
 #include "core/theme/app_palette.h"
 #include "core/theme/color_math.h"
+#include "core/theme/motion_curves.h"
 #include "presentation/widgets/app_icons.h"
 #include "presentation/widgets/reading_line_style.h"
 
 namespace tovaka {
 
-using reading_line_style::cubicBezier;
 using reading_line_style::withAlpha;
 
 namespace {

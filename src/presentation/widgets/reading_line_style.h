@@ -1,14 +1,12 @@
 #pragma once
 
 #include <QColor>
-#include <QEasingCurve>
-#include <QPointF>
 
 #include "core/theme/app_palette.h"
 
 namespace tovaka {
 
-// What the reading line's parts share: the colours of chips and marks, and the curves their motions use.
+// What the reading line's parts share: the colours and sizes of chips and marks.
 namespace reading_line_style {
 
 // Chips keep the light theme's green and ink whatever the board's background.
@@ -20,12 +18,6 @@ constexpr double spaceBarHeight = 44;
 inline QColor withAlpha(QColor color, int alpha) {
     color.setAlpha(alpha);
     return color;
-}
-
-inline QEasingCurve cubicBezier(qreal x1, qreal y1, qreal x2, qreal y2) {
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(QPointF(x1, y1), QPointF(x2, y2), QPointF(1, 1));
-    return curve;
 }
 
 }  // namespace reading_line_style

@@ -12,6 +12,7 @@
 #include "core/theme/app_palette_context.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/drop_shadow_colors.h"
+#include "core/theme/motion_curves.h"
 #include "presentation/widgets/toast_host.h"
 
 namespace tovaka {
@@ -56,9 +57,7 @@ private:
 
 QEasingCurve fadeCurve() {
     // Quick at first, settling at the end.
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
-    return curve;
+    return cubicBezier(0, 0, 0.58, 1);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "core/theme/app_palette.h"
 #include "core/theme/category_colors.h"
 #include "core/theme/drop_shadow_colors.h"
+#include "core/theme/motion_curves.h"
 #include "core/theme/tile_color_resolver.h"
 #include "core/theme/tile_style_spec.h"
 #include "core/utils/neutral_text_language.h"
@@ -53,11 +54,7 @@ qreal borderWidthFor(const TileEntity& tile, const WordTileStyle& style, bool fo
 
 bool hasOwnBackground(const TileEntity& tile) { return tile.backgroundColor && !tile.backgroundColor->isEmpty(); }
 
-QEasingCurve easeInOut() {
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
-    return curve;
-}
+QEasingCurve easeInOut() { return cubicBezier(0.42, 0, 0.58, 1); }
 
 QFont labelFont() {
     QFont font;
