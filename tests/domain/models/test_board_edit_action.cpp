@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "core/util/json_format_exception.h"
+#include "core/util/json_parse.h"
 #include "domain/models/board_edit_action.h"
 
 using namespace tovaka;
@@ -51,6 +52,13 @@ private Q_SLOTS:
         } catch (const JsonFormatException& e) {
             QCOMPARE(QString::fromStdString(e.what()), message);
         }
+    }
+
+    // Actions arrive as lines of text. An unknown type nested 18,700 levels deep once overflowed the stack while
+    // the error message spelled it out; read as every action is read, it never gets that far.
+    void deeplyNestedActionIsRefusedWhenRead() {
+        const std::string line = "{\"type\":" + std::string(18700, '[') + std::string(18700, ']') + "}";
+        QVERIFY_THROWS_EXCEPTION(JsonFormatException, BoardEditAction::fromJson(parseJson(line)));
     }
 
     void wrongMemberKindIsATypeError_data() {
