@@ -54,10 +54,12 @@ private Q_SLOTS:
         }
     }
 
-    // Actions arrive as lines of text. An unknown type nested 18,700 levels deep once overflowed the stack while
-    // the error message spelled it out; read as every action is read, it never gets that far.
+    // Actions arrive as lines of text. An unknown type nested 18,700 levels deep overflowed a 1 MB stack while the
+    // error message spelled it out; this one is deep enough for any thread's stack. Read as every action is read,
+    // it never gets that far.
     void deeplyNestedActionIsRefusedWhenRead() {
-        const std::string line = "{\"type\":" + std::string(18700, '[') + std::string(18700, ']') + "}";
+        const size_t depth = 400000;
+        const std::string line = "{\"type\":" + std::string(depth, '[') + std::string(depth, ']') + "}";
         QVERIFY_THROWS_EXCEPTION(JsonFormatException, BoardEditAction::fromJson(parseJson(line)));
     }
 
