@@ -12,8 +12,6 @@
 #include "core/fonts/bundled_fonts.h"
 #include "core/util/app_data_folder.h"
 #include "core/util/log_categories.h"
-#include "data/services/analytics_client.h"
-#include "data/services/analytics_service.h"
 #include "data/services/media_storage_service.h"
 #include "platform/file_asset_bundle.h"
 #include "platform/ini_preferences.h"
@@ -24,6 +22,7 @@
 #include "platform/system_clock.h"
 #include "platform/system_device_locale.h"
 #include "presentation/navigation/root_window.h"
+#include "wiring/analytics_setup.h"
 #include "wiring/app_providers.h"
 #include "wiring/app_screens.h"
 #include "wiring/screen_services.h"
@@ -81,27 +80,6 @@ std::unique_ptr<AppInstance> AppInstance::create(const QString& dataDir, const Q
 bool AppInstance::registerService(const QString& name, QString* error) {
     return registry_->registerService(name, error);
 }
-
-namespace {
-
-// Analytics is optional: without a configured project the client refuses the set-up and nothing is ever sent.
-void setUpAnalytics(AnalyticsClient& client, AnalyticsReadyFlag& ready, const DeploymentSettings& deployment) {
-    try {
-        AnalyticsConfig config;
-        config.projectKey = deployment.analyticsProjectKey;
-        config.host = deployment.analyticsHost;
-        // No client here records screens: replay stays off whatever the defaults say.
-        config.sessionReplayEnabled = false;
-        config.sessionReplayThrottleDelayMs = 1000;
-        if (!client.setup(config)) throw std::runtime_error("no analytics project configured");
-        ready.markReady();
-        qCInfo(lcAnalytics).noquote() << "[PostHog] Setup OK; session replay off";
-    } catch (const std::exception& e) {
-        qCInfo(lcAnalytics).noquote() << "[PostHog] Setup failed (ad blocker?):" << e.what();
-    }
-}
-
-}  // namespace
 
 bool AppInstance::show(const QString& title, int x, int y, int width, int height, QString* error) {
     if (width <= 0 || height <= 0) {
@@ -168,6 +146,11 @@ bool AppInstance::buildRoot(QString* error) {
     env.deviceLocale = deviceLocale_.get();
     env.network = network_.get();
     env.deployment = DeploymentSettings::fromEnvironment();
+    if (const std::optional<QString> problem = env.deployment.backendOriginProblem()) {
+        // Reported on stderr by the interface; the program does not start against a backend it must not reach.
+        if (error) *error = *problem;
+        return false;
+    }
     env.sqlite = registry_->sqliteLibrary();
     env.secureStore = registry_->secureStore();
     env.fileSelector = registry_->fileSelector();
