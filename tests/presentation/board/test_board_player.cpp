@@ -410,6 +410,7 @@ private slots:
         TileEntity looping = tile("t-loop", "moving", "ריצה", 0, 0);
         looping.imageSource = ImageSource::animation;
         looping.tovakaId = 100013;
+        looping.imagePath = QStringLiteral("assets/animations/100013.webp");
         looping.animationPlayMode = QStringLiteral("loop");
         awaitTask(player.p().tiles().createTile(looping));
         player.h.motion.set(reduceMotion);
