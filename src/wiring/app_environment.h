@@ -18,6 +18,7 @@ class Clock;
 class Connectivity;
 class DeviceLocale;
 class FileSelector;
+class MotionPreference;
 class Preferences;
 class Printer;
 class SecureStore;
@@ -36,6 +37,8 @@ struct AppEnvironment {
     UuidGenerator* uuids = nullptr;
     const DeviceLocale* deviceLocale = nullptr;
     QNetworkAccessManager* network = nullptr;
+    // Null: animations are never reduced.
+    const MotionPreference* motionPreference = nullptr;
     DeploymentSettings deployment;
 
     SqliteLibrary* sqlite = nullptr;

@@ -20,6 +20,7 @@
 #include "presentation/board/tile_tap_dispatcher.h"
 #include "presentation/navigation/app_router.h"
 #include "presentation/navigation/router_view.h"
+#include "presentation/widgets/animated_tile_image.h"
 #include "presentation/widgets/app_toast.h"
 #include "presentation/widgets/reading_line.h"
 #include "presentation/widgets/word_tile.h"
@@ -28,6 +29,9 @@
 #include "support/fake_pin_lock_gate.h"
 #include "wiring/app_providers.h"
 #include "wiring/app_screens.h"
+
+Q_DECLARE_METATYPE(tovaka::AnimatedTileImage::Mode)
+Q_DECLARE_METATYPE(tovaka::TileAnimationPlayback)
 
 namespace tovaka {
 
@@ -387,6 +391,36 @@ private slots:
         const int stopsOnMain = player.h.speech.stopCount;
         player.tap("t-home");
         QTRY_VERIFY(player.h.speech.stopCount > stopsOnMain);
+    }
+
+    void aLoopingPictureStandsStillWhenTheSystemAsksForLessMotion_data() {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::addColumn<TileAnimationPlayback>("playback");
+        QTest::addColumn<AnimatedTileImage::Mode>("expected");
+        QTest::newRow("animations on") << false << TileAnimationPlayback::loop << AnimatedTileImage::Mode::looping;
+        QTest::newRow("less motion") << true << TileAnimationPlayback::still << AnimatedTileImage::Mode::poster;
+    }
+
+    void aLoopingPictureStandsStillWhenTheSystemAsksForLessMotion() {
+        QFETCH(bool, reduceMotion);
+        QFETCH(TileAnimationPlayback, playback);
+        QFETCH(AnimatedTileImage::Mode, expected);
+        Player player;
+        awaitTask(player.p().boards().createBoard(board("moving", "Moving")));
+        TileEntity looping = tile("t-loop", "moving", "ריצה", 0, 0);
+        looping.imageSource = ImageSource::animation;
+        looping.tovakaId = 100013;
+        looping.imagePath = QStringLiteral("assets/animations/100013.webp");
+        looping.animationPlayMode = QStringLiteral("loop");
+        awaitTask(player.p().tiles().createTile(looping));
+        player.h.motion.set(reduceMotion);
+
+        BoardScreen* screen = player.open("/board/moving");
+        QTRY_VERIFY(screen->grid()->tileWidget("t-loop"));
+        AnimatedTileImage* picture = nullptr;
+        QTRY_VERIFY((picture = screen->grid()->tileWidget("t-loop")->findChild<AnimatedTileImage*>()));
+        QCOMPARE(picture->effectivePlayback(), playback);
+        QTRY_COMPARE(picture->mode(), expected);
     }
 
     void aDeletedBoardShowsItsViewWithTheWayBack() {
