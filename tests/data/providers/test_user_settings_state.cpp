@@ -25,7 +25,9 @@ private slots:
         stored.accessibleImages = true;
         stored.userGender = UserGender::female;
         stored.preferredImageStyle = QStringLiteral("stick");
-        stored.categoryColors.set(WordCategory::verb, CategoryColorOverride{.bg = QStringLiteral("#112233")});
+        stored.categoryColors.set(WordCategory::verb, CategoryColorOverride{.bg = QStringLiteral("#112233"),
+                                                                            .border = QStringLiteral("#112233"),
+                                                                            .text = QStringLiteral("#FFFFFF")});
         repository.current = stored;
         UserSettingsState state(repository);
         QSignalSpy changed(&state, &UserSettingsState::changed);
