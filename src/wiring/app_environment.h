@@ -22,6 +22,7 @@ class MotionPreference;
 class Preferences;
 class Printer;
 class SecureStore;
+class SpeechRecognizer;
 class SpeechSynthesizer;
 class SqliteLibrary;
 class UrlLauncher;
@@ -50,6 +51,8 @@ struct AppEnvironment {
     SpeechSynthesizer* speechSynthesizer = nullptr;
     Connectivity* connectivity = nullptr;
     Printer* printer = nullptr;
+    // Null: dictation is not supported.
+    SpeechRecognizer* speechRecognizer = nullptr;
     // Null: the product-analytics client over the network.
     AnalyticsClient* analyticsClient = nullptr;
     // A player of its own for each effect sound; empty: effects play silently.

@@ -25,6 +25,7 @@
 #include "core/theme/category_colors.h"
 #include "core/utils/text_script.h"
 #include "data/providers/all_boards_state.h"
+#include "data/providers/catalog_resolver_state.h"
 #include "data/providers/home_lock_state.h"
 #include "data/providers/magnifier_notifier.h"
 #include "data/providers/tts_service.h"
@@ -53,6 +54,7 @@
 #include "presentation/widgets/app_icons.h"
 #include "presentation/widgets/app_toast.h"
 #include "presentation/widgets/back_intercept.h"
+#include "presentation/widgets/catalog_tile_image.h"
 #include "presentation/widgets/reading_line.h"
 #include "presentation/widgets/tile_image.h"
 #include "presentation/widgets/tile_picture_services.h"
@@ -156,6 +158,11 @@ BoardScreen::BoardScreen(BoardScreenServices services, BoardScreenRoute route, Q
         updateGrid();
     });
     connect(&s_.categoryColors, &CategoryColors::overridesChanged, this, &BoardScreen::updateGrid);
+    // Catalog tiles count as having no picture until the id map and the artwork are in; then they are looked at
+    // again.
+    connect(&s_.pictures.catalogResolver, &CatalogResolverState::pictureFactsChanged, this,
+            [this] { grid_->setTileStyle(makeTileStyle()); });
+    s_.pictures.catalogResolver.prepare();
     connect(gate_.get(), &EditGate::progressChanged, this,
             [this](double progress) { readingLine_->setLockProgress(progress); });
     connect(gate_.get(), &EditGate::lockedChanged, this, &BoardScreen::updateReadingLine);
@@ -484,6 +491,11 @@ std::shared_ptr<const WordTileStyle> BoardScreen::makeTileStyle() const {
         .isPhone = responsive.isPhone(),
         .pictures = s_.pictures,
     });
+    // A catalog tile whose pictogram has no drawing shows its word rather than an empty picture.
+    CatalogResolverState* catalog = &s_.pictures.catalogResolver;
+    style->hasCatalogPicture = [catalog](const TileEntity& tile) {
+        return catalog->hasPicture(CatalogTileImage::keyFor(tile));
+    };
     return style;
 }
 

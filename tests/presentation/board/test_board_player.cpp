@@ -361,6 +361,31 @@ private slots:
         QCOMPARE(shot.pixelColor(shot.width() / 2, shot.height() - 2), QColor(Qt::black));
     }
 
+    // On a picture-only board, a catalog tile whose pictogram has no drawing shows its word, not an empty picture.
+    void aCatalogTileWithoutADrawingShowsItsWord() {
+        Player player;
+        BoardEntity pictures = board("pictures", "Pictures");
+        pictures.tileDisplayMode = TileDisplayMode::pictureOnly;
+        awaitTask(player.p().boards().createBoard(pictures));
+        TileEntity drawn = tile("t-drawn", "pictures", "ספר", 0, 0);
+        drawn.imageSource = ImageSource::arasaac;
+        drawn.tovakaId = 100061;
+        TileEntity undrawn = tile("t-undrawn", "pictures", "שולחן", 1, 0);
+        undrawn.imageSource = ImageSource::arasaac;
+        undrawn.tovakaId = 999999;
+        awaitTask(player.p().tiles().createTile(drawn));
+        awaitTask(player.p().tiles().createTile(undrawn));
+
+        BoardScreen* screen = player.open("/board/pictures");
+        QTRY_VERIFY(screen->grid()->tileWidget("t-drawn") && screen->grid()->tileWidget("t-undrawn"));
+        WordTile* withPicture = screen->grid()->tileWidget("t-drawn");
+        WordTile* withoutPicture = screen->grid()->tileWidget("t-undrawn");
+        QTRY_COMPARE(withPicture->content(), WordTile::Content::picture);
+        QCOMPARE(withoutPicture->content(), WordTile::Content::word);
+        QCOMPARE(withoutPicture->labelText(), QStringLiteral("שולחן"));
+        QVERIFY(!withoutPicture->pictureView());
+    }
+
     void homeTargetsFollowTheMode() {
         Player player;
         player.open("/board/main?workspace=r%201");

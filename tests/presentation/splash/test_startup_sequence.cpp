@@ -1,8 +1,11 @@
+#include <QCoro/QCoroSignal>
+#include <QPointer>
 #include <QtTest>
 
 #include "core/util/log_categories.h"
 #include "data/database/app_database.h"
 #include "data/providers/app_status_state.h"
+#include "data/services/app_config_service.h"
 #include "data/services/auth_service.h"
 #include "data/services/auth_session.h"
 #include "data/services/debug_log_service.h"
@@ -30,6 +33,24 @@ QCoro::Task<void> failing() {
 QCoro::Task<bool> failingBool() {
     throw std::runtime_error("injected failure");
     co_return false;
+}
+
+// Holds the version check's answer back until the test opens it.
+class VersionGate : public QObject {
+    Q_OBJECT
+signals:
+    void opened();
+};
+
+// "update_required", at once without a gate, else once the gate opens.
+QCoro::Task<AppVersionStatus> updateRequiredOnceOpen(QPointer<VersionGate> gate) {
+    if (gate) {
+        auto opened = qCoro(gate.data(), &VersionGate::opened);
+        co_await std::move(opened);
+    }
+    AppVersionStatus status;
+    status.status = QString::fromLatin1("update_required");
+    co_return status;
 }
 
 bool hasEntry(DebugLogService& log, const QString& message, const QString& level) {
@@ -267,19 +288,36 @@ private slots:
         QCOMPARE(h.analytics.count(QStringLiteral("default_board_opened")), expectBoard ? 1 : 0);
     }
 
+    // The version check runs in the background; whether it answers before the sequence routes or after,
+    // "/update-required" wins over the sign-in screen.
+    void updateRequiredWinsOverSignIn_data() {
+        QTest::addColumn<bool>("answersFirst");
+        QTest::newRow("the check answers before the routing") << true;
+        QTest::newRow("the check answers after the sequence ended") << false;
+    }
     void updateRequiredWinsOverSignIn() {
+        QFETCH(bool, answersFirst);
         AppHarness h;
-        h.backend.setVersionPolicy(QStringLiteral("99.0.0"), QStringLiteral("99.0.0"),
-                                   QStringLiteral("https://example.com/get"));
         AppProviders& p = h.build();
         StartupOperations ops = startupOperationsFor(p);
-        // The sequence waits for nothing from the check; make the check answer before the session step.
-        const QString route = runSequence(p, ops);
-        if (route != QLatin1String("/update-required")) {
-            // The check answered after the sequence ended: the router goes there by itself.
-            QTRY_COMPARE(p.router().locationText(), QStringLiteral("/update-required"));
+        VersionGate gate;
+        QPointer<VersionGate> held = answersFirst ? nullptr : &gate;
+        ops.checkVersion = [held](QString, QString) { return updateRequiredOnceOpen(held); };
+        auto sequence =
+            std::make_shared<StartupSequence>(std::move(ops), p.debugLog(), p.analytics(), *p.environment().preferences,
+                                              p.appStatus(), p.startup(), p.router());
+        const QString route = awaitTask(StartupSequence::run(sequence));
+        QVERIFY(p.startup().completed());
+        if (answersFirst) {
+            QCOMPARE(route, QStringLiteral("/update-required"));
+            return;
         }
-        QTRY_VERIFY(p.appStatus().versionStatus().has_value());
+        // The splash screen leaves for sign-in; the answer then moves the router from there.
+        QCOMPARE(route, QStringLiteral("/login"));
+        QVERIFY(!p.appStatus().versionStatus().has_value());
+        p.router().go(route);
+        emit gate.opened();
+        QTRY_COMPARE(p.router().locationText(), QStringLiteral("/update-required"));
         QVERIFY(p.appStatus().versionStatus()->requiresUpdate());
     }
 
