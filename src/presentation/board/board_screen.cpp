@@ -12,7 +12,6 @@
 #include <QStackedLayout>
 #include <QTimer>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -89,8 +88,6 @@ private:
 void closeApplication() {
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) app->closeAllWindows();
 }
-
-QString encoded(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
 
 bool hasText(const std::optional<QString>& value) { return value && !value->isEmpty(); }
 
@@ -627,11 +624,11 @@ void BoardScreen::paintEvent(QPaintEvent*) {
 
 QString BoardScreen::homeTarget() const {
     if (route_.inspect) {
-        return hasText(route_.uid) ? QStringLiteral("/admin-users/") + encoded(*route_.uid)
+        return hasText(route_.uid) ? locationPath({QStringLiteral("admin-users"), *route_.uid})
                                    : QStringLiteral("/manage-patients");
     }
     if (hasText(route_.workspace)) {
-        return locationWithQuery(QStringLiteral("/board/") + route_.boardId + QStringLiteral("/edit"),
+        return locationWithQuery(locationPath({QStringLiteral("board"), route_.boardId, QStringLiteral("edit")}),
                                  {{QStringLiteral("workspace"), *route_.workspace}});
     }
     return QStringLiteral("/home");
@@ -641,11 +638,10 @@ void BoardScreen::goToBoard(const QString& boardId) {
     effects_->stopAll();
     keepSpeechOnDispose_ = true;
     if (route_.inspect) {
-        QString location = QStringLiteral("/inspect-board/") + encoded(boardId);
-        if (hasText(route_.uid)) location += QStringLiteral("?uid=") + encoded(*route_.uid);
-        s_.router.go(location);
+        const QString path = locationPath({QStringLiteral("inspect-board"), boardId});
+        s_.router.go(hasText(route_.uid) ? locationWithQuery(path, {{QStringLiteral("uid"), *route_.uid}}) : path);
     } else {
-        s_.router.go(QStringLiteral("/board/") + encoded(boardId));
+        s_.router.go(locationPath({QStringLiteral("board"), boardId}));
     }
 }
 
@@ -686,7 +682,7 @@ void BoardScreen::speakReadingLine() {
 }
 
 void BoardScreen::openEditor() {
-    s_.router.go(QStringLiteral("/board/") + encoded(route_.boardId) + QStringLiteral("/edit"));
+    s_.router.go(locationPath({QStringLiteral("board"), route_.boardId, QStringLiteral("edit")}));
 }
 
 void BoardScreen::showMessage(const QString& text, ToastType type) { AppToast::show(this, text, type); }
