@@ -5,7 +5,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -36,6 +35,7 @@
 #include "presentation/board/board_navigation_stack_notifier.h"
 #include "presentation/board/board_watch.h"
 #include "presentation/board/board_watches.h"
+#include "presentation/board/confirm_copy_board_to_self.h"
 #include "presentation/board/dynamic_row_notifier.h"
 #include "presentation/board/edit_gate.h"
 #include "presentation/board/game_effects/effect_sound_files.h"
@@ -702,14 +702,10 @@ void BoardScreen::copyToSelf() {
 }
 
 QCoro::Task<void> BoardScreen::runCopyToSelf(QPointer<BoardScreen> self, QString boardId, QString boardName) {
-    const AppLocalizations& l10n = AppLocalizations::of(self);
-    QMessageBox ask(QMessageBox::Question, l10n.copyBoardTitle(), l10n.copyBoardConfirm(boardName),
-                    QMessageBox::NoButton, self);
-    ask.setTextFormat(Qt::PlainText);
-    ask.addButton(l10n.commonCancel(), QMessageBox::RejectRole);
-    QPushButton* copy = ask.addButton(l10n.commonCopy(), QMessageBox::AcceptRole);
-    ask.exec();
-    if (!self || ask.clickedButton() != copy) co_return;
+    // The question belongs to the screen and goes with it; a replaced screen answers "no".
+    auto asking = confirmCopyBoardToSelf(self, boardName);
+    const bool confirmed = co_await asking;
+    if (!self || !confirmed) co_return;
     self->copyBusy_ = true;
     self->copyButton_->setEnabled(false);
     int copied = 0;
