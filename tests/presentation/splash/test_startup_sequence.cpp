@@ -257,35 +257,51 @@ private slots:
     }
 
     void openingBoard_data() {
+        QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("owner");
         QTest::addColumn<bool>("deleted");
-        QTest::addColumn<bool>("expectBoard");
-        QTest::newRow("no account on the board") << "" << false << true;
-        QTest::newRow("the signed-in account") << "me" << false << true;
-        QTest::newRow("another account") << "someone-else" << false << false;
-        QTest::newRow("deleted") << "" << true << false;
+        QTest::addColumn<QString>("expectedRoute");
+        QTest::newRow("no account on the board") << "open-me"
+                                                 << "" << false << "/board/open-me";
+        QTest::newRow("the signed-in account") << "open-me"
+                                               << "me" << false << "/board/open-me";
+        QTest::newRow("another account") << "open-me"
+                                         << "someone-else" << false << "/home";
+        QTest::newRow("deleted") << "open-me"
+                                 << "" << true << "/home";
+        // The id is one path segment: a "?", "%" or "/" in it must not open another board or route.
+        QTest::newRow("an id with url characters") << "a?b%c/edit"
+                                                   << "" << false << "/board/a%3Fb%25c%2Fedit";
     }
 
     void openingBoard() {
+        QFETCH(QString, id);
         QFETCH(QString, owner);
         QFETCH(bool, deleted);
-        QFETCH(bool, expectBoard);
+        QFETCH(QString, expectedRoute);
         AppHarness h;
         h.storeSession(QStringLiteral("me@example.com"), 3600 * 24 * 90);
         const QString myId = h.backend.account(QStringLiteral("me@example.com"))->id;
         AppProviders& p = h.build();
-        BoardEntity b = board(QStringLiteral("open-me"), QStringLiteral("Start"), false, false);
+        BoardEntity b = board(id, QStringLiteral("Start"), false, false);
         if (!owner.isEmpty()) b.accountUserId = owner == QLatin1String("me") ? myId : owner;
         awaitTask(p.boards().createBoard(b));
-        if (deleted) awaitTask(p.boards().deleteBoard(QStringLiteral("open-me")));
+        if (deleted) awaitTask(p.boards().deleteBoard(id));
         UserSettings settings = awaitTask(p.userSettingsRepository().getSettings());
         UserSettings::Changes changes;
-        changes.defaultBoardId = QStringLiteral("open-me");
+        changes.defaultBoardId = id;
         awaitTask(p.userSettingsRepository().updateSettings(settings.copyWith(changes)));
 
         const QString route = runSequence(p);
-        QCOMPARE(route, expectBoard ? QStringLiteral("/board/open-me") : QStringLiteral("/home"));
+        QCOMPARE(route, expectedRoute);
+        const bool expectBoard = expectedRoute != QLatin1String("/home");
         QCOMPARE(h.analytics.count(QStringLiteral("default_board_opened")), expectBoard ? 1 : 0);
+        if (expectBoard) {
+            const auto pages = AppRouter::matchPages(RouteLocation::parse(route));
+            QVERIFY(pages);
+            QCOMPARE(static_cast<int>(pages->last().route), static_cast<int>(RouteId::board));
+            QCOMPARE(pages->last().param(QStringLiteral("boardId")), id);
+        }
     }
 
     // The version check runs in the background; whether it answers before the sequence routes or after,
