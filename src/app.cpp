@@ -6,6 +6,7 @@
 
 #include "core/localization/app_localizations.h"
 #include "core/localization/l10n.h"
+#include "core/localization/toolkit_translations.h"
 #include "core/theme/app_palette.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/category_colors.h"
@@ -21,7 +22,7 @@
 namespace tovaka {
 
 TovakaApp::TovakaApp(TovakaAppServices services, RouterView::ScreenFactory factory, QWidget* parent)
-    : QWidget(parent), s_(std::move(services)) {
+    : QWidget(parent), s_(std::move(services)), toolkitTexts_(std::make_unique<ToolkitTranslations>()) {
     setObjectName(QStringLiteral("tovakaApp"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -57,6 +58,8 @@ void TovakaApp::applyLanguage() {
     const AppLanguage language = s_.userSettings.appLanguage();
     s_.neutralTextLanguage.setNeutralTextLanguage(languageCode(language));
     const QLocale locale = localeFor(language);
+    // The toolkit's menus and dialogs speak the same language as the program's own texts.
+    toolkitTexts_->apply(language);
     // Screens re-read their texts on the LocaleChange that setLocale sends down the tree.
     if (this->locale() != locale) setLocale(locale);
     const Qt::LayoutDirection direction = uiDirectionFor(language);

@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "data/services/auth_session.h"
@@ -19,6 +20,7 @@ class LanguageCover;
 class LanguageSwitch;
 class NeutralTextLanguage;
 class StartupState;
+class ToolkitTranslations;
 class UserSettingsState;
 
 // What the root view works with; every referenced object outlives it.
@@ -35,9 +37,9 @@ struct TovakaAppServices {
     std::function<QCoro::Task<void>()> syncAll;
 };
 
-// The root view: the routed screens, the theme, the UI language and its direction, the user's category colours,
-// the neutral script of script detection, and the cover of the language switch. A session lost after start-up
-// leads to the sign-in screen from wherever the user is.
+// The root view: the routed screens, the theme, the UI language (the toolkit's own texts included) and its
+// direction, the user's category colours, the neutral script of script detection, and the cover of the language
+// switch. A session lost after start-up leads to the sign-in screen from wherever the user is.
 class TovakaApp : public QWidget {
     Q_OBJECT
 public:
@@ -62,6 +64,7 @@ private:
     RouterView* routerView_ = nullptr;
     LanguageCover* cover_ = nullptr;
     AppLifecycleSyncHost* lifecycle_ = nullptr;
+    std::unique_ptr<ToolkitTranslations> toolkitTexts_;
     bool hadSession_ = false;
     bool highContrast_ = false;
 };

@@ -228,4 +228,13 @@ void tovaka_app_reload_system_fonts(TovakaApp* app) {
     }
 }
 
+int tovaka_app_on_close_request(TovakaApp* app, void (*callback)(void*), void* context) {
+    if (!app) return -1;
+    if (callback)
+        app->instance->setCloseRequestHandler([callback, context] { callback(context); });
+    else
+        app->instance->setCloseRequestHandler({});
+    return 0;
+}
+
 }  // extern "C"

@@ -75,6 +75,13 @@ TOVAKA_APP_API int tovaka_app_offer_window_message(TovakaApp* app, uintptr_t win
 /* Tells the runtime that the system's set of fonts changed. */
 TOVAKA_APP_API void tovaka_app_reload_system_fonts(TovakaApp* app);
 
+/* For a host that runs its own window and message loop: the application cannot end that loop, so when it wants to
+ * end (the user chose to leave it) it calls callback(context) from its event loop instead of closing its view, and
+ * the host closes its window. The callback must not destroy the runtime itself; posting a close message to the
+ * window does. A NULL callback removes the handler: the view then closes itself, which ends tovaka_app_run when it
+ * was the last window. Returns 0 on success. */
+TOVAKA_APP_API int tovaka_app_on_close_request(TovakaApp* app, void (*callback)(void*), void* context);
+
 #ifdef __cplusplus
 }
 #endif

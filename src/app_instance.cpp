@@ -12,8 +12,6 @@
 #include "core/fonts/bundled_fonts.h"
 #include "core/util/app_data_folder.h"
 #include "core/util/log_categories.h"
-#include "data/services/analytics_client.h"
-#include "data/services/analytics_service.h"
 #include "data/services/media_storage_service.h"
 #include "platform/file_asset_bundle.h"
 #include "platform/ini_preferences.h"
@@ -23,7 +21,9 @@
 #include "platform/real_platform_factory.h"
 #include "platform/system_clock.h"
 #include "platform/system_device_locale.h"
+#include "platform/system_motion_preference.h"
 #include "presentation/navigation/root_window.h"
+#include "wiring/analytics_setup.h"
 #include "wiring/app_providers.h"
 #include "wiring/app_screens.h"
 #include "wiring/screen_services.h"
@@ -37,6 +37,8 @@ AppInstance::~AppInstance() {
     root_.reset();
     hostWindow_.reset();
     providers_.reset();
+    // It may still wait for the desktop's answer in the background: gone before the application object.
+    motionPreference_.reset();
     network_.reset();
     registry_.reset();
     factory_.reset();
@@ -48,8 +50,9 @@ std::unique_ptr<AppInstance> AppInstance::create(const QString& dataDir, const Q
     app->dataDir_ = QDir::cleanPath(dataDir);
     app->arguments_ = arguments;
 
+    // Qt sees the program's name alone: the user's arguments belong to the application, and Qt would take some of
+    // them ("-platform", "-style", "-stylesheet", ...) as its own options and change how the program starts.
     app->argStorage_.push_back(QByteArrayLiteral("tovaka"));
-    for (const QString& a : arguments) app->argStorage_.push_back(a.toUtf8());
     for (QByteArray& a : app->argStorage_) app->argv_.push_back(a.data());
     app->argv_.push_back(nullptr);
     app->argc_ = static_cast<int>(app->argStorage_.size());
@@ -84,22 +87,30 @@ bool AppInstance::registerService(const QString& name, QString* error) {
 
 namespace {
 
-// Analytics is optional: without a configured project the client refuses the set-up and nothing is ever sent.
-void setUpAnalytics(AnalyticsClient& client, AnalyticsReadyFlag& ready, const DeploymentSettings& deployment) {
-    try {
-        AnalyticsConfig config;
-        config.projectKey = deployment.analyticsProjectKey;
-        config.host = deployment.analyticsHost;
-        // No client here records screens: replay stays off whatever the defaults say.
-        config.sessionReplayEnabled = false;
-        config.sessionReplayThrottleDelayMs = 1000;
-        if (!client.setup(config)) throw std::runtime_error("no analytics project configured");
-        ready.markReady();
-        qCInfo(lcAnalytics).noquote() << "[PostHog] Setup OK; session replay off";
-    } catch (const std::exception& e) {
-        qCInfo(lcAnalytics).noquote() << "[PostHog] Setup failed (ad blocker?):" << e.what();
+// Turns the root view's close into a request to the host while the host asked for one. The request comes from
+// the event loop after the close has been refused, so the host may tear the runtime down in answer.
+class CloseRequestWatch : public QObject {
+public:
+    CloseRequestWatch(QWidget* root, const std::function<void()>* handler) : QObject(root), handler_(handler) {
+        root->installEventFilter(this);
     }
-}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Close || !*handler_) return QObject::eventFilter(watched, event);
+        event->ignore();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (*handler_) (*handler_)();
+            },
+            Qt::QueuedConnection);
+        return true;
+    }
+
+private:
+    const std::function<void()>* handler_;
+};
 
 }  // namespace
 
@@ -157,6 +168,7 @@ bool AppInstance::buildRoot(QString* error) {
     clock_ = std::make_unique<SystemClock>();
     uuids_ = std::make_unique<RandomUuidGenerator>();
     deviceLocale_ = std::make_unique<SystemDeviceLocale>();
+    motionPreference_ = std::make_unique<SystemMotionPreference>();
     network_ = std::make_unique<QNetworkAccessManager>();
 
     AppEnvironment env;
@@ -166,8 +178,14 @@ bool AppInstance::buildRoot(QString* error) {
     env.clock = clock_.get();
     env.uuids = uuids_.get();
     env.deviceLocale = deviceLocale_.get();
+    env.motionPreference = motionPreference_.get();
     env.network = network_.get();
     env.deployment = DeploymentSettings::fromEnvironment();
+    if (const std::optional<QString> problem = env.deployment.backendOriginProblem()) {
+        // Reported on stderr by the interface; the program does not start against a backend it must not reach.
+        if (error) *error = *problem;
+        return false;
+    }
     env.sqlite = registry_->sqliteLibrary();
     env.secureStore = registry_->secureStore();
     env.fileSelector = registry_->fileSelector();
@@ -177,6 +195,7 @@ bool AppInstance::buildRoot(QString* error) {
     env.speechSynthesizer = registry_->speechSynthesizer();
     env.connectivity = registry_->connectivity();
     env.printer = registry_->printer();
+    env.speechRecognizer = registry_->speechRecognizer();
     PlatformFactory* factory = factory_.get();
     env.createEffectSoundPlayer = [factory] { return factory->createAudioPlayer(); };
     providers_ = std::make_unique<AppProviders>(std::move(env));
@@ -192,6 +211,7 @@ bool AppInstance::buildRoot(QString* error) {
 
     auto root = std::make_unique<RootWindow>();
     root->setContent(new TovakaApp(tovakaAppServicesFor(*providers_), makeAppScreenFactory(*providers_)));
+    new CloseRequestWatch(root.get(), &closeRequestHandler_);
     root_ = std::move(root);
     return true;
 }
@@ -200,6 +220,8 @@ int AppInstance::run() {
     if (!root_) return 1;
     return QApplication::exec();
 }
+
+void AppInstance::setCloseRequestHandler(std::function<void()> handler) { closeRequestHandler_ = std::move(handler); }
 
 QWidget* AppInstance::rootWindow() const { return root_.get(); }
 

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,7 @@ class AppProviders;
 class AssetBundle;
 class Clock;
 class DeviceLocale;
+class MotionPreference;
 class Preferences;
 class PlatformFactory;
 class PlatformRegistry;
@@ -36,6 +38,9 @@ public:
     // the size is in device pixels.
     bool createView(WId parent, int width, int height, QString* error);
     int run();
+    // A host that keeps its own window ends the program itself: while a handler is set, closing the root view (the
+    // user leaving the app) calls it, from the event loop, and leaves the view in place. Empty: the view closes.
+    void setCloseRequestHandler(std::function<void()> handler);
 
     const QString& dataDir() const { return dataDir_; }
     const QString& appDataFolder() const { return appDataFolder_; }
@@ -63,10 +68,13 @@ private:
     std::unique_ptr<Clock> clock_;
     std::unique_ptr<UuidGenerator> uuids_;
     std::unique_ptr<DeviceLocale> deviceLocale_;
+    std::unique_ptr<MotionPreference> motionPreference_;
     std::unique_ptr<QNetworkAccessManager> network_;
     std::unique_ptr<AppProviders> providers_;
     std::unique_ptr<QWindow> hostWindow_;
     std::unique_ptr<QWidget> root_;
+    // Read by the root view's close watch, which goes with the root view.
+    std::function<void()> closeRequestHandler_;
 };
 
 }  // namespace tovaka

@@ -20,6 +20,7 @@ struct AppInterface {
     // Optional.
     decltype(&tovaka_app_offer_window_message) offerWindowMessage = nullptr;
     decltype(&tovaka_app_reload_system_fonts) reloadSystemFonts = nullptr;
+    decltype(&tovaka_app_on_close_request) onCloseRequest = nullptr;
 
     bool Resolve(HMODULE module) {
         apiVersion = LookUpFunction<decltype(apiVersion)>(module, "tovaka_app_api_version");
@@ -32,6 +33,7 @@ struct AppInterface {
         redrawView = LookUpFunction<decltype(redrawView)>(module, "tovaka_app_redraw_view");
         offerWindowMessage = LookUpFunction<decltype(offerWindowMessage)>(module, "tovaka_app_offer_window_message");
         reloadSystemFonts = LookUpFunction<decltype(reloadSystemFonts)>(module, "tovaka_app_reload_system_fonts");
+        onCloseRequest = LookUpFunction<decltype(onCloseRequest)>(module, "tovaka_app_on_close_request");
         return apiVersion && create && registerService && destroy && createView && viewNativeHandle && onNextFrame &&
                redrawView && apiVersion() == TOVAKA_APP_API_VERSION;
     }
@@ -41,9 +43,17 @@ class AppLibraryController : public ViewController, public Engine {
 public:
     AppLibraryController(const EngineProject& project, HWND parent, int width, int height)
         : parent_(parent), width_(width), height_(height) {
+        if (project.dataFolder.empty()) {
+            std::fprintf(stderr, "tovaka: the program's own folder is unknown: its data folder cannot be found\n");
+            return;
+        }
         const std::wstring libraryPath = project.dataFolder + L"\\app.dll";
-        // The library's own dependencies are found beside it, not in the current folder.
-        HMODULE module = LoadLibraryExW(libraryPath.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+        // The library and what it loads at load time come from its own folder and the system's, never from the
+        // current folder; libraries it loads later by name may come from its folder too. The flag refuses a path
+        // that is not absolute.
+        AddDllDirectory(project.dataFolder.c_str());
+        HMODULE module = LoadLibraryExW(libraryPath.c_str(), nullptr,
+                                        LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
         if (!module) {
             std::fprintf(stderr, "tovaka: cannot load the application library %s (error %lu)\n",
                          WideToUtf8(libraryPath.c_str()).c_str(), GetLastError());
@@ -63,7 +73,10 @@ public:
     }
 
     ~AppLibraryController() override {
-        if (app_) api_.destroy(app_);
+        if (!app_) return;
+        // The runtime's shut-down is no request to close.
+        if (api_.onCloseRequest) api_.onCloseRequest(app_, nullptr, nullptr);
+        api_.destroy(app_);
     }
 
     Engine* GetEngine() override { return app_ ? this : nullptr; }
@@ -79,6 +92,11 @@ public:
     void SetNextFrameCallback(std::function<void()> callback) override {
         nextFrame_ = std::move(callback);
         if (app_) api_.onNextFrame(app_, &AppLibraryController::OnNextFrame, this);
+    }
+
+    void SetCloseRequestCallback(std::function<void()> callback) override {
+        closeRequest_ = std::move(callback);
+        if (app_ && api_.onCloseRequest) api_.onCloseRequest(app_, &AppLibraryController::OnCloseRequest, this);
     }
 
     void ForceRedraw() override {
@@ -111,6 +129,11 @@ private:
         if (self->nextFrame_) self->nextFrame_();
     }
 
+    static void OnCloseRequest(void* context) {
+        auto* self = static_cast<AppLibraryController*>(context);
+        if (self->closeRequest_) self->closeRequest_();
+    }
+
     AppInterface api_;
     TovakaApp* app_ = nullptr;
     HWND parent_;
@@ -118,6 +141,7 @@ private:
     int height_;
     HWND view_ = nullptr;
     std::function<void()> nextFrame_;
+    std::function<void()> closeRequest_;
 };
 }  // namespace
 
@@ -128,11 +152,13 @@ std::unique_ptr<ViewController> AppLibraryEmbedding::CreateViewController(const 
     return std::make_unique<AppLibraryController>(project, parent, width, height);
 }
 
+void RestrictLibrarySearch() { SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS); }
+
 std::wstring ProgramFolder() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) return L".";
+        if (length == 0) return {};
         if (length < path.size()) {
             path.resize(length);
             break;
@@ -140,5 +166,5 @@ std::wstring ProgramFolder() {
         path.resize(path.size() * 2);
     }
     const size_t separator = path.find_last_of(L"\\/");
-    return separator == std::wstring::npos ? L"." : path.substr(0, separator);
+    return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator);
 }

@@ -10,5 +10,9 @@ public:
                                                          int height) override;
 };
 
-// The folder that holds the running program, without a trailing separator.
+// The folder that holds the running program, without a trailing separator; empty when the system does not say.
 std::wstring ProgramFolder();
+
+// From here on, libraries loaded by name come from the program's folder, the system folder and folders added for
+// them, never from the current folder or the search path. Called first, before anything loads a library.
+void RestrictLibrarySearch();

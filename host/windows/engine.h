@@ -35,6 +35,9 @@ public:
     // Builds the view on the first call (after the services are registered); none when it could not.
     virtual HWND GetView() = 0;
     virtual void SetNextFrameCallback(std::function<void()> callback) = 0;
+    // Called when the application wants to end (the user chose to leave it); the window then closes as if the user
+    // had closed it. Not called from within the runtime's own shut-down.
+    virtual void SetCloseRequestCallback(std::function<void()> callback) = 0;
     virtual void ForceRedraw() = 0;
     // A result when the runtime consumed the message.
     virtual std::optional<LRESULT> HandleTopLevelWindowProc(HWND window, UINT message, WPARAM wparam,

@@ -23,6 +23,11 @@ bool EngineHostWindow::OnCreate() {
     if (!view) return false;
     AttachContent(view);
     viewController->SetNextFrameCallback([this] { Reveal(); });
+    // Posted, not closed at once: the runtime asks from inside its own event handling, and closing the window shuts
+    // the runtime down.
+    viewController->SetCloseRequestCallback([this] {
+        if (const HWND window = GetHandle()) PostMessageW(window, WM_CLOSE, 0, 0);
+    });
     viewController->ForceRedraw();
     return true;
 }

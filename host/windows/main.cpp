@@ -10,11 +10,13 @@
 #include "engine_host_window.h"
 
 int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
+    RestrictLibrarySearch();
     AttachOrOpenConsole();
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 
     EngineProject project;
-    project.dataFolder = ProgramFolder() + L"\\data";
+    const std::wstring programFolder = ProgramFolder();
+    if (!programFolder.empty()) project.dataFolder = programFolder + L"\\data";
     project.arguments = CollectCommandLineArguments();
 
     AppLibraryEmbedding embedding;

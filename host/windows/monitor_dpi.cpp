@@ -6,7 +6,7 @@ UINT MonitorDpi(HMONITOR monitor) {
     // Looked up at run time: the call came with Windows 8.1 and lives in a library the program need not load.
     using GetDpiForMonitorFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
     constexpr int kEffectiveDpi = 0;
-    if (HMODULE shcore = LoadLibraryW(L"Shcore.dll")) {
+    if (HMODULE shcore = LoadLibraryExW(L"Shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
         const auto getDpiForMonitor = LookUpFunction<GetDpiForMonitorFunction>(shcore, "GetDpiForMonitor");
         UINT dpiX = 0;
         UINT dpiY = 0;

@@ -12,7 +12,7 @@ WindowClassLifetime classLifetime;
 void EnableNonClientScaling(HWND window) {
     // Present since the Windows 10 Anniversary Update; older systems go without.
     using EnableNonClientDpiScalingFunction = BOOL(WINAPI*)(HWND);
-    HMODULE user32 = LoadLibraryA("User32.dll");
+    HMODULE user32 = LoadLibraryExA("User32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (!user32) return;
     if (const auto enable = LookUpFunction<EnableNonClientDpiScalingFunction>(user32, "EnableNonClientDpiScaling")) {
         enable(window);

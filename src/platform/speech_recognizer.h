@@ -13,6 +13,8 @@ public:
     using QObject::QObject;
     ~SpeechRecognizer() override = default;
 
+    // False where the platform has no speech recognition at all, as opposed to one that is not available now.
+    virtual bool isSupported() const { return true; }
     virtual bool isAvailable() const = 0;
     // Locale ids such as "he-IL" or "en_US".
     virtual QStringList locales() const = 0;

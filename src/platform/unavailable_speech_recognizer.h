@@ -4,7 +4,7 @@
 
 namespace tovaka {
 
-// Linux offers no speech recognition service; every start ends in the error "unavailable".
+// Linux offers no speech recognition service: not supported, and every start ends in the error "unavailable".
 class UnavailableSpeechRecognizer : public SpeechRecognizer {
     Q_OBJECT
 public:
@@ -12,6 +12,7 @@ public:
 
     using SpeechRecognizer::SpeechRecognizer;
 
+    bool isSupported() const override { return false; }
     bool isAvailable() const override { return false; }
     QStringList locales() const override { return {}; }
     void startListening(const QString& localeId) override;

@@ -18,9 +18,11 @@ class Clock;
 class Connectivity;
 class DeviceLocale;
 class FileSelector;
+class MotionPreference;
 class Preferences;
 class Printer;
 class SecureStore;
+class SpeechRecognizer;
 class SpeechSynthesizer;
 class SqliteLibrary;
 class UrlLauncher;
@@ -36,6 +38,8 @@ struct AppEnvironment {
     UuidGenerator* uuids = nullptr;
     const DeviceLocale* deviceLocale = nullptr;
     QNetworkAccessManager* network = nullptr;
+    // Null: animations are never reduced.
+    const MotionPreference* motionPreference = nullptr;
     DeploymentSettings deployment;
 
     SqliteLibrary* sqlite = nullptr;
@@ -47,6 +51,8 @@ struct AppEnvironment {
     SpeechSynthesizer* speechSynthesizer = nullptr;
     Connectivity* connectivity = nullptr;
     Printer* printer = nullptr;
+    // Null: dictation is not supported.
+    SpeechRecognizer* speechRecognizer = nullptr;
     // Null: the product-analytics client over the network.
     AnalyticsClient* analyticsClient = nullptr;
     // A player of its own for each effect sound; empty: effects play silently.

@@ -38,6 +38,7 @@
 #include "data/services/debug_log_service.h"
 #include "data/services/default_board_service.h"
 #include "data/services/desktop_native_channel.h"
+#include "data/services/device_prompt_dictation_service.h"
 #include "data/services/guided_mode_service.h"
 #include "data/services/image_pack_service.h"
 #include "data/services/image_search_service.h"
@@ -199,6 +200,7 @@ AppProviders::AppProviders(AppEnvironment environment) : env_(std::move(environm
     if (env_.urlLauncher) {
         systemActions_ = std::make_unique<SystemActionsService>(*env_.urlLauncher, *systemActionsChannel_);
     }
+    promptDictation_ = std::make_unique<DevicePromptDictationService>(env_.speechRecognizer);
 
     icons_ = std::make_unique<AppIcons>(*env_.assets);
     thumbHints_ = std::make_unique<ThumbHints>();
@@ -237,6 +239,8 @@ AppProviders::AppProviders(AppEnvironment environment) : env_(std::move(environm
 AppProviders::~AppProviders() {
     // Screens and watchers go first; the database closes last, after everything that could still query it.
     languageSwitch_.reset();
+    // A dictation still listening ends without calling anybody back.
+    promptDictation_->cancel();
     router_.reset();
     boardWatches_.reset();
     inspectBoardWatches_.reset();
@@ -251,6 +255,7 @@ TileRepository& AppProviders::inspectTiles() { return *inspectTiles_; }
 TileRepository& AppProviders::tiles() { return *tiles_; }
 UserSettingsRepository& AppProviders::userSettingsRepository() { return *userSettingsRepository_; }
 AacImageProvider& AppProviders::aacImageProvider() { return *aacImages_; }
+PromptDictationService& AppProviders::promptDictation() { return *promptDictation_; }
 
 void AppProviders::setPinLock(std::unique_ptr<PinLockGate> gate) {
     if (gate) pinLock_ = std::move(gate);

@@ -34,6 +34,7 @@ class InspectAppDatabase;
 class MagnifierNotifier;
 class PendingReturnBoard;
 class PinLockGate;
+class PromptDictationService;
 class ReadingLineNotifier;
 class TilePictureCache;
 class TtsService;
@@ -58,6 +59,7 @@ class DebugLogMessageHandler;
 class DebugLogService;
 class DefaultBoardService;
 class DesktopNativeChannel;
+class DevicePromptDictationService;
 class DeviceLocale;
 class FileSelector;
 class GuidedModeService;
@@ -155,6 +157,8 @@ public:
     CategoryColors& categoryColors() { return *categoryColors_; }
     GuidedModeService& guidedMode() { return *guidedMode_; }
     SystemActionsService& systemActions() { return *systemActions_; }
+    // Dictation of the AI prompts, over the platform's speech recognition.
+    PromptDictationService& promptDictation();
 
     const AppIcons& icons() const { return *icons_; }
     ThumbHints& thumbHints() { return *thumbHints_; }
@@ -249,6 +253,7 @@ private:
     std::unique_ptr<DesktopNativeChannel> systemActionsChannel_;
     std::unique_ptr<GuidedModeService> guidedMode_;
     std::unique_ptr<SystemActionsService> systemActions_;
+    std::unique_ptr<DevicePromptDictationService> promptDictation_;
 
     std::unique_ptr<AppIcons> icons_;
     std::unique_ptr<ThumbHints> thumbHints_;

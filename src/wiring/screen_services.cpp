@@ -1,5 +1,6 @@
 #include "wiring/screen_services.h"
 
+#include "platform/motion_preference.h"
 #include "wiring/app_providers.h"
 
 namespace tovaka {
@@ -24,6 +25,8 @@ TilePictureServices tilePictureServicesFor(AppProviders& p) {
         .imageLoader = p.imageLoader(),
         .pictures = p.pictureCache(),
         .settings = &p.userSettings(),
+        .reduceAnimations =
+            [motion = p.environment().motionPreference] { return motion != nullptr && motion->reduceMotion(); },
     };
 }
 

@@ -1,4 +1,5 @@
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QtTest>
 
@@ -156,6 +157,35 @@ private slots:
         QCOMPARE(p.router().locationText(), QStringLiteral("/login"));
     }
 
+    // Before start-up has completed the splash screen routes; a session lost meanwhile sends nobody anywhere.
+    void losingTheSessionDuringStartupDoesNotNavigate() {
+        AppHarness h;
+        h.backend.addAccount(QStringLiteral("me@example.com"), QStringLiteral("secret1"));
+        AppProviders& p = h.build();
+        // Plain pages: no splash screen runs the start-up sequence, so start-up stays under way.
+        TovakaApp app(tovakaAppServicesFor(p), [](const RoutePage&) { return new QWidget; });
+        app.show();
+        awaitTask(p.auth().login(QStringLiteral("me@example.com"), QStringLiteral("secret1")));
+        p.router().go(QStringLiteral("/register"));
+        awaitTask(p.auth().logout());
+        QVERIFY(!p.startup().completed());
+        QCOMPARE(p.router().locationText(), QStringLiteral("/register"));
+    }
+
+    // The stored record says English; until it arrives the root view is Hebrew and right to left.
+    void whileTheSettingsLoadTheRootViewIsHebrew() {
+        AppHarness h;
+        h.deviceLocale.set(QStringLiteral("en-US"));
+        AppProviders& p = h.build();
+        TovakaApp app(tovakaAppServicesFor(p), makeAppScreenFactory(p));
+        QVERIFY(!p.userSettings().isLoaded());
+        QCOMPARE(app.locale().language(), QLocale::Hebrew);
+        QCOMPARE(app.layoutDirection(), Qt::RightToLeft);
+        QTRY_VERIFY(p.userSettings().isLoaded());
+        QCOMPARE(app.locale().language(), QLocale::English);
+        QCOMPARE(app.layoutDirection(), Qt::LeftToRight);
+    }
+
     void languageSwitchChangesTextsAndDirectionAndBlocksInputWhileCovered() {
         AppHarness h;
         AppProviders& p = h.build();
@@ -196,6 +226,31 @@ private slots:
         // Lowered, the cover lets input through at once, also while it fades out.
         QTest::keyClick(probe, Qt::Key_A);
         QCOMPARE(probe->presses, 1);
+    }
+
+    // The toolkit's own texts, here the context menu of a text field, speak the UI language too.
+    void theToolkitsOwnTextsFollowTheLanguage() {
+        AppHarness h;
+        AppProviders& p = h.build();
+        TovakaApp app(tovakaAppServicesFor(p), makeAppScreenFactory(p));
+        app.show();
+        QTRY_VERIFY(p.userSettings().isLoaded());
+        const auto menuText = [&app] {
+            QLineEdit edit(QStringLiteral("text"), &app);
+            const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+            QStringList texts;
+            for (const QAction* action : menu->actions()) texts << action->text();
+            return texts.join(QLatin1Char('|'));
+        };
+        const auto hasLetterIn = [](const QString& text, char16_t first, char16_t last) {
+            return std::any_of(text.begin(), text.end(),
+                               [=](QChar c) { return c.unicode() >= first && c.unicode() <= last; });
+        };
+        QVERIFY2(hasLetterIn(menuText(), 0x05D0, 0x05EA), qPrintable(menuText()));
+        QVERIFY(awaitTask(p.languageSwitch().switchAppLanguage(AppLanguage::ar)));
+        QVERIFY2(hasLetterIn(menuText(), 0x0620, 0x064A), qPrintable(menuText()));
+        QVERIFY(awaitTask(p.languageSwitch().switchAppLanguage(AppLanguage::en)));
+        QVERIFY2(menuText().contains(QStringLiteral("&Copy")), qPrintable(menuText()));
     }
 
     void aFailedLanguageStoreLowersTheCover() {

@@ -3,6 +3,10 @@
 //   TOVAKA_STAND_IN_FAIL      "create", "show" or "view": that call fails
 //   TOVAKA_STAND_IN_DPI       the DPI that tovaka_app_screen_dpi answers (default 96)
 //   TOVAKA_STAND_IN_RUN_EXIT  what tovaka_app_run returns (default 0)
+//   TOVAKA_STAND_IN_LOAD      (Windows) a library that tovaka_app_create loads by name, as a runtime loads its
+//                             plug-ins' dependencies; it records the folder it came from, or "none"
+//   TOVAKA_STAND_IN_CLOSE     (Windows) "request": at the first frame the application asks the host to close, as
+//                             the exit dialog does, instead of closing the host's window itself
 // On Windows the view is a plain child window; at its first frame it tells the host, notes whether the host's
 // window is visible, and closes that window.
 #include <cstdio>
@@ -56,13 +60,32 @@ HWND parentWindow = nullptr;
 HWND viewWindow = nullptr;
 void (*frameCallback)(void*) = nullptr;
 void* frameContext = nullptr;
+void (*closeCallback)(void*) = nullptr;
+void* closeContext = nullptr;
 
 void CALLBACK drawFirstFrame(HWND, UINT, UINT_PTR timer, DWORD) {
     KillTimer(nullptr, timer);
     record(std::string("visible_before_frame ") + (IsWindowVisible(parentWindow) ? "yes" : "no"));
     if (frameCallback) frameCallback(frameContext);
     record(std::string("visible_after_frame ") + (IsWindowVisible(parentWindow) ? "yes" : "no"));
-    PostMessageW(parentWindow, WM_CLOSE, 0, 0);
+    if (std::strcmp(setting("TOVAKA_STAND_IN_CLOSE"), "request") != 0) {
+        PostMessageW(parentWindow, WM_CLOSE, 0, 0);
+    } else if (closeCallback) {
+        record("close_request handled");
+        closeCallback(closeContext);
+    } else {
+        // What the real library can do alone: close its view, which leaves the host's window empty.
+        record("close_request unhandled");
+        ShowWindow(viewWindow, SW_HIDE);
+    }
+}
+
+std::string folderOf(HMODULE module) {
+    char path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(module, path, MAX_PATH);
+    std::string folder(path, length);
+    const size_t separator = folder.find_last_of("\\/");
+    return separator == std::string::npos ? folder : folder.substr(0, separator);
 }
 #endif
 }  // namespace
@@ -74,6 +97,12 @@ int tovaka_app_api_version(void) { return TOVAKA_APP_API_VERSION; }
 TovakaApp* tovaka_app_create(const char* data_dir, int argc, const char* const* argv) {
     record(std::string("data_dir ") + data_dir);
     for (int i = 0; i < argc; ++i) record("arg " + hex(argv[i]));
+#ifdef _WIN32
+    if (*setting("TOVAKA_STAND_IN_LOAD")) {
+        const HMODULE module = LoadLibraryA(setting("TOVAKA_STAND_IN_LOAD"));
+        record("load " + (module ? folderOf(module) : std::string("none")));
+    }
+#endif
     return failing("create") ? nullptr : &theApp;
 }
 
@@ -148,6 +177,17 @@ void tovaka_app_redraw_view(TovakaApp*) {
 #ifdef _WIN32
     ShowWindow(viewWindow, SW_SHOW);
 #endif
+}
+
+int tovaka_app_on_close_request(TovakaApp*, void (*callback)(void*), void* context) {
+    record(callback ? "on_close_request set" : "on_close_request cleared");
+#ifdef _WIN32
+    closeCallback = callback;
+    closeContext = context;
+#else
+    (void)context;
+#endif
+    return 0;
 }
 
 }  // extern "C"

@@ -15,7 +15,10 @@ class TestAppEmbeddedView : public QObject {
     TovakaApp* app_ = nullptr;
     int frames_ = 0;
 
+    int closeRequests_ = 0;
+
     static void countFrame(void* context) { ++static_cast<TestAppEmbeddedView*>(context)->frames_; }
+    static void countCloseRequest(void* context) { ++static_cast<TestAppEmbeddedView*>(context)->closeRequests_; }
     QWidget* view() const { return QApplication::topLevelWidgets().value(0); }
 
 private Q_SLOTS:
@@ -77,6 +80,24 @@ private Q_SLOTS:
         QVERIFY(changed.count() >= 1);
         QVERIFY(QFontDatabase::hasFamily(QStringLiteral("Heebo")));
         QVERIFY(QFontDatabase::hasFamily(QStringLiteral("Suez One")));
+    }
+
+    // Leaving the app (the exit dialog closes every window) must reach the host, whose own loop would otherwise run
+    // on with an empty window.
+    void leavingTheAppAsksTheHostToClose() {
+        QVERIFY(view()->isVisible());
+        QCOMPARE(tovaka_app_on_close_request(app_, &countCloseRequest, this), 0);
+        QApplication::closeAllWindows();
+        QCOMPARE(closeRequests_, 0);  // from the event loop, not from within the close
+        QTRY_COMPARE(closeRequests_, 1);
+        QVERIFY(view()->isVisible());
+
+        // Without a handler the view closes itself, as in a window of its own.
+        QCOMPARE(tovaka_app_on_close_request(app_, nullptr, nullptr), 0);
+        QApplication::closeAllWindows();
+        QVERIFY(!view()->isVisible());
+        QCoreApplication::processEvents();
+        QCOMPARE(closeRequests_, 1);
     }
 
     void cleanupTestCase() {

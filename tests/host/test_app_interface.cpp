@@ -17,10 +17,14 @@ private Q_SLOTS:
     void closingTheWindowEndsWithZero() {
         QTemporaryDir dataDir;
         const QByteArray folder = dataDir.path().toUtf8();
-        const char* args[] = {"--data-dir", folder.constData()};
+        // Options that Qt knows are the user's arguments like any other: they must not pick Qt's platform or
+        // turn the layout around.
+        const char* args[] = {"-platform", "minimal", "-reverse", "--data-dir", folder.constData()};
         QCOMPARE(tovaka_app_api_version(), TOVAKA_APP_API_VERSION);
-        TovakaApp* app = tovaka_app_create(".", 2, args);
+        TovakaApp* app = tovaka_app_create(".", 5, args);
         QVERIFY(app);
+        QCOMPARE(QGuiApplication::platformName(), qEnvironmentVariable("QT_QPA_PLATFORM"));
+        QCOMPARE(QCoreApplication::arguments(), QStringList{QStringLiteral("tovaka")});
 
         // Out of order is refused before anything is registered.
         QCOMPARE(tovaka_app_register_service(app, "connectivity"), -1);

@@ -28,6 +28,7 @@ AppProviders& AppHarness::build(std::function<void(AppEnvironment&)> configure) 
     env.clock = &clock;
     env.uuids = &uuids;
     env.deviceLocale = &deviceLocale;
+    env.motionPreference = &motion;
     env.network = network.get();
     env.deployment.backendOrigin = backend.origin();
     env.deployment.dashboardOrigin = QStringLiteral("https://dashboard.example");

@@ -12,6 +12,7 @@
 #include "support/fake_backend.h"
 #include "support/fake_clock.h"
 #include "support/fake_device_locale.h"
+#include "support/fake_motion_preference.h"
 #include "support/fake_printer.h"
 #include "support/fake_speech_synthesizer.h"
 #include "support/fake_url_launcher.h"
@@ -72,6 +73,7 @@ public:
     FakeClock clock;
     FakeUuidGenerator uuids;
     FakeDeviceLocale deviceLocale;
+    FakeMotionPreference motion;
     FakeUrlLauncher urlLauncher;
     RecordingAnalytics analytics;
     FakeSpeechSynthesizer speech;

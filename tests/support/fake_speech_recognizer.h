@@ -13,6 +13,7 @@ class FakeSpeechRecognizer : public SpeechRecognizer {
 public:
     using SpeechRecognizer::SpeechRecognizer;
 
+    bool isSupported() const override { return supported; }
     bool isAvailable() const override {
         if (onAvailabilityAsked) onAvailabilityAsked();
         return available;
@@ -36,6 +37,7 @@ public:
         listening = false;
     }
 
+    bool supported = true;
     bool available = true;
     QStringList availableLocales{QStringLiteral("he-IL"), QStringLiteral("en-US"), QStringLiteral("ar-SA")};
     QStringList startedLocales;

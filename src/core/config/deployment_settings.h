@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 
 namespace tovaka {
 
@@ -21,6 +22,16 @@ struct DeploymentSettings {
     // Environment variables TOVAKA_BACKEND_ORIGIN, TOVAKA_DASHBOARD_ORIGIN, TOVAKA_USER_GUIDE_ORIGIN,
     // TOVAKA_ANALYTICS_KEY and TOVAKA_ANALYTICS_HOST override the defaults; empty ones are ignored.
     static DeploymentSettings fromEnvironment();
+
+    // Why the backend may not be reached at backendOrigin, or nothing. Its calls carry the session's token, so
+    // plain http is refused except to the loopback address (127.0.0.1, ::1, localhost), where the local stand-in
+    // answers.
+    std::optional<QString> backendOriginProblem() const;
+    // Why analytics may not be sent to analyticsHost, or nothing. Events carry the user's e-mail address and
+    // name, so plain http is refused, the loopback address included.
+    std::optional<QString> analyticsHostProblem() const;
+
+    static bool isLoopbackHost(const QString& host);
 };
 
 }  // namespace tovaka

@@ -26,6 +26,10 @@ qint64 daysFromCivil(qint64 y, unsigned m, unsigned d) {
     return era * 146097 + static_cast<qint64>(doe) - 719468;
 }
 
+// The instants whose UTC fields have a four-digit year: 0000-01-01T00:00:00Z to 9999-12-31T23:59:59.999999Z.
+const qint64 kFirstUtcSecond = daysFromCivil(0, 1, 1) * 86400;
+const qint64 kLastUtcSecond = daysFromCivil(10000, 1, 1) * 86400 - 1;
+
 struct CivilFields {
     qint64 year;
     int month, day, hour, minute, second;
@@ -198,7 +202,12 @@ std::optional<Timestamp> Timestamp::parseIso8601(std::string_view text) {
     if (!offsetSeconds) return fromLocalFields(year, month, day, hour, minute, second, micros);
     const auto asUtc = fromUtcFields(year, month, day, hour, minute, second, micros);
     if (!asUtc) return std::nullopt;
-    return asUtc->addSeconds(-*offsetSeconds);
+    // The fields were in range before the offset; the instant is written back in UTC, so it must be in range
+    // after it, or "9999-12-31T23:59:59-01:00" would come back as a year 10000 that no reader accepts.
+    const Timestamp instant = asUtc->addSeconds(-*offsetSeconds);
+    const qint64 seconds = instant.secondsSinceEpoch();
+    if (seconds < kFirstUtcSecond || seconds > kLastUtcSecond) return std::nullopt;
+    return instant;
 }
 
 qint64 Timestamp::millisecondsSinceEpoch() const { return floorDiv(us_, 1000); }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "core/util/json_parse.h"
 #include "core/util/json_text_form.h"
 #include "data/database/tables/user_settings_table.h"
 
@@ -13,13 +14,11 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::optional<Json> parseJson(const std::optional<QString>& text) {
+std::optional<Json> storedJson(const std::optional<QString>& text) {
     if (!text || text->isEmpty()) return std::nullopt;
-    try {
-        return Json::parse(text->toStdString());
-    } catch (const Json::exception&) {
-        return std::nullopt;
-    }
+    Json json = parseJsonOrDiscarded(text->toStdString());
+    if (json.is_discarded()) return std::nullopt;
+    return json;
 }
 
 QString textOf(const Json& value) { return QString::fromStdString(value.get<std::string>()); }
@@ -39,7 +38,7 @@ SqlValue encodeCategoryColors(const CategoryColorOverrides& colors) {
 
 // One malformed member empties the whole map: a half-read set of overrides would be more confusing than none.
 CategoryColorOverrides decodeCategoryColors(const std::optional<QString>& text) {
-    const std::optional<Json> json = parseJson(text);
+    const std::optional<Json> json = storedJson(text);
     if (!json || !json->is_object()) return {};
     CategoryColorOverrides result;
     for (const auto& [key, value] : json->items()) {
@@ -71,7 +70,7 @@ SqlValue encodeStringMap(const ImagePackConsents& map) {
 }
 
 ImagePackConsents decodeStringMap(const std::optional<QString>& text) {
-    const std::optional<Json> json = parseJson(text);
+    const std::optional<Json> json = storedJson(text);
     if (!json || !json->is_object()) return {};
     ImagePackConsents result;
     for (const auto& [key, value] : json->items()) result.set(QString::fromStdString(key), jsonTextForm(value));

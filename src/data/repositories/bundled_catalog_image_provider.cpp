@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/util/json_parse.h"
 #include "core/utils/hebrew_verb_forms.h"
 #include "core/utils/text_normalization.h"
 #include "core/utils/text_script.h"
@@ -141,6 +142,38 @@ struct ScoredSuggestion {
     bool priorityCategory;
 };
 
+// Whether `a` comes before `b` in the search results: lower score; between two suggestions of the same word,
+// the one with artwork; a function, social or question word; the shorter word.
+bool searchesBefore(const ScoredSuggestion& a, const ScoredSuggestion& b) {
+    if (a.score != b.score) return a.score < b.score;
+    if (a.norm == b.norm && a.withArtwork != b.withArtwork) return a.withArtwork;
+    if (a.priorityCategory != b.priorityCategory) return a.priorityCategory;
+    return a.suggestion.word.size() < b.suggestion.word.size();
+}
+
+// The artwork rule holds only between equal words, so the comparison is not a strict weak order: "cart" with
+// artwork before "cart" without, that one (a social word) before "carton" (a longer social word), and "carton"
+// before the first "cart" (not a priority word) all hold at once. The standard sorts are undefined for such a
+// comparison. Scores alone are a true order, so the suggestions are grouped by score, keeping their order, and
+// each group is put in order by insertion: stable, always finished, and a suggestion only ever passes an earlier
+// one that the comparison puts after it.
+void sortForSearch(std::vector<ScoredSuggestion>& scored) {
+    std::stable_sort(scored.begin(), scored.end(),
+                     [](const ScoredSuggestion& a, const ScoredSuggestion& b) { return a.score < b.score; });
+    auto groupStart = scored.begin();
+    while (groupStart != scored.end()) {
+        const auto groupEnd = std::find_if(
+            groupStart, scored.end(), [&](const ScoredSuggestion& item) { return item.score != groupStart->score; });
+        for (auto next = groupStart + 1; next < groupEnd; ++next) {
+            ScoredSuggestion current = std::move(*next);
+            auto hole = next;
+            for (; hole != groupStart && searchesBefore(current, *(hole - 1)); --hole) *hole = std::move(*(hole - 1));
+            *hole = std::move(current);
+        }
+        groupStart = groupEnd;
+    }
+}
+
 QString choiceKey(const ImageSuggestion& suggestion) {
     return suggestion.tovakaId ? QStringLiteral("id:%1").arg(*suggestion.tovakaId)
                                : QStringLiteral("path:") + suggestion.imagePath;
@@ -177,7 +210,7 @@ BundledCatalogImageProvider::ListPtr BundledCatalogImageProvider::readList(const
     const QString key = catalogAssetKey(language);
     const std::optional<QString> text = assets_.readText(key);
     if (!text) throw CatalogReadException("Word catalog not readable: " + key.toStdString());
-    const nlohmann::ordered_json json = nlohmann::ordered_json::parse(text->toStdString(), nullptr, false);
+    const nlohmann::ordered_json json = parseJsonOrDiscarded(text->toStdString());
     if (json.is_discarded()) throw CatalogReadException("Word catalog is not JSON: " + key.toStdString());
     return std::make_shared<const CatalogWordList>(CatalogWordList::fromJson(json, normalizerFor(language)));
 }
@@ -336,12 +369,7 @@ QCoro::Task<QList<ImageSuggestion>> BundledCatalogImageProvider::searchImages(QS
         }
     }
 
-    std::stable_sort(scored.begin(), scored.end(), [](const ScoredSuggestion& a, const ScoredSuggestion& b) {
-        if (a.score != b.score) return a.score < b.score;
-        if (a.norm == b.norm && a.withArtwork != b.withArtwork) return a.withArtwork;
-        if (a.priorityCategory != b.priorityCategory) return a.priorityCategory;
-        return a.suggestion.word.size() < b.suggestion.word.size();
-    });
+    sortForSearch(scored);
 
     QSet<QString> seen;
     results.reserve(static_cast<qsizetype>(scored.size()));

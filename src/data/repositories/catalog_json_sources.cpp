@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/util/json_int.h"
+#include "core/util/json_parse.h"
 #include "platform/asset_bundle.h"
 #include "platform/preferences.h"
 
@@ -12,7 +13,7 @@ namespace tovaka {
 namespace {
 
 std::optional<nlohmann::ordered_json> parseJson(const QString& text) {
-    nlohmann::ordered_json json = nlohmann::ordered_json::parse(text.toStdString(), nullptr, false);
+    nlohmann::ordered_json json = parseJsonOrDiscarded(text.toStdString());
     if (json.is_discarded()) return std::nullopt;
     return json;
 }

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "core/util/json_parse.h"
 #include "platform/asset_bundle.h"
 
 namespace tovaka {
@@ -18,7 +19,7 @@ ConceptCatalog ConceptCatalogLoader::read(const AssetBundle& assets) {
     const std::optional<QString> text = assets.readText(ConceptCatalog::assetKey());
     if (!text) return ConceptCatalog::empty();
     try {
-        return ConceptCatalog::fromJson(nlohmann::ordered_json::parse(text->toStdString()));
+        return ConceptCatalog::fromJson(parseJson(text->toStdString()));
     } catch (const std::exception&) {
         // A broken catalog only costs the alternative drawings; pictures still show by their own ids.
         return ConceptCatalog::empty();

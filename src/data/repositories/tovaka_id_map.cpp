@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/util/json_int.h"
+#include "core/util/json_parse.h"
 #include "platform/asset_bundle.h"
 
 namespace tovaka {
@@ -61,7 +62,7 @@ std::optional<TovakaIdMap::Maps> TovakaIdMap::read(const AssetBundle& assets) {
     // Failures are not reported here; the identifier repair logs a map it cannot use.
     const std::optional<QString> text = assets.readText(assetKey());
     if (!text) return std::nullopt;
-    const nlohmann::ordered_json json = nlohmann::ordered_json::parse(text->toStdString(), nullptr, false);
+    const nlohmann::ordered_json json = parseJsonOrDiscarded(text->toStdString());
     if (!json.is_object()) return std::nullopt;  // also a parse failure, which gives a discarded value
 
     Maps maps;

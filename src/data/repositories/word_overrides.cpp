@@ -1,6 +1,7 @@
 #include "data/repositories/word_overrides.h"
 
 #include "core/util/json_format_exception.h"
+#include "core/util/json_parse.h"
 #include "core/utils/spoken_text.h"
 #include "core/utils/text_normalization.h"
 #include "data/repositories/catalog_json_sources.h"
@@ -76,8 +77,7 @@ const WordOverrides::Dictionary& WordOverrides::dictionary() {
     if (!dictionary_) {
         Dictionary dictionary;
         const std::optional<QString> text = assets_.readText(nikudDictionaryAssetKey());
-        const nlohmann::ordered_json json =
-            text ? nlohmann::ordered_json::parse(text->toStdString(), nullptr, false) : nlohmann::ordered_json();
+        const nlohmann::ordered_json json = text ? parseJsonOrDiscarded(text->toStdString()) : nlohmann::ordered_json();
         if (json.is_object()) {
             for (const auto& word : json.items()) {
                 if (!word.value().is_object()) continue;

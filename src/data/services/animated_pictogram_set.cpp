@@ -4,6 +4,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "core/util/json_parse.h"
 #include "platform/asset_bundle.h"
 
 namespace tovaka {
@@ -57,7 +58,7 @@ QCoro::Task<QList<AnimatedPictogram>> AnimatedPictogramSet::load() {
 std::optional<QList<AnimatedPictogram>> AnimatedPictogramSet::read(const AssetBundle& assets) {
     const std::optional<QString> text = assets.readText(assetKey());
     if (!text) return std::nullopt;
-    const Json json = Json::parse(text->toStdString(), nullptr, false);
+    const Json json = parseJsonOrDiscarded(text->toStdString());
     if (!json.is_array()) return std::nullopt;  // also a parse failure, which gives a discarded value
     QList<AnimatedPictogram> pictograms;
     pictograms.reserve(static_cast<qsizetype>(json.size()));

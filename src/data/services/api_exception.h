@@ -49,8 +49,9 @@ private:
     QString error_;
 };
 
-// A successful reply that does not have the shape the operation expects, or a streamed reply that is not
-// valid UTF-8. Neither an ApiException nor an OfflineException.
+// A successful reply that does not have the shape the operation expects, a reply whose JSON the program refuses
+// to read (nested too deeply, or a number beyond a double), or a streamed reply that is not valid UTF-8.
+// Neither an ApiException nor an OfflineException.
 class ReplyFormatException : public std::runtime_error {
 public:
     explicit ReplyFormatException(const QString& message) : std::runtime_error(message.toStdString()) {}

@@ -5,6 +5,11 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "core/util/json_format_exception.h"
+#include "core/util/json_parse.h"
+#include "data/services/api_exception.h"
 
 namespace tovaka {
 
@@ -17,16 +22,20 @@ inline std::string toStd(const QString& text) { return text.toStdString(); }
 
 inline QString fromStd(const std::string& text) { return QString::fromStdString(text); }
 
-// Null for an empty body, the text itself for a body that is not JSON.
+// Null for an empty body, the text itself for a body that is not JSON. Throws ReplyFormatException for JSON that
+// is nested too deeply or holds a number beyond a double, whatever the status: such a reply is refused before
+// any part of it is copied into a result or an error.
 inline Json decodeBody(const QByteArray& body) {
     if (body.isEmpty()) {
         return Json();
     }
-    Json decoded = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
-    if (decoded.is_discarded()) {
+    try {
+        return parseJson(std::string_view(body.constData(), static_cast<size_t>(body.size())));
+    } catch (const Json::parse_error&) {
         return Json(toStd(QString::fromUtf8(body)));
+    } catch (const JsonFormatException& e) {
+        throw ReplyFormatException(QStringLiteral("Unreadable reply: %1").arg(QString::fromUtf8(e.what())));
     }
-    return decoded;
 }
 
 inline std::optional<QString> textMember(const Json& object, const char* key) {

@@ -5,6 +5,7 @@
 
 #include "core/util/describe_error.h"
 #include "core/util/json_format_exception.h"
+#include "core/util/json_parse.h"
 #include "core/util/log_categories.h"
 #include "data/services/api_exception.h"
 #include "data/services/tovaka_api_client.h"
@@ -54,7 +55,7 @@ QCoro::Task<void> AuthService::bootstrap() {
         setSession(std::nullopt);
         co_return;
     }
-    const Json json = Json::parse(stored->toStdString(), nullptr, false);
+    const Json json = parseJsonOrDiscarded(stored->toStdString());
     if (json.is_discarded()) {
         throw JsonFormatException("The stored session is not JSON");
     }
@@ -169,7 +170,7 @@ std::optional<Timestamp> AuthService::jwtExpiry(const QString& jwt) {
     if (utf8.hasError()) {
         return std::nullopt;
     }
-    const Json claims = Json::parse(text.toStdString(), nullptr, false);
+    const Json claims = parseJsonOrDiscarded(text.toStdString());
     if (claims.is_discarded() || !claims.is_object()) {
         return std::nullopt;
     }

@@ -36,7 +36,8 @@ QCoro::Task<void> DevicePromptDictationService::start(QString languageCode, Done
     onDone_ = std::move(onDone);
     onError_ = std::move(onError);
     onText_ = std::move(onText);
-    if (!recognizer_) throw DictationException(DictationFailure::unsupported);
+    // No recognition on this platform at all: trying again cannot help.
+    if (!recognizer_ || !recognizer_->isSupported()) throw DictationException(DictationFailure::unsupported);
 
     // The engine may call back into this service (a cancel, a newer start) while it answers.
     const bool available = recognizer_->isAvailable();

@@ -42,9 +42,10 @@ class DevicePromptDictationService : public QObject, public PromptDictationServi
 public:
     using PermissionCheck = std::function<bool()>;
 
-    // Without a recognizer every start fails with `unsupported`. `hasMicrophonePermission` tells a missing
-    // permission from an engine that is just not available; without it permission counts as granted, as on
-    // desktops, which have no per-program microphone permission. The recognizer must outlive the service.
+    // Without a recognizer, or over one of a platform that has no recognition, every start fails with
+    // `unsupported`. `hasMicrophonePermission` tells a missing permission from an engine that is just not
+    // available; without it permission counts as granted, as on desktops, which have no per-program microphone
+    // permission. The recognizer must outlive the service.
     explicit DevicePromptDictationService(SpeechRecognizer* recognizer, PermissionCheck hasMicrophonePermission = {},
                                           DictationTimings timings = {}, QObject* parent = nullptr);
 

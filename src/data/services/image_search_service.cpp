@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "data/services/api_exception.h"
+#include "data/services/media_storage_service.h"
 #include "data/services/tovaka_api_client.h"
 
 namespace tovaka {
@@ -82,8 +83,9 @@ WebImageResult WebImageResult::fromJson(const Json& json) {
     return result;
 }
 
-QUrl WebImageResult::thumbnailUrl(const QString& apiBase) const {
-    return QUrl(apiBase + QStringLiteral("/images/thumb/") + TovakaApiClient::encodeComponent(id));
+std::optional<QUrl> WebImageResult::thumbnailUrl(const QString& apiBase) const {
+    // The id comes from the backend's reply and becomes a path segment of an address that carries the bearer.
+    return webImageThumbnailUrl(QUrl(apiBase), id);
 }
 
 ImageSearchPage ImageSearchPage::fromJson(const Json& json, int requestedPage) {

@@ -30,9 +30,10 @@ struct WebImageResult {
     // present but not text.
     static WebImageResult fromJson(const nlohmann::ordered_json& json);
 
-    // "<apiBase>/images/thumb/<id>" with the id percent-encoded. Never carries a token: thumbnails are
-    // fetched with the bearer header, so no stored, shown or logged address holds a secret.
-    QUrl thumbnailUrl(const QString& apiBase) const;
+    // "<apiBase>/images/thumb/<id>", or nothing for an id that is not safe as an address segment (the check of
+    // webImageUrl). Never carries a token: thumbnails are fetched with the bearer header, so no stored, shown or
+    // logged address holds a secret.
+    std::optional<QUrl> thumbnailUrl(const QString& apiBase) const;
 
     friend bool operator==(const WebImageResult&, const WebImageResult&) = default;
 };

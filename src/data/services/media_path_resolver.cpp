@@ -48,12 +48,9 @@ std::optional<QString> MediaPathResolver::normalize(const QString& reference, QS
         }
     }
     const QString slashed = QString(reference).replace(u'\\', u'/');
-    if (slashed.startsWith(u'/') || QDir::isAbsolutePath(slashed)) {
+    // A leading separator is dropped below with the empty segments, so it is judged first.
+    if (slashed.startsWith(u'/')) {
         refuse(reason, "absolute path");
-        return std::nullopt;
-    }
-    if (slashed.size() >= 2 && isAsciiLetter(slashed[0]) && slashed[1] == u':') {
-        refuse(reason, "drive letter");
         return std::nullopt;
     }
     QStringList kept;
@@ -69,7 +66,17 @@ std::optional<QString> MediaPathResolver::normalize(const QString& reference, QS
         refuse(reason, "empty reference");
         return std::nullopt;
     }
-    return kept.join(u'/');
+    // Judged on the stored form, since that is what is joined to the root: "./c:/x" is "c:/x".
+    const QString normalized = kept.join(u'/');
+    if (QDir::isAbsolutePath(normalized)) {
+        refuse(reason, "absolute path");
+        return std::nullopt;
+    }
+    if (normalized.size() >= 2 && isAsciiLetter(normalized[0]) && normalized[1] == u':') {
+        refuse(reason, "drive letter");
+        return std::nullopt;
+    }
+    return normalized;
 }
 
 QString MediaPathResolver::rootPrefix() const { return root_.endsWith(u'/') ? root_ : root_ + u'/'; }

@@ -343,8 +343,10 @@ QCoro::Task<std::optional<QString>> MediaStorageService::pickGalleryImage() {
     co_return co_await imagePicker_->pickImage();
 }
 
-// The file selector offers one picture per dialog, so a multiple pick holds at most one for now.
+// The picker may hand back more than it was asked for; the first ones chosen are kept.
 QCoro::Task<QStringList> MediaStorageService::pickGalleryImages(int limit) {
+    resolver();
+    if (imagePicker_ == nullptr) throw MediaStorageException(QStringLiteral("no image picker"));
     auto picking = imagePicker_->pickImages(limit);
     const QStringList paths = co_await picking;
     co_return paths.mid(0, limit);
@@ -373,11 +375,8 @@ QCoro::Task<QStringList> MediaStorageService::pickMultipleImagesFromGallery(int 
     QPointer<MediaStorageService> self(this);
     QStringList picked;
     try {
-        if (limit < kMinMultiplePickLimit) {
-            throw MediaStorageException(QStringLiteral("a multiple pick needs a limit of at least %1, not %2")
-                                            .arg(kMinMultiplePickLimit)
-                                            .arg(limit));
-        }
+        // Room for no picture: nothing to choose, so no dialog.
+        if (limit < 1) co_return QStringList();
         picked = co_await pickGalleryImages(limit);
     } catch (const std::exception& error) {
         consoleLine(QStringLiteral("pickMultipleImagesFromGallery error: ") + describeError(error));

@@ -66,7 +66,6 @@ class MediaStorageService : public QObject {
 public:
     static constexpr int kAmplitudeIntervalMs = 80;
     static constexpr int kPictureMaxSide = 512;
-    static constexpr int kMinMultiplePickLimit = 2;
 
     // apiBase: the backend client's API base ("<origin>/api"). The collaborators must outlive the service;
     // imagePicker and recorder may be null (picking or recording then fails and is logged).
@@ -95,7 +94,7 @@ public:
     QCoro::Task<std::optional<QString>> takePhoto();
     QCoro::Task<std::optional<QString>> pickImageFromGallery();
     // onProgress(i, total) before copying picture i and (total, total) at the end; onFailed(count) once when
-    // some copies failed. limit below 2 is refused like the platform's multi-picker does.
+    // some copies failed. At most `limit` pictures; below 1, nothing is offered.
     QCoro::Task<QStringList> pickMultipleImagesFromGallery(int limit, std::function<void(int, int)> onProgress,
                                                            std::function<void(int)> onFailed);
     QCoro::Task<std::optional<PickedImage>> takePhotoForAi();

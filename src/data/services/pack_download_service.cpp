@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/util/json_int.h"
+#include "core/util/json_parse.h"
 #include "data/services/media_path_resolver.h"
 #include "domain/models/pack_id.h"
 
@@ -22,7 +23,7 @@ nlohmann::ordered_json readManifest(const std::optional<QString>& path) {
     QFile file(*path);
     if (!QFileInfo(*path).isFile() || !file.open(QIODevice::ReadOnly)) return nullptr;
     const QByteArray bytes = file.readAll();
-    return nlohmann::ordered_json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    return parseJsonOrDiscarded(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 // The manifest's relative path of an image, collapsed; nothing unless it stays inside the pack folder.

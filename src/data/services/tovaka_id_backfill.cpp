@@ -9,6 +9,7 @@
 
 #include "core/util/json_format_exception.h"
 #include "core/util/json_int.h"
+#include "core/util/json_parse.h"
 #include "data/database/daos/tile_dao.h"
 #include "data/database/database.h"
 #include "data/database/tables/tiles_table.h"
@@ -46,7 +47,7 @@ QString asText(const SqlValue& value) {
 WordIndex buildWordIndex(const AssetBundle& assets) {
     const std::optional<QString> text = assets.readText(TovakaIdBackfill::catalogKey());
     if (!text) throw JsonFormatException("words.json: missing or unreadable");
-    const nlohmann::ordered_json catalog = nlohmann::ordered_json::parse(text->toStdString(), nullptr, false);
+    const nlohmann::ordered_json catalog = parseJsonOrDiscarded(text->toStdString());
     if (!catalog.is_array()) throw JsonFormatException("words.json: root is not an array");
     WordIndex index;
     for (const auto& entry : catalog) {

@@ -4,6 +4,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "core/util/json_parse.h"
 #include "data/repositories/tovaka_id_map.h"
 #include "platform/asset_bundle.h"
 
@@ -23,7 +24,7 @@ QCoro::Task<QSet<int>> TovakaPictogramSet::load() {
 std::optional<QSet<int>> TovakaPictogramSet::read(const AssetBundle& assets) {
     const std::optional<QString> text = assets.readText(assetKey());
     if (!text) return std::nullopt;
-    const nlohmann::ordered_json json = nlohmann::ordered_json::parse(text->toStdString(), nullptr, false);
+    const nlohmann::ordered_json json = parseJsonOrDiscarded(text->toStdString());
     if (!json.is_array()) return std::nullopt;  // also a parse failure, which gives a discarded value
     QSet<int> ids;
     ids.reserve(static_cast<qsizetype>(json.size()));

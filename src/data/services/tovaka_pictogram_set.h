@@ -22,6 +22,8 @@ public:
     // The ids, after the id map has loaded. The first successful load is kept for good; a missing or broken
     // asset gives an empty set and is read again at the next call. Never fails.
     QCoro::Task<QSet<int>> load();
+    // Whether a load has succeeded; until then every load reads the asset again.
+    bool isLoaded() const { return ids_.has_value(); }
 
 private:
     static std::optional<QSet<int>> read(const AssetBundle& assets);

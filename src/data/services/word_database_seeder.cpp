@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/util/json_format_exception.h"
+#include "core/util/json_parse.h"
 #include "core/util/json_reader.h"
 #include "data/database/tables/word_entries_table.h"
 #include "platform/asset_bundle.h"
@@ -56,7 +57,7 @@ QCoro::Task<> WordDatabaseSeeder::seed() {
 std::vector<RowValues> WordDatabaseSeeder::buildRows() {
     const std::optional<QString> text = assets_.readText(assetKey());
     if (!text) throw JsonFormatException("words.json: missing or unreadable");
-    const nlohmann::ordered_json catalog = nlohmann::ordered_json::parse(text->toStdString(), nullptr, false);
+    const nlohmann::ordered_json catalog = parseJsonOrDiscarded(text->toStdString());
     if (catalog.is_discarded()) throw JsonFormatException("words.json: not valid JSON");
     if (!catalog.is_array()) throw JsonFormatException("words.json: root is not an array");
 

@@ -1,6 +1,7 @@
 #include "domain/models/image_pack_availability.h"
 
 #include "core/util/json_format_exception.h"
+#include "core/util/json_parse.h"
 #include "domain/models/pack_id.h"
 
 namespace tovaka {
@@ -41,7 +42,7 @@ ImagePackAvailability ImagePackAvailability::fromServer(const nlohmann::ordered_
 
 ImagePackAvailability ImagePackAvailability::fromCache(const std::optional<QString>& text) {
     if (!text) return {};
-    const nlohmann::ordered_json json = nlohmann::ordered_json::parse(text->toStdString(), nullptr, false);
+    const nlohmann::ordered_json json = parseJsonOrDiscarded(text->toStdString());
     if (!json.is_object()) return {};  // a parse failure gives a discarded value, which is no object
     const auto enabled = json.find("enabled");
     if (enabled == json.end() || !enabled->is_object()) return {};

@@ -21,7 +21,8 @@ struct UndoSnapshot {
     // Compact JSON: "tiles" when set (also empty), "board" when set, "createdBoardIds" when set and not empty.
     QString toJsonString() const;
     // Throws nlohmann::json::parse_error for text that is not JSON and JsonFormatException for a value of the
-    // wrong kind (a present member whose value is null included).
+    // wrong kind (a present member whose value is null included), for JSON nested too deeply and for a number
+    // beyond the range of a double. Nothing else leaves it.
     static UndoSnapshot fromJsonString(const QString& text);
 };
 

@@ -5,14 +5,12 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -25,6 +23,7 @@
 #include "core/theme/category_colors.h"
 #include "core/utils/text_script.h"
 #include "data/providers/all_boards_state.h"
+#include "data/providers/catalog_resolver_state.h"
 #include "data/providers/home_lock_state.h"
 #include "data/providers/magnifier_notifier.h"
 #include "data/providers/tts_service.h"
@@ -37,6 +36,7 @@
 #include "presentation/board/board_navigation_stack_notifier.h"
 #include "presentation/board/board_watch.h"
 #include "presentation/board/board_watches.h"
+#include "presentation/board/confirm_copy_board_to_self.h"
 #include "presentation/board/dynamic_row_notifier.h"
 #include "presentation/board/edit_gate.h"
 #include "presentation/board/game_effects/effect_sound_files.h"
@@ -53,6 +53,7 @@
 #include "presentation/widgets/app_icons.h"
 #include "presentation/widgets/app_toast.h"
 #include "presentation/widgets/back_intercept.h"
+#include "presentation/widgets/catalog_tile_image.h"
 #include "presentation/widgets/reading_line.h"
 #include "presentation/widgets/tile_image.h"
 #include "presentation/widgets/tile_picture_services.h"
@@ -89,8 +90,6 @@ private:
 void closeApplication() {
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) app->closeAllWindows();
 }
-
-QString encoded(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
 
 bool hasText(const std::optional<QString>& value) { return value && !value->isEmpty(); }
 
@@ -156,6 +155,11 @@ BoardScreen::BoardScreen(BoardScreenServices services, BoardScreenRoute route, Q
         updateGrid();
     });
     connect(&s_.categoryColors, &CategoryColors::overridesChanged, this, &BoardScreen::updateGrid);
+    // Catalog tiles count as having no picture until the id map and the artwork are in; then they are looked at
+    // again.
+    connect(&s_.pictures.catalogResolver, &CatalogResolverState::pictureFactsChanged, this,
+            [this] { grid_->setTileStyle(makeTileStyle()); });
+    s_.pictures.catalogResolver.prepare();
     connect(gate_.get(), &EditGate::progressChanged, this,
             [this](double progress) { readingLine_->setLockProgress(progress); });
     connect(gate_.get(), &EditGate::lockedChanged, this, &BoardScreen::updateReadingLine);
@@ -484,6 +488,11 @@ std::shared_ptr<const WordTileStyle> BoardScreen::makeTileStyle() const {
         .isPhone = responsive.isPhone(),
         .pictures = s_.pictures,
     });
+    // A catalog tile whose pictogram has no drawing shows its word rather than an empty picture.
+    CatalogResolverState* catalog = &s_.pictures.catalogResolver;
+    style->hasCatalogPicture = [catalog](const TileEntity& tile) {
+        return catalog->hasPicture(CatalogTileImage::keyFor(tile));
+    };
     return style;
 }
 
@@ -627,11 +636,11 @@ void BoardScreen::paintEvent(QPaintEvent*) {
 
 QString BoardScreen::homeTarget() const {
     if (route_.inspect) {
-        return hasText(route_.uid) ? QStringLiteral("/admin-users/") + encoded(*route_.uid)
+        return hasText(route_.uid) ? locationPath({QStringLiteral("admin-users"), *route_.uid})
                                    : QStringLiteral("/manage-patients");
     }
     if (hasText(route_.workspace)) {
-        return locationWithQuery(QStringLiteral("/board/") + route_.boardId + QStringLiteral("/edit"),
+        return locationWithQuery(locationPath({QStringLiteral("board"), route_.boardId, QStringLiteral("edit")}),
                                  {{QStringLiteral("workspace"), *route_.workspace}});
     }
     return QStringLiteral("/home");
@@ -641,11 +650,10 @@ void BoardScreen::goToBoard(const QString& boardId) {
     effects_->stopAll();
     keepSpeechOnDispose_ = true;
     if (route_.inspect) {
-        QString location = QStringLiteral("/inspect-board/") + encoded(boardId);
-        if (hasText(route_.uid)) location += QStringLiteral("?uid=") + encoded(*route_.uid);
-        s_.router.go(location);
+        const QString path = locationPath({QStringLiteral("inspect-board"), boardId});
+        s_.router.go(hasText(route_.uid) ? locationWithQuery(path, {{QStringLiteral("uid"), *route_.uid}}) : path);
     } else {
-        s_.router.go(QStringLiteral("/board/") + encoded(boardId));
+        s_.router.go(locationPath({QStringLiteral("board"), boardId}));
     }
 }
 
@@ -686,7 +694,7 @@ void BoardScreen::speakReadingLine() {
 }
 
 void BoardScreen::openEditor() {
-    s_.router.go(QStringLiteral("/board/") + encoded(route_.boardId) + QStringLiteral("/edit"));
+    s_.router.go(locationPath({QStringLiteral("board"), route_.boardId, QStringLiteral("edit")}));
 }
 
 void BoardScreen::showMessage(const QString& text, ToastType type) { AppToast::show(this, text, type); }
@@ -706,14 +714,10 @@ void BoardScreen::copyToSelf() {
 }
 
 QCoro::Task<void> BoardScreen::runCopyToSelf(QPointer<BoardScreen> self, QString boardId, QString boardName) {
-    const AppLocalizations& l10n = AppLocalizations::of(self);
-    QMessageBox ask(QMessageBox::Question, l10n.copyBoardTitle(), l10n.copyBoardConfirm(boardName),
-                    QMessageBox::NoButton, self);
-    ask.setTextFormat(Qt::PlainText);
-    ask.addButton(l10n.commonCancel(), QMessageBox::RejectRole);
-    QPushButton* copy = ask.addButton(l10n.commonCopy(), QMessageBox::AcceptRole);
-    ask.exec();
-    if (!self || ask.clickedButton() != copy) co_return;
+    // The question belongs to the screen and goes with it; a replaced screen answers "no".
+    auto asking = confirmCopyBoardToSelf(self, boardName);
+    const bool confirmed = co_await asking;
+    if (!self || !confirmed) co_return;
     self->copyBusy_ = true;
     self->copyButton_->setEnabled(false);
     int copied = 0;

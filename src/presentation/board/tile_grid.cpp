@@ -150,13 +150,21 @@ public:
             tabShrink_ = value.toDouble();
             update();
         });
+        // Holding keeps stepping: after a pause the repeating starts, and its first step comes one interval later.
+        delay_ = new QTimer(this);
+        delay_->setObjectName(QStringLiteral("scrollRepeatDelay"));
+        delay_->setSingleShot(true);
+        delay_->setInterval(repeatDelayMs);
+        connect(delay_, &QTimer::timeout, this, [this] { repeat_->start(); });
         repeat_ = new QTimer(this);
+        repeat_->setObjectName(QStringLiteral("scrollRepeat"));
+        repeat_->setInterval(repeatIntervalMs);
         connect(repeat_, &QTimer::timeout, this, [this] { tick(); });
     }
 
     bool isShown() const { return shown_; }
     bool isPressed() const { return pressed_; }
-    bool isRepeating() const { return repeat_->isActive(); }
+    bool isRepeating() const { return delay_->isActive() || repeat_->isActive(); }
 
     void setShown(bool shown, bool animated) {
         if (shown == shown_ && (animated || fade_->state() != QAbstractAnimation::Running)) return;
@@ -237,9 +245,8 @@ protected:
         if (event->button() != Qt::LeftButton) return;
         setPressed(true);
         step();
-        // Holding keeps stepping: first after a pause, then at a steady pace.
-        repeat_->stop();
-        repeat_->start(repeatDelayMs);
+        stopRepeat();
+        delay_->start();
     }
 
     void mouseReleaseEvent(QMouseEvent* event) override {
@@ -256,13 +263,17 @@ private:
     bool step() { return grid_.scrollByOneColumn(left_); }
 
     void tick() {
-        repeat_->setInterval(repeatIntervalMs);
-        if (!pressed_ || !shown_ || !step()) repeat_->stop();
+        if (!pressed_ || !shown_ || !step()) stopRepeat();
+    }
+
+    void stopRepeat() {
+        delay_->stop();
+        repeat_->stop();
     }
 
     void release() {
         setPressed(false);
-        repeat_->stop();
+        stopRepeat();
     }
 
     void setPressed(bool pressed) {
@@ -292,6 +303,7 @@ private:
     double tabShrink_ = 0;
     QVariantAnimation* fade_;
     QVariantAnimation* shrink_;
+    QTimer* delay_;
     QTimer* repeat_;
 };
 

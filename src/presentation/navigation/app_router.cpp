@@ -38,12 +38,13 @@ const QList<RouteSpec>& routeTable() {
     return table;
 }
 
-QStringList segmentsOf(const QString& path) { return path.split(QLatin1Char('/'), Qt::SkipEmptyParts); }
-
+// `actual` holds decoded segments: a parameter takes one whole segment, whatever "/" or "?" it holds.
 std::optional<QHash<QString, QString>> matchSegments(const QStringList& pattern, const QStringList& actual) {
     if (pattern.size() != actual.size()) return std::nullopt;
     QHash<QString, QString> params;
     for (qsizetype i = 0; i < pattern.size(); ++i) {
+        // "/board//edit" names no board: an empty segment fills no parameter and no fixed part.
+        if (actual[i].isEmpty()) return std::nullopt;
         if (pattern[i].startsWith(QLatin1Char(':'))) {
             params.insert(pattern[i].mid(1), actual[i]);
         } else if (pattern[i] != actual[i]) {
@@ -53,15 +54,13 @@ std::optional<QHash<QString, QString>> matchSegments(const QStringList& pattern,
     return params;
 }
 
-QString pathOf(const QStringList& segments) { return QLatin1Char('/') + segments.join(QLatin1Char('/')); }
-
 RoutePage pageFor(const RouteSpec& spec, const QStringList& actual, const RouteLocation& location,
                   const QHash<QString, QString>& params) {
     const QStringList own = actual.mid(0, spec.segments.size());
     RoutePage page;
     page.route = spec.id;
     page.params = params;
-    page.location = RouteLocation{pathOf(own), location.query};
+    page.location = RouteLocation{locationPath(own), location.query};
     page.key = spec.keyPrefix ? QString::fromLatin1(spec.keyPrefix) + params.value(QStringLiteral("boardId"))
                               : page.location.path;
     return page;
@@ -80,7 +79,7 @@ AppRouter::AppRouter(const StartupState& startup, QObject* parent) : QObject(par
 }
 
 std::optional<QList<RoutePage>> AppRouter::matchPages(const RouteLocation& location) {
-    const QStringList actual = segmentsOf(location.path);
+    const QStringList actual = location.segments();
     const auto& table = routeTable();
     for (const RouteSpec& spec : table) {
         auto params = matchSegments(spec.segments, actual);

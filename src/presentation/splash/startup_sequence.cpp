@@ -141,7 +141,9 @@ QCoro::Task<std::optional<QString>> StartupSequence::openingBoardLocation() {
             qCWarning(lcStartup).noquote() << text("[Splash] Default board analytics failed; the board opens anyway:")
                                            << describeError(std::current_exception());
         }
-        co_return text("/board/") + board->id;
+        // The id is one path segment whatever it holds: "/", "?" or "%" in it must not name another route.
+        const QString location = locationPath(QStringList{text("board"), board->id});
+        co_return location;
     } catch (...) {
         logError(text("[Splash] Default board resolve error"), describeError(std::current_exception()), text("warn"));
         co_return std::nullopt;

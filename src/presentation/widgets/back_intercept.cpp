@@ -26,6 +26,13 @@ BackIntercept::BackIntercept(QWidget* screen, GuidedModeService* guidedMode, Act
     watchWindow();
 }
 
+BackIntercept::~BackIntercept() {
+    if (!dialog_) return;
+    // Later, not now: the screen may be going away inside one of the dialog's own signals.
+    dialog_->hide();
+    dialog_->deleteLater();
+}
+
 bool BackIntercept::isBackEvent(const QEvent* event) {
     switch (event->type()) {
         case QEvent::KeyPress: {

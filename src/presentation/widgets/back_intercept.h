@@ -23,6 +23,8 @@ public:
 
     // guidedMode may be null (then guided mode counts as off); closeApplication ends the program.
     BackIntercept(QWidget* screen, GuidedModeService* guidedMode, Action closeApplication, Action onBack = {});
+    // The exit question belongs to the screen: it closes when the screen goes, even though the window owns it.
+    ~BackIntercept() override;
 
     void setOnBack(Action onBack) { onBack_ = std::move(onBack); }
 

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <exception>
 
+#include "core/util/describe_error.h"
 #include "data/providers/user_settings_state.h"
 #include "data/services/debug_log_service.h"
 #include "domain/repositories/user_settings_repository.h"
@@ -66,12 +67,14 @@ QCoro::Task<bool> LanguageSwitch::run(QPointer<LanguageSwitch> self, AppLanguage
         auto settle = sleepFor(self->timing_.afterStore);
         co_await settle;
         if (!self) co_return false;
-    } catch (const std::exception& e) {
+    } catch (...) {
+        // Whatever failed, the cover must come down: under it the program takes no input.
+        const std::exception_ptr error = std::current_exception();
         if (!self) co_return false;
         if (self->log_) {
             DebugLogOptions options;
             options.level = QString::fromUtf8("error");
-            self->log_->log(QString::fromUtf8("[Language] switch failed: ") + QString::fromUtf8(e.what()), options);
+            self->log_->log(QString::fromUtf8("[Language] switch failed: ") + describeError(error), options);
         }
     }
     self->setFade(false);

@@ -66,6 +66,41 @@ private Q_SLOTS:
         QCOMPARE(t->isUtc(), utc);
     }
 
+    // An offset can carry a time in range out of the four-digit years; what is read must be writable and read
+    // back, since the instant is written in UTC.
+    void yearLimitsHoldAfterTheZoneOffset_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("written");  // empty: refused
+        QTest::newRow("last instant") << "9999-12-31T23:59:59.999999Z"
+                                      << "9999-12-31T23:59:59.999999Z";
+        QTest::newRow("east of the end") << "9999-12-31T23:59:59+23:59"
+                                         << "9999-12-31T00:00:59.000Z";
+        QTest::newRow("west of the start") << "0000-01-01T00:00:00-05:00"
+                                           << "0000-01-01T05:00:00.000Z";
+        QTest::newRow("first instant, from the east") << "0000-01-01T23:59:00+23:59"
+                                                      << "0000-01-01T00:00:00.000Z";
+        QTest::newRow("west of the end goes past it") << "9999-12-31T23:59:59-23:59"
+                                                      << "";
+        QTest::newRow("a minute past the end") << "9999-12-31T23:59:59-00:01"
+                                               << "";
+        QTest::newRow("east of the start goes before it") << "0000-01-01T00:00:00+00:01"
+                                                          << "";
+    }
+    void yearLimitsHoldAfterTheZoneOffset() {
+        QFETCH(QString, text);
+        QFETCH(QString, written);
+        const auto t = Timestamp::parseIso8601(text);
+        if (written.isEmpty()) {
+            QVERIFY2(!t, qPrintable(t ? t->toIso8601() : QString()));
+            return;
+        }
+        QVERIFY(t);
+        QCOMPARE(t->toIso8601(), written);
+        const auto again = Timestamp::parseIso8601(t->toIso8601());
+        QVERIFY(again);
+        QCOMPARE(*again, *t);
+    }
+
     void bothWrittenFormsReadBackToTheSameInstant() {
         const Timestamp local = Timestamp::fromMicrosecondsSinceEpoch(1'650'000'000'654'321, false);
         const auto fromLocal = Timestamp::parseIso8601(local.toIso8601());

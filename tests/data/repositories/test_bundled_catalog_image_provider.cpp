@@ -370,6 +370,22 @@ private Q_SLOTS:
                  QStringList({arasaac(2), arasaac(7), arasaac(6), arasaac(4), arasaac(3), arasaac(5), arasaac(1)}));
     }
 
+    // The comparison is not a strict weak order: the "cart" with artwork goes before the other "cart", that one
+    // (a social word) before the longer "carton" (a function word), and "carton" before the first "cart" (not a
+    // priority word). The results keep catalog order except where the comparison itself puts a later suggestion
+    // first, so the "cart" with artwork is never passed by the one without.
+    void searchOrderHoldsWhereTheComparisonGoesInACircle() {
+        assets_.insert(kEnglishKey, R"([
+            {"word": "cart", "word_category": "noun", "arasaac_id": 1, "tovaka_id": 1},
+            {"word": "carton", "word_category": "functionWord", "arasaac_id": 2},
+            {"word": "cart", "word_category": "social", "arasaac_id": 3},
+            {"word": "carton", "word_category": "question", "arasaac_id": 4}
+        ])");
+        uiLanguage_ = "en";
+        artwork_ = {1};
+        QCOMPARE(pathsOf(search("car")), QStringList({arasaac(2), arasaac(1), arasaac(3), arasaac(4)}));
+    }
+
     void emptyQueryGivesTheWholeCatalogUnsorted() {
         assets_.insert(kHebrewKey, R"([{"word_hebrew": " ב "}, {"word_hebrew": "א"}, {"word_hebrew": "א"}])");
         QCOMPARE(wordsOf(search("   ")), QStringList({" ב ", "א", "א"}));

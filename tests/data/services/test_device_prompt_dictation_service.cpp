@@ -206,7 +206,9 @@ private Q_SLOTS:
         QTest::newRow("no engine at all") << "none" << true << DictationFailure::unsupported;
         QTest::newRow("not available, permitted") << "fake" << true << DictationFailure::unavailable;
         QTest::newRow("not available, no permission") << "fake" << false << DictationFailure::permission;
-        QTest::newRow("this system's engine") << "system" << true << DictationFailure::unavailable;
+        // A platform without recognition: no invitation to try again, whatever the permission.
+        QTest::newRow("a platform without recognition") << "unsupported" << false << DictationFailure::unsupported;
+        QTest::newRow("this system's engine") << "system" << true << DictationFailure::unsupported;
     }
     void startFailsWhenDictationCannotBegin() {
         QFETCH(QString, engine);
@@ -214,8 +216,10 @@ private Q_SLOTS:
         QFETCH(DictationFailure, expected);
         FakeSpeechRecognizer fake;
         fake.available = false;
+        fake.supported = engine != "unsupported";
         UnavailableSpeechRecognizer system;
-        SpeechRecognizer* recognizer = engine == "fake"     ? static_cast<SpeechRecognizer*>(&fake)
+        SpeechRecognizer* recognizer = engine == "fake" || engine == "unsupported"
+                                           ? static_cast<SpeechRecognizer*>(&fake)
                                        : engine == "system" ? static_cast<SpeechRecognizer*>(&system)
                                                             : nullptr;
         DevicePromptDictationService service(recognizer, [microphonePermitted] { return microphonePermitted; });

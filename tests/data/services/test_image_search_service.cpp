@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "data/services/image_search_service.h"
+#include "data/services/media_storage_service.h"
 #include "data/services/tovaka_api_client.h"
 #include "support/await_task.h"
 #include "support/fake_backend.h"
@@ -205,11 +206,29 @@ private slots:
         QVERIFY(done);
     }
 
-    void thumbnailUrlHasNoTokenAndEncodesTheId() {
-        const WebImageResult hit = webImage(QStringLiteral("a+b/c"));
-        const QUrl url = hit.thumbnailUrl(client_->apiBase());
-        QCOMPARE(url.toString(QUrl::FullyEncoded), client_->apiBase() + QStringLiteral("/images/thumb/a%2Bb%2Fc"));
-        QVERIFY(!url.hasQuery());
+    void thumbnailUrlHasNoToken() {
+        const std::optional<QUrl> url = webImage(QStringLiteral("Ab_9-x")).thumbnailUrl(client_->apiBase());
+        QVERIFY(url);
+        QCOMPARE(url->toString(QUrl::FullyEncoded), client_->apiBase() + QStringLiteral("/images/thumb/Ab_9-x"));
+        QVERIFY(!url->hasQuery());
+    }
+
+    // The id comes from the backend's reply; it gets the same check as the address of the full picture.
+    void thumbnailUrlRefusesIdsThatAreNotSafe_data() {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("separators") << "a+b/c";
+        QTest::newRow("climbing") << "../admin";
+        QTest::newRow("encoded climbing") << "%2e%2e";
+        QTest::newRow("query") << "a?b=c";
+        QTest::newRow("fragment") << "a#b";
+        QTest::newRow("blank") << "a b";
+        QTest::newRow("empty") << "";
+        QTest::newRow("too long") << QString(129, u'a');
+    }
+    void thumbnailUrlRefusesIdsThatAreNotSafe() {
+        QFETCH(QString, id);
+        QCOMPARE(webImage(id).thumbnailUrl(client_->apiBase()), std::nullopt);
+        QCOMPARE(webImageUrl(QUrl(client_->apiBase()), id), std::nullopt);
     }
 };
 

@@ -27,6 +27,8 @@ private Q_SLOTS:
         QFETCH(QString, reference);
         QFETCH(QString, stored);
         QCOMPARE(MediaPathResolver::normalize(reference), std::optional<QString>(stored));
+        // The stored form is final: normalising it again changes nothing.
+        QCOMPARE(MediaPathResolver::normalize(stored), std::optional<QString>(stored));
     }
 
     void refusesUnsafeReferences_data() {
@@ -48,6 +50,11 @@ private Q_SLOTS:
         QTest::newRow("line break") << "media/a\nb";
         QTest::newRow("NUL") << QString("media/a") + QChar(0) + "b";
         QTest::newRow("Qt resource") << ":/assets/x.png";
+        // Judged after the dot and empty segments are gone: these would be stored as a drive or an absolute path.
+        QTest::newRow("dot before a drive") << "./c:/x";
+        QTest::newRow("dots before a drive, backslashes") << ".\\.\\C:\\Windows\\win.ini";
+        QTest::newRow("dot before a drive-relative path") << "./c:secret";
+        QTest::newRow("dot before a Qt resource") << "./:/assets/x.png";
     }
     void refusesUnsafeReferences() {
         QFETCH(QString, reference);

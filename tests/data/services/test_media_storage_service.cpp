@@ -355,12 +355,32 @@ private Q_SLOTS:
         failures.clear();
         QCOMPARE(QCoro::waitFor(f.media->pickMultipleImagesFromGallery(60, onProgress, onFailed)), QStringList());
         QVERIFY(failures.isEmpty());
+    }
 
-        // Like the platform's multi-picker, a limit under 2 is refused without opening it.
-        const int requests = f.picker.imagesLimits.size();
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^pickMultipleImagesFromGallery error: "));
-        QCOMPARE(QCoro::waitFor(f.media->pickMultipleImagesFromGallery(1, onProgress, onFailed)), QStringList());
-        QCOMPARE(f.picker.imagesLimits.size(), requests);
+    // Room for one picture asks for one and keeps one; room for none opens nothing.
+    void aMultiplePickKeepsToItsLimit() {
+        Fixture f;
+        writeFile(f.dir.path() + "/a.png", "a");
+        writeFile(f.dir.path() + "/b.png", "b");
+        f.picker.multiAnswers = {{f.dir.path() + "/a.png", f.dir.path() + "/b.png"}};
+        QList<QPair<int, int>> progress;
+        const auto onProgress = [&](int done, int total) { progress.append({done, total}); };
+        QCOMPARE(QCoro::waitFor(f.media->pickMultipleImagesFromGallery(1, onProgress, {})),
+                 QStringList{"media/images/" + FakeUuidGenerator::nth(1) + ".png"});
+        QCOMPARE(f.picker.imagesLimits, QList<int>{1});
+        QCOMPARE(progress, (QList<QPair<int, int>>{{0, 1}, {1, 1}}));
+
+        QCOMPARE(QCoro::waitFor(f.media->pickMultipleImagesFromGallery(0, onProgress, {})), QStringList());
+        QCOMPARE(f.picker.imagesLimits, QList<int>{1});
+    }
+
+    void aMultiplePickWithoutAPickerFailsQuietly() {
+        FakeUuidGenerator uuids;
+        QTemporaryDir dir;
+        MediaStorageService media(nullptr, nullptr, &uuids, nullptr, QUrl());
+        media.initialize(dir.path());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^pickMultipleImagesFromGallery error: no image picker"));
+        QCOMPARE(QCoro::waitFor(media.pickMultipleImagesFromGallery(60, {}, {})), QStringList());
     }
 
     void downloadsWebImagesWithTheAccessToken() {

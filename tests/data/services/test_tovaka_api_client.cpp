@@ -430,6 +430,54 @@ private slots:
         QCOMPARE(error->toString(), QStringLiteral("ApiException(%1): %2").arg(status).arg(message));
     }
 
+    // A reply nested tens of thousands of levels deep once overflowed the stack while its value or error detail
+    // was copied; it is refused while it is read, whatever the status.
+    void deeplyNestedRepliesAreRefused_data() {
+        QTest::addColumn<int>("call");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("inDetail");
+        QTest::newRow("reply") << 0 << 200 << false;
+        QTest::newRow("error detail") << 0 << 500 << true;
+        QTest::newRow("login reply") << 1 << 200 << false;
+        QTest::newRow("login error detail") << 1 << 401 << true;
+        QTest::newRow("upload reply") << 2 << 200 << false;
+        QTest::newRow("upload error detail") << 2 << 500 << true;
+        QTest::newRow("streamed error detail") << 3 << 422 << true;
+    }
+
+    void deeplyNestedRepliesAreRefused() {
+        QFETCH(int, call);
+        QFETCH(int, status);
+        QFETCH(bool, inDetail);
+        const QByteArray deep = QByteArray(58000, '[') + QByteArray(58000, ']');
+        const QByteArray body = inDetail ? "{\"detail\":" + deep + "}" : deep;
+        FakeHttpServer server;
+        server.setFallback([&](const FakeHttpRequest&) { return FakeHttpResponse::text(status, body); });
+        QNetworkAccessManager network;
+        TovakaApiClient client(&network, server.baseUrl().toString());
+
+        std::optional<ReplyFormatException> error;
+        switch (call) {
+            case 0:
+                error = thrownBy<ReplyFormatException>(client.send(HttpMethod::Get, "/anything", {}));
+                break;
+            case 1:
+                error = thrownBy<ReplyFormatException>(client.login("a@b.c", "pw"));
+                break;
+            case 2:
+                error = thrownBy<ReplyFormatException>(client.uploadMedia("bytes", "image/png", "m1", std::nullopt));
+                break;
+            default: {
+                NdjsonStream stream = client.postNdjsonStream("/ai/boards/edit", Json::object());
+                error = thrownBy<ReplyFormatException>(stream.next());
+            }
+        }
+
+        QVERIFY(error);
+        QVERIFY2(error->message().contains(QStringLiteral("nested")), qPrintable(error->message()));
+        QCOMPARE(client.tokenStore().accessToken, std::nullopt);
+    }
+
     void loginSendsTheFormAndStoresTheToken() {
         FakeHttpServer server;
         server.route("POST", "/api/auth/login", [](const FakeHttpRequest&) {

@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "core/util/json_format_exception.h"
+#include "core/util/json_parse.h"
 #include "domain/models/board_edit_action.h"
 
 using namespace tovaka;
@@ -51,6 +52,15 @@ private Q_SLOTS:
         } catch (const JsonFormatException& e) {
             QCOMPARE(QString::fromStdString(e.what()), message);
         }
+    }
+
+    // Actions arrive as lines of text. An unknown type nested 18,700 levels deep overflowed a 1 MB stack while the
+    // error message spelled it out; this one is deep enough for any thread's stack. Read as every action is read,
+    // it never gets that far.
+    void deeplyNestedActionIsRefusedWhenRead() {
+        const size_t depth = 400000;
+        const std::string line = "{\"type\":" + std::string(depth, '[') + std::string(depth, ']') + "}";
+        QVERIFY_THROWS_EXCEPTION(JsonFormatException, BoardEditAction::fromJson(parseJson(line)));
     }
 
     void wrongMemberKindIsATypeError_data() {

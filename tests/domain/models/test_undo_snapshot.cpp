@@ -128,6 +128,21 @@ private Q_SLOTS:
         QTest::newRow("created ids null") << R"({"createdBoardIds":null})";
         QTest::newRow("created ids text") << R"({"createdBoardIds":"b2"})";
         QTest::newRow("created id number") << R"({"createdBoardIds":["b2",3]})";
+        QTest::newRow("number beyond a double") << R"({"board":1e999})";
+        QTest::newRow("number beyond a double in a tile") << R"({"tiles":[{"id":"t","textScale":-1e400}]})";
+        // Text that no copy, comparison or message of the decoded value could survive.
+        const int depth = 58000;
+        QTest::newRow("nested too deeply")
+            << QStringLiteral("{\"board\":%1%2}").arg(QString(depth, u'['), QString(depth, u']'));
+        QString tileMember = QStringLiteral("{\"tiles\":[{\"id\":\"t\",\"x\":");
+        for (int i = 0; i < depth; ++i) tileMember += QStringLiteral("{\"a\":");
+        tileMember += QStringLiteral("1") + QString(depth, u'}') + QStringLiteral("}]}");
+        QTest::newRow("nested too deeply in a tile") << tileMember;
+        // Read, it would be written back in the year 10000, which nothing reads.
+        nlohmann::ordered_json withTime = nlohmann::ordered_json::parse(
+            UndoSnapshot{.tiles = std::vector<TileEntity>{tile("t1")}}.toJsonString().toStdString());
+        withTime["tiles"][0]["createdAt"] = "9999-12-31T23:59:59-23:59";
+        QTest::newRow("time past the last year after its offset") << QString::fromStdString(withTime.dump());
     }
 
     void wrongKindsFail() {

@@ -1,9 +1,11 @@
 // Tests of the Windows program, run under Wine by the test command: the pure parts (text conversion, argument
-// collection, DPI scaling, theme reading, window class lifetime), the windows with a stand-in runtime (Wine's
-// display-less driver), the program's resources, and the program itself with the stand-in application library.
+// collection, DPI scaling, theme and animation settings, window class lifetime), the windows with a stand-in runtime
+// (Wine's display-less driver), the program's resources, and the program itself with the stand-in application library.
 // It lives beside tovaka.exe and data\app.dll (the stand-in) and exits with the number of failed checks.
 #include <windows.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -15,6 +17,7 @@
 #include "common/window_class_lifetime.h"
 #include "common/window_placement.h"
 #include "engine_host_window.h"
+#include "platform/windows_animation_setting.h"
 #include "system_theme.h"
 
 namespace {
@@ -148,6 +151,17 @@ void themeTable() {
     CHECK(!IsThemeSettingChange(0), "no area");
 }
 
+void animationSettingTable() {
+    BOOL original = TRUE;
+    SystemParametersInfoW(SPI_GETCLIENTAREAANIMATION, 0, &original, 0);
+    for (const BOOL enabled : {FALSE, TRUE}) {
+        SystemParametersInfoW(SPI_SETCLIENTAREAANIMATION, 0, reinterpret_cast<PVOID>(static_cast<INT_PTR>(enabled)), 0);
+        const std::optional<bool> off = tovaka::windowsAnimationsTurnedOff();
+        CHECK(off.has_value() && *off == !enabled, enabled ? "animations on" : "animations off");
+    }
+    SystemParametersInfoW(SPI_SETCLIENTAREAANIMATION, 0, reinterpret_cast<PVOID>(static_cast<INT_PTR>(original)), 0);
+}
+
 void windowClassLifetimeSequence() {
     WindowClassLifetime lifetime;
     lifetime.windowConstructed();
@@ -175,6 +189,7 @@ struct Journal {
     int controllersAlive = 0;
     int fontReloads = 0;
     std::function<void()> nextFrame;
+    std::function<void()> closeRequest;
 };
 
 class FakeController : public ViewController, public Engine {
@@ -197,6 +212,9 @@ public:
         return view_;
     }
     void SetNextFrameCallback(std::function<void()> callback) override { journal_.nextFrame = std::move(callback); }
+    void SetCloseRequestCallback(std::function<void()> callback) override {
+        journal_.closeRequest = std::move(callback);
+    }
     void ForceRedraw() override { journal_.events.push_back("redraw"); }
     std::optional<LRESULT> HandleTopLevelWindowProc(HWND, UINT message, WPARAM, LPARAM) override {
         if (message == WM_APP + 7) return 42;
@@ -385,6 +403,33 @@ void closingEndsTheLoopOnlyWhenAsked() {
     }
 }
 
+void theApplicationsCloseRequestClosesTheWindow() {
+    Journal journal;
+    FakeEmbedding embedding(journal);
+    TestWindow window(embedding, EngineProject{});
+    CHECK(window.Open(L"tovaka", {10, 10}, {400, 300}), "open");
+    window.SetExitOnClose(true);
+    WPARAM code = 99;
+    quitPosted(&code);
+    if (!CHECK(static_cast<bool>(journal.closeRequest), "the runtime was given a way to ask")) return;
+    journal.closeRequest();
+    CHECK(window.Handle() != nullptr, "not closed from within the runtime's call");
+    bool quit = false;
+    MSG message;
+    while (!quit && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            quit = true;
+            code = message.wParam;
+        } else {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    CHECK(window.Handle() == nullptr, "the window is closed");
+    CHECK(journal.controllersAlive == 0, "the runtime is released");
+    CHECK(quit && code == 0, "the loop ends with 0");
+}
+
 void classLivesAsLongAsAWindowObject() {
     Journal journal;
     FakeEmbedding embedding(journal);
@@ -485,11 +530,21 @@ struct Run {
     }
 };
 
-Run runProgram(const std::wstring& program, const std::wstring& arguments, const wchar_t* fail = L"") {
+// How the stand-in behaves (see app_stand_in.cpp) and where the program starts.
+struct RunOptions {
+    const wchar_t* fail = L"";
+    const wchar_t* load = L"";
+    const wchar_t* close = L"";
+    std::wstring currentFolder = {};  // empty: this program's
+};
+
+Run runProgram(const std::wstring& program, const std::wstring& arguments, const RunOptions& options = {}) {
     const std::wstring recordPath = folder() + L"\\record.txt";
     DeleteFileW(recordPath.c_str());
     SetEnvironmentVariableW(L"TOVAKA_STAND_IN_RECORD", recordPath.c_str());
-    SetEnvironmentVariableW(L"TOVAKA_STAND_IN_FAIL", fail);
+    SetEnvironmentVariableW(L"TOVAKA_STAND_IN_FAIL", options.fail);
+    SetEnvironmentVariableW(L"TOVAKA_STAND_IN_LOAD", options.load);
+    SetEnvironmentVariableW(L"TOVAKA_STAND_IN_CLOSE", options.close);
     std::wstring commandLine = L"\"" + program + L"\" " + arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -498,8 +553,8 @@ Run runProgram(const std::wstring& program, const std::wstring& arguments, const
     startup.wShowWindow = SW_SHOWMINNOACTIVE;
     PROCESS_INFORMATION process{};
     Run run;
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process)) {
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        options.currentFolder.empty() ? nullptr : options.currentFolder.c_str(), &startup, &process)) {
         return run;
     }
     // A program that hangs fails its checks instead of holding up the test run.
@@ -549,7 +604,7 @@ void programHandsOverArgumentsAndEndsWithZero() {
 void programEndsWithOneWhenTheWindowCannotOpen() {
     const std::wstring program = folder() + L"\\tovaka.exe";
     for (const wchar_t* fail : {L"create", L"view"}) {
-        const Run run = runProgram(program, L"a", fail);
+        const Run run = runProgram(program, L"a", {.fail = fail});
         CHECK(run.exitCode == 1, WideToUtf8(fail) + ": exit " + std::to_string(run.exitCode));
         CHECK(!run.has("visible_after_frame yes"), WideToUtf8(fail) + ": nothing is shown");
     }
@@ -566,6 +621,49 @@ void programEndsWithOneWhenTheWindowCannotOpen() {
     RemoveDirectoryW(alone.c_str());
 }
 
+void leavingTheAppEndsTheProgram() {
+    const Run run = runProgram(folder() + L"\\tovaka.exe", L"", {.close = L"request"});
+    CHECK(run.has("on_close_request set"), "the program offers the application a way to ask");
+    CHECK(run.has("close_request handled"), "the application's request reaches the program");
+    CHECK(run.exitCode == 0, "exit " + std::to_string(run.exitCode));
+    CHECK(run.has("destroy"), "the runtime is shut down");
+}
+
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+void librariesComeFromTheProgramsFoldersNeverFromTheCurrentOne() {
+    const std::wstring program = folder() + L"\\tovaka.exe";
+    const std::wstring probe = folder() + L"\\probe\\tovaka_probe.dll";
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring current = std::wstring(temp) + L"tovaka-current-folder";
+    CreateDirectoryW(current.c_str(), nullptr);
+    const RunOptions options{.load = L"tovaka_probe.dll", .currentFolder = current};
+
+    // Planted in the folder the program was started in: not taken.
+    const std::wstring planted = current + L"\\tovaka_probe.dll";
+    CHECK(CopyFileW(probe.c_str(), planted.c_str(), FALSE), "probe planted");
+    Run run = runProgram(program, L"", options);
+    CHECK(run.exitCode == 0, "planted: exit " + std::to_string(run.exitCode));
+    std::string loads;
+    for (const auto& line : run.starting("load ")) loads += line + " ";
+    CHECK(run.has("load none"), "a library in the current folder was loaded: " + loads);
+    DeleteFileW(planted.c_str());
+
+    // Beside the application library: found there.
+    const std::wstring beside = folder() + L"\\data\\tovaka_probe.dll";
+    CHECK(CopyFileW(probe.c_str(), beside.c_str(), FALSE), "probe beside the application library");
+    run = runProgram(program, L"", options);
+    const std::vector<std::string> found = run.starting("load ");
+    CHECK(found.size() == 1 && lowerCase(found[0]) == lowerCase(WideToUtf8((folder() + L"\\data").c_str())),
+          "from the data folder: " + (found.empty() ? std::string("nothing") : found[0]));
+    DeleteFileW(beside.c_str());
+    RemoveDirectoryW(current.c_str());
+}
+
 struct Test {
     const char* name;
     void (*run)();
@@ -578,6 +676,7 @@ int main() {
         {"wideToUtf8Table", wideToUtf8Table},
         {"commandLineTable", commandLineTable},
         {"themeTable", themeTable},
+        {"animationSettingTable", animationSettingTable},
         {"windowClassLifetimeSequence", windowClassLifetimeSequence},
         {"classLivesAsLongAsAWindowObject", classLivesAsLongAsAWindowObject},
         {"windowOpensScaledHiddenWithTheViewOverItsClientArea", windowOpensScaledHiddenWithTheViewOverItsClientArea},
@@ -586,10 +685,14 @@ int main() {
         {"resizingAndDpiChangesKeepTheViewOverTheClientArea", resizingAndDpiChangesKeepTheViewOverTheClientArea},
         {"messagesGoToTheRuntimeFirst", messagesGoToTheRuntimeFirst},
         {"closingEndsTheLoopOnlyWhenAsked", closingEndsTheLoopOnlyWhenAsked},
+        {"theApplicationsCloseRequestClosesTheWindow", theApplicationsCloseRequestClosesTheWindow},
         {"openFailsWithoutRuntimeOrView", openFailsWithoutRuntimeOrView},
         {"programResources", programResources},
         {"programHandsOverArgumentsAndEndsWithZero", programHandsOverArgumentsAndEndsWithZero},
         {"programEndsWithOneWhenTheWindowCannotOpen", programEndsWithOneWhenTheWindowCannotOpen},
+        {"leavingTheAppEndsTheProgram", leavingTheAppEndsTheProgram},
+        {"librariesComeFromTheProgramsFoldersNeverFromTheCurrentOne",
+         librariesComeFromTheProgramsFoldersNeverFromTheCurrentOne},
     };
     for (const Test& test : tests) {
         const int before = failures;

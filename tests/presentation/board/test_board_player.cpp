@@ -1,8 +1,11 @@
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 #include "core/fonts/bundled_fonts.h"
+#include "core/localization/app_localizations.h"
 #include "data/providers/all_boards_state.h"
 #include "data/providers/user_settings_state.h"
 #include "data/services/template_board_seeder.h"
@@ -20,14 +23,19 @@
 #include "presentation/board/tile_tap_dispatcher.h"
 #include "presentation/navigation/app_router.h"
 #include "presentation/navigation/router_view.h"
+#include "presentation/widgets/animated_tile_image.h"
 #include "presentation/widgets/app_toast.h"
 #include "presentation/widgets/reading_line.h"
+#include "presentation/widgets/toast_view.h"
 #include "presentation/widgets/word_tile.h"
 #include "support/app_harness.h"
 #include "support/await_task.h"
 #include "support/fake_pin_lock_gate.h"
 #include "wiring/app_providers.h"
 #include "wiring/app_screens.h"
+
+Q_DECLARE_METATYPE(tovaka::AnimatedTileImage::Mode)
+Q_DECLARE_METATYPE(tovaka::TileAnimationPlayback)
 
 namespace tovaka {
 
@@ -357,6 +365,31 @@ private slots:
         QCOMPARE(shot.pixelColor(shot.width() / 2, shot.height() - 2), QColor(Qt::black));
     }
 
+    // On a picture-only board, a catalog tile whose pictogram has no drawing shows its word, not an empty picture.
+    void aCatalogTileWithoutADrawingShowsItsWord() {
+        Player player;
+        BoardEntity pictures = board("pictures", "Pictures");
+        pictures.tileDisplayMode = TileDisplayMode::pictureOnly;
+        awaitTask(player.p().boards().createBoard(pictures));
+        TileEntity drawn = tile("t-drawn", "pictures", "ספר", 0, 0);
+        drawn.imageSource = ImageSource::arasaac;
+        drawn.tovakaId = 100061;
+        TileEntity undrawn = tile("t-undrawn", "pictures", "שולחן", 1, 0);
+        undrawn.imageSource = ImageSource::arasaac;
+        undrawn.tovakaId = 999999;
+        awaitTask(player.p().tiles().createTile(drawn));
+        awaitTask(player.p().tiles().createTile(undrawn));
+
+        BoardScreen* screen = player.open("/board/pictures");
+        QTRY_VERIFY(screen->grid()->tileWidget("t-drawn") && screen->grid()->tileWidget("t-undrawn"));
+        WordTile* withPicture = screen->grid()->tileWidget("t-drawn");
+        WordTile* withoutPicture = screen->grid()->tileWidget("t-undrawn");
+        QTRY_COMPARE(withPicture->content(), WordTile::Content::picture);
+        QCOMPARE(withoutPicture->content(), WordTile::Content::word);
+        QCOMPARE(withoutPicture->labelText(), QStringLiteral("שולחן"));
+        QVERIFY(!withoutPicture->pictureView());
+    }
+
     void homeTargetsFollowTheMode() {
         Player player;
         player.open("/board/main?workspace=r%201");
@@ -369,6 +402,97 @@ private slots:
         QVERIFY(!inspected->readingLine()->editButton());
         QTest::mouseClick(inspected->findChild<QPushButton*>(QStringLiteral("boardDeletedBack")), Qt::LeftButton);
         QTRY_COMPARE(player.p().router().locationText(), QStringLiteral("/admin-users/u-7"));
+    }
+
+    void homeTargetsKeepOddIdsWhole_data() {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("home");
+        QTest::addColumn<QString>("param");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("workspace preview") << locationWithQuery(locationPath({QStringLiteral("board"), "a/b?c%d"}),
+                                                                {{QStringLiteral("workspace"), "r 1"}})
+                                           << "/board/a%2Fb%3Fc%25d/edit?workspace=r%201"
+                                           << "boardId"
+                                           << "a/b?c%d";
+        QTest::newRow("inspected account") << "/inspect-board/nothing?uid=u%2F7%3F"
+                                           << "/admin-users/u%2F7%3F"
+                                           << "uid"
+                                           << "u/7?";
+    }
+
+    // A missing board's way back leads to the mode's home target, built from ids that hold "/", "?" and "%".
+    void homeTargetsKeepOddIdsWhole() {
+        QFETCH(QString, location);
+        QFETCH(QString, home);
+        QFETCH(QString, param);
+        QFETCH(QString, value);
+        Player player;
+        BoardScreen* screen = player.open(location);
+        QVERIFY(screen);
+        QTRY_COMPARE(screen->stateName(), QStringLiteral("deleted"));
+        QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("boardDeletedBack")), Qt::LeftButton);
+        QTRY_COMPARE(player.p().router().locationText(), home);
+        QCOMPARE(player.p().router().pages().last().param(param), value);
+    }
+
+    void copyToMyBoardsAsksFirst_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("copies");
+        QTest::newRow("copy") << "copyBoardConfirm" << true;
+        QTest::newRow("cancel") << "copyBoardCancel" << false;
+    }
+
+    void copyToMyBoardsAsksFirst() {
+        QFETCH(QString, answer);
+        QFETCH(bool, copies);
+        Player player;
+        BoardScreen* screen = player.open("/inspect-board/nothing?uid=u-7");
+        auto* copy = screen->findChild<QToolButton*>(QStringLiteral("copyToMyBoards"));
+        QVERIFY(copy);
+        copy->click();
+        QPointer<QMessageBox> question = screen->findChild<QMessageBox*>(QStringLiteral("copyBoardDialog"));
+        QVERIFY(question);
+        QTRY_VERIFY(question->isVisible());
+        QCOMPARE(question->windowTitle(), AppLocalizations::of(screen).copyBoardTitle());
+        QTest::mouseClick(question->findChild<QPushButton*>(answer), Qt::LeftButton);
+        QTRY_VERIFY(question.isNull());
+
+        // Without the stand-in backend's copy endpoint a confirmed copy fails, which shows it was asked for.
+        const QString failed = AppLocalizations::of(screen).boardCopyFailed();
+        auto failureShown = [&player, &failed] {
+            const QList<ToastView*> toasts = player.view->window()->findChildren<ToastView*>();
+            return std::any_of(toasts.begin(), toasts.end(),
+                               [&failed](ToastView* t) { return t->message() == failed; });
+        };
+        if (copies) {
+            QTRY_VERIFY(failureShown());
+        } else {
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            QVERIFY(!failureShown());
+        }
+        QTRY_VERIFY(copy->isEnabled());
+    }
+
+    // A late "update required" answer or a lost session replaces the screen while its question is open: the
+    // question goes with the screen and nothing is copied.
+    void aReplacedScreenTakesItsOpenCopyQuestionAlong() {
+        Player player;
+        QPointer<BoardScreen> screen = player.open("/inspect-board/nothing?uid=u-7");
+        auto* copy = screen->findChild<QToolButton*>(QStringLiteral("copyToMyBoards"));
+        QVERIFY(copy);
+        AppRouter& router = player.p().router();
+        QTimer::singleShot(0, &router, [&router] { router.go(QStringLiteral("/update-required")); });
+        copy->click();
+        QPointer<QMessageBox> question = screen->findChild<QMessageBox*>(QStringLiteral("copyBoardDialog"));
+        QVERIFY(question);
+
+        QTRY_VERIFY(screen.isNull());
+        QVERIFY(question.isNull());
+        QCOMPARE(router.locationText(), QStringLiteral("/update-required"));
+        for (QWidget* top : QApplication::topLevelWidgets()) QVERIFY(!qobject_cast<QMessageBox*>(top));
+        QCoreApplication::processEvents();
+        QCOMPARE(router.locationText(), QStringLiteral("/update-required"));
     }
 
     void followingALinkLetsTheWordFinishAndGoingHomeCutsItOff() {
@@ -387,6 +511,36 @@ private slots:
         const int stopsOnMain = player.h.speech.stopCount;
         player.tap("t-home");
         QTRY_VERIFY(player.h.speech.stopCount > stopsOnMain);
+    }
+
+    void aLoopingPictureStandsStillWhenTheSystemAsksForLessMotion_data() {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::addColumn<TileAnimationPlayback>("playback");
+        QTest::addColumn<AnimatedTileImage::Mode>("expected");
+        QTest::newRow("animations on") << false << TileAnimationPlayback::loop << AnimatedTileImage::Mode::looping;
+        QTest::newRow("less motion") << true << TileAnimationPlayback::still << AnimatedTileImage::Mode::poster;
+    }
+
+    void aLoopingPictureStandsStillWhenTheSystemAsksForLessMotion() {
+        QFETCH(bool, reduceMotion);
+        QFETCH(TileAnimationPlayback, playback);
+        QFETCH(AnimatedTileImage::Mode, expected);
+        Player player;
+        awaitTask(player.p().boards().createBoard(board("moving", "Moving")));
+        TileEntity looping = tile("t-loop", "moving", "ריצה", 0, 0);
+        looping.imageSource = ImageSource::animation;
+        looping.tovakaId = 100013;
+        looping.imagePath = QStringLiteral("assets/animations/100013.webp");
+        looping.animationPlayMode = QStringLiteral("loop");
+        awaitTask(player.p().tiles().createTile(looping));
+        player.h.motion.set(reduceMotion);
+
+        BoardScreen* screen = player.open("/board/moving");
+        QTRY_VERIFY(screen->grid()->tileWidget("t-loop"));
+        AnimatedTileImage* picture = nullptr;
+        QTRY_VERIFY((picture = screen->grid()->tileWidget("t-loop")->findChild<AnimatedTileImage*>()));
+        QCOMPARE(picture->effectivePlayback(), playback);
+        QTRY_COMPARE(picture->mode(), expected);
     }
 
     void aDeletedBoardShowsItsViewWithTheWayBack() {

@@ -1,4 +1,5 @@
 #include <QPointer>
+#include <QTimer>
 #include <QtTest>
 
 #include "core/theme/category_colors.h"
@@ -218,6 +219,31 @@ private Q_SLOTS:
         QVERIFY(grid->isIndicatorShown(false));
         QTest::mouseRelease(chevron, Qt::LeftButton);
         QCOMPARE(grid->scrollOffset(), grid->maxScrollOffset());
+    }
+
+    // Holding pauses before it repeats, and its first repeated step comes one interval after the pause.
+    void holdingRepeatsAfterAPauseAndOneInterval() {
+        auto grid = shown(board(8, 2, {tile("a", 0, 0), tile("b", 7, 1)}, 4), scrollingArea, Qt::RightToLeft);
+        QVERIFY(grid);
+        const double step = grid->gridLayout().scrollStep();
+        QWidget* chevron = grid->scrollIndicator(true);
+        // Each timer firing with its interval then, and where the grid stood once the chevron had answered it.
+        QList<std::pair<int, double>> firings;
+        const TileGrid* g = grid.get();
+        for (QTimer* timer : chevron->findChildren<QTimer*>()) {
+            connect(timer, &QTimer::timeout, timer, [&firings, timer, g] {
+                firings.append({timer->interval(), g->scrollOffset()});
+            });
+        }
+        QTest::mousePress(chevron, Qt::LeftButton);
+        QCOMPARE(grid->scrollOffset(), step);
+        QTRY_VERIFY(firings.size() >= 2);
+        QTest::mouseRelease(chevron, Qt::LeftButton);
+        // The pause moves nothing; the next step is one interval later.
+        QCOMPARE(firings[0], (std::pair<int, double>{TileGrid::repeatDelayMs, step}));
+        QCOMPARE(firings[1], (std::pair<int, double>{TileGrid::repeatIntervalMs, 2 * step}));
+        QCOMPARE(TileGrid::repeatDelayMs, 350);
+        QCOMPARE(TileGrid::repeatIntervalMs, 300);
     }
 
     // A board that stops scrolling, and starts again, opens at its start edge.

@@ -93,6 +93,34 @@ private slots:
                                  << "b3";
         QTest::newRow("no route") << "/boards" << r(RouteId::notFound) << QStringList{"not-found:/boards"} << ""
                                   << "";
+        // An encoded "/" belongs to the id: it never reaches another route.
+        QTest::newRow("encoded slash stays in the id")
+            << "/board/x%2Fedit" << r(RouteId::board) << QStringList{"board-x/edit"} << "boardId"
+            << "x/edit";
+        QTest::newRow("encoded slash under a child route")
+            << "/board/a%2Fb/settings" << r(RouteId::boardSettings) << QStringList{"board-a/b", "/board/a%2Fb/settings"}
+            << "boardId"
+            << "a/b";
+        QTest::newRow("encoded question mark and percent")
+            << "/inspect-board/a%3Fb%25c?uid=u2" << r(RouteId::inspectBoard) << QStringList{"inspect-board-a?b%c"}
+            << "boardId"
+            << "a?b%c";
+        QTest::newRow("encoded slash in a patient id")
+            << "/manage-patients/r%2F1" << r(RouteId::patientWorkspace)
+            << QStringList{"/manage-patients", "/manage-patients/r%2F1"} << "rid"
+            << "r/1";
+        // An empty segment names nothing; it is not skipped.
+        QTest::newRow("empty id before a child")
+            << "/board//edit" << r(RouteId::notFound) << QStringList{"not-found:/board//edit"} << ""
+            << "";
+        QTest::newRow("empty segment before the id")
+            << "/board//b1" << r(RouteId::notFound) << QStringList{"not-found:/board//b1"} << ""
+            << "";
+        QTest::newRow("leading empty segment")
+            << "//home" << r(RouteId::notFound) << QStringList{"not-found://home"} << ""
+            << "";
+        QTest::newRow("trailing slash") << "/board/b1/" << r(RouteId::board) << QStringList{"board-b1"} << "boardId"
+                                        << "b1";
     }
 
     void everyRouteAfterStartup() {
@@ -122,6 +150,39 @@ private slots:
         // Only "1" turns the built-in flag on; the screen compares, the router passes the text unchanged.
         QCOMPARE(page.query(QStringLiteral("builtin")), std::optional<QString>(QStringLiteral("true")));
         QCOMPARE(page.query(QStringLiteral("workspace")), std::nullopt);
+    }
+
+    void idsSurviveTheTripThroughALocation_data() {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("slash") << "x/edit";
+        QTest::newRow("question mark") << "a?workspace=r9";
+        QTest::newRow("percent") << "50%";
+        QTest::newRow("already encoded text") << "a%2Fb";
+        QTest::newRow("hash") << "a#b";
+        QTest::newRow("space and plus") << "a b+c";
+        QTest::newRow("hebrew") << "לוח";
+    }
+
+    // Every location the program builds from an id names that id again, and only it.
+    void idsSurviveTheTripThroughALocation() {
+        QFETCH(QString, id);
+        StartupState startup;
+        startup.markCompleted();
+        AppRouter router(startup);
+        const QString editor = locationWithQuery(locationPath({QStringLiteral("board"), id, QStringLiteral("edit")}),
+                                                 {{QStringLiteral("workspace"), QStringLiteral("r 9")}});
+        router.go(editor);
+        QCOMPARE(static_cast<int>(router.pages().last().route), static_cast<int>(RouteId::boardEdit));
+        QCOMPARE(router.pages().last().param(QStringLiteral("boardId")), id);
+        QCOMPARE(router.pages().last().query(QStringLiteral("workspace")),
+                 std::optional<QString>(QStringLiteral("r 9")));
+        QCOMPARE(router.locationText(), editor);
+
+        QVERIFY(router.pop());
+        QCOMPARE(static_cast<int>(router.pages().last().route), static_cast<int>(RouteId::board));
+        QCOMPARE(router.pages().last().param(QStringLiteral("boardId")), id);
+        QCOMPARE(router.pages().last().query(QStringLiteral("workspace")),
+                 std::optional<QString>(QStringLiteral("r 9")));
     }
 
     void aQueryValueCannotAddKeys() {

@@ -1,8 +1,11 @@
+#include <QCoro/QCoroSignal>
+#include <QPointer>
 #include <QtTest>
 
 #include "core/util/log_categories.h"
 #include "data/database/app_database.h"
 #include "data/providers/app_status_state.h"
+#include "data/services/app_config_service.h"
 #include "data/services/auth_service.h"
 #include "data/services/auth_session.h"
 #include "data/services/debug_log_service.h"
@@ -30,6 +33,24 @@ QCoro::Task<void> failing() {
 QCoro::Task<bool> failingBool() {
     throw std::runtime_error("injected failure");
     co_return false;
+}
+
+// Holds the version check's answer back until the test opens it.
+class VersionGate : public QObject {
+    Q_OBJECT
+signals:
+    void opened();
+};
+
+// "update_required", at once without a gate, else once the gate opens.
+QCoro::Task<AppVersionStatus> updateRequiredOnceOpen(QPointer<VersionGate> gate) {
+    if (gate) {
+        auto opened = qCoro(gate.data(), &VersionGate::opened);
+        co_await std::move(opened);
+    }
+    AppVersionStatus status;
+    status.status = QString::fromLatin1("update_required");
+    co_return status;
 }
 
 bool hasEntry(DebugLogService& log, const QString& message, const QString& level) {
@@ -236,50 +257,83 @@ private slots:
     }
 
     void openingBoard_data() {
+        QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("owner");
         QTest::addColumn<bool>("deleted");
-        QTest::addColumn<bool>("expectBoard");
-        QTest::newRow("no account on the board") << "" << false << true;
-        QTest::newRow("the signed-in account") << "me" << false << true;
-        QTest::newRow("another account") << "someone-else" << false << false;
-        QTest::newRow("deleted") << "" << true << false;
+        QTest::addColumn<QString>("expectedRoute");
+        QTest::newRow("no account on the board") << "open-me"
+                                                 << "" << false << "/board/open-me";
+        QTest::newRow("the signed-in account") << "open-me"
+                                               << "me" << false << "/board/open-me";
+        QTest::newRow("another account") << "open-me"
+                                         << "someone-else" << false << "/home";
+        QTest::newRow("deleted") << "open-me"
+                                 << "" << true << "/home";
+        // The id is one path segment: a "?", "%" or "/" in it must not open another board or route.
+        QTest::newRow("an id with url characters") << "a?b%c/edit"
+                                                   << "" << false << "/board/a%3Fb%25c%2Fedit";
     }
 
     void openingBoard() {
+        QFETCH(QString, id);
         QFETCH(QString, owner);
         QFETCH(bool, deleted);
-        QFETCH(bool, expectBoard);
+        QFETCH(QString, expectedRoute);
         AppHarness h;
         h.storeSession(QStringLiteral("me@example.com"), 3600 * 24 * 90);
         const QString myId = h.backend.account(QStringLiteral("me@example.com"))->id;
         AppProviders& p = h.build();
-        BoardEntity b = board(QStringLiteral("open-me"), QStringLiteral("Start"), false, false);
+        BoardEntity b = board(id, QStringLiteral("Start"), false, false);
         if (!owner.isEmpty()) b.accountUserId = owner == QLatin1String("me") ? myId : owner;
         awaitTask(p.boards().createBoard(b));
-        if (deleted) awaitTask(p.boards().deleteBoard(QStringLiteral("open-me")));
+        if (deleted) awaitTask(p.boards().deleteBoard(id));
         UserSettings settings = awaitTask(p.userSettingsRepository().getSettings());
         UserSettings::Changes changes;
-        changes.defaultBoardId = QStringLiteral("open-me");
+        changes.defaultBoardId = id;
         awaitTask(p.userSettingsRepository().updateSettings(settings.copyWith(changes)));
 
         const QString route = runSequence(p);
-        QCOMPARE(route, expectBoard ? QStringLiteral("/board/open-me") : QStringLiteral("/home"));
+        QCOMPARE(route, expectedRoute);
+        const bool expectBoard = expectedRoute != QLatin1String("/home");
         QCOMPARE(h.analytics.count(QStringLiteral("default_board_opened")), expectBoard ? 1 : 0);
+        if (expectBoard) {
+            const auto pages = AppRouter::matchPages(RouteLocation::parse(route));
+            QVERIFY(pages);
+            QCOMPARE(static_cast<int>(pages->last().route), static_cast<int>(RouteId::board));
+            QCOMPARE(pages->last().param(QStringLiteral("boardId")), id);
+        }
     }
 
+    // The version check runs in the background; whether it answers before the sequence routes or after,
+    // "/update-required" wins over the sign-in screen.
+    void updateRequiredWinsOverSignIn_data() {
+        QTest::addColumn<bool>("answersFirst");
+        QTest::newRow("the check answers before the routing") << true;
+        QTest::newRow("the check answers after the sequence ended") << false;
+    }
     void updateRequiredWinsOverSignIn() {
+        QFETCH(bool, answersFirst);
         AppHarness h;
-        h.backend.setVersionPolicy(QStringLiteral("99.0.0"), QStringLiteral("99.0.0"),
-                                   QStringLiteral("https://example.com/get"));
         AppProviders& p = h.build();
         StartupOperations ops = startupOperationsFor(p);
-        // The sequence waits for nothing from the check; make the check answer before the session step.
-        const QString route = runSequence(p, ops);
-        if (route != QLatin1String("/update-required")) {
-            // The check answered after the sequence ended: the router goes there by itself.
-            QTRY_COMPARE(p.router().locationText(), QStringLiteral("/update-required"));
+        VersionGate gate;
+        QPointer<VersionGate> held = answersFirst ? nullptr : &gate;
+        ops.checkVersion = [held](QString, QString) { return updateRequiredOnceOpen(held); };
+        auto sequence =
+            std::make_shared<StartupSequence>(std::move(ops), p.debugLog(), p.analytics(), *p.environment().preferences,
+                                              p.appStatus(), p.startup(), p.router());
+        const QString route = awaitTask(StartupSequence::run(sequence));
+        QVERIFY(p.startup().completed());
+        if (answersFirst) {
+            QCOMPARE(route, QStringLiteral("/update-required"));
+            return;
         }
-        QTRY_VERIFY(p.appStatus().versionStatus().has_value());
+        // The splash screen leaves for sign-in; the answer then moves the router from there.
+        QCOMPARE(route, QStringLiteral("/login"));
+        QVERIFY(!p.appStatus().versionStatus().has_value());
+        p.router().go(route);
+        emit gate.opened();
+        QTRY_COMPARE(p.router().locationText(), QStringLiteral("/update-required"));
         QVERIFY(p.appStatus().versionStatus()->requiresUpdate());
     }
 

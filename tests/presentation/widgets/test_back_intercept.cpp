@@ -153,6 +153,22 @@ private Q_SLOTS:
         if (button == "exitAppCancelButton") QVERIFY(f.channel.calls.isEmpty());
     }
 
+    // The router replaces a screen (a late "update required" answer, a lost session) while it asks to exit:
+    // the question goes with it rather than stay open with an Exit button that nothing answers.
+    void theExitQuestionGoesWithItsScreen() {
+        Fixture f;
+        f.intercept();
+        QTest::keyClick(f.screen, Qt::Key_Escape);
+        QPointer<QDialog> open = f.dialog();
+        QVERIFY(open);
+        QTRY_VERIFY(open->isVisible());
+        delete f.screen;
+        f.screen = nullptr;
+        QVERIFY(!open || !open->isVisible());
+        QTRY_VERIFY(open.isNull());
+        QCOMPARE(f.closed, 0);
+    }
+
     void knownGuidedModeKeepsTheAppOpen() {
         Fixture f;
         f.channel.replies.insert("isActive", FakeNativeChannel::Reply::yes);

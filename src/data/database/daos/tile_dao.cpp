@@ -16,17 +16,6 @@ std::vector<Row> tileRows(SqlConnection& c, const std::string& where, const std:
     return rowsOf(tilesTable(), c.query(selectTiles() + where, params));
 }
 
-// LIKE wildcards and the escape character itself, made literal for "ESCAPE '\'".
-QString escapeLike(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar ch : text) {
-        if (ch == u'\\' || ch == u'%' || ch == u'_') out += u'\\';
-        out += ch;
-    }
-    return out;
-}
-
 }  // namespace
 
 TileDao::TileDao(Database* db, const Clock& clock) : db_(db), clock_(clock) {}
@@ -123,14 +112,17 @@ QCoro::Task<QStringList> TileDao::getDistinctCustomImages() const {
 }
 
 QSet<QString> TileDao::searchBoardIdsByTileWord(SqlConnection& c, const QString& query) {
-    const QString pattern = u'%' + escapeLike(query.toLower()) + u'%';
-    const SqlResult result = c.query(
-        "SELECT DISTINCT \"board_id\" FROM \"tiles\" "
-        "WHERE \"deleted_at\" IS NULL AND LOWER(\"word_hebrew\") LIKE ? ESCAPE '\\'",
-        {pattern});
+    // SQLite's LOWER and LIKE fold ASCII letters only ("École" would not match "école"), so the words are compared
+    // here, case-folded on both sides.
+    const QString needle = query.toCaseFolded();
+    const SqlResult result =
+        c.query("SELECT DISTINCT \"board_id\", \"word_hebrew\" FROM \"tiles\" WHERE \"deleted_at\" IS NULL");
     QSet<QString> ids;
-    ids.reserve(static_cast<qsizetype>(result.rows.size()));
-    for (const auto& row : result.rows) ids.insert(std::get<QString>(row[0]));
+    for (const auto& row : result.rows) {
+        const QString& boardId = std::get<QString>(row[0]);
+        if (ids.contains(boardId)) continue;
+        if (std::get<QString>(row[1]).toCaseFolded().contains(needle)) ids.insert(boardId);
+    }
     return ids;
 }
 

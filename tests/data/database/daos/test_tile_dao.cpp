@@ -296,6 +296,12 @@ private Q_SLOTS:
         QTest::newRow("backslash") << "\\" << QStringList{"backslash"};
         QTest::newRow("upper-case query") << "APP" << QStringList{"apple"};
         QTest::newRow("Hebrew") << QStringLiteral("של") << QStringList{"hebrew"};
+        QTest::newRow("accented capital") << QStringLiteral("école") << QStringList{"french"};
+        QTest::newRow("accented capital in the query") << QStringLiteral("ÉCOLE") << QStringList{"french"};
+        QTest::newRow("Cyrillic") << QStringLiteral("дом") << QStringList{"russian"};
+        QTest::newRow("empty query matches every live tile")
+            << "" << QStringList{"percent", "underscore", "letters", "backslash", "apple",
+                                 "hebrew",  "gone",       "french",  "russian"};
         QTest::newRow("deleted board, live tile") << "remnant" << QStringList{"gone"};
         QTest::newRow("deleted tile") << "ghost" << QStringList{};
         QTest::newRow("several boards") << "b" << QStringList{"backslash", "letters", "underscore"};
@@ -313,6 +319,8 @@ private Q_SLOTS:
         insert(requiredTile("t7", "gone", "remnant"));
         insert(requiredTile("t8", "ghostly", "ghost").set("deleted_at", qint64(5)));
         insert(requiredTile("t9", "apple", "Apple pie"));
+        insert(requiredTile("t10", "french", QStringLiteral("École")));
+        insert(requiredTile("t11", "russian", QStringLiteral("ДОМ")));
         const QSet<QString> ids = awaitTask(dao_->searchBoardIdsByTileWord(query));
         QCOMPARE(ids, QSet<QString>(expected.begin(), expected.end()));
     }
