@@ -12,13 +12,20 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+
+#include "support/fake_backend_media.h"
+#include "support/fake_backend_remote_control.h"
+#include "support/fake_backend_replies.h"
+#include "support/fake_backend_sync.h"
 
 namespace tovaka {
 
 namespace {
 
 using Json = FakeBackend::Json;
+using namespace fake_backend;
 
 constexpr int kPbkdf2Iterations = 2000;
 constexpr int kHitsPerPage = 3;
@@ -50,43 +57,6 @@ QString wordIn(const WordRow& row, const QString& language) {
     if (language == QLatin1String("en")) return QString::fromUtf8(row.en);
     return {};
 }
-
-std::string toStd(const QString& text) { return text.toStdString(); }
-
-QString textMember(const Json& object, const char* key) {
-    if (!object.is_object() || !object.contains(key) || !object[key].is_string()) {
-        return {};
-    }
-    return QString::fromStdString(object[key].get<std::string>());
-}
-
-FakeHttpResponse jsonReply(int status, const Json& body) {
-    return FakeHttpResponse::json(status, QByteArray::fromStdString(body.dump()));
-}
-
-FakeHttpResponse detailReply(int status, const QString& detail) {
-    return jsonReply(status, Json{{"detail", toStd(detail)}});
-}
-
-FakeHttpResponse codeReply(int status, const char* code, const QString& message) {
-    return jsonReply(status, Json{{"detail", Json{{"code", code}, {"message", toStd(message)}}}});
-}
-
-// The shape of a request validation failure.
-FakeHttpResponse invalidField(const char* location, const char* field, const QString& message) {
-    Json item{{"loc", Json::array({location, field})}, {"msg", toStd(message)}, {"type", "value_error"}};
-    return jsonReply(422, Json{{"detail", Json::array({item})}});
-}
-
-std::optional<Json> jsonBody(const FakeHttpRequest& request) {
-    Json body = Json::parse(request.body.constData(), request.body.constData() + request.body.size(), nullptr, false);
-    if (body.is_discarded() || !body.is_object()) {
-        return std::nullopt;
-    }
-    return body;
-}
-
-FakeHttpResponse badJson() { return invalidField("body", "", QStringLiteral("A JSON object is required")); }
 
 QMap<QString, QString> formFields(const QByteArray& body) {
     QMap<QString, QString> fields;
@@ -124,12 +94,6 @@ bool sameBytes(const QByteArray& a, const QByteArray& b) {
     return difference == 0;
 }
 
-bool isValidEmail(const QString& email) {
-    const qsizetype at = email.indexOf(QLatin1Char('@'));
-    return at > 0 && at == email.lastIndexOf(QLatin1Char('@')) && at < email.size() - 1 &&
-           !email.contains(QLatin1Char(' '));
-}
-
 // Numeric parts of "1.2.3" or "1.2.3+45" (the build number is ignored).
 QList<int> versionParts(const QString& version) {
     QList<int> parts;
@@ -161,11 +125,28 @@ QString isoTime(qint64 seconds) { return QDateTime::fromSecsSinceEpoch(seconds, 
 }  // namespace
 
 FakeBackend::FakeBackend(std::function<qint64()> clockSeconds, QObject* parent)
-    : QObject(parent),
-      server_(new FakeHttpServer(this)),
-      clock_(clockSeconds ? std::move(clockSeconds) : [] { return QDateTime::currentSecsSinceEpoch(); }) {
-    secret_.resize(32);
-    QRandomGenerator::system()->generate(secret_.begin(), secret_.end());
+    : QObject(parent), server_(new FakeHttpServer(this)), clock_(std::move(clockSeconds)) {
+    setUp(QString());
+}
+
+FakeBackend::FakeBackend(const QString& databasePath, std::function<qint64()> clockSeconds, QObject* parent)
+    : QObject(parent), server_(new FakeHttpServer(this)), clock_(std::move(clockSeconds)) {
+    setUp(databasePath);
+}
+
+void FakeBackend::setUp(const QString& databasePath) {
+    store_ = std::make_unique<FakeBackendStore>();
+    if (!databasePath.isEmpty() && !store_->openFile(databasePath, &databaseError_) && databaseError_.isEmpty()) {
+        databaseError_ = QStringLiteral("cannot open %1").arg(databasePath);
+    }
+    const QString secretKey = QStringLiteral("token_secret");
+    if (const std::optional<QByteArray> stored = store_->meta(secretKey); stored && stored->size() >= 32) {
+        secret_ = *stored;
+    } else {
+        secret_.resize(32);
+        QRandomGenerator::system()->generate(secret_.begin(), secret_.end());
+        store_->setMeta(secretKey, secret_);
+    }
 
     appConfig_ = Json{{"word_overrides", Json::array()}, {"word_replacements", Json::array()}};
     broadcast_ = Json{{"enabled", false}, {"text", ""}};
@@ -197,6 +178,11 @@ FakeBackend::FakeBackend(std::function<qint64()> clockSeconds, QObject* parent)
     routePrefix("GET", "/images/", &FakeBackend::image);
     route("POST", "/translate", &FakeBackend::translate);
     route("POST", "/dev/stream-lines", &FakeBackend::streamLines);
+
+    sync_ = std::make_unique<FakeBackendSync>(*this);
+    media_ = std::make_unique<FakeBackendMedia>(*this);
+    remoteControl_ = std::make_unique<FakeBackendRemoteControl>(*this);
+    sync_->seedStarterBoards();
 }
 
 FakeBackend::~FakeBackend() = default;
@@ -207,14 +193,22 @@ quint16 FakeBackend::port() const { return server_->port(); }
 
 QString FakeBackend::origin() const { return server_->baseUrl().toString(); }
 
-qint64 FakeBackend::nowSeconds() const { return clock_() + offsetSeconds_; }
+qint64 FakeBackend::nowSeconds() const {
+    return (clock_ ? clock_() : QDateTime::currentSecsSinceEpoch()) + offsetSeconds_;
+}
+
+qint64 FakeBackend::nowMicroseconds() const {
+    if (clock_) return nowSeconds() * 1'000'000;
+    const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::microseconds>(sinceEpoch).count() + offsetSeconds_ * 1'000'000;
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // State for tests
 
 QString FakeBackend::addAccount(const QString& email, const QString& password, const QString& role, bool verified) {
     Account account;
-    account.id = QStringLiteral("user-%1").arg(nextAccountNumber_++);
+    account.id = QStringLiteral("user-%1").arg(store_->nextAccountNumber());
     account.email = email.trimmed().toLower();
     account.role = role;
     account.verified = verified;
@@ -222,14 +216,12 @@ QString FakeBackend::addAccount(const QString& email, const QString& password, c
     QRandomGenerator::system()->generate(account.salt.begin(), account.salt.end());
     account.passwordHash = hashPassword(password, account.salt);
     account.createdAt = nowSeconds();
-    accounts_.insert(account.email, account);
+    store_->insertAccount(account);
     return account.id;
 }
 
 std::optional<FakeBackend::Account> FakeBackend::account(const QString& email) const {
-    const auto it = accounts_.constFind(email.trimmed().toLower());
-    if (it == accounts_.constEnd()) return std::nullopt;
-    return *it;
+    return store_->accountByEmail(email.trimmed().toLower());
 }
 
 bool FakeBackend::checkPassword(const QString& email, const QString& password) const {
@@ -238,13 +230,13 @@ bool FakeBackend::checkPassword(const QString& email, const QString& password) c
 }
 
 QString FakeBackend::issueToken(const QString& email, qint64 lifetimeSeconds) {
-    Account* found = findAccount(email);
+    const std::optional<Account> found = account(email);
     return found ? signToken(*found, nowSeconds() + lifetimeSeconds) : QString();
 }
 
 void FakeBackend::revokeTokens(const QString& email) {
-    if (Account* found = findAccount(email)) {
-        ++found->tokenVersion;
+    if (const std::optional<Account> found = account(email)) {
+        store_->setTokenVersion(found->id, found->tokenVersion + 1);
     }
 }
 
@@ -277,17 +269,33 @@ void FakeBackend::setVersionPolicy(const QString& minSupported, const QString& l
 // Plumbing
 
 void FakeBackend::route(const QByteArray& method, const QString& apiPath, Handler handler) {
+    route(method, apiPath, [this, handler](const FakeHttpRequest& request) { return (this->*handler)(request); });
+}
+
+void FakeBackend::routePrefix(const QByteArray& method, const QString& apiPrefix, Handler handler) {
+    routePrefix(method, apiPrefix,
+                [this, handler](const FakeHttpRequest& request) { return (this->*handler)(request); });
+}
+
+void FakeBackend::route(const QByteArray& method, const QString& apiPath, FakeHttpHandler handler) {
     server_->route(method, QStringLiteral("/api") + apiPath,
                    [this, handler](const FakeHttpRequest& request) { return respond(request, handler); });
 }
 
-void FakeBackend::routePrefix(const QByteArray& method, const QString& apiPrefix, Handler handler) {
+void FakeBackend::routePrefix(const QByteArray& method, const QString& apiPrefix, FakeHttpHandler handler) {
     server_->routePrefix(method, QStringLiteral("/api") + apiPrefix,
                          [this, handler](const FakeHttpRequest& request) { return respond(request, handler); });
 }
 
-FakeHttpResponse FakeBackend::respond(const FakeHttpRequest& request, Handler handler) {
-    FakeHttpResponse response = (this->*handler)(request);
+FakeHttpResponse FakeBackend::respond(const FakeHttpRequest& request, const FakeHttpHandler& handler) {
+    FakeHttpResponse response;
+    try {
+        response = handler(request);
+    } catch (const std::exception& e) {
+        // A fault of the stand-in (its store failing, say) is the server's error, not the client's.
+        qWarning("Backend stand-in: %s", e.what());
+        response = detailReply(500, QStringLiteral("Internal Server Error"));
+    }
     const QString apiPath = request.path().mid(4);
     if (!heldPaths_.contains(apiPath) || response.stream) {
         return response;
@@ -302,11 +310,6 @@ FakeHttpResponse FakeBackend::respond(const FakeHttpRequest& request, Handler ha
 QByteArray FakeBackend::hashPassword(const QString& password, const QByteArray& salt) const {
     return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, kPbkdf2Iterations,
                                               32);
-}
-
-FakeBackend::Account* FakeBackend::findAccount(const QString& email) {
-    const auto it = accounts_.find(email.trimmed().toLower());
-    return it == accounts_.end() ? nullptr : &*it;
 }
 
 QString FakeBackend::signToken(const Account& account, qint64 expiresAt) {
@@ -324,45 +327,45 @@ QString FakeBackend::signToken(const Account& account, qint64 expiresAt) {
     return QString::fromLatin1(signedPart + '.' + base64Url(signature));
 }
 
-FakeBackend::Account* FakeBackend::accountForToken(const QString& token, bool forRefresh) {
+std::optional<FakeBackend::Account> FakeBackend::accountForToken(const QString& token, bool forRefresh) {
     const QList<QByteArray> parts = token.toLatin1().split('.');
-    if (parts.size() != 3) return nullptr;
+    if (parts.size() != 3) return std::nullopt;
     const QByteArray expected =
         QMessageAuthenticationCode::hash(parts[0] + '.' + parts[1], secret_, QCryptographicHash::Sha256);
     const std::optional<QByteArray> signature = fromBase64Url(parts[2]);
-    if (!signature || !sameBytes(*signature, expected)) return nullptr;
+    if (!signature || !sameBytes(*signature, expected)) return std::nullopt;
     const std::optional<QByteArray> payload = fromBase64Url(parts[1]);
-    if (!payload) return nullptr;
+    if (!payload) return std::nullopt;
     const Json claims = Json::parse(payload->constData(), payload->constData() + payload->size(), nullptr, false);
     if (claims.is_discarded() || !claims.is_object() || !claims.contains("exp") || !claims["exp"].is_number_integer()) {
-        return nullptr;
+        return std::nullopt;
     }
     const qint64 expiresAt = claims["exp"].get<qint64>();
     const qint64 lastValid = forRefresh ? expiresAt + refreshGrace_ : expiresAt;
-    if (nowSeconds() > lastValid) return nullptr;
-    const QString subject = textMember(claims, "sub");
-    for (Account& account : accounts_) {
-        if (account.id == subject) {
-            const bool current = claims.contains("ver") && claims["ver"].is_number_integer() &&
-                                 claims["ver"].get<int>() == account.tokenVersion;
-            return current ? &account : nullptr;
-        }
-    }
-    return nullptr;
+    if (nowSeconds() > lastValid) return std::nullopt;
+    std::optional<Account> account = store_->accountById(textMember(claims, "sub"));
+    const bool current = account && claims.contains("ver") && claims["ver"].is_number_integer() &&
+                         claims["ver"].get<int>() == account->tokenVersion;
+    if (!current) return std::nullopt;
+    return account;
 }
 
-FakeBackend::Account* FakeBackend::authenticate(const FakeHttpRequest& request, FakeHttpResponse* failure,
-                                                bool forRefresh) {
+std::optional<FakeBackend::Account> FakeBackend::authenticate(const FakeHttpRequest& request, FakeHttpResponse* failure,
+                                                              bool forRefresh) {
     const QByteArray token = bearerToken(request);
     if (token.isEmpty()) {
         *failure = detailReply(401, QStringLiteral("Not authenticated"));
-        return nullptr;
+        return std::nullopt;
     }
-    Account* account = accountForToken(QString::fromLatin1(token), forRefresh);
+    std::optional<Account> account = accountForToken(QString::fromLatin1(token), forRefresh);
     if (!account) {
         *failure = detailReply(401, QStringLiteral("Could not validate credentials"));
     }
     return account;
+}
+
+bool FakeBackend::isAdmin(const Account& account) {
+    return account.role.compare(QLatin1String("admin"), Qt::CaseInsensitive) == 0;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -375,7 +378,7 @@ FakeHttpResponse FakeBackend::login(const FakeHttpRequest& request) {
     if (email.isEmpty()) return invalidField("body", "username", QStringLiteral("Field required"));
     if (password.isEmpty()) return invalidField("body", "password", QStringLiteral("Field required"));
 
-    Account* account = findAccount(email);
+    const std::optional<Account> account = this->account(email);
     if (!account) return detailReply(404, QStringLiteral("No account found for this email"));
     if (!sameBytes(hashPassword(password, account->salt), account->passwordHash)) {
         return detailReply(401, QStringLiteral("Incorrect email or password"));
@@ -398,7 +401,7 @@ FakeHttpResponse FakeBackend::registerAccount(const FakeHttpRequest& request) {
     if (password.size() < 6) {
         return invalidField("body", "password", QStringLiteral("Password must be at least 6 characters"));
     }
-    if (findAccount(email)) return detailReply(400, QStringLiteral("Email already registered"));
+    if (account(email)) return detailReply(400, QStringLiteral("Email already registered"));
     const QString id = addAccount(email, password);
     return jsonReply(201, Json{{"id", toStd(id)}, {"email", toStd(email)}});
 }
@@ -406,7 +409,7 @@ FakeHttpResponse FakeBackend::registerAccount(const FakeHttpRequest& request) {
 FakeHttpResponse FakeBackend::refresh(const FakeHttpRequest& request) {
     ++refreshCount_;
     FakeHttpResponse failure;
-    Account* account = authenticate(request, &failure, true);
+    const std::optional<Account> account = authenticate(request, &failure, true);
     if (!account) return failure;
     const bool rememberMe = request.query().queryItemValue(QStringLiteral("remember_me")) == QLatin1String("true");
     const qint64 lifetime = rememberMe ? tokenLifetime_ : 24 * 3600;
@@ -435,7 +438,7 @@ FakeHttpResponse FakeBackend::exchange(const FakeHttpRequest& request) {
 
 FakeHttpResponse FakeBackend::me(const FakeHttpRequest& request) {
     FakeHttpResponse failure;
-    const Account* account = authenticate(request, &failure);
+    const std::optional<Account> account = authenticate(request, &failure);
     if (!account) return failure;
     return jsonReply(200, Json{{"id", toStd(account->id)},
                                {"email", toStd(account->email)},
@@ -445,7 +448,7 @@ FakeHttpResponse FakeBackend::me(const FakeHttpRequest& request) {
 
 FakeHttpResponse FakeBackend::deleteMe(const FakeHttpRequest& request) {
     FakeHttpResponse failure;
-    const Account* account = authenticate(request, &failure);
+    const std::optional<Account> account = authenticate(request, &failure);
     if (!account) return failure;
     const std::optional<Json> body = jsonBody(request);
     if (!body) return badJson();
@@ -454,8 +457,8 @@ FakeHttpResponse FakeBackend::deleteMe(const FakeHttpRequest& request) {
         return detailReply(401, QStringLiteral("Incorrect email or password"));
     }
     savedImages_.remove(account->id);
-    accounts_.remove(email);
-    return FakeHttpResponse{204, {}, {}};
+    store_->deleteAccount(account->id);
+    return noContent();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -574,7 +577,7 @@ FakeHttpResponse FakeBackend::searchImages(const FakeHttpRequest& request) {
 
 FakeHttpResponse FakeBackend::saveImage(const FakeHttpRequest& request) {
     FakeHttpResponse failure;
-    const Account* account = authenticate(request, &failure);
+    const std::optional<Account> account = authenticate(request, &failure);
     if (!account) return failure;
     const std::optional<Json> body = jsonBody(request);
     if (!body) return badJson();

@@ -13,41 +13,50 @@
 #include <optional>
 #include <vector>
 
+#include "support/fake_backend_store.h"
 #include "support/fake_http_server.h"
 
 namespace tovaka {
 
+class FakeBackendMedia;
+class FakeBackendRemoteControl;
+class FakeBackendSync;
+
 // A stand-in for the maker's backend, served on 127.0.0.1 by a FakeHttpServer under "/api". It keeps real
-// state in memory: accounts with salted PBKDF2 password hashes, signed expiring tokens (HS256 JWTs), the app
-// configuration, the version policy, the broadcast message, image packs, a small web picture catalogue with
-// pages, saved pictures and thumbnails (PNGs drawn in code), a small translation word list and a streamed
-// JSON-lines endpoint. Its time is the given clock plus what advanceTime() added, so tests can let tokens
-// expire. Error replies have the backend's shapes: {"detail": text}, {"detail": {"code": ...}} and, for
-// invalid input, {"detail": [{"loc", "msg", "type"}]} with 422.
+// state: accounts with salted PBKDF2 password hashes, signed expiring tokens (HS256 JWTs), boards per account with
+// tombstones, media, patients and their controllers, built-in boards per language (FakeBackendSync,
+// FakeBackendMedia, FakeBackendRemoteControl), the app configuration, the version policy, the broadcast message,
+// image packs, a small web picture catalogue with pages, saved pictures and thumbnails (PNGs drawn in code), a
+// small translation word list and a streamed JSON-lines endpoint. Accounts, the token key, boards, media and
+// controllers live in a FakeBackendStore: in memory, or in a SQLite file that a later stand-in opens again.
+// Its time is the given clock plus what advanceTime() added, so tests can let tokens expire. Error replies have
+// the backend's shapes: {"detail": text}, {"detail": {"code": ...}} and, for invalid input,
+// {"detail": [{"loc", "msg", "type"}]} with 422; a failing store answers 500.
 //
 // Endpoints below "/api": POST auth/login (form), auth/register, auth/refresh, auth/forgot-password,
 // auth/exchange; GET and DELETE users/me; GET app-config, broadcast/current, version/check, packs;
 // POST images/search, images/save; GET images/<id> (bearer), images/thumb/<id> (bearer or ?token=);
 // POST translate; POST dev/stream-lines {"lines": [...], "interval_ms": n} (bearer) answers each entry of
-// "lines" as one line (texts as they are, other values as JSON), each line written in two chunks.
+// "lines" as one line (texts as they are, other values as JSON), each line written in two chunks; and the sync,
+// media and remote-control endpoints described with their classes.
 class FakeBackend : public QObject {
 public:
     using Json = nlohmann::ordered_json;
 
-    struct Account {
-        QString id;
-        QString email;
-        QString role;
-        bool verified = true;
-        QByteArray salt;
-        QByteArray passwordHash;
-        int tokenVersion = 0;  // tokens carry it; raising it revokes every token issued before
-        qint64 createdAt = 0;  // seconds since the epoch
-    };
+    using Account = FakeBackendStore::Account;
 
-    // `clockSeconds` gives seconds since the epoch; the system clock when empty.
+    // `clockSeconds` gives seconds since the epoch; the system clock when empty. All state in memory.
     explicit FakeBackend(std::function<qint64()> clockSeconds = {}, QObject* parent = nullptr);
+    // State in the SQLite file at `databasePath` (created when missing). When it cannot be opened the state stays in
+    // memory and databaseError() says why.
+    explicit FakeBackend(const QString& databasePath, std::function<qint64()> clockSeconds = {},
+                         QObject* parent = nullptr);
     ~FakeBackend() override;
+
+    QString databaseError() const { return databaseError_; }
+    FakeBackendStore& store() { return *store_; }
+    FakeBackendSync& sync() { return *sync_; }
+    FakeBackendMedia& media() { return *media_; }
 
     FakeHttpServer& server() { return *server_; }
     // Moves to another port on 127.0.0.1 (0 = any free one).
@@ -57,6 +66,7 @@ public:
 
     // Time.
     qint64 nowSeconds() const;
+    qint64 nowMicroseconds() const;
     void advanceTime(qint64 seconds) { offsetSeconds_ += seconds; }
     void setTokenLifetimeSeconds(qint64 seconds) { tokenLifetime_ = seconds; }  // sign-in with remember_me
     // How long after its expiry a token may still be exchanged at auth/refresh.
@@ -79,6 +89,16 @@ public:
     void holdReplies(const QString& apiPath) { heldPaths_.insert(apiPath); }
     void releaseHeldReplies();
     int heldReplyCount() const { return static_cast<int>(held_.size()); }
+
+    // The account of a valid bearer token; otherwise `failure` holds the 401 reply.
+    std::optional<Account> authenticate(const FakeHttpRequest& request, FakeHttpResponse* failure,
+                                        bool forRefresh = false);
+    static bool isAdmin(const Account& account);
+
+    // Routes below "/api" for the parts of the stand-in in other classes; replies go through the same holding and
+    // failure handling as the rest.
+    void route(const QByteArray& method, const QString& apiPath, FakeHttpHandler handler);
+    void routePrefix(const QByteArray& method, const QString& apiPrefix, FakeHttpHandler handler);
 
     // Content.
     void setAppConfig(Json config) { appConfig_ = std::move(config); }
@@ -107,14 +127,12 @@ private:
 
     void route(const QByteArray& method, const QString& apiPath, Handler handler);
     void routePrefix(const QByteArray& method, const QString& apiPrefix, Handler handler);
-    FakeHttpResponse respond(const FakeHttpRequest& request, Handler handler);
+    FakeHttpResponse respond(const FakeHttpRequest& request, const FakeHttpHandler& handler);
 
-    // The account of a valid bearer token; otherwise `failure` holds the 401 reply.
-    Account* authenticate(const FakeHttpRequest& request, FakeHttpResponse* failure, bool forRefresh = false);
-    Account* accountForToken(const QString& token, bool forRefresh);
+    void setUp(const QString& databasePath);
+    std::optional<Account> accountForToken(const QString& token, bool forRefresh);
     QString signToken(const Account& account, qint64 expiresAt);
     QByteArray hashPassword(const QString& password, const QByteArray& salt) const;
-    Account* findAccount(const QString& email);
 
     FakeHttpResponse login(const FakeHttpRequest& request);
     FakeHttpResponse registerAccount(const FakeHttpRequest& request);
@@ -137,14 +155,14 @@ private:
     const CatalogImage* catalogImage(qint64 id) const;
 
     FakeHttpServer* server_;
-    std::function<qint64()> clock_;
+    std::function<qint64()> clock_;  // empty: the system clock, read to the microsecond
     qint64 offsetSeconds_ = 0;
     qint64 tokenLifetime_ = 60LL * 24 * 3600;
     qint64 refreshGrace_ = 7LL * 24 * 3600;
-    QByteArray secret_;
-    qint64 nextAccountNumber_ = 1;
+    std::unique_ptr<FakeBackendStore> store_;
+    QString databaseError_;
+    QByteArray secret_;  // signs the tokens; kept in the store, so tokens outlive a restart on a file
     qint64 nextTokenNumber_ = 1;
-    QMap<QString, Account> accounts_;  // by e-mail
     QStringList passwordResets_;
     int refreshCount_ = 0;
     QHash<QString, QSet<QString>> savedImages_;  // account id -> picture ids
@@ -159,6 +177,10 @@ private:
     Json packs_;
     std::vector<CatalogImage> catalog_;
     QHash<QString, QByteArray> pictures_;  // "<id>/<size>" -> PNG
+
+    std::unique_ptr<FakeBackendSync> sync_;
+    std::unique_ptr<FakeBackendMedia> media_;
+    std::unique_ptr<FakeBackendRemoteControl> remoteControl_;
 };
 
 }  // namespace tovaka

@@ -1,6 +1,6 @@
-// The backend stand-in as a program: serves the backend's endpoints on 127.0.0.1 with its state in memory,
-// so the program can be signed into and used on a machine without the real backend.
-// Prints the port it listens on as the first line of standard output.
+// The backend stand-in as a program: serves the backend's endpoints on 127.0.0.1, so the program can be signed
+// into and used on a machine without the real backend. Its state stays in memory, or with --db in a SQLite file
+// that the next start opens again. Prints the port it listens on as the first line of standard output.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -13,13 +13,17 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("backend_standin"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Stand-in for the tovaka backend on 127.0.0.1; all state is kept in memory."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Stand-in for the tovaka backend on 127.0.0.1; state is kept in memory unless --db names a file."));
     parser.addHelpOption();
     const QCommandLineOption portOption(QStringLiteral("port"),
                                         QStringLiteral("Port to listen on (0 = any free port)."), QStringLiteral("n"),
                                         QStringLiteral("0"));
     parser.addOption(portOption);
+    const QCommandLineOption dbOption(QStringLiteral("db"),
+                                      QStringLiteral("SQLite file that keeps accounts, boards, media and controllers."),
+                                      QStringLiteral("file"));
+    parser.addOption(dbOption);
     parser.process(app);
 
     bool ok = false;
@@ -29,7 +33,12 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    tovaka::FakeBackend backend;
+    tovaka::FakeBackend backend(parser.value(dbOption));
+    if (!backend.databaseError().isEmpty()) {
+        std::fprintf(stderr, "Cannot use the database %s: %s\n", qPrintable(parser.value(dbOption)),
+                     qPrintable(backend.databaseError()));
+        return 1;
+    }
     if (!backend.listenOn(static_cast<quint16>(port))) {
         std::fprintf(stderr, "Cannot listen on 127.0.0.1:%u\n", port);
         return 1;
