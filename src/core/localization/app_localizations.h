@@ -169,6 +169,43 @@ public:
     // The word on a keyboard board's space key: tapped as a letter, it adds a space.
     QString keyboardSpaceWord() const { return text(MessageId::keyboardSpaceWord); }
 
+    // Local-only mode and board sync
+    QString commonClose() const { return text(MessageId::commonClose); }
+    QString localOnlyBlockedTitle() const { return text(MessageId::localOnlyBlockedTitle); }
+    QString localOnlyBlockedDevice() const { return text(MessageId::localOnlyBlockedDevice); }
+    QString localOnlyBlockedBoards() const { return text(MessageId::localOnlyBlockedBoards); }
+    QString localOnlyStopsHeading() const { return text(MessageId::localOnlyStopsHeading); }
+    QString localOnlyStopsItems() const { return text(MessageId::localOnlyStopsItems); }
+    QString localOnlyKeepsWorking() const { return text(MessageId::localOnlyKeepsWorking); }
+    QString localOnlyModeTitle() const { return text(MessageId::localOnlyModeTitle); }
+    QString localOnlyModeDescription() const { return text(MessageId::localOnlyModeDescription); }
+    QString localOnlyStatusOn() const { return text(MessageId::localOnlyStatusOn); }
+    QString localOnlyStatusOff() const { return text(MessageId::localOnlyStatusOff); }
+    QString localOnlyPendingPurges() const { return text(MessageId::localOnlyPendingPurges); }
+    QString localOnlyTurnOnTitle() const { return text(MessageId::localOnlyTurnOnTitle); }
+    QString localOnlyTurnOnBody() const { return text(MessageId::localOnlyTurnOnBody); }
+    QString localOnlyCloudCopiesRemoved() const { return text(MessageId::localOnlyCloudCopiesRemoved); }
+    QString localOnlyTurnOnConfirm() const { return text(MessageId::localOnlyTurnOnConfirm); }
+    QString localOnlyTurnOffTitle() const { return text(MessageId::localOnlyTurnOffTitle); }
+    QString localOnlyTurnOffBody() const { return text(MessageId::localOnlyTurnOffBody); }
+    QString localOnlyTurnOffConfirm() const { return text(MessageId::localOnlyTurnOffConfirm); }
+    QString localOnlyIndicatorTooltip() const { return text(MessageId::localOnlyIndicatorTooltip); }
+    QString boardSyncLocal() const { return text(MessageId::boardSyncLocal); }
+    QString boardSyncLocalDescription() const { return text(MessageId::boardSyncLocalDescription); }
+    QString boardSyncCloud() const { return text(MessageId::boardSyncCloud); }
+    QString boardSyncCloudDescription() const { return text(MessageId::boardSyncCloudDescription); }
+    QString boardSyncSwitchTitle() const { return text(MessageId::boardSyncSwitchTitle); }
+    QString boardSyncSwitchSynced() const { return text(MessageId::boardSyncSwitchSynced); }
+    QString boardSyncSwitchLocal() const { return text(MessageId::boardSyncSwitchLocal); }
+    QString boardSyncSwitchNoSession() const { return text(MessageId::boardSyncSwitchNoSession); }
+    QString boardSyncSwitchNote() const { return text(MessageId::boardSyncSwitchNote); }
+    QString boardSyncUploadTitle() const { return text(MessageId::boardSyncUploadTitle); }
+    QString boardSyncUploadBody() const { return text(MessageId::boardSyncUploadBody); }
+    QString boardSyncUploadConfirm() const { return text(MessageId::boardSyncUploadConfirm); }
+    QString boardSyncKeepLocalTitle() const { return text(MessageId::boardSyncKeepLocalTitle); }
+    QString boardSyncKeepLocalBody() const { return text(MessageId::boardSyncKeepLocalBody); }
+    QString boardSyncKeepLocalConfirm() const { return text(MessageId::boardSyncKeepLocalConfirm); }
+
     // "Board copied to your boards", "N boards copied to your boards"
     QString boardsCopied(int count) const { return plural(PluralMessageId::boardsCopied, count); }
 

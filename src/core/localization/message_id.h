@@ -117,6 +117,43 @@ enum class MessageId {
     // Keyboard boards
     keyboardSpaceWord,
 
+    // Local-only mode and board sync
+    commonClose,
+    localOnlyBlockedTitle,
+    localOnlyBlockedDevice,
+    localOnlyBlockedBoards,
+    localOnlyStopsHeading,
+    localOnlyStopsItems,
+    localOnlyKeepsWorking,
+    localOnlyModeTitle,
+    localOnlyModeDescription,
+    localOnlyStatusOn,
+    localOnlyStatusOff,
+    localOnlyPendingPurges,
+    localOnlyTurnOnTitle,
+    localOnlyTurnOnBody,
+    localOnlyCloudCopiesRemoved,
+    localOnlyTurnOnConfirm,
+    localOnlyTurnOffTitle,
+    localOnlyTurnOffBody,
+    localOnlyTurnOffConfirm,
+    localOnlyIndicatorTooltip,
+    boardSyncLocal,
+    boardSyncLocalDescription,
+    boardSyncCloud,
+    boardSyncCloudDescription,
+    boardSyncSwitchTitle,
+    boardSyncSwitchSynced,
+    boardSyncSwitchLocal,
+    boardSyncSwitchNoSession,
+    boardSyncSwitchNote,
+    boardSyncUploadTitle,
+    boardSyncUploadBody,
+    boardSyncUploadConfirm,
+    boardSyncKeepLocalTitle,
+    boardSyncKeepLocalBody,
+    boardSyncKeepLocalConfirm,
+
     // Keep last: it counts the entries above.
     count_
 };

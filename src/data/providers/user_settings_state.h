@@ -34,6 +34,8 @@ public:
     TileStyle tileStyle() const;
     bool tovakaFallbackToArasaac() const;
     std::optional<QString> defaultBoardId() const;
+    // The device's local-only flag; false while loading.
+    bool localOnlyDevice() const { return current_ && current_->localOnlyDevice; }
     CategoryColorOverrides categoryColorOverrides() const;
 
     // Accessible flag, gender and style: "adult" while adult mode is on, else the preferred style.

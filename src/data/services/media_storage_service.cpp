@@ -18,6 +18,7 @@
 
 #include "core/util/describe_error.h"
 #include "core/util/log_categories.h"
+#include "data/services/local_only_media.h"
 #include "data/services/recording_audio.h"
 #include "platform/audio_recorder.h"
 #include "platform/file_selector.h"
@@ -41,7 +42,6 @@ const QString kPixabayPrefix = QStringLiteral("pixabay://");
 const QString kRemoteMediaPrefix = QStringLiteral("remote-media://");
 const QString kImagesFolder = QStringLiteral("media/images");
 const QString kAudioFolder = QStringLiteral("media/audio");
-const QString kLocalOnlyFolder = QStringLiteral("media/local_only");
 const QString kInspectFolder = QStringLiteral("inspect_media");
 const QString kNoCamera = QStringLiteral("no camera is available on this device");
 
@@ -425,24 +425,7 @@ QCoro::Task<std::optional<QString>> MediaStorageService::takeLocalOnlyPhoto(QStr
 }
 
 QString MediaStorageService::saveLocalOnlyPhoto(const QString& sourcePath, const QString& tileId) {
-    if (!MediaPathResolver::isSafeId(tileId)) throw MediaPathException(QStringLiteral("refused tile id"));
-    const QString folderReference = kLocalOnlyFolder + u'/' + tileId;
-    const QString folder = absolutePathOf(folderReference);
-    if (QFileInfo(folder).isDir()) {
-        // One photo per tile. A link in the folder is removed itself, never what it points to.
-        const QFileInfoList entries =
-            QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        for (const QFileInfo& entry : entries) {
-            if (!QFile::remove(entry.absoluteFilePath())) {
-                throw MediaStorageException(QStringLiteral("cannot delete the previous photo"));
-            }
-        }
-    } else if (!QDir().mkpath(folder)) {
-        throw MediaStorageException(QStringLiteral("cannot create the photo folder"));
-    }
-    const QString relative = folderReference + u'/' + uuids_->newUuid() + pictureExtensionOf(sourcePath);
-    copyFile(sourcePath, absolutePathOf(relative));
-    return relative;
+    return tovaka::saveLocalOnlyPhoto(mediaRoot(), *uuids_, sourcePath, tileId);
 }
 
 QCoro::Task<bool> MediaStorageService::startRecording() {

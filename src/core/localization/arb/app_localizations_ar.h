@@ -110,6 +110,61 @@ inline constexpr MessageTable kArabicMessages{{
     {MessageId::gameCoinHeads, u"صورة!"},
     {MessageId::gameCoinTails, u"كتابة!"},
     {MessageId::keyboardSpaceWord, u"مسافة"},
+
+    {MessageId::commonClose, u"إغلاق"},
+    {MessageId::localOnlyBlockedTitle, u"يتطلب هذا الإجراء المزامنة"},
+    {MessageId::localOnlyBlockedDevice,
+     u"هذا الجهاز في الوضع المحلي فقط، لذلك التحكم عن بُعد ومشاركة اللوحات غير متاحين. يمكنكم إيقاف هذا الوضع من "
+     u"الإعدادات، ضمن \"الخصوصية والمزامنة\"."},
+    {MessageId::localOnlyBlockedBoards,
+     u"بعض اللوحات المحددة محفوظة على هذا الجهاز فقط، لذلك لا يمكن مشاركتها. لمشاركة لوحة، فعّلوا \"مزامنة هذه اللوحة\" "
+     u"في إعدادات اللوحة."},
+    {MessageId::localOnlyStopsHeading, u"ما الذي لن يعمل:"},
+    {MessageId::localOnlyStopsItems,
+     u"• المزامنة مع أجهزة أخرى، بما فيها أجهزة الحساب نفسه\n• النسخ الاحتياطي السحابي: إذا فُقد الجهاز أو أُعيد ضبطه، "
+     u"لا يمكن استعادة اللوحات\n• التحكم عن بُعد ومشاركة اللوحات بين المعالجين والمتعالجين\n• تلقي تحديثات اللوحات من "
+     u"السحابة"},
+    {MessageId::localOnlyKeepsWorking,
+     u"ما الذي يستمر في العمل: تبقى جميع اللوحات والصور والتسجيلات متاحة على هذا الجهاز، حتى دون إنترنت."},
+    {MessageId::localOnlyModeTitle, u"الوضع المحلي فقط"},
+    {MessageId::localOnlyModeDescription,
+     u"في الوضع المحلي فقط، تبقى اللوحات والصور والتسجيلات على هذا الجهاز فقط ولا تُرفع إلى السحابة أبدًا. مناسب للصور "
+     u"الحساسة، مثل صور الأطفال."},
+    {MessageId::localOnlyStatusOn, u"مفعّل: تُحفظ اللوحات الجديدة على هذا الجهاز فقط"},
+    {MessageId::localOnlyStatusOff, u"متوقف: تتزامن اللوحات الجديدة مع حسابكم والسحابة"},
+    {MessageId::localOnlyPendingPurges,
+     u"ستكتمل إزالة النسخ السحابية في المرة القادمة التي يتصل فيها الجهاز بالإنترنت."},
+    {MessageId::localOnlyTurnOnTitle, u"تفعيل الوضع المحلي فقط؟"},
+    {MessageId::localOnlyTurnOnBody,
+     u"ستُحفظ جميع لوحاتكم على هذا الجهاز محليًا فقط، وستُنشأ اللوحات الجديدة كلوحات محلية فقط."},
+    {MessageId::localOnlyCloudCopiesRemoved,
+     u"ستُزال النسخة السحابية من هذه اللوحات، ونسخها على الأجهزة الأخرى للحساب نفسه."},
+    {MessageId::localOnlyTurnOnConfirm, u"تفعيل الوضع المحلي"},
+    {MessageId::localOnlyTurnOffTitle, u"إيقاف الوضع المحلي فقط"},
+    {MessageId::localOnlyTurnOffBody,
+     u"ستتزامن جميع اللوحات على هذا الجهاز مع السحابة، بما في ذلك كل الصور والتسجيلات فيها. ما دامت المزامنة مفعّلة، لا "
+     u"يمكن إبقاء اللوحات على هذا الجهاز فقط."},
+    {MessageId::localOnlyTurnOffConfirm, u"تفعيل المزامنة ورفع الكل"},
+    {MessageId::localOnlyIndicatorTooltip, u"هذا الجهاز في الوضع المحلي فقط: لا تُرفع اللوحات الجديدة"},
+    {MessageId::boardSyncLocal, u"محلي"},
+    {MessageId::boardSyncLocalDescription, u"هذه اللوحة محفوظة على هذا الجهاز فقط ولا تتزامن"},
+    {MessageId::boardSyncCloud, u"سحابة"},
+    {MessageId::boardSyncCloudDescription, u"هذه اللوحة تتزامن مع حسابكم ومحفوظة في السحابة"},
+    {MessageId::boardSyncSwitchTitle, u"مزامنة هذه اللوحة"},
+    {MessageId::boardSyncSwitchSynced, u"متزامنة: محفوظة في السحابة وعلى أجهزة حسابكم"},
+    {MessageId::boardSyncSwitchLocal, u"محلية فقط: محفوظة على هذا الجهاز فقط"},
+    {MessageId::boardSyncSwitchNoSession, u"لا يوجد حساب مسجّل الدخول، لذلك لا تتم مزامنة أي لوحة حاليًا."},
+    {MessageId::boardSyncSwitchNote,
+     u"عند إيقاف المزامنة، تبقى اللوحة وصورها وتسجيلاتها على هذا الجهاز فقط: لا يُحتفظ بنسخة احتياطية منها، ولا تظهر "
+     u"على أجهزة أخرى ولا يمكن مشاركتها."},
+    {MessageId::boardSyncUploadTitle, u"رفع هذه اللوحة إلى السحابة؟"},
+    {MessageId::boardSyncUploadBody,
+     u"سيتم رفع اللوحة، بما في ذلك جميع صورها وتسجيلاتها، إلى السحابة ومزامنتها مع أجهزة حسابكم الأخرى. تأكدوا من أنها "
+     u"لا تحتوي على صور يجب ألا تغادر هذا الجهاز."},
+    {MessageId::boardSyncUploadConfirm, u"رفع ومزامنة"},
+    {MessageId::boardSyncKeepLocalTitle, u"إبقاء هذه اللوحة على هذا الجهاز فقط؟"},
+    {MessageId::boardSyncKeepLocalBody, u"ستُحفظ اللوحة على هذا الجهاز فقط."},
+    {MessageId::boardSyncKeepLocalConfirm, u"إبقاء على هذا الجهاز فقط"},
 }};
 
 inline constexpr PluralTable kArabicPlurals{{

@@ -109,6 +109,60 @@ inline constexpr MessageTable kEnglishMessages{{
     {MessageId::gameCoinHeads, u"Heads!"},
     {MessageId::gameCoinTails, u"Tails!"},
     {MessageId::keyboardSpaceWord, u"Space"},
+
+    {MessageId::commonClose, u"Close"},
+    {MessageId::localOnlyBlockedTitle, u"This action needs sync"},
+    {MessageId::localOnlyBlockedDevice,
+     u"This device is in local-only mode, so remote control and board sharing are unavailable. You can turn the mode "
+     u"off in Settings, under \"Privacy & sync\"."},
+    {MessageId::localOnlyBlockedBoards,
+     u"Some of the selected boards are kept on this device only, so they cannot be shared. To share a board, turn on "
+     u"\"Sync this board\" in its board settings."},
+    {MessageId::localOnlyStopsHeading, u"What will not work:"},
+    {MessageId::localOnlyStopsItems,
+     u"• Sync to other devices, including devices of the same account\n• Cloud backup: if the device is lost or reset, "
+     u"the boards cannot be restored\n• Remote control and sharing boards between therapists and patients\n• Receiving "
+     u"board updates from the cloud"},
+    {MessageId::localOnlyKeepsWorking,
+     u"What keeps working: all boards, photos and recordings stay available on this device, even without internet."},
+    {MessageId::localOnlyModeTitle, u"Local-only mode"},
+    {MessageId::localOnlyModeDescription,
+     u"In local-only mode, boards, photos and recordings stay on this device only and are never uploaded to the cloud. "
+     u"Suited to sensitive photos, such as photos of children."},
+    {MessageId::localOnlyStatusOn, u"On: new boards are kept on this device only"},
+    {MessageId::localOnlyStatusOff, u"Off: new boards sync to your account and the cloud"},
+    {MessageId::localOnlyPendingPurges, u"Removing the cloud copies will finish next time the device is online."},
+    {MessageId::localOnlyTurnOnTitle, u"Turn on local-only mode?"},
+    {MessageId::localOnlyTurnOnBody,
+     u"All your boards on this device will be kept locally only, and new boards will be created as local-only."},
+    {MessageId::localOnlyCloudCopiesRemoved,
+     u"The cloud copy of these boards, and their copies on other devices of the same account, will be removed."},
+    {MessageId::localOnlyTurnOnConfirm, u"Turn on local-only"},
+    {MessageId::localOnlyTurnOffTitle, u"Turn off local-only mode"},
+    {MessageId::localOnlyTurnOffBody,
+     u"All boards on this device will sync to the cloud, including every photo and recording in them. While sync is "
+     u"on, boards can't be kept on this device only."},
+    {MessageId::localOnlyTurnOffConfirm, u"Turn on sync and upload all"},
+    {MessageId::localOnlyIndicatorTooltip, u"This device is in local-only mode: new boards are not uploaded"},
+    {MessageId::boardSyncLocal, u"Local"},
+    {MessageId::boardSyncLocalDescription, u"This board is kept on this device only and is not synced"},
+    {MessageId::boardSyncCloud, u"Cloud"},
+    {MessageId::boardSyncCloudDescription, u"This board syncs to your account and is stored in the cloud"},
+    {MessageId::boardSyncSwitchTitle, u"Sync this board"},
+    {MessageId::boardSyncSwitchSynced, u"Synced: stored in the cloud and on your account's devices"},
+    {MessageId::boardSyncSwitchLocal, u"Local-only: kept on this device only"},
+    {MessageId::boardSyncSwitchNoSession, u"No account is signed in, so no board is synced right now."},
+    {MessageId::boardSyncSwitchNote,
+     u"When sync is off, the board and its photos and recordings stay on this device only: they are not backed up, do "
+     u"not appear on other devices and cannot be shared."},
+    {MessageId::boardSyncUploadTitle, u"Upload this board to the cloud?"},
+    {MessageId::boardSyncUploadBody,
+     u"The board, including all of its photos and recordings, will be uploaded to the cloud and synced to your "
+     u"account's other devices. Make sure it contains no photos that must not leave this device."},
+    {MessageId::boardSyncUploadConfirm, u"Upload and sync"},
+    {MessageId::boardSyncKeepLocalTitle, u"Keep this board on this device only?"},
+    {MessageId::boardSyncKeepLocalBody, u"The board will be kept on this device only."},
+    {MessageId::boardSyncKeepLocalConfirm, u"Keep on this device only"},
 }};
 
 inline constexpr PluralTable kEnglishPlurals{{

@@ -107,6 +107,59 @@ inline constexpr MessageTable kHebrewMessages{{
     {MessageId::gameCoinHeads, u"עץ!"},
     {MessageId::gameCoinTails, u"פלי!"},
     {MessageId::keyboardSpaceWord, u"רווח"},
+
+    {MessageId::commonClose, u"סגירה"},
+    {MessageId::localOnlyBlockedTitle, u"הפעולה הזו דורשת סנכרון"},
+    {MessageId::localOnlyBlockedDevice,
+     u"המכשיר הזה במצב מקומי בלבד, ולכן שליטה מרחוק ושיתוף לוחות אינם זמינים. אפשר לכבות את המצב בהגדרות, תחת \"פרטיות "
+     u"וסנכרון\"."},
+    {MessageId::localOnlyBlockedBoards,
+     u"חלק מהלוחות שנבחרו נשמרים במכשיר הזה בלבד, ולכן אי אפשר לשתף אותם. כדי לשתף לוח, הפעילו את \"סנכרון הלוח הזה\" "
+     u"בהגדרות הלוח."},
+    {MessageId::localOnlyStopsHeading, u"מה לא יעבוד:"},
+    {MessageId::localOnlyStopsItems,
+     u"• סנכרון למכשירים אחרים, כולל מכשירים של אותו חשבון\n• גיבוי בענן: אם המכשיר יאבד או יאופס, לא יהיה אפשר לשחזר "
+     u"את הלוחות\n• שליטה מרחוק ושיתוף לוחות בין מטפלים למטופלים\n• קבלת עדכוני לוחות מהענן"},
+    {MessageId::localOnlyKeepsWorking,
+     u"מה ממשיך לעבוד: כל הלוחות, התמונות וההקלטות נשארים זמינים במכשיר הזה, גם בלי אינטרנט."},
+    {MessageId::localOnlyModeTitle, u"מצב מקומי בלבד"},
+    {MessageId::localOnlyModeDescription,
+     u"במצב מקומי בלבד, לוחות, תמונות והקלטות נשארים במכשיר הזה בלבד ולעולם לא מועלים לענן. מתאים לתמונות רגישות, כמו "
+     u"תמונות של ילדים."},
+    {MessageId::localOnlyStatusOn, u"פועל: לוחות חדשים נשמרים במכשיר הזה בלבד"},
+    {MessageId::localOnlyStatusOff, u"כבוי: לוחות חדשים מסתנכרנים לחשבון שלכם ולענן"},
+    {MessageId::localOnlyPendingPurges, u"הסרת העותקים מהענן תושלם בפעם הבאה שהמכשיר יהיה מחובר לאינטרנט."},
+    {MessageId::localOnlyTurnOnTitle, u"להפעיל מצב מקומי בלבד?"},
+    {MessageId::localOnlyTurnOnBody,
+     u"כל הלוחות שלכם במכשיר הזה יישמרו מקומית בלבד, ולוחות חדשים ייווצרו כמקומיים בלבד."},
+    {MessageId::localOnlyCloudCopiesRemoved,
+     u"העותק בענן של הלוחות האלה, והעותקים שלהם במכשירים אחרים של אותו חשבון, יוסרו."},
+    {MessageId::localOnlyTurnOnConfirm, u"הפעלת מצב מקומי"},
+    {MessageId::localOnlyTurnOffTitle, u"כיבוי מצב מקומי בלבד"},
+    {MessageId::localOnlyTurnOffBody,
+     u"כל הלוחות במכשיר הזה יסתנכרנו לענן, כולל כל התמונות וההקלטות שבהם. כל עוד הסנכרון פועל, אי אפשר לשמור לוחות "
+     u"במכשיר הזה בלבד."},
+    {MessageId::localOnlyTurnOffConfirm, u"הפעלת סנכרון והעלאת הכול"},
+    {MessageId::localOnlyIndicatorTooltip, u"המכשיר הזה במצב מקומי בלבד: לוחות חדשים אינם מועלים"},
+    {MessageId::boardSyncLocal, u"מקומי"},
+    {MessageId::boardSyncLocalDescription, u"הלוח הזה נשמר במכשיר הזה בלבד ואינו מסתנכרן"},
+    {MessageId::boardSyncCloud, u"ענן"},
+    {MessageId::boardSyncCloudDescription, u"הלוח הזה מסתנכרן לחשבון שלכם ונשמר בענן"},
+    {MessageId::boardSyncSwitchTitle, u"סנכרון הלוח הזה"},
+    {MessageId::boardSyncSwitchSynced, u"מסונכרן: נשמר בענן ובמכשירים של החשבון שלכם"},
+    {MessageId::boardSyncSwitchLocal, u"מקומי בלבד: נשמר במכשיר הזה בלבד"},
+    {MessageId::boardSyncSwitchNoSession, u"אין חשבון מחובר, ולכן אף לוח אינו מסתנכרן כרגע."},
+    {MessageId::boardSyncSwitchNote,
+     u"כשהסנכרון כבוי, הלוח והתמונות וההקלטות שבו נשארים במכשיר הזה בלבד: הם לא מגובים, לא מופיעים במכשירים אחרים ואי "
+     u"אפשר לשתף אותם."},
+    {MessageId::boardSyncUploadTitle, u"להעלות את הלוח הזה לענן?"},
+    {MessageId::boardSyncUploadBody,
+     u"הלוח, כולל כל התמונות וההקלטות שבו, יועלה לענן ויסתנכרן למכשירים האחרים של החשבון שלכם. ודאו שאין בו תמונות "
+     u"שאסור להן לצאת מהמכשיר הזה."},
+    {MessageId::boardSyncUploadConfirm, u"העלאה וסנכרון"},
+    {MessageId::boardSyncKeepLocalTitle, u"לשמור את הלוח הזה במכשיר הזה בלבד?"},
+    {MessageId::boardSyncKeepLocalBody, u"הלוח יישמר במכשיר הזה בלבד."},
+    {MessageId::boardSyncKeepLocalConfirm, u"שמירה במכשיר הזה בלבד"},
 }};
 
 inline constexpr PluralTable kHebrewPlurals{{
