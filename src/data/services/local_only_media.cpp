@@ -18,20 +18,6 @@ namespace {
 const QString kFolder = QStringLiteral("media/local_only");
 const QString kPrefix = QStringLiteral("media/local_only/");
 const QString kInnerPrefix = QStringLiteral("/media/local_only/");
-constexpr qsizetype kMaxExtensionLength = 16;
-
-// The extension becomes part of a stored name, so only a plain one is kept; anything else is taken as a JPEG.
-QString photoExtensionOf(const QString& sourcePath) {
-    const QString name = QFileInfo(sourcePath).fileName();
-    const qsizetype dot = name.lastIndexOf(u'.');
-    if (dot <= 0 || dot == name.size() - 1) return QStringLiteral(".jpg");
-    const QString extension = name.mid(dot);
-    if (extension.size() > kMaxExtensionLength || !MediaPathResolver::isSafeId(extension.mid(1))) {
-        return QStringLiteral(".jpg");
-    }
-    return extension;
-}
-
 QString folderOf(const QString& tileId) { return kFolder + u'/' + tileId; }
 
 }  // namespace
@@ -61,7 +47,7 @@ QString saveLocalOnlyPhoto(const QString& mediaRoot, UuidGenerator& uuids, const
     } else if (!QDir().mkpath(*folder)) {
         throw MediaStorageException(QStringLiteral("cannot create the photo folder"));
     }
-    const QString relative = folderOf(tileId) + u'/' + uuids.newUuid() + photoExtensionOf(sourcePath);
+    const QString relative = folderOf(tileId) + u'/' + uuids.newUuid() + pictureExtensionOf(sourcePath);
     const std::optional<QString> target = resolver.resolve(relative);
     if (!target) throw MediaPathException(QStringLiteral("refused photo path"));
     QFile source(sourcePath);

@@ -68,15 +68,6 @@ QString extensionOf(const QString& path) {
     return name.mid(dot);
 }
 
-// The extension of a picked file becomes part of a stored name, so only plain ones are kept.
-QString pictureExtensionOf(const QString& path) {
-    const QString extension = extensionOf(path);
-    if (extension.isEmpty() || extension.size() > 16 || !MediaPathResolver::isSafeId(extension.mid(1))) {
-        return QStringLiteral(".jpg");
-    }
-    return extension;
-}
-
 QString mimeTypeOf(const QString& path) {
     const QString extension = extensionOf(path).toLower();
     if (extension == QLatin1String(".png")) return QStringLiteral("image/png");
@@ -134,6 +125,14 @@ std::optional<QUrl> webImageUrlWith(const QUrl& apiBase, const QString& id, cons
 }
 
 }  // namespace
+
+QString pictureExtensionOf(const QString& path) {
+    const QString extension = extensionOf(path);
+    if (extension.isEmpty() || extension.size() > 16 || !MediaPathResolver::isSafeId(extension.mid(1))) {
+        return QStringLiteral(".jpg");
+    }
+    return extension;
+}
 
 std::optional<QString> pixabayIdFromPath(const QString& reference) {
     if (!reference.startsWith(kPixabayPrefix)) return std::nullopt;

@@ -51,6 +51,9 @@ struct FinishedRecording {
 // The id of a "pixabay://<id>" reference (trimmed); nothing without the prefix or with an empty id.
 std::optional<QString> pixabayIdFromPath(const QString& reference);
 
+// The extension of a picture file as it may appear in a stored name: plain ones only, anything else ".jpg".
+QString pictureExtensionOf(const QString& path);
+
 // "<apiBase>/images/<id>" and "<apiBase>/images/thumb/<id>"; nothing for an id that is not safe.
 std::optional<QUrl> webImageUrl(const QUrl& apiBase, const QString& id);
 std::optional<QUrl> webImageThumbnailUrl(const QUrl& apiBase, const QString& id);

@@ -1,13 +1,12 @@
 #include "presentation/board/confirm_copy_board_to_self.h"
 
-#include <QCoro/QCoroSignal>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <memory>
 
 #include "core/localization/app_localizations.h"
-#include "presentation/board/guided_mode_dialog.h"
+#include "presentation/widgets/dialog_wait.h"
 
 namespace tovaka {
 
@@ -36,18 +35,13 @@ QCoro::Task<bool> confirmCopyBoardToSelf(QWidget* parent, QString boardName) {
     QPointer<QAbstractButton> copy;
     QMessageBox* box = buildQuestion(parent, boardName, copy);
 
-    // Owned by this frame, not by the dialog: a dialog destroyed with its parent never reports finished.
-    auto gone = std::make_unique<DialogGone>();
-    DialogGone* signal = gone.get();
-    bool confirmed = false;
-    QObject::connect(box, &QMessageBox::buttonClicked, signal,
-                     [&confirmed, copy](QAbstractButton* clicked) { confirmed = copy && clicked == copy; });
-    QObject::connect(box, &QDialog::finished, signal, &DialogGone::gone);
-    QObject::connect(box, &QObject::destroyed, signal, &DialogGone::gone);
-    auto closed = qCoro(signal, &DialogGone::gone);
-    box->open();
-    co_await std::move(closed);
-    co_return confirmed;
+    // Shared with the connection, which lives as long as the question: this frame may be gone first.
+    auto confirmed = std::make_shared<bool>(false);
+    QObject::connect(box, &QMessageBox::buttonClicked, box,
+                     [confirmed, copy](QAbstractButton* clicked) { *confirmed = copy && clicked == copy; });
+    auto closed = openUntilGone(box);
+    co_await closed;
+    co_return *confirmed;
 }
 
 }  // namespace tovaka

@@ -1,10 +1,9 @@
 #include "presentation/board/guided_mode_dialog.h"
 
-#include <QCoro/QCoroSignal>
 #include <QMessageBox>
-#include <memory>
 
 #include "core/localization/app_localizations.h"
+#include "presentation/widgets/dialog_wait.h"
 
 namespace tovaka {
 
@@ -17,13 +16,8 @@ QCoro::Task<> showGuidedModeDialog(QWidget* parent) {
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
 
-    // Owned by this frame, not by the dialog: a dialog destroyed with its parent never reports finished.
-    auto gone = std::make_unique<DialogGone>();
-    DialogGone* signal = gone.get();
-    QObject::connect(box, &QDialog::finished, signal, &DialogGone::gone);
-    QObject::connect(box, &QObject::destroyed, signal, &DialogGone::gone);
-    box->open();
-    co_await qCoro(signal, &DialogGone::gone);
+    auto closed = openUntilGone(box);
+    co_await closed;
 }
 
 }  // namespace tovaka

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/localization/app_localizations.h"
+#include "presentation/widgets/dialog_wait.h"
 #include "presentation/widgets/local_only/local_only_dialog.h"
 
 namespace tovaka {
@@ -101,7 +102,7 @@ QDialog* buildQuestion(QWidget* parent, const QString& title, const QStringList&
 QCoro::Task<bool> confirmLocalOnlyChange(QWidget* parent, QString title, QStringList paragraphs, bool withStopsList,
                                          QString confirmLabel) {
     QDialog* dialog = buildQuestion(parent, title, paragraphs, withStopsList, confirmLabel);
-    auto answered = awaitLocalOnlyDialog(dialog);
+    auto answered = openUntilGone(dialog);
     const bool confirmed = co_await answered;
     co_return confirmed;
 }

@@ -1,10 +1,6 @@
 #include "presentation/widgets/local_only/local_only_dialog.h"
 
-#include <QCoro/QCoroSignal>
 #include <QDialog>
-#include <memory>
-
-#include "presentation/board/guided_mode_dialog.h"
 
 namespace tovaka {
 
@@ -19,22 +15,6 @@ QDialog* createLocalOnlyDialog(QWidget* parent, const QString& objectName, const
     }
     dialog->setWindowTitle(title);
     return dialog;
-}
-
-QCoro::Task<bool> awaitLocalOnlyDialog(QDialog* dialog) {
-    // Owned by this frame, not by the dialog: a dialog destroyed with its parent never reports finished.
-    auto gone = std::make_unique<DialogGone>();
-    DialogGone* signal = gone.get();
-    bool accepted = false;
-    QObject::connect(dialog, &QDialog::finished, signal, [&accepted, signal](int result) {
-        accepted = result == QDialog::Accepted;
-        emit signal->gone();
-    });
-    QObject::connect(dialog, &QObject::destroyed, signal, &DialogGone::gone);
-    auto closed = qCoro(signal, &DialogGone::gone);
-    dialog->open();
-    co_await std::move(closed);
-    co_return accepted;
 }
 
 }  // namespace tovaka

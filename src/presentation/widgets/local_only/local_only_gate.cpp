@@ -12,6 +12,7 @@
 #include "core/theme/app_palette_context.h"
 #include "data/services/board_sync_local_only.h"
 #include "presentation/widgets/app_icons.h"
+#include "presentation/widgets/dialog_wait.h"
 #include "presentation/widgets/local_only/local_only_dialog.h"
 
 namespace tovaka {
@@ -68,7 +69,7 @@ QDialog* buildBlocked(QWidget* parent, const AppIcons& icons, bool device) {
 
 QCoro::Task<> showLocalOnlyBlocked(QWidget* parent, const AppIcons& icons, bool device) {
     QDialog* dialog = buildBlocked(parent, icons, device);
-    auto closed = awaitLocalOnlyDialog(dialog);
+    auto closed = openUntilGone(dialog);
     co_await closed;
 }
 
