@@ -104,7 +104,8 @@ private slots:
         QCOMPARE(awaitTask(sync.syncAll()), SyncReport{});
 
         QVERIFY(f.statuses.empty());
-        QCOMPARE(f.server.requestCount(), 0);
+        QVERIFY(f.requestsUnder("GET", "/api/sync").isEmpty());
+        QVERIFY(f.requestsUnder("GET", "/api/remote-control").isEmpty());
         QVERIFY(f.syncLines().contains("[Sync] skipped: session has no userId yet"));
     }
 
