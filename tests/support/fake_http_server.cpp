@@ -118,6 +118,12 @@ FakeHttpResponse FakeHttpResponse::streamed(int status, const QByteArray& conten
     return {status, {{"Content-Type", contentType}}, {}, std::move(stream)};
 }
 
+FakeHttpResponse FakeHttpResponse::dropped() {
+    FakeHttpResponse response;
+    response.dropConnection = true;
+    return response;
+}
+
 void FakeHttpStream::write(const QByteArray& data) {
     if (state_ != State::Open || data.isEmpty()) {
         return;
@@ -248,6 +254,11 @@ private:
         const bool keepAlive = http10 ? connection.contains("keep-alive") : !connection.contains("close");
 
         const FakeHttpResponse response = owner_->dispatch(request);
+        if (response.dropConnection) {
+            closing_ = true;
+            socket_->abort();
+            return false;
+        }
         if (response.stream && request.method != "HEAD") {
             startStream(response, !keepAlive);
         } else {

@@ -37,10 +37,13 @@ struct FakeHttpResponse {
     QByteArray body;
     // When set, the body is sent with chunked transfer encoding as the stream is written, and `body` is unused.
     std::shared_ptr<FakeHttpStream> stream = nullptr;
+    // When set, the connection is dropped without an answer (the client sees the backend as unreachable).
+    bool dropConnection = false;
 
     static FakeHttpResponse json(int status, const QByteArray& body);
     static FakeHttpResponse text(int status, const QByteArray& body);
     static FakeHttpResponse streamed(int status, const QByteArray& contentType, std::shared_ptr<FakeHttpStream> stream);
+    static FakeHttpResponse dropped();
 };
 
 // The body of a streamed response, written while the client is already reading. Chunks written before the

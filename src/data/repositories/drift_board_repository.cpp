@@ -106,12 +106,16 @@ QCoro::Task<void> moveToFolder(Database* db, QStringList ids, std::optional<QStr
     });
 }
 
-// Gives the ids of pulled tiles that were skipped because another local board owns them.
+// Gives the ids of pulled tiles that were skipped because another local board owns them. `signedIn` is the
+// account whose boards the pull may replace; loose boards may be replaced by any pull.
 QCoro::Task<QStringList> storePulledBoard(Database* db, RowValues boardRow, std::vector<RowValues> tileRows,
-                                          Timestamp now) {
+                                          Timestamp now, std::optional<QString> signedIn) {
     return db->transaction<QStringList>(
-        [boardRow = std::move(boardRow), tileRows = std::move(tileRows), now](SqlConnection& c) {
+        [boardRow = std::move(boardRow), tileRows = std::move(tileRows), now, signedIn](SqlConnection& c) {
             const QString boardId = std::get<QString>(*boardRow.get(boards_col::id));
+            const SqlValue holder = c.scalar(R"(SELECT "account_user_id" FROM "boards" WHERE "id" = ?)", {boardId});
+            if (const auto* account = std::get_if<QString>(&holder); account && std::optional(*account) != signedIn)
+                throw BoardOfAnotherAccountException(boardId);
             BoardDao::upsertBoard(c, boardRow);
             QSet<QString> pulled;
             QStringList skipped;
@@ -374,8 +378,8 @@ QCoro::Task<void> DriftBoardRepository::materializeSyncedBoard(BoardEntity board
         tileRows.push_back(std::move(row));
     }
 
-    const QStringList skipped = co_await storePulledBoard(boardDao_.database(), std::move(boardRow),
-                                                          std::move(tileRows), boardDao_.clock().now());
+    const QStringList skipped = co_await storePulledBoard(
+        boardDao_.database(), std::move(boardRow), std::move(tileRows), boardDao_.clock().now(), activeAccount());
     if (!skipped.isEmpty() && options_.log) {
         options_.log->log(
             QStringLiteral("[DB] Pulled board %1: skipped %2 tile(s) whose id belongs to another board: %3")

@@ -33,6 +33,16 @@ public:
     QString message() const { return QString::fromStdString(what()); }
 };
 
+// A pulled board whose id is held on this device by a board of another account: "Board <id> belongs to another
+// account". Nothing was written.
+class BoardOfAnotherAccountException : public std::runtime_error {
+public:
+    explicit BoardOfAnotherAccountException(const QString& id)
+        : std::runtime_error(
+              (QStringLiteral("Board ") + id + QStringLiteral(" belongs to another account")).toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
+
 // What sync knows of a pulled board besides its fields, to be given by name. A null value stores NULL.
 struct SyncedBoardStamp {
     bool deviceWide = false;  // stored without an account
@@ -98,6 +108,8 @@ public:
     virtual QCoro::Task<BoardList> getBuiltinMirrors() = 0;
     // Stores a pulled board live with its tiles, in one transaction; its local tiles missing from the pull are
     // soft-deleted. A pulled tile whose id belongs to another local board is skipped (and logged), never moved.
+    // A local board of the same id that belongs to an account other than the signed-in one is never overwritten:
+    // throws BoardOfAnotherAccountException and writes nothing.
     virtual QCoro::Task<void> materializeSyncedBoard(BoardEntity board, std::vector<TileEntity> tiles,
                                                      SyncedBoardStamp stamp) = 0;
     // deletedAt, updatedAt and lastSyncedAt := at; the tiles stay.

@@ -490,6 +490,47 @@ private Q_SLOTS:
         QVERIFY(entries.first().message.contains(fx::tileA1));
     }
 
+    void pulledBoardNeverReplacesAnotherAccountsBoard_data() {
+        QTest::addColumn<QString>("localId");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("deviceWide");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("own board of another account") << fx::bUser << true << false << true;
+        QTest::newRow("own board of another account, device-wide pull") << fx::bUser << true << true << true;
+        QTest::newRow("mirror of another account") << QStringLiteral("mirror-of-b") << true << false << true;
+        QTest::newRow("mirror of the signed-in account") << fx::receivedA << true << false << false;
+        QTest::newRow("own board while signed out") << fx::aUserNew << false << false << true;
+        QTest::newRow("loose board") << fx::looseUser << true << false << false;
+        QTest::newRow("loose mirror while signed out") << fx::receivedLoose << false << true << false;
+    }
+
+    void pulledBoardNeverReplacesAnotherAccountsBoard() {
+        QFETCH(QString, localId);
+        QFETCH(bool, signedIn);
+        QFETCH(bool, deviceWide);
+        QFETCH(bool, refused);
+        Harness h;
+        h.f.insertBoard(BoardFixture::board("mirror-of-b", 1, fx::accountB).set("remote_role", "received"));
+        if (!signedIn) h.active.reset();
+        const Row before = h.row(localId);
+        const qint64 tilesBefore = h.f.count("SELECT COUNT(*) FROM tiles WHERE board_id = ?", {localId});
+
+        BoardEntity pulled = newBoard(localId);
+        pulled.name = "From server";
+        auto store = h.repo->materializeSyncedBoard(pulled, {tile("pulled-tile", localId)},
+                                                    {.deviceWide = deviceWide, .syncedAt = at(T)});
+        if (refused) {
+            QVERIFY_THROWS_EXCEPTION(BoardOfAnotherAccountException, awaitTask(std::move(store)));
+            QCOMPARE(h.row(localId), before);
+            QCOMPARE(h.f.count("SELECT COUNT(*) FROM tiles WHERE board_id = ?", {localId}), tilesBefore);
+            QVERIFY(!h.f.tileRow("pulled-tile"));
+        } else {
+            awaitTask(std::move(store));
+            QCOMPARE(h.row(localId).text(boards_col::name), QStringLiteral("From server"));
+            QVERIFY(h.f.tileRow("pulled-tile"));
+        }
+    }
+
     void refusedPulledTileRollsBackTheWholeBoard() {
         Harness h;
         TileEntity tooLong = tile("long", "pulled", QString(201, QChar('x')));

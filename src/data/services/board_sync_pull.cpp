@@ -1,0 +1,314 @@
+#include "data/services/board_sync_pull.h"
+
+#include "core/util/describe_error.h"
+#include "data/database/daos/board_dao.h"
+#include "data/services/api_exception.h"
+#include "data/services/board_sync_media.h"
+#include "data/services/board_sync_push.h"
+#include "data/services/tovaka_api_client.h"
+#include "domain/repositories/board_repository.h"
+
+namespace tovaka {
+
+namespace {
+
+using Json = BoardSyncContext::Json;
+
+QString line(const char* text) { return QString::fromUtf8(text); }
+
+QString errorText() { return describeError(std::current_exception()); }
+
+bool isDeleted(const Json& entry) {
+    const auto it = entry.find("deleted_at");
+    return it != entry.end() && !it->is_null();
+}
+
+// The server copy is not newer: the same revision, or a local change at or after it (or no server time at all).
+bool localIsCurrent(const BoardPtr& local, const std::optional<Timestamp>& serverTime) {
+    if (!local) return false;
+    if (serverTime && local->serverRevisionUs == serverTime->microsecondsSinceEpoch()) return true;
+    return !serverTime || local->updatedAt >= *serverTime;
+}
+
+std::optional<QString> emailOf(const QHash<QString, QString>& emails, const std::optional<QString>& userId,
+                               const std::optional<QString>& fallback) {
+    if (userId && emails.contains(*userId)) return emails.value(*userId);
+    return fallback;
+}
+
+SyncedBoardStamp stampFor(const Json& row, const PullOptions& options, const Timestamp& now) {
+    SyncedBoardStamp stamp{.deviceWide = options.deviceWide};
+    if (!options.role && !options.authorUserId) {
+        stamp.remoteCounterpartUserId = options.counterpartUserId;
+        stamp.remoteCounterpartEmail = options.counterpartEmail;
+    } else if (!options.role) {
+        stamp.remoteRole = QStringLiteral("received");
+        stamp.remoteCounterpartUserId = options.authorUserId;
+        stamp.remoteCounterpartEmail = emailOf(options.controllerEmails, options.authorUserId, options.existingEmail);
+    } else {
+        stamp.remoteRole = options.role;
+        stamp.remoteCounterpartUserId = options.counterpartUserId;
+        if (*options.role == QLatin1String("builtin") && !stamp.remoteCounterpartUserId) {
+            stamp.remoteCounterpartUserId = BoardSyncContext::textOf(row, "owner_user_id");
+            if (!stamp.remoteCounterpartUserId)
+                stamp.remoteCounterpartUserId = BoardSyncContext::textOf(row, "author_user_id");
+        }
+        stamp.remoteCounterpartEmail = options.counterpartEmail;
+    }
+    const std::optional<Timestamp> serverTime = BoardSyncContext::parseUtc(row.value("client_updated_at", Json()));
+    if (serverTime) stamp.serverRevisionUs = serverTime->microsecondsSinceEpoch();
+    stamp.syncedAt = serverTime.value_or(now);
+    return stamp;
+}
+
+// The row's tiles that are objects; tiles whose id could not serve as a file or folder name are left out.
+std::vector<TileEntity> tilesOf(const Json& payload, const QString& boardId) {
+    std::vector<TileEntity> tiles;
+    const auto list = payload.find("tiles");
+    if (list == payload.end() || !list->is_array()) return tiles;
+    int refused = 0;
+    for (const Json& element : *list) {
+        if (!element.is_object()) continue;
+        TileEntity tile = TileEntity::fromJson(element);
+        if (!BoardSyncContext::isSafeId(tile.id)) {
+            ++refused;
+            continue;
+        }
+        tiles.push_back(std::move(tile));
+    }
+    if (refused > 0)
+        BoardSyncContext::warn(QStringLiteral("[Sync] pulled board %1: skipped %2 tile(s) whose id is not a plain id")
+                                   .arg(boardId)
+                                   .arg(refused));
+    return tiles;
+}
+
+}  // namespace
+
+BoardSyncPull::BoardSyncPull(BoardSyncContext& context, BoardSyncMedia& media, BoardSyncPush& push)
+    : context_(context), media_(media), push_(push) {}
+
+QCoro::Task<PullResult> BoardSyncPull::pullBoard(QCoro::Task<Json> fetch, PullOptions options) {
+    Json row;
+    try {
+        row = co_await fetch;
+    } catch (const OfflineException&) {
+        co_return PullResult::notStored;
+    } catch (...) {
+        BoardSyncContext::warn(line("[Sync] pull fetch failed: ") + errorText());
+        co_return PullResult::notStored;
+    }
+    const QString rowId = BoardSyncContext::textOf(row, "id").value_or(line("null"));
+    QString boardId = rowId;
+    try {
+        const auto payload = row.find("payload");
+        if (payload == row.end() || !payload->is_object()) {
+            BoardSyncContext::warn(line("[Sync] pull payload missing/invalid for ") + rowId);
+            co_return PullResult::notStored;
+        }
+        const auto boardJson = payload->find("board");
+        if (boardJson == payload->end() || !boardJson->is_object()) co_return PullResult::notStored;
+        const BoardEntity board = BoardEntity::fromJson(*boardJson);
+        boardId = board.id;
+        if (!BoardSyncContext::isSafeId(board.id)) {
+            BoardSyncContext::warn(line("[Sync] pulled board refused: its id is not a plain id"));
+            co_return PullResult::refused;
+        }
+        std::vector<TileEntity> tiles = tilesOf(*payload, board.id);
+        QCoro::Task<std::vector<TileEntity>> fetchingMedia = media_.pullMediaForTiles(std::move(tiles));
+        tiles = co_await fetchingMedia;
+        if (options.remapKeyboardSentinel)
+            tiles = BoardSyncMedia::remapKeyboardSentinel(std::move(tiles), options.localKeyboardId);
+        const SyncedBoardStamp stamp = stampFor(row, options, context_.now());
+        QCoro::Task<void> storing = context_.deps().boards.materializeSyncedBoard(board, std::move(tiles), stamp);
+        co_await storing;
+        co_return PullResult::stored;
+    } catch (const BoardOfAnotherAccountException&) {
+        BoardSyncContext::warn(line("[Sync] board ") + boardId + line(" belongs to another account; skipped"));
+        co_return PullResult::refused;
+    } catch (...) {
+        BoardSyncContext::warn(line("[Sync] materialize failed for ") + rowId + line(": ") + errorText());
+    }
+    co_return PullResult::notStored;
+}
+
+QCoro::Task<> BoardSyncPull::purgeMirrorsAbsentFromManifest(QString accountId, Timestamp startTime,
+                                                            QSet<QString> manifestIds, QString role,
+                                                            std::optional<QString> counterpartUserId) {
+    try {
+        QCoro::Task<BoardList> reading = context_.deps().boards.getMirrorsByRole(role, accountId, counterpartUserId);
+        const BoardList mirrors = co_await reading;
+        for (const BoardPtr& mirror : mirrors) {
+            if (manifestIds.contains(mirror->id)) continue;
+            // A mirror never synced, or stored during this run, is kept.
+            if (!mirror->lastSyncedAt || *mirror->lastSyncedAt > startTime) continue;
+            BoardSyncContext::log(line("[Sync] purging stale ") + role + line(" mirror ") + mirror->id +
+                                  line(" (absent from server manifest)"));
+            QCoro::Task<void> purging = context_.deps().boardDao.purgeBoardHard(mirror->id);
+            co_await purging;
+        }
+    } catch (...) {
+        BoardSyncContext::warn(line("[Sync] mirror absence purge (") + role + line(") failed: ") + errorText());
+    }
+}
+
+QCoro::Task<> BoardSyncPull::claimLooseBoards(QString accountId) {
+    try {
+        QCoro::Task<qint64> claiming = context_.deps().boards.claimLooseBoards(accountId);
+        const qint64 claimed = co_await claiming;
+        if (claimed > 0)
+            BoardSyncContext::log(line("[Sync] claimed ") + QString::number(claimed) +
+                                  line(" loose board(s) for this account"));
+        QCoro::Task<void> purging = context_.deps().boards.purgeUnstampedMirrors();
+        co_await purging;
+    } catch (...) {
+        BoardSyncContext::warn(line("[Sync] claimLooseBoards error: ") + errorText());
+    }
+}
+
+// --- Full sync ------------------------------------------------------------------------------------------------
+
+QCoro::Task<std::optional<SyncRunState>> BoardSyncPull::syncAccountBoards(QString userId) {
+    QCoro::Task<> claiming = claimLooseBoards(userId);
+    co_await claiming;
+    QCoro::Task<> flushing = context_.flushPendingPurges();
+    co_await flushing;
+    QCoro::Task<bool> readingMode = context_.deviceLocalOnly();
+    const bool deviceLocalOnly = co_await readingMode;
+    TovakaApiClient& api = context_.deps().api;
+
+    QHash<QString, QString> controllerEmails;
+    try {
+        QCoro::Task<Json> listing = api.listControllers();
+        const Json rows = co_await listing;
+        for (const Json& controller : rows) {
+            const std::optional<QString> email = BoardSyncContext::textOf(controller, "controller_email");
+            const std::optional<QString> id = BoardSyncContext::textOf(controller, "controller_user_id");
+            if (email && id) controllerEmails.insert(*id, *email);
+        }
+    } catch (const OfflineException&) {
+        context_.reportStatus(SyncStatus::idle);
+        co_return std::nullopt;
+    } catch (...) {
+        BoardSyncContext::warn(line("[Sync] listControllers failed (non-fatal): ") + errorText());
+    }
+
+    const Timestamp startTime = context_.now();
+    Json manifest;
+    try {
+        QCoro::Task<Json> fetching = api.fetchSyncManifest();
+        manifest = co_await fetching;
+    } catch (const OfflineException&) {
+        context_.reportStatus(SyncStatus::idle);
+        co_return std::nullopt;
+    } catch (...) {
+        BoardSyncContext::warn(line("[Sync] fetchSyncManifest failed: ") + errorText());
+        context_.reportStatus(SyncStatus::error);
+        co_return std::nullopt;
+    }
+
+    SyncRunState run;
+    QSet<QString> manifestIds;
+    for (const Json& entry : manifest) {
+        const std::optional<QString> id = BoardSyncContext::textOf(entry, "id");
+        if (!id) continue;
+        manifestIds.insert(*id);
+        if (!BoardSyncContext::isSafeId(*id)) {
+            BoardSyncContext::warn(line("[Sync] manifest entry refused: its id is not a plain id"));
+            run.fail();
+            continue;
+        }
+        try {
+            QCoro::Task<> reconciling = reconcileEntry(entry, *id, userId, deviceLocalOnly, controllerEmails, run);
+            co_await reconciling;
+        } catch (...) {
+            BoardSyncContext::warn(line("[Sync] reconcile entry ") + *id + line(" failed: ") + errorText());
+            run.fail();
+        }
+    }
+
+    QCoro::Task<> purging =
+        purgeMirrorsAbsentFromManifest(userId, startTime, manifestIds, QString::fromLatin1("received"), std::nullopt);
+    co_await purging;
+
+    QCoro::Task<> pushing = pushPhase(userId, controllerEmails, run);
+    co_await pushing;
+    co_return run;
+}
+
+QCoro::Task<> BoardSyncPull::reconcileEntry(Json entry, QString id, QString userId, bool deviceLocalOnly,
+                                            QHash<QString, QString> controllerEmails, SyncRunState& run) {
+    const std::optional<QString> author = BoardSyncContext::textOf(entry, "author_user_id");
+    const std::optional<Timestamp> serverTime = BoardSyncContext::parseUtc(entry.value("client_updated_at", Json()));
+    const bool deleted = isDeleted(entry);
+    QCoro::Task<BoardPtr> reading = context_.deps().boards.getBoardByIdAnyState(id);
+    const BoardPtr local = co_await reading;
+
+    if (local && local->syncMode == BoardSyncMode::localOnly) co_return;
+    if (deviceLocalOnly && (!local || local->remoteRole)) co_return;
+
+    const std::optional<QString> expectedRole =
+        author ? std::optional<QString>(QString::fromLatin1("received")) : std::nullopt;
+    if (local && local->remoteRole && (local->remoteRole != expectedRole || local->accountUserId != userId)) {
+        MirrorStamp stamp;
+        stamp.remoteRole = expectedRole;
+        stamp.counterpartUserId = author;
+        stamp.counterpartEmail =
+            author ? emailOf(controllerEmails, author, local->remoteCounterpartEmail) : std::nullopt;
+        stamp.accountUserId = userId;
+        QCoro::Task<qint64> restamping = context_.deps().boardDao.restampMirror(id, stamp);
+        co_await restamping;
+    }
+
+    if (deleted) {
+        if (local && !local->deletedAt) {
+            QCoro::Task<void> tombstoning = context_.deps().boards.applyServerTombstone(id, context_.now());
+            co_await tombstoning;
+            ++run.report.tombstoned;
+        }
+        co_return;
+    }
+    if (localIsCurrent(local, serverTime)) co_return;
+
+    PullOptions options;
+    options.authorUserId = author;
+    options.controllerEmails = controllerEmails;
+    options.existingEmail = local ? local->remoteCounterpartEmail : std::nullopt;
+    QCoro::Task<Json> fetch = context_.deps().api.fetchSyncBoard(id);
+    QCoro::Task<PullResult> pulling = pullBoard(std::move(fetch), options);
+    const PullResult result = co_await pulling;
+    if (result == PullResult::stored) ++run.report.pulled;
+    if (result == PullResult::refused) run.fail();
+}
+
+QCoro::Task<> BoardSyncPull::pushPhase(QString userId, QHash<QString, QString> controllerEmails, SyncRunState& run) {
+    try {
+        QCoro::Task<BoardList> reading = context_.deps().boards.getDirtySyncableBoards(userId);
+        BoardList dirty = co_await reading;
+        QCoro::Task<PushOutcome> pushing = push_.pushBoards(std::move(dirty), std::nullopt, std::nullopt);
+        const PushOutcome outcome = co_await pushing;
+        run.report.pushed += outcome.pushed;
+        run.report.failed += outcome.failed;
+        if (outcome.failed > 0) run.error = true;
+        for (const QString& id : outcome.serverNewer) {
+            try {
+                PullOptions options;
+                options.controllerEmails = controllerEmails;
+                QCoro::Task<Json> fetch = context_.deps().api.fetchSyncBoard(id);
+                QCoro::Task<PullResult> pulling = pullBoard(std::move(fetch), options);
+                const PullResult result = co_await pulling;
+                if (result == PullResult::stored) ++run.report.pulled;
+                if (result == PullResult::refused) run.fail();
+            } catch (...) {
+                BoardSyncContext::warn(line("[Sync] server_newer re-pull ") + id + line(" failed: ") + errorText());
+            }
+        }
+    } catch (const OfflineException&) {
+        // The boards stay dirty and go with the next run.
+    } catch (...) {
+        BoardSyncContext::warn(line("[Sync] push phase failed: ") + errorText());
+        run.error = true;
+    }
+}
+
+}  // namespace tovaka
