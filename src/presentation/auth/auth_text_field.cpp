@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -37,6 +38,10 @@ AuthTextField::AuthTextField(Validator validator, QWidget* parent)
     input_->setObjectName(QStringLiteral("authFieldInput"));
     // Addresses and passwords read left to right whatever the interface language.
     input_->setLayoutDirection(Qt::LeftToRight);
+    // Its edit menu belongs to the interface, though: left to right, Hebrew and Arabic labels run into the
+    // shortcut column and the menu opens on the wrong side of the pointer.
+    input_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(input_, &QLineEdit::customContextMenuRequested, this, &AuthTextField::showInputMenu);
     label_->setBuddy(input_);
     error_->setObjectName(QStringLiteral("authFieldError"));
     error_->setTextFormat(Qt::PlainText);
@@ -56,6 +61,13 @@ bool AuthTextField::validate() {
     validatedText_ = valid ? std::nullopt : std::optional<QString>(input_->text());
     showError();
     return valid;
+}
+
+void AuthTextField::showInputMenu(const QPoint& position) {
+    QMenu* menu = input_->createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setLayoutDirection(layoutDirection());
+    menu->popup(input_->mapToGlobal(position));
 }
 
 std::optional<QString> AuthTextField::errorText() const {

@@ -13,7 +13,8 @@ namespace tovaka {
 class AppLocalizations;
 
 // A labelled one-line input with a validator. The error under it shows from validate() until the next
-// validate(), and follows a change of the UI language. The text is always laid out left to right.
+// validate(), and follows a change of the UI language. The text is always laid out left to right; its edit menu
+// follows the interface direction.
 class AuthTextField : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +37,7 @@ protected:
 
 private:
     void showError();
+    void showInputMenu(const QPoint& position);
 
     Validator validator_;
     QLabel* label_;

@@ -1,6 +1,9 @@
+#include <QContextMenuEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -138,6 +141,43 @@ private slots:
         const QRect eye = field->visibilityButton()->geometry();
         QCOMPARE(eye.center().x() > field->input()->width() / 2, atRight);
         QCOMPARE(field->input()->layoutDirection(), Qt::LeftToRight);
+    }
+
+    void theInputMenuFollowsTheInterfaceDirection_data() {
+        QTest::addColumn<AppLanguage>("language");
+        QTest::addColumn<bool>("passwordField");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("English e-mail") << AppLanguage::en << false << Qt::LeftToRight;
+        QTest::newRow("Hebrew e-mail") << AppLanguage::he << false << Qt::RightToLeft;
+        QTest::newRow("Arabic e-mail") << AppLanguage::ar << false << Qt::RightToLeft;
+        QTest::newRow("Hebrew password") << AppLanguage::he << true << Qt::RightToLeft;
+    }
+
+    // The text reads left to right, but the edit menu speaks the interface's language: laid out left to right,
+    // its Hebrew or Arabic labels run into the shortcut column.
+    void theInputMenuFollowsTheInterfaceDirection() {
+        QFETCH(AppLanguage, language);
+        QFETCH(bool, passwordField);
+        QFETCH(Qt::LayoutDirection, direction);
+        AuthScreenFixture f;
+        f.setLanguage(language);
+        AuthTextField* field = passwordField ? static_cast<AuthTextField*>(new PasswordField(f.icons))
+                                             : static_cast<AuthTextField*>(new EmailField);
+        f.show(field);
+        QLineEdit* input = field->input();
+        QTest::keyClicks(input, "ann@example.org");
+
+        const QPoint at(10, input->height() / 2);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, input->mapToGlobal(at));
+        QCoreApplication::sendEvent(input, &request);
+
+        QPointer<QMenu> menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QVERIFY(menu->actions().size() >= 5);
+        QCOMPARE(menu->layoutDirection(), direction);
+        QCOMPARE(input->layoutDirection(), Qt::LeftToRight);
+        menu->close();
+        QTRY_VERIFY(!menu);
     }
 
     void aBusyPrimaryButtonIgnoresPresses() {
