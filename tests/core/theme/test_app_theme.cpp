@@ -246,9 +246,10 @@ private Q_SLOTS:
         menu.resize(menu.sizeHint());
         const QImage image = render(menu);
         const QColor background = highContrast ? AppPalette::highContrast().card : AppPalette::light().card;
-        // The label's strongest ink: its largest distance from the menu's background.
+        // The label's strongest ink: its largest distance from the menu's background. The item's ends stay out,
+        // where the rounded border of the high-contrast menu reaches in.
         const auto ink = [&](QAction* action) {
-            const QRect area = menu.actionGeometry(action);
+            const QRect area = menu.actionGeometry(action).adjusted(16, 0, -16, 0);
             int most = 0;
             for (int y = area.top(); y <= area.bottom(); ++y)
                 for (int x = area.left(); x <= area.right(); ++x) {
