@@ -145,6 +145,7 @@ QProgressBar::chunk { background-color: @primary@; border-radius: 4px; }
 QMenu { background-color: @menuBackground@; color: @onScreen@; border: 1px solid @inputBorder@; padding: 4px 0px; }
 QMenu::item { padding: 10px 24px; }
 QMenu::item:selected { background-color: @menuSelected@; color: @onMenuSelected@; }
+QMenu::item:disabled { color: @disabledText@; }
 QMenu::separator { height: @dividerThickness@px; background-color: @divider@; }
 
 QToolTip { background-color: @card@; color: @onScreen@; border: 1px solid @inputBorder@; }

@@ -4,10 +4,12 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include "core/theme/app_palette.h"
 #include "core/theme/app_palette_context.h"
 #include "core/theme/app_style.h"
 #include "core/theme/app_theme.h"
@@ -224,6 +226,44 @@ private Q_SLOTS:
         }
         QVERIFY2(trackPixels >= 8, qPrintable(QString::number(trackPixels)));
         QVERIFY2(thumbPixels >= 8, qPrintable(QString::number(thumbPixels)));
+    }
+
+    void disabledMenuItemsLookDisabled_data() {
+        QTest::addColumn<bool>("highContrast");
+        QTest::newRow("light") << false;
+        QTest::newRow("high contrast") << true;
+    }
+    // A menu's colour rule covers its disabled items too unless they have one of their own: an edit menu's
+    // unavailable Cut and Copy would look as usable as Paste.
+    void disabledMenuItemsLookDisabled() {
+        QFETCH(bool, highContrast);
+        AppTheme::apply(*qApp, highContrast);
+        QMenu menu;
+        QAction* enabled = menu.addAction(QStringLiteral("Copy"));
+        QAction* disabled = menu.addAction(QStringLiteral("Copy"));
+        disabled->setEnabled(false);
+        menu.ensurePolished();
+        menu.resize(menu.sizeHint());
+        const QImage image = render(menu);
+        const QColor background = highContrast ? AppPalette::highContrast().card : AppPalette::light().card;
+        // The label's strongest ink: its largest distance from the menu's background. The item's ends stay out,
+        // where the rounded border of the high-contrast menu reaches in.
+        const auto ink = [&](QAction* action) {
+            const QRect area = menu.actionGeometry(action).adjusted(16, 0, -16, 0);
+            int most = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    most = qMax(most, qAbs(c.red() - background.red()) + qAbs(c.green() - background.green()) +
+                                          qAbs(c.blue() - background.blue()));
+                }
+            return most;
+        };
+        const int enabledInk = ink(enabled);
+        const int disabledInk = ink(disabled);
+        QVERIFY2(enabledInk > 300, qPrintable(QString::number(enabledInk)));
+        QVERIFY2(disabledInk > 0 && disabledInk < enabledInk / 2,
+                 qPrintable(QStringLiteral("%1 against %2").arg(disabledInk).arg(enabledInk)));
     }
 
     void styleSheetsDiffer() {
