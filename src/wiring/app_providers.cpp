@@ -4,6 +4,8 @@
 #include <QUrl>
 
 #include "core/theme/category_colors.h"
+#include "core/util/describe_error.h"
+#include "core/util/log_categories.h"
 #include "core/utils/neutral_text_language.h"
 #include "data/database/app_database.h"
 #include "data/database/daos/board_dao.h"
@@ -12,6 +14,7 @@
 #include "data/database/daos/user_settings_dao.h"
 #include "data/providers/all_boards_state.h"
 #include "data/providers/app_status_state.h"
+#include "data/providers/board_sync_providers.h"
 #include "data/providers/catalog_resolver_state.h"
 #include "data/providers/home_lock_state.h"
 #include "data/providers/image_pack_availability_state.h"
@@ -84,6 +87,33 @@ QCoro::Task<bool> newBoardsLocalOnly(UserSettingsRepository* repository) {
     auto read = repository->getSettings();
     const UserSettings settings = co_await read;
     co_return settings.localOnlyDevice;
+}
+
+QCoro::Task<QString> builtinLanguageOf(UserSettingsRepository* repository) {
+    auto read = repository->getSettings();
+    const UserSettings settings = co_await read;
+    co_return storedName(settings.appLanguage);
+}
+
+QCoro::Task<void> runFullSync(BoardSyncService* sync) {
+    auto run = sync->syncAll();
+    co_await run;
+}
+
+QCoro::Task<void> purgeInspectQuietly(LaterServices* later) {
+    if (!later->purgeInspectData) co_return;
+    try {
+        auto purge = later->purgeInspectData();
+        co_await purge;
+    } catch (...) {
+        qCWarning(lcSync).noquote() << "[Sync] Emptying the inspection store failed:"
+                                    << describeError(std::current_exception());
+    }
+}
+
+QCoro::Task<void> followBuiltinLanguage(BoardSyncService* sync) {
+    auto run = sync->onBuiltinLanguageChanged();
+    co_await run;
 }
 
 }  // namespace
@@ -231,6 +261,43 @@ AppProviders::AppProviders(AppEnvironment environment) : env_(std::move(environm
     inspectTiles_ = std::make_unique<DriftTileRepository>(*inspectTileDao_, *idMap_, *concepts_, *env_.clock);
     inspectBoardWatches_ = std::make_unique<BoardWatches>(*inspectBoards_, *inspectTiles_);
 
+    syncStatus_ = std::make_unique<SyncStatusState>();
+    SyncStatusState* syncStatus = syncStatus_.get();
+    LaterServices* later = &later_;
+    BoardSyncDependencies syncDeps{
+        .api = *apiClient_,
+        .auth = *auth_,
+        .boards = *boards_,
+        .boardDao = *boardDao_,
+        .tiles = *tiles_,
+        .media = *mediaStorage_,
+        .preferences = *env_.preferences,
+        .clock = *env_.clock,
+        .uuids = *env_.uuids,
+        .readBuiltinLanguage = [settingsRepository] { return builtinLanguageOf(settingsRepository); },
+        .imageProvider = aacImages_.get(),
+        .onAccountChanged = [later] { purgeInspectQuietly(later); },
+        .onStatus = [syncStatus](SyncStatus status) { syncStatus->set(status); }};
+    boardSync_ =
+        makeBoardSync(std::move(syncDeps), [settingsRepository] { return newBoardsLocalOnly(settingsRepository); });
+    BoardSyncService* sync = boardSync_.service.get();
+    patients_ = std::make_unique<PatientsState>(*auth_, *apiClient_);
+    controllers_ = std::make_unique<ControllersState>(*auth_, *apiClient_);
+    receivedBoards_ = std::make_unique<ReceivedBoardsState>(*boards_, *auth_, *controllers_);
+    PatientsState* patients = patients_.get();
+    later_.syncAll = [sync] { return runFullSync(sync); };
+    later_.loadPatients = [patients] {
+        // The list loads by itself once the session is known; only a failed one is asked again.
+        if (patients->hasFailed()) patients->refresh();
+    };
+    // The built-in boards follow the interface language; the language the program starts with is no change.
+    QObject::connect(userSettingsState_.get(), &UserSettingsState::changed, sync, [this, sync] {
+        const AppLanguage language = userSettingsState_->appLanguage();
+        const bool changed = builtinLanguageSeen_ && *builtinLanguageSeen_ != language;
+        builtinLanguageSeen_ = language;
+        if (changed) followBuiltinLanguage(sync);
+    });
+
     startup_ = std::make_unique<StartupState>();
     router_ = std::make_unique<AppRouter>(*startup_);
     languageSwitch_ = std::make_unique<LanguageSwitch>(*userSettingsState_, *userSettingsRepository_, debugLog_.get());
@@ -239,6 +306,11 @@ AppProviders::AppProviders(AppEnvironment environment) : env_(std::move(environm
 AppProviders::~AppProviders() {
     // Screens and watchers go first; the database closes last, after everything that could still query it.
     languageSwitch_.reset();
+    receivedBoards_.reset();
+    patients_.reset();
+    controllers_.reset();
+    // Pending pushes stop; runs already on their way finish against services that are still here.
+    boardSync_ = BoardSync();
     // A dictation still listening ends without calling anybody back.
     promptDictation_->cancel();
     router_.reset();

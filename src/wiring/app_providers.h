@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "core/config/deployment_settings.h"
+#include "data/services/board_sync_setup.h"
+#include "domain/entities/enums.h"
 #include "wiring/app_environment.h"
 #include "wiring/later_services.h"
 
@@ -48,6 +50,11 @@ class AudioRecorder;
 class AuthService;
 class BoardDao;
 class BoardRepository;
+class ControllersState;
+class LocalOnlySync;
+class PatientsState;
+class ReceivedBoardsState;
+class SyncStatusState;
 class BoardTranslationService;
 class BundledCatalogImageProvider;
 class CatalogResolverState;
@@ -187,6 +194,14 @@ public:
     TileRepository& inspectTiles();
     BoardWatches& inspectBoardWatches() { return *inspectBoardWatches_; }
 
+    // Board sync with the backend and what screens show of it.
+    BoardSyncService& boardSync() { return *boardSync_.service; }
+    LocalOnlySync& localOnlySync() { return *boardSync_.localOnly; }
+    SyncStatusState& syncStatus() { return *syncStatus_; }
+    PatientsState& patients() { return *patients_; }
+    ControllersState& controllers() { return *controllers_; }
+    ReceivedBoardsState& receivedBoards() { return *receivedBoards_; }
+
     StartupState& startup() { return *startup_; }
     AppRouter& router() { return *router_; }
     LanguageSwitch& languageSwitch() { return *languageSwitch_; }
@@ -277,6 +292,13 @@ private:
     std::unique_ptr<BoardRepository> inspectBoards_;
     std::unique_ptr<TileRepository> inspectTiles_;
     std::unique_ptr<BoardWatches> inspectBoardWatches_;
+
+    std::unique_ptr<SyncStatusState> syncStatus_;
+    BoardSync boardSync_;
+    std::unique_ptr<PatientsState> patients_;
+    std::unique_ptr<ControllersState> controllers_;
+    std::unique_ptr<ReceivedBoardsState> receivedBoards_;
+    std::optional<AppLanguage> builtinLanguageSeen_;
 
     std::unique_ptr<StartupState> startup_;
     std::unique_ptr<AppRouter> router_;

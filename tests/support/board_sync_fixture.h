@@ -61,6 +61,8 @@ public:
     // Builds the service (again): the session it starts from is the one signed in at this point.
     BoardSyncService& start();
     BoardSyncService& sync() { return *sync_; }
+    // Destroys the service; the database, backend and everything else stay.
+    void stop() { sync_.reset(); }
 
     // A stored session restored through the session service, as at program start.
     void signIn(const QString& userId, const QString& email = QStringLiteral("ann@example.org"));

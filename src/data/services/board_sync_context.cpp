@@ -14,16 +14,26 @@ namespace tovaka {
 
 BoardSyncContext::BoardSyncContext(BoardSyncDependencies deps) : deps_(std::move(deps)) {}
 
+BoardSyncDependencies& BoardSyncContext::deps() {
+    if (shutDown_) throw SyncShutDownException();
+    return deps_;
+}
+
+const BoardSyncDependencies& BoardSyncContext::deps() const {
+    if (shutDown_) throw SyncShutDownException();
+    return deps_;
+}
+
 std::optional<QString> BoardSyncContext::sessionUserId() const {
-    const std::optional<AuthSession>& session = deps_.auth.session();
+    const std::optional<AuthSession>& session = deps().auth.session();
     if (!session) return std::nullopt;
     return session->userId();
 }
 
-Timestamp BoardSyncContext::now() const { return deps_.clock.now(); }
+Timestamp BoardSyncContext::now() const { return deps().clock.now(); }
 
 void BoardSyncContext::reportStatus(SyncStatus status) const {
-    if (deps_.onStatus) deps_.onStatus(status);
+    if (!shutDown_ && deps_.onStatus) deps_.onStatus(status);
 }
 
 void BoardSyncContext::log(const QString& line) { qCInfo(lcSync).noquote() << line; }
@@ -53,7 +63,7 @@ BoardSyncContext::MediaIdMap BoardSyncContext::loadMediaIdMap() const {
     MediaIdMap map;
     try {
         const std::optional<QString> stored =
-            deps_.preferences.getString(QString::fromLatin1(BoardSyncService::kMediaIdsKey));
+            deps().preferences.getString(QString::fromLatin1(BoardSyncService::kMediaIdsKey));
         if (!stored || stored->isEmpty()) return map;
         const Json json = parseJsonOrDiscarded(stored->toStdString());
         if (!json.is_object()) return map;
@@ -75,8 +85,8 @@ void BoardSyncContext::saveMediaIdMap(const MediaIdMap& map) const {
         Json json = Json::object();
         for (auto it = map.constBegin(); it != map.constEnd(); ++it)
             json[it.key().toStdString()] = it.value().toStdString();
-        deps_.preferences.setString(QString::fromLatin1(BoardSyncService::kMediaIdsKey),
-                                    QString::fromStdString(json.dump()));
+        deps().preferences.setString(QString::fromLatin1(BoardSyncService::kMediaIdsKey),
+                                     QString::fromStdString(json.dump()));
     } catch (...) {
         warn(QStringLiteral("[Sync] saveMediaIdMap error: ") + describeError(std::current_exception()));
     }
@@ -84,7 +94,7 @@ void BoardSyncContext::saveMediaIdMap(const MediaIdMap& map) const {
 
 void BoardSyncContext::resetMediaIdMap() const {
     try {
-        deps_.preferences.remove(QString::fromLatin1(BoardSyncService::kMediaIdsKey));
+        deps().preferences.remove(QString::fromLatin1(BoardSyncService::kMediaIdsKey));
     } catch (...) {
         warn(QStringLiteral("[Sync] resetMediaIdMap error: ") + describeError(std::current_exception()));
     }
@@ -93,7 +103,7 @@ void BoardSyncContext::resetMediaIdMap() const {
 std::optional<QString> BoardSyncContext::loadBuiltinRecipientId() {
     if (builtinRecipientId_) return builtinRecipientId_;
     try {
-        builtinRecipientId_ = deps_.preferences.getString(QString::fromLatin1(BoardSyncService::kBuiltinRecipientKey));
+        builtinRecipientId_ = deps().preferences.getString(QString::fromLatin1(BoardSyncService::kBuiltinRecipientKey));
     } catch (...) {
         // An unreadable preference is the same as none.
     }
@@ -104,7 +114,7 @@ void BoardSyncContext::cacheBuiltinRecipientId(const QString& recipientId) {
     if (builtinRecipientId_ == recipientId) return;
     builtinRecipientId_ = recipientId;
     try {
-        deps_.preferences.setString(QString::fromLatin1(BoardSyncService::kBuiltinRecipientKey), recipientId);
+        deps().preferences.setString(QString::fromLatin1(BoardSyncService::kBuiltinRecipientKey), recipientId);
     } catch (...) {
         warn(QStringLiteral("[Sync] cacheBuiltinRecipientId error: ") + describeError(std::current_exception()));
     }
@@ -113,7 +123,7 @@ void BoardSyncContext::cacheBuiltinRecipientId(const QString& recipientId) {
 QCoro::Task<std::optional<QString>> BoardSyncContext::resolveLocalKeyboardId() {
     try {
         const QString name = HebrewKeyboardLayout::boardName();
-        QCoro::Task<BoardList> reading = deps_.boards.getAllBoards();
+        QCoro::Task<BoardList> reading = deps().boards.getAllBoards();
         const BoardList boards = co_await reading;
         for (const BoardPtr& board : boards) {
             if (board->name == name && board->isLocked) {
@@ -128,9 +138,9 @@ QCoro::Task<std::optional<QString>> BoardSyncContext::resolveLocalKeyboardId() {
 }
 
 QCoro::Task<bool> BoardSyncContext::deviceLocalOnly() {
-    if (!deps_.localOnly.deviceLocalOnly) co_return false;
+    if (!deps().localOnly.deviceLocalOnly) co_return false;
     try {
-        QCoro::Task<bool> reading = deps_.localOnly.deviceLocalOnly();
+        QCoro::Task<bool> reading = deps().localOnly.deviceLocalOnly();
         const bool localOnly = co_await reading;
         co_return localOnly;
     } catch (...) {
@@ -139,9 +149,9 @@ QCoro::Task<bool> BoardSyncContext::deviceLocalOnly() {
 }
 
 QCoro::Task<> BoardSyncContext::flushPendingPurges() {
-    if (!deps_.localOnly.flushPendingPurges) co_return;
+    if (!deps().localOnly.flushPendingPurges) co_return;
     try {
-        QCoro::Task<> flushing = deps_.localOnly.flushPendingPurges();
+        QCoro::Task<> flushing = deps().localOnly.flushPendingPurges();
         co_await flushing;
     } catch (...) {
         // The queue stays for the next run.

@@ -5,11 +5,17 @@
 #include <QString>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
 
 #include "core/util/timestamp.h"
 #include "data/services/board_sync_service.h"
 
 namespace tovaka {
+
+class SyncShutDownException : public std::runtime_error {
+public:
+    SyncShutDownException() : std::runtime_error("board sync was shut down") {}
+};
 
 // What the parts of board sync share: the collaborators, the small state that outlives a run (the built-in
 // recipient id) and the helpers every part uses. Internal to board sync.
@@ -20,8 +26,12 @@ public:
 
     explicit BoardSyncContext(BoardSyncDependencies deps);
 
-    BoardSyncDependencies& deps() { return deps_; }
-    const BoardSyncDependencies& deps() const { return deps_; }
+    // The collaborators; throws SyncShutDownException once the service is gone, so that a run resuming after
+    // that unwinds instead of reaching services that may be gone too.
+    BoardSyncDependencies& deps();
+    const BoardSyncDependencies& deps() const;
+    void shutDown() { shutDown_ = true; }
+    bool isShutDown() const { return shutDown_; }
 
     std::optional<QString> sessionUserId() const;
     Timestamp now() const;
@@ -56,6 +66,7 @@ public:
 
 private:
     BoardSyncDependencies deps_;
+    bool shutDown_ = false;
     std::optional<QString> builtinRecipientId_;
 };
 

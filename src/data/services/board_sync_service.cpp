@@ -204,7 +204,12 @@ BoardSyncService::BoardSyncService(BoardSyncDependencies deps, QObject* parent)
                       [engine](const std::optional<AuthSession>& session) { engine->onSessionChanged(session); });
 }
 
-BoardSyncService::~BoardSyncService() { dispose(); }
+BoardSyncService::~BoardSyncService() {
+    dispose();
+    // Runs still waiting for the backend end at their next step without touching the collaborators, which may
+    // go with the service.
+    engine_->context.shutDown();
+}
 
 QCoro::Task<SyncReport> BoardSyncService::syncAll() {
     if (engine_->runningSyncAll) return join(engine_->runningSyncAll);

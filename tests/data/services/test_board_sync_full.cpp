@@ -64,6 +64,30 @@ class TestBoardSyncFull : public QObject {
     Q_OBJECT
 
 private slots:
+    // The program's services go with the sync service; a reply that arrives after that must not reach them.
+    void aRunThatOutlivesItsServiceTouchesNothing() {
+        BoardSyncFixture f;
+        f.signIn(kUser);
+        f.routeQuietBackend();
+        auto manifest = FakeHttpStream::create();
+        f.server.route("GET", "/api/sync/boards", [manifest](const FakeHttpRequest&) {
+            return FakeHttpResponse::streamed(200, "application/json", manifest);
+        });
+        f.replyJson("GET", "/api/sync/boards/b1",
+                    BoardSyncFixture::boardRow(BoardSyncFixture::makeBoard("b1"), {}, at(T - 10)));
+        BoardSyncService& sync = f.start();
+        auto run = sync.syncAll();
+        QTRY_COMPARE(f.requestsTo("GET", "/api/sync/boards").size(), 1);
+        f.stop();
+        manifest->write(
+            QByteArray::fromStdString(Json::array({BoardSyncFixture::manifestEntry("b1", at(T - 10))}).dump()));
+        manifest->finish();
+        awaitTask(std::move(run));
+        QCOMPARE(f.statuses, std::vector<SyncStatus>{SyncStatus::syncing});
+        QVERIFY(f.requestsTo("GET", "/api/sync/boards/b1").isEmpty());
+        QVERIFY(!f.board("b1"));
+    }
+
     void secondSyncAllJoinsTheRunningOne() {
         BoardSyncFixture f;
         f.signIn(kUser);
