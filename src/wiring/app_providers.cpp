@@ -290,13 +290,8 @@ AppProviders::AppProviders(AppEnvironment environment) : env_(std::move(environm
         // The list loads by itself once the session is known; only a failed one is asked again.
         if (patients->hasFailed()) patients->refresh();
     };
-    // The built-in boards follow the interface language; the language the program starts with is no change.
-    QObject::connect(userSettingsState_.get(), &UserSettingsState::changed, sync, [this, sync] {
-        const AppLanguage language = userSettingsState_->appLanguage();
-        const bool changed = builtinLanguageSeen_ && *builtinLanguageSeen_ != language;
-        builtinLanguageSeen_ = language;
-        if (changed) followBuiltinLanguage(sync);
-    });
+    builtinLanguage_ =
+        std::make_unique<BuiltinLanguageFollower>(*userSettingsState_, [sync] { followBuiltinLanguage(sync); });
 
     startup_ = std::make_unique<StartupState>();
     router_ = std::make_unique<AppRouter>(*startup_);
@@ -307,6 +302,7 @@ AppProviders::~AppProviders() {
     // Screens and watchers go first; the database closes last, after everything that could still query it.
     languageSwitch_.reset();
     receivedBoards_.reset();
+    builtinLanguage_.reset();
     patients_.reset();
     controllers_.reset();
     // Pending pushes stop; runs already on their way finish against services that are still here.

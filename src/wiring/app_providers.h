@@ -8,7 +8,6 @@
 
 #include "core/config/deployment_settings.h"
 #include "data/services/board_sync_setup.h"
-#include "domain/entities/enums.h"
 #include "wiring/app_environment.h"
 #include "wiring/later_services.h"
 
@@ -50,6 +49,7 @@ class AudioRecorder;
 class AuthService;
 class BoardDao;
 class BoardRepository;
+class BuiltinLanguageFollower;
 class ControllersState;
 class LocalOnlySync;
 class PatientsState;
@@ -298,7 +298,7 @@ private:
     std::unique_ptr<PatientsState> patients_;
     std::unique_ptr<ControllersState> controllers_;
     std::unique_ptr<ReceivedBoardsState> receivedBoards_;
-    std::optional<AppLanguage> builtinLanguageSeen_;
+    std::unique_ptr<BuiltinLanguageFollower> builtinLanguage_;
 
     std::unique_ptr<StartupState> startup_;
     std::unique_ptr<AppRouter> router_;

@@ -2,6 +2,7 @@
 
 #include "core/util/describe_error.h"
 #include "core/util/log_categories.h"
+#include "data/providers/user_settings_state.h"
 #include "data/services/auth_service.h"
 #include "data/services/tovaka_api_client.h"
 #include "domain/repositories/watch_subscription.h"
@@ -237,6 +238,18 @@ void ManagedBoardsState::subscribe(std::optional<QString> userId) {
                                 qCWarning(lcSync).noquote()
                                     << "[Sync] Watching managed boards failed:" << describeError(error);
                             });
+}
+
+BuiltinLanguageFollower::BuiltinLanguageFollower(UserSettingsState& settings, std::function<void()> onChange,
+                                                 QObject* parent)
+    : QObject(parent) {
+    connect(&settings, &UserSettingsState::changed, this, [this, &settings, onChange = std::move(onChange)] {
+        if (!settings.isLoaded()) return;
+        const AppLanguage language = settings.appLanguage();
+        const bool changed = seen_ && *seen_ != language;
+        seen_ = language;
+        if (changed && onChange) onChange();
+    });
 }
 
 }  // namespace tovaka

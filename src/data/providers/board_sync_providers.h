@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -13,12 +14,14 @@
 #include <vector>
 
 #include "data/services/board_sync_service.h"
+#include "domain/entities/enums.h"
 #include "domain/repositories/board_repository.h"
 
 namespace tovaka {
 
 class AuthService;
 class TovakaApiClient;
+class UserSettingsState;
 class WatchSubscription;
 
 // A recipient of the signed-in therapist's boards. A built-in patient holds the built-in boards of one language.
@@ -200,6 +203,17 @@ private:
     bool subscribed_ = false;
     BoardList list_;
     bool loaded_ = false;
+};
+
+// Calls `onChange` when the interface language changes from one known value to another, so that the built-in
+// boards follow it; the language the settings first load with is no change.
+class BuiltinLanguageFollower : public QObject {
+    Q_OBJECT
+public:
+    BuiltinLanguageFollower(UserSettingsState& settings, std::function<void()> onChange, QObject* parent = nullptr);
+
+private:
+    std::optional<AppLanguage> seen_;
 };
 
 }  // namespace tovaka
