@@ -290,8 +290,11 @@ AppProviders::AppProviders(AppEnvironment environment) : env_(std::move(environm
         // The list loads by itself once the session is known; only a failed one is asked again.
         if (patients->hasFailed()) patients->refresh();
     };
-    builtinLanguage_ =
-        std::make_unique<BuiltinLanguageFollower>(*userSettingsState_, [sync] { followBuiltinLanguage(sync); });
+    // Signed out, the backend would refuse the built-in boards; the sync at sign-in fetches them in the language
+    // chosen by then.
+    builtinLanguage_ = std::make_unique<BuiltinLanguageFollower>(*userSettingsState_, [sync, auth] {
+        if (auth->session()) followBuiltinLanguage(sync);
+    });
 
     startup_ = std::make_unique<StartupState>();
     router_ = std::make_unique<AppRouter>(*startup_);

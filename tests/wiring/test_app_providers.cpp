@@ -1,5 +1,11 @@
 #include <QtTest>
 
+#include "data/providers/board_sync_providers.h"
+#include "data/providers/user_settings_state.h"
+#include "data/services/auth_service.h"
+#include "data/services/board_sync_service.h"
+#include "domain/repositories/board_repository.h"
+#include "domain/repositories/user_settings_repository.h"
 #include "domain/services/dictation_failure.h"
 #include "domain/services/prompt_dictation_service.h"
 #include "support/app_harness.h"
@@ -23,12 +29,65 @@ std::optional<DictationFailure> startFailure(PromptDictationService& dictation) 
     return std::nullopt;
 }
 
+int builtinManifestRequests(FakeBackend& backend, const QString& language) {
+    int n = 0;
+    for (const FakeHttpRequest& request : backend.server().requests()) {
+        if (request.path() == QStringLiteral("/api/sync/builtin-boards") &&
+            request.query().queryItemValue(QStringLiteral("language")) == language) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+bool hasLiveBoard(AppProviders& p, const QString& id) { return awaitTask(p.boards().getBoardById(id)) != nullptr; }
+
+void switchLanguage(AppProviders& p, AppLanguage language) {
+    UserSettings settings = awaitTask(p.userSettingsRepository().getSettings());
+    settings.appLanguage = language;
+    awaitTask(p.userSettingsRepository().updateSettings(settings));
+}
+
 }  // namespace
 
 class TestAppProviders : public QObject {
     Q_OBJECT
 
 private slots:
+    // The program's sync runs through the one service: the start-up sync fetches the built-in boards of the
+    // interface language, and a later change of language fetches the new language's.
+    void theProgramsSyncFollowsTheInterfaceLanguage() {
+        AppHarness h;
+        h.storeSession(QStringLiteral("ann@example.org"), 3600);
+        AppProviders& p = h.build();
+        awaitTask(p.auth().bootstrap());
+        p.userSettings().start();
+        QTRY_VERIFY(p.userSettings().isLoaded());
+        QVERIFY(p.later().syncAll);
+        awaitTask(p.later().syncAll());
+        QCOMPARE(builtinManifestRequests(h.backend, "he"), 1);
+        QVERIFY(hasLiveBoard(p, "starter-he-core"));
+        QCOMPARE(p.syncStatus().status(), SyncStatus::idle);
+
+        switchLanguage(p, AppLanguage::ar);
+        QTRY_VERIFY(hasLiveBoard(p, "starter-ar-core"));
+        QTRY_VERIFY(!hasLiveBoard(p, "starter-he-core"));
+        QCOMPARE(builtinManifestRequests(h.backend, "ar"), 1);
+    }
+
+    // Signed out, a change of language asks the backend for nothing (it would refuse).
+    void signedOutALanguageChangeFetchesNothing() {
+        AppHarness h;
+        AppProviders& p = h.build();
+        awaitTask(p.auth().bootstrap());
+        p.userSettings().start();
+        QTRY_VERIFY(p.userSettings().isLoaded());
+        switchLanguage(p, AppLanguage::en);
+        QTRY_COMPARE(p.userSettings().appLanguage(), AppLanguage::en);
+        QTest::qWait(50);
+        QCOMPARE(builtinManifestRequests(h.backend, "en"), 0);
+    }
+
     // One dictation service for the program, over the platform's recogniser, stopped when the program goes.
     void theSharedDictationListensThroughThePlatformsRecognizer() {
         FakeSpeechRecognizer recognizer;
