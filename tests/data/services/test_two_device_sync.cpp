@@ -321,34 +321,33 @@ private slots:
         a.syncAll();
         b.syncAll();
 
+        // The backend holds the files as media and the tiles refer to them by id.
+        const std::optional<Json> cloud = w.cloudCopy(a.userId(), id);
+        QVERIFY(cloud);
+        std::map<QString, Json> cloudTiles;
+        for (const Json& tile : (*cloud)["payload"]["tiles"]) cloudTiles.emplace(text(tile, "id"), tile);
+        const QString pictureRef = text(cloudTiles[withPicture.id], "imagePath");
+        const QString soundRef = text(cloudTiles[withRecording.id], "soundPath");
+        const QRegularExpression remote(QStringLiteral("^remote-media://([A-Za-z0-9_-]+)$"));
+        QVERIFY2(remote.match(pictureRef).hasMatch(), qPrintable(pictureRef));
+        QVERIFY2(remote.match(soundRef).hasMatch(), qPrintable(soundRef));
+        QCOMPARE(text(cloudTiles[withText.id], "soundPath"), spokenText);
+
         std::map<QString, TileEntity> arrived;
         for (const TileEntity& tile : b.tiles(id)) arrived.emplace(tile.id, tile);
         QCOMPARE(arrived.size(), size_t(3));
-
         const TileEntity& pictureTile = arrived.at(withPicture.id);
         QCOMPARE(pictureTile.imageSource, ImageSource::custom);
-        QVERIFY2(
-            QRegularExpression("^media/images/remote-[A-Za-z0-9_-]+\\.png$").match(pictureTile.imagePath).hasMatch(),
-            qPrintable(pictureTile.imagePath));
+        QCOMPARE(pictureTile.imagePath, "media/images/remote-" + remote.match(pictureRef).captured(1) + ".png");
         QCOMPARE(b.readMediaFile(pictureTile.imagePath), std::optional<QByteArray>(picture));
-
         const TileEntity& recordingTile = arrived.at(withRecording.id);
         QCOMPARE(recordingTile.soundSource, SoundSource::recorded);
         const QString arrivedSound = recordingTile.soundPath.value_or(QString());
-        QVERIFY2(QRegularExpression("^media/audio/remote-[A-Za-z0-9_-]+\\.wav$").match(arrivedSound).hasMatch(),
-                 qPrintable(arrivedSound));
+        QCOMPARE(arrivedSound, "media/audio/remote-" + remote.match(soundRef).captured(1) + ".wav");
         QCOMPARE(b.readMediaFile(arrivedSound), std::optional<QByteArray>(recording));
-
         const TileEntity& textTile = arrived.at(withText.id);
         QCOMPARE(textTile.soundSource, SoundSource::custom);
         QCOMPARE(textTile.soundPath, std::optional<QString>(spokenText));
-        const std::optional<Json> cloud = w.cloudCopy(a.userId(), id);
-        QVERIFY(cloud);
-        const Json cloudTiles = (*cloud)["payload"]["tiles"];
-        const auto cloudText = std::find_if(cloudTiles.begin(), cloudTiles.end(),
-                                            [&](const Json& tile) { return text(tile, "id") == withText.id; });
-        QVERIFY(cloudText != cloudTiles.end());
-        QCOMPARE(text(*cloudText, "soundPath"), spokenText);
 
         // The device that took them keeps its own files.
         std::map<QString, TileEntity> own;
