@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <algorithm>
 
 #include "core/util/timestamp.h"
 #include "support/fake_backend.h"
@@ -80,7 +81,7 @@ Json FakeBackendSync::pushItem(const Json& item, const QString& ownerId, const s
     if (!isSafeId(id)) return result(echoedId, "invalid");
 
     if (item.contains("purge") && item["purge"] == true) {
-        store_.removeBoard(ownerId, id);
+        purge(item, ownerId, id);
         return result(echoedId, "deleted");
     }
 
@@ -122,6 +123,25 @@ Json FakeBackendSync::pushItem(const Json& item, const QString& ownerId, const s
     store_.putBoard(board);
     if (deletedUs) return result(echoedId, "deleted");
     return result(echoedId, stored ? "updated" : "created");
+}
+
+void FakeBackendSync::purge(const Json& item, const QString& ownerId, const QString& id) {
+    const std::optional<FakeBackendStore::Board> stored = store_.board(ownerId, id);
+    if (!stored) return;
+    // The content goes for good. The mark of its deletion stays, so that the owner's other devices drop their
+    // copies too, and an older push cannot bring it back.
+    std::optional<qint64> purgedUs = utcMicroseconds(item.value("deleted_at", Json()));
+    if (!purgedUs) purgedUs = utcMicroseconds(item.value("client_updated_at", Json()));
+    const qint64 at = std::max(stored->updatedUs, purgedUs.value_or(backend_.nowMicroseconds()));
+    FakeBackendStore::Board tombstone;
+    tombstone.ownerId = ownerId;
+    tombstone.id = id;
+    tombstone.authorId = stored->authorId;
+    tombstone.payload =
+        QByteArray::fromStdString(Json{{"board", Json{{"id", toStd(id)}}}, {"tiles", Json::array()}}.dump());
+    tombstone.updatedUs = at;
+    tombstone.deletedUs = at;
+    store_.putBoard(tombstone);
 }
 
 Json FakeBackendSync::manifest(const QString& ownerId, bool withOwner) const {

@@ -17,9 +17,10 @@ class FakeBackend;
 // as a patient and that starts with the starter boards compiled into the stand-in.
 //
 // A pushed item is kept with its "client_updated_at" to the microsecond. Per item the push answers "created",
-// "updated", "deleted" (a tombstone kept, or with "purge": true the board removed for good), "server_newer" (the
-// stored copy is later), "invalid" (malformed: not an object, an unsafe id, a time that is not ISO-8601 with a
-// zone, a payload whose "board" is not the item's board) or "too_large".
+// "updated", "deleted" (a tombstone kept; with "purge": true the board's content removed for good and only its
+// tombstone kept, so that the owner's other devices drop it too), "server_newer" (the stored copy is later),
+// "invalid" (malformed: not an object, an unsafe id, a time that is not ISO-8601 with a zone, a payload whose
+// "board" is not the item's board) or "too_large".
 //
 // Endpoints (bearer): GET sync/boards (manifest: "id", "author_user_id", "client_updated_at", "deleted_at"),
 // POST sync/boards (list of items), GET sync/boards/<id> (row: "id", "payload", "client_updated_at",
@@ -68,6 +69,8 @@ private:
     FakeHttpResponse getBuiltinBoard(const FakeHttpRequest& request);
 
     Json pushItem(const Json& item, const QString& ownerId, const std::optional<QString>& authorForNew);
+    // Removes the content of the owner's board and leaves its tombstone (nothing for a board never stored).
+    void purge(const Json& item, const QString& ownerId, const QString& id);
 
     FakeBackend& backend_;
     FakeBackendStore& store_;

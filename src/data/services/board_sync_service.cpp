@@ -1,5 +1,7 @@
 #include "data/services/board_sync_service.h"
 
+#include <utility>
+
 #include "core/util/describe_error.h"
 #include "core/utils/async_latch.h"
 #include "data/services/auth_service.h"
@@ -77,6 +79,8 @@ struct BoardSyncService::Engine {
     std::shared_ptr<Flight> runningBuiltinSync;
     QHash<QString, std::shared_ptr<Flight>> runningWorkspaceSyncs;
     std::optional<QString> lastSessionEmail;
+    // False while the program has not yet restored its stored session (the service is built before that).
+    bool sessionKnown = false;
 
     void onSessionChanged(const std::optional<AuthSession>& session);
 };
@@ -181,9 +185,12 @@ void BoardSyncService::Engine::onSessionChanged(const std::optional<AuthSession>
     const std::optional<QString> email = session ? std::optional<QString>(session->email()) : std::nullopt;
     // A token refresh or another emission for the same account changes nothing.
     if (email && email == lastSessionEmail) return;
+    // The session restored at start is the account the media ids were uploaded for in an earlier run: they
+    // live across runs and go only when the account changes while the program runs, or when it starts signed out.
+    const bool restoredAtStart = !std::exchange(sessionKnown, true) && email;
     lastSessionEmail = email;
     push.cancelPendingPushes();
-    context.resetMediaIdMap();
+    if (!restoredAtStart) context.resetMediaIdMap();
     if (context.deps().onAccountChanged) {
         try {
             context.deps().onAccountChanged();
@@ -198,6 +205,7 @@ BoardSyncService::BoardSyncService(BoardSyncDependencies deps, QObject* parent)
     : QObject(parent), engine_(std::make_shared<Engine>(std::move(deps))), sessionWatch_(new QObject(this)) {
     engine_->push.setOwner(engine_);
     AuthService& auth = engine_->context.deps().auth;
+    engine_->sessionKnown = auth.isSessionKnown();
     if (auth.session()) engine_->lastSessionEmail = auth.session()->email();
     Engine* engine = engine_.get();
     auth.watchSession(sessionWatch_,

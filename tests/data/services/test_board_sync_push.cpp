@@ -145,6 +145,32 @@ private slots:
         if (!pushed) QCOMPARE(pendingEnded, 0);
     }
 
+    // The program builds the service before it restores its session: that is its start, not a change of account.
+    void theSessionRestoredAtStartKeepsTheMediaIds_data() {
+        QTest::addColumn<bool>("storedSession");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("a stored session") << true << true;
+        QTest::newRow("no stored session") << false << false;
+    }
+
+    void theSessionRestoredAtStartKeepsTheMediaIds() {
+        QFETCH(bool, storedSession);
+        QFETCH(bool, kept);
+        BoardSyncFixture f;
+        f.preferences.setString(BoardSyncService::kMediaIdsKey, R"({"media/images/a.jpg":"m1"})");
+        f.start();
+
+        if (storedSession)
+            f.signIn(kUser, kEmail);
+        else
+            awaitTask(f.auth().bootstrap());
+
+        QCOMPARE(f.preferences.contains(BoardSyncService::kMediaIdsKey), kept);
+        // A later change of account still forgets them.
+        f.signIn(QStringLiteral("user-b"), QStringLiteral("bob@example.org"));
+        QVERIFY(!f.preferences.contains(BoardSyncService::kMediaIdsKey));
+    }
+
     void manyBoardsGoInBatchesOfTen() {
         BoardSyncFixture f;
         f.signIn(kUser);

@@ -96,7 +96,7 @@ private slots:
         QCOMPARE(text(row["payload"]["board"], "name") == QLatin1String("second"), status == QLatin1String("updated"));
     }
 
-    void deletedBoardsStayAsTombstonesAndPurgedOnesGo() {
+    void deletedBoardsStayAsTombstonesAndPurgedOnesLoseTheirContent() {
         StandinSessions s;
         TovakaApiClient& ann = s.as(kAnn);
         awaitTask(ann.pushSyncBoards(
@@ -110,11 +110,18 @@ private slots:
 
         QCOMPARE(statuses(results), (QStringList{"deleted", "deleted", "deleted"}));
         const Json manifest = awaitTask(ann.fetchSyncManifest());
-        QCOMPARE(manifest.size(), size_t(1));
+        QCOMPARE(manifest.size(), size_t(2));
         QCOMPARE(text(manifest[0], "id"), QStringLiteral("b1"));
         QCOMPARE(text(manifest[0], "deleted_at"), QStringLiteral("2025-01-02T00:00:00.000Z"));
         QCOMPARE(apiStatus(ann.fetchSyncBoard("b1")), 404);
         QCOMPARE(apiStatus(ann.fetchSyncBoard("b2")), 404);
+        // A purged board keeps nothing but the mark of its deletion, which tells the account's other devices.
+        QCOMPARE(text(manifest[1], "id"), QStringLiteral("b2"));
+        QCOMPARE(text(manifest[1], "deleted_at"), QStringLiteral("2025-01-02T00:00:00.000Z"));
+        const std::optional<FakeBackendStore::Board> purged = s.backend().store().board(s.idOf(kAnn), "b2");
+        QVERIFY(purged);
+        QCOMPARE(purged->name, QString());
+        QCOMPARE(Json::parse(purged->payload.toStdString()), Json::parse(R"({"board": {"id": "b2"}, "tiles": []})"));
 
         // An older push does not bring the deleted board back.
         QCOMPARE(statuses(awaitTask(ann.pushSyncBoards(Json::array({syncItem("b1", "2025-01-01T12:00:00Z")})))),

@@ -1,0 +1,621 @@
+// Board sync end to end: several installations of the program, each with its own database file, media folder,
+// preferences and session, signed in to accounts of one backend stand-in and syncing through it over HTTP.
+
+#include <QBuffer>
+#include <QHostAddress>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QtTest>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "data/providers/board_sync_providers.h"
+#include "data/services/board_sync_local_only.h"
+#include "support/await_task.h"
+#include "support/fake_backend_sync.h"
+#include "support/fake_clock.h"
+#include "support/sync_device_fixture.h"
+
+using namespace tovaka;
+using namespace tovaka::test;
+using Json = nlohmann::ordered_json;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kAnn = QStringLiteral("ann@example.org");
+const QString kTess = QStringLiteral("tess@example.org");
+const QString kTom = QStringLiteral("tom@example.org");
+const QString kPat = QStringLiteral("pat@example.org");
+const QString kPia = QStringLiteral("pia@example.org");
+const QString kSam = QStringLiteral("sam@example.org");
+const QString kPushPath = QStringLiteral("/api/sync/boards");
+
+template <typename T>
+T awaited(QCoro::Task<T>&& task) {
+    return awaitTaskWithin(std::move(task), SyncDevice::kWait);
+}
+
+// The stand-in, the time every device and the stand-in share, and the devices. Time moves only when a test moves
+// it, so that each edit is later than the one before (local times are whole seconds).
+struct World {
+    FakeClock clock{Timestamp::fromSecondsSinceEpoch(1735725600)};
+    FakeBackend backend{[this] { return clock.now().secondsSinceEpoch(); }};
+    std::vector<std::unique_ptr<SyncDevice>> devices;
+
+    SyncDevice& device(const QString& email, std::chrono::milliseconds pushDebounce = SyncDevice::kShortDebounce) {
+        devices.push_back(std::make_unique<SyncDevice>(backend, clock, email, pushDebounce));
+        devices.back()->open();
+        return *devices.back();
+    }
+
+    void later() { clock.advanceSeconds(7); }
+
+    std::optional<Json> cloudCopy(const QString& ownerId, const QString& boardId) {
+        return backend.sync().boardRow(ownerId, boardId);
+    }
+};
+
+// What a user sees of a board: its name and its live tiles (id, word, cell) in order.
+QStringList contentOf(SyncDevice& device, const QString& boardId) {
+    const BoardPtr board = device.liveBoard(boardId);
+    if (!board) return {QStringLiteral("(no live board)")};
+    QStringList lines{board->name};
+    for (const TileEntity& tile : device.tiles(boardId)) {
+        lines << QStringLiteral("%1 %2 %3,%4").arg(tile.id, tile.wordHebrew).arg(tile.gridColumn).arg(tile.gridRow);
+    }
+    return lines;
+}
+
+QString nameOf(SyncDevice& device, const QString& boardId) {
+    const BoardPtr board = device.liveBoard(boardId);
+    return board ? board->name : QStringLiteral("(no live board)");
+}
+
+QStringList wordsOf(SyncDevice& device, const QString& boardId) {
+    QStringList words;
+    for (const TileEntity& tile : device.tiles(boardId)) words << tile.wordHebrew;
+    return words;
+}
+
+QStringList idsOf(const BoardList& boards) {
+    QStringList ids;
+    for (const BoardPtr& board : boards) ids << board->id;
+    ids.sort();
+    return ids;
+}
+
+QString text(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+Json bodyOf(const FakeHttpRequest& request) { return Json::parse(request.body.toStdString(), nullptr, false); }
+
+// The recipient id under which the therapist's device sees the patient.
+QString patientIdSeenBy(SyncDevice& therapist, const QString& patientEmail) {
+    for (const Json& row : awaited(therapist.api().listPatients())) {
+        if (text(row, "recipient_email") == patientEmail) return text(row, "recipient_id");
+    }
+    return QString();
+}
+
+// The live built-in boards the stand-in offers in a language.
+QStringList starterIds(FakeBackend& backend, const QString& language) {
+    QStringList ids;
+    for (const Json& entry : backend.sync().manifest(FakeBackendSync::builtinRecipientId(language), true)) {
+        if (entry["deleted_at"].is_null()) ids << text(entry, "id");
+    }
+    ids.sort();
+    return ids;
+}
+
+// An address where nothing listens: the backend as a device without a connection meets it.
+QString unreachableOrigin() {
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0)) return QStringLiteral("http://127.0.0.1:9");
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1").arg(port);
+}
+
+QByteArray pngBytes() {
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(0x336699);
+    image.setPixel(3, 2, 0xffcc00);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A short mono 16-bit WAV recording.
+QByteArray wavBytes() {
+    QByteArray samples;
+    for (int i = 0; i < 64; ++i) samples.append(char(i * 3)).append(char(i % 7));
+    auto le32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
+    auto le16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char*>(&v), 2); };
+    return "RIFF" + le32(36 + samples.size()) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(16000) + le32(32000) +
+           le16(2) + le16(16) + "data" + le32(samples.size()) + samples;
+}
+
+QCoro::Task<> noteWhenDone(QCoro::Task<> task, QStringList* events, QString label) {
+    co_await task;
+    events->append(label);
+}
+
+}  // namespace
+
+class TestTwoDeviceSync : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        // Israel's winter offset without daylight saving: local times and their UTC forms differ.
+        qputenv("TZ", "EET-2");
+        tzset();
+    }
+
+    void editsOnOneDeviceReachTheOther() {
+        World w;
+        SyncDevice& a = w.device(kAnn);
+        SyncDevice& b = w.device(kAnn);
+        const QString id = a.createBoard(QStringLiteral("Fruit")).id;
+        a.addTile(id, QStringLiteral("apple"));
+        const TileEntity banana = a.addTile(id, QStringLiteral("banana"));
+        const TileEntity cherry = a.addTile(id, QStringLiteral("cherry"));
+        QCOMPARE(a.syncAll().pushed, 1);
+
+        b.syncAll();
+        QCOMPARE(contentOf(b, id), contentOf(a, id));
+
+        w.later();
+        b.renameBoard(id, QStringLiteral("Fruit and more"));
+        b.setTileWord(banana.id, QStringLiteral("pear"));
+        b.addTile(id, QStringLiteral("grape"));
+        b.deleteTile(cherry.id);
+        QCOMPARE(b.syncAll().pushed, 1);
+        a.syncAll();
+
+        QCOMPARE(contentOf(a, id), contentOf(b, id));
+        QCOMPARE(nameOf(a, id), QStringLiteral("Fruit and more"));
+        QCOMPARE(wordsOf(a, id), (QStringList{"apple", "pear", "grape"}));
+        // Once in step, neither device sends the board again.
+        const qsizetype pushesA = a.requests("POST", kPushPath).size();
+        const qsizetype pushesB = b.requests("POST", kPushPath).size();
+        a.syncAll();
+        b.syncAll();
+        QCOMPARE(a.requests("POST", kPushPath).size(), pushesA);
+        QCOMPARE(b.requests("POST", kPushPath).size(), pushesB);
+    }
+
+    void theLaterEditWinsOnBothDevices_data() {
+        QTest::addColumn<bool>("laterSyncsFirst");
+        QTest::newRow("the earlier edit reaches the backend first") << false;
+        QTest::newRow("the later edit reaches the backend first") << true;
+    }
+
+    void theLaterEditWinsOnBothDevices() {
+        QFETCH(bool, laterSyncsFirst);
+        World w;
+        SyncDevice& a = w.device(kAnn);
+        SyncDevice& b = w.device(kAnn);
+        const QString id = a.createBoard(QStringLiteral("Greetings")).id;
+        const TileEntity tile = a.addTile(id, QStringLiteral("hello"));
+        a.syncAll();
+        b.syncAll();
+
+        w.later();
+        b.renameBoard(id, QStringLiteral("B's name"));
+        b.setTileWord(tile.id, QStringLiteral("hi"));
+        w.later();
+        a.renameBoard(id, QStringLiteral("A's name"));
+        a.setTileWord(tile.id, QStringLiteral("good day"));
+        SyncDevice& first = laterSyncsFirst ? a : b;
+        SyncDevice& second = laterSyncsFirst ? b : a;
+        first.syncAll();
+        second.syncAll();
+        first.syncAll();
+
+        for (SyncDevice* device : {&a, &b}) {
+            QCOMPARE(nameOf(*device, id), QStringLiteral("A's name"));
+            QCOMPARE(wordsOf(*device, id), QStringList{"good day"});
+        }
+        const std::optional<Json> cloud = w.cloudCopy(a.userId(), id);
+        QVERIFY(cloud);
+        QCOMPARE(text((*cloud)["payload"]["board"], "name"), QStringLiteral("A's name"));
+    }
+
+    void aBoardDeletedOnOneDeviceGoesOnTheOther() {
+        World w;
+        SyncDevice& a = w.device(kAnn);
+        SyncDevice& b = w.device(kAnn);
+        const QString id = a.createBoard(QStringLiteral("Old board")).id;
+        a.addTile(id, QStringLiteral("one"));
+        a.addTile(id, QStringLiteral("two"));
+        const QString kept = a.createBoard(QStringLiteral("Kept")).id;
+        a.syncAll();
+        b.syncAll();
+        QVERIFY(b.liveBoard(id));
+
+        w.later();
+        a.deleteBoard(id);
+        a.syncAll();
+        QCOMPARE(b.syncAll().tombstoned, 1);
+
+        QVERIFY(!b.liveBoard(id));
+        const BoardPtr gone = b.board(id);
+        QVERIFY(gone && gone->deletedAt);
+        QVERIFY(!idsOf(awaited(b.boards().getAllBoards())).contains(id));
+        QVERIFY(b.liveBoard(kept));
+        // The tiles go with their board as on the device that deleted it: kept in the table, unreachable.
+        QCOMPARE(contentOf(b, id), contentOf(a, id));
+        QCOMPARE(b.tiles(id).size(), a.tiles(id).size());
+        // The deletion is in step: it does not bounce back from the device that received it.
+        b.syncAll();
+        QVERIFY(b.requests("POST", kPushPath).isEmpty());
+    }
+
+    void boardsFromTwoTherapistsArriveInTwoGroups() {
+        World w;
+        SyncDevice& patient = w.device(kPat);
+        std::map<QString, SyncDevice*> therapists{{kTess, &w.device(kTess)}, {kTom, &w.device(kTom)}};
+        for (const auto& [email, therapist] : therapists) awaited(patient.api().addController(email));
+
+        std::map<QString, QString> sent;  // therapist e-mail → source board id
+        for (const auto& [email, therapist] : therapists) {
+            const QString id = therapist->createBoard(QStringLiteral("From ") + email).id;
+            therapist->addTile(id, QStringLiteral("hello"));
+            const QList<PropagationPatient> patients{{kPat, patientIdSeenBy(*therapist, kPat)}};
+            const PropagationOutcome outcome = awaited(therapist->sync().propagateBoards({id}, {}, patients));
+            QCOMPARE(outcome.failed, 0);
+            sent[email] = id;
+        }
+        patient.syncAll();
+
+        const BoardList received = patient.receivedBoards();
+        QCOMPARE(received.size(), size_t(2));
+        for (const BoardPtr& board : received) {
+            const QString email = board->remoteCounterpartEmail.value_or(QString());
+            QVERIFY2(therapists.contains(email), qPrintable(email));
+            QCOMPARE(board->remoteCounterpartUserId, std::optional<QString>(therapists[email]->userId()));
+            QCOMPARE(board->name, QStringLiteral("From ") + email);
+            QVERIFY(board->id != sent[email]);
+            QCOMPARE(wordsOf(patient, board->id), QStringList{"hello"});
+        }
+
+        ControllersState controllers(patient.auth(), patient.api());
+        ReceivedBoardsState state(patient.boards(), patient.auth(), controllers);
+        QTRY_VERIFY_WITH_TIMEOUT(controllers.isLoaded() && state.isLoaded() && state.groups().size() == 2, 30000);
+        for (const ReceivedBoardsState::Group& group : state.groups()) {
+            const auto therapist = std::find_if(therapists.begin(), therapists.end(), [&](const auto& entry) {
+                return entry.second->userId() == group.controllerUserId;
+            });
+            QVERIFY(therapist != therapists.end());
+            QCOMPARE(group.boards.size(), size_t(1));
+            QCOMPARE(group.boards.front()->name, QStringLiteral("From ") + therapist->first);
+            QCOMPARE(state.controllerEmails().value(group.controllerUserId), therapist->first);
+        }
+    }
+
+    void picturesAndRecordingsTravelWithTheirBoard() {
+        World w;
+        SyncDevice& a = w.device(kAnn);
+        SyncDevice& b = w.device(kAnn);
+        const QByteArray picture = pngBytes();
+        const QByteArray recording = wavBytes();
+        const QString spokenText = QStringLiteral("בוקר טוב לכולם!");
+        const QString id = a.createBoard(QStringLiteral("Media")).id;
+        const QString picturePath = a.saveMediaFile(QStringLiteral("media/images/cat-photo.png"), picture);
+        const QString soundPath = a.saveMediaFile(QStringLiteral("media/audio/hello-take-1.wav"), recording);
+        const TileEntity withPicture =
+            a.addTile(id, QStringLiteral("cat"), {.imageSource = ImageSource::custom, .imagePath = picturePath});
+        const TileEntity withRecording =
+            a.addTile(id, QStringLiteral("hello"), {.soundSource = SoundSource::recorded, .soundPath = soundPath});
+        const TileEntity withText =
+            a.addTile(id, QStringLiteral("morning"), {.soundSource = SoundSource::custom, .soundPath = spokenText});
+
+        a.syncAll();
+        b.syncAll();
+
+        // The backend holds the files as media and the tiles refer to them by id.
+        const std::optional<Json> cloud = w.cloudCopy(a.userId(), id);
+        QVERIFY(cloud);
+        std::map<QString, Json> cloudTiles;
+        for (const Json& tile : (*cloud)["payload"]["tiles"]) cloudTiles.emplace(text(tile, "id"), tile);
+        const QString pictureRef = text(cloudTiles[withPicture.id], "imagePath");
+        const QString soundRef = text(cloudTiles[withRecording.id], "soundPath");
+        const QRegularExpression remote(QStringLiteral("^remote-media://([A-Za-z0-9_-]+)$"));
+        QVERIFY2(remote.match(pictureRef).hasMatch(), qPrintable(pictureRef));
+        QVERIFY2(remote.match(soundRef).hasMatch(), qPrintable(soundRef));
+        QCOMPARE(text(cloudTiles[withText.id], "soundPath"), spokenText);
+
+        std::map<QString, TileEntity> arrived;
+        for (const TileEntity& tile : b.tiles(id)) arrived.emplace(tile.id, tile);
+        QCOMPARE(arrived.size(), size_t(3));
+        const TileEntity& pictureTile = arrived.at(withPicture.id);
+        QCOMPARE(pictureTile.imageSource, ImageSource::custom);
+        QCOMPARE(pictureTile.imagePath, "media/images/remote-" + remote.match(pictureRef).captured(1) + ".png");
+        QCOMPARE(b.readMediaFile(pictureTile.imagePath), std::optional<QByteArray>(picture));
+        const TileEntity& recordingTile = arrived.at(withRecording.id);
+        QCOMPARE(recordingTile.soundSource, SoundSource::recorded);
+        const QString arrivedSound = recordingTile.soundPath.value_or(QString());
+        QCOMPARE(arrivedSound, "media/audio/remote-" + remote.match(soundRef).captured(1) + ".wav");
+        QCOMPARE(b.readMediaFile(arrivedSound), std::optional<QByteArray>(recording));
+        const TileEntity& textTile = arrived.at(withText.id);
+        QCOMPARE(textTile.soundSource, SoundSource::custom);
+        QCOMPARE(textTile.soundPath, std::optional<QString>(spokenText));
+
+        // The device that took them keeps its own files.
+        std::map<QString, TileEntity> own;
+        for (const TileEntity& tile : a.tiles(id)) own.emplace(tile.id, tile);
+        QCOMPARE(own.at(withPicture.id).imagePath, picturePath);
+        QCOMPARE(own.at(withRecording.id).soundPath, std::optional<QString>(soundPath));
+    }
+
+    // The ids under which pictures were uploaded outlive a restart of the program: pushed again, a picture keeps
+    // its id, and the other device neither fetches it again nor ends up with a second copy of the file.
+    void aRestartKeepsTheIdsOfUploadedMedia() {
+        World w;
+        SyncDevice& a = w.device(kAnn);
+        SyncDevice& b = w.device(kAnn);
+        const QString id = a.createBoard(QStringLiteral("Pets")).id;
+        const QString picture = a.saveMediaFile(QStringLiteral("media/images/dog.png"), pngBytes());
+        a.addTile(id, QStringLiteral("dog"), {.imageSource = ImageSource::custom, .imagePath = picture});
+        a.syncAll();
+        b.syncAll();
+        QCOMPARE(b.tiles(id).size(), size_t(1));
+        const QString arrived = b.tiles(id).front().imagePath;
+        auto downloadsOf = [](SyncDevice& device) {
+            qsizetype count = 0;
+            for (const FakeHttpRequest& request : device.requests()) {
+                if (request.method == "GET" && request.path().startsWith("/api/sync/media/")) ++count;
+            }
+            return count;
+        };
+        QCOMPARE(downloadsOf(b), 1);
+
+        a.close();
+        a.open();
+        w.later();
+        a.renameBoard(id, QStringLiteral("My pets"));
+        a.syncAll();
+        b.syncAll();
+
+        QCOMPARE(nameOf(b, id), QStringLiteral("My pets"));
+        QCOMPARE(b.tiles(id).size(), size_t(1));
+        QCOMPARE(b.tiles(id).front().imagePath, arrived);
+        QCOMPARE(downloadsOf(b), 1);
+    }
+
+    // The real quiet time: a burst of changes to one board is one request.
+    void threePushesWithinTheQuietTimeMakeOneRequest() {
+        World w;
+        SyncDevice& a = w.device(kAnn, 2000ms);
+        const QString id = a.createBoard(QStringLiteral("Busy board")).id;
+        a.addTile(id, QStringLiteral("one"));
+        QStringList events;
+        QObject::connect(&w.backend.server(), &FakeHttpServer::requestReceived, &w.backend,
+                         [&events](const FakeHttpRequest& request) {
+                             if (request.method == "POST" && request.path() == kPushPath) events << "push request";
+                         });
+
+        auto first = noteWhenDone(a.sync().pushBoard(id), &events, QStringLiteral("first caller released"));
+        auto second = noteWhenDone(a.sync().pushBoard(id), &events, QStringLiteral("second caller released"));
+        auto third = noteWhenDone(a.sync().pushBoard(id), &events, QStringLiteral("third caller released"));
+        awaited(std::move(third));
+
+        QCOMPARE(events, (QStringList{"first caller released", "second caller released", "push request",
+                                      "third caller released"}));
+        const QList<FakeHttpRequest> pushes = a.requests("POST", kPushPath);
+        QCOMPARE(pushes.size(), 1);
+        const Json items = bodyOf(pushes.front());
+        QCOMPARE(items.size(), size_t(1));
+        QCOMPARE(text(items[0], "id"), id);
+        QVERIFY(a.board(id)->lastSyncedAt);
+        QVERIFY(w.cloudCopy(a.userId(), id));
+    }
+
+    void aFullSyncSendsBoardsInBatchesOfTen() {
+        World w;
+        SyncDevice& a = w.device(kAnn);
+        QStringList created;
+        for (int i = 0; i < 23; ++i) created << a.createBoard(QStringLiteral("Board %1").arg(i)).id;
+        created.sort();
+
+        QCOMPARE(a.syncAll().pushed, 23);
+
+        QList<int> batchSizes;
+        QStringList sent;
+        for (const FakeHttpRequest& request : a.requests("POST", kPushPath)) {
+            const Json items = bodyOf(request);
+            batchSizes << int(items.size());
+            for (const Json& item : items) sent << text(item, "id");
+        }
+        sent.sort();
+        QCOMPARE(batchSizes, (QList<int>{10, 10, 3}));
+        QCOMPARE(sent, created);
+        QCOMPARE(w.backend.sync().manifest(a.userId(), false).size(), size_t(23));
+        // All of them are in step now.
+        a.syncAll();
+        QCOMPARE(a.requests("POST", kPushPath).size(), 3);
+    }
+
+    void builtInBoardsFollowTheLanguage() {
+        World w;
+        SyncDevice& a = w.device(kAnn);
+        const QStringList hebrew = starterIds(w.backend, QStringLiteral("he"));
+        const QStringList arabic = starterIds(w.backend, QStringLiteral("ar"));
+        QVERIFY(!hebrew.isEmpty() && !arabic.isEmpty());
+
+        awaited(a.sync().syncBuiltinBoards());
+        QCOMPARE(idsOf(a.builtinMirrors()), hebrew);
+
+        a.setLanguage(AppLanguage::ar);
+        awaited(a.sync().onBuiltinLanguageChanged());
+
+        QCOMPARE(idsOf(a.builtinMirrors()), arabic);
+        for (const QString& id : hebrew) QVERIFY2(!a.liveBoard(id), qPrintable(id));
+        for (const QString& id : arabic) {
+            const std::optional<Json> offered =
+                w.backend.sync().boardRow(FakeBackendSync::builtinRecipientId("ar"), id);
+            QVERIFY(offered);
+            QCOMPARE(a.tiles(id).size(), (*offered)["payload"]["tiles"].size());
+        }
+    }
+
+    void aWorkspaceSyncTouchesOnlyItsPatient() {
+        World w;
+        SyncDevice& tess = w.device(kTess);
+        SyncDevice& pat = w.device(kPat);
+        SyncDevice& pia = w.device(kPia);
+        awaited(pat.api().addController(kTess));
+        awaited(pia.api().addController(kTess));
+        const QString patBoard = pat.createBoard(QStringLiteral("Pat's board")).id;
+        const TileEntity ball = pat.addTile(patBoard, QStringLiteral("ball"));
+        pat.syncAll();
+        const QString piaBoard = pia.createBoard(QStringLiteral("Pia's board")).id;
+        pia.addTile(piaBoard, QStringLiteral("doll"));
+        pia.syncAll();
+        const QString patId = patientIdSeenBy(tess, kPat);
+        const QString piaId = patientIdSeenBy(tess, kPia);
+        tess.syncWorkspace(patId);
+        tess.syncWorkspace(piaId);
+        const BoardPtr patMirror = tess.board(patBoard);
+        const BoardPtr piaMirror = tess.board(piaBoard);
+        QVERIFY(patMirror && piaMirror);
+        QCOMPARE(patMirror->remoteRole, std::optional<QString>("managed"));
+        QCOMPARE(patMirror->remoteCounterpartUserId, std::optional<QString>(patId));
+        QCOMPARE(piaMirror->remoteCounterpartUserId, std::optional<QString>(piaId));
+
+        w.later();
+        tess.renameBoard(patBoard, QStringLiteral("Pat's board, by Tess"));
+        tess.setTileWord(ball.id, QStringLiteral("red ball"));
+        const qsizetype before = w.backend.server().requestCount();
+        QCOMPARE(tess.syncWorkspace(patId).pushed, 1);
+
+        for (const FakeHttpRequest& request : w.backend.server().requests().mid(before)) {
+            QVERIFY2(!request.target.contains(piaId), qPrintable(request.target));
+        }
+        const BoardPtr piaMirrorAfter = tess.board(piaBoard);
+        QVERIFY(piaMirrorAfter && !piaMirrorAfter->deletedAt);
+        QCOMPARE(piaMirrorAfter->updatedAt, piaMirror->updatedAt);
+        QCOMPARE(piaMirrorAfter->lastSyncedAt, piaMirror->lastSyncedAt);
+        const std::optional<Json> piaCloud = w.cloudCopy(piaId, piaBoard);
+        QVERIFY(piaCloud);
+        QCOMPARE(text((*piaCloud)["payload"]["board"], "name"), QStringLiteral("Pia's board"));
+
+        pat.syncAll();
+        QCOMPARE(nameOf(pat, patBoard), QStringLiteral("Pat's board, by Tess"));
+        QVERIFY(pat.liveBoard(patBoard) && !pat.liveBoard(patBoard)->remoteRole);
+        QCOMPARE(wordsOf(pat, patBoard), QStringList{"red ball"});
+        pia.syncAll();
+        QCOMPARE(nameOf(pia, piaBoard), QStringLiteral("Pia's board"));
+    }
+
+    void propagationReportsWhatCouldNotBeSent() {
+        World w;
+        SyncDevice& tess = w.device(kTess);
+        SyncDevice& pat = w.device(kPat);
+        SyncDevice& sam = w.device(kSam);  // never added Tess: not her patient
+        awaited(pat.api().addController(kTess));
+        const QString home = tess.createBoard(QStringLiteral("Home")).id;
+        const QString food = tess.createBoard(QStringLiteral("Food")).id;
+        tess.addTile(home, QStringLiteral("food"), {.tileAction = TileAction::navigate, .navigationBoardId = food});
+        tess.addTile(home, QStringLiteral("hello"));
+        QList<std::pair<int, int>> progress;
+
+        const PropagationOutcome outcome =
+            awaited(tess.sync().propagateBoards({home},
+                                                [&progress](int done, int total) {
+                                                    progress.append({done, total});
+                                                },
+                                                {{kPat, patientIdSeenBy(tess, kPat)}, {kSam, sam.userId()}}));
+
+        QCOMPARE(outcome.patients, 2);
+        QCOMPARE(outcome.failed, 1);
+        QCOMPARE(outcome.danglingNavTiles, (std::map<QString, QSet<QString>>{{home, {QStringLiteral("food")}}}));
+        QCOMPARE(progress, (QList<std::pair<int, int>>{{1, 2}, {2, 2}}));
+        // The backend copies what it holds, so the board went up first.
+        QVERIFY(tess.board(home)->lastSyncedAt);
+
+        pat.syncAll();
+        const BoardList received = pat.receivedBoards();
+        QCOMPARE(received.size(), size_t(1));
+        QCOMPARE(received.front()->name, QStringLiteral("Home"));
+        QCOMPARE(wordsOf(pat, received.front()->id), (QStringList{"food", "hello"}));
+        sam.syncAll();
+        QVERIFY(sam.receivedBoards().empty());
+    }
+
+    void aLocalOnlyBoardThatNeverSyncedSendsNothing() {
+        World w;
+        SyncDevice& a = w.device(kAnn);
+        SyncDevice& b = w.device(kAnn);
+        const QString secret = a.createBoard(QStringLiteral("Secret")).id;
+        a.addTile(secret, QStringLiteral("private"));
+        awaited(a.localOnly().setBoardSyncMode(secret, BoardSyncMode::localOnly));
+        const QString shared = a.createBoard(QStringLiteral("Shared")).id;
+
+        awaited(a.sync().pushBoard(secret));
+        a.syncAll();
+
+        QVERIFY(a.localOnly().pendingServerPurges().isEmpty());
+        for (const FakeHttpRequest& request : w.backend.server().requests()) {
+            QVERIFY2(!request.target.contains(secret) && !request.body.contains(secret.toUtf8()),
+                     qPrintable(request.target));
+        }
+        QVERIFY(w.cloudCopy(a.userId(), shared));
+        b.syncAll();
+        QVERIFY(!b.board(secret));
+        QVERIFY(b.liveBoard(shared));
+    }
+
+    void aBoardMadeLocalOnlyOfflineLeavesTheCloudAtTheNextOnlineSync() {
+        World w;
+        SyncDevice& a = w.device(kAnn);
+        SyncDevice& b = w.device(kAnn);
+        const QString id = a.createBoard(QStringLiteral("Photos of Noa")).id;
+        a.addTile(id, QStringLiteral("Noa"));
+        a.syncAll();
+        b.syncAll();
+        QVERIFY(b.liveBoard(id));
+
+        a.close();
+        a.open(unreachableOrigin());
+        w.later();
+        awaited(a.localOnly().setBoardSyncMode(id, BoardSyncMode::localOnly));
+        QCOMPARE(a.localOnly().pendingServerPurges(), QStringList{id});
+        QVERIFY(w.cloudCopy(a.userId(), id));
+
+        // A restart, and the connection is back.
+        a.close();
+        a.open();
+        QCOMPARE(a.localOnly().pendingServerPurges(), QStringList{id});
+        const qsizetype pushedBefore = a.requests("POST", kPushPath).size();
+        a.syncAll();
+
+        QVERIFY(a.localOnly().pendingServerPurges().isEmpty());
+        const QList<FakeHttpRequest> pushes = a.requests("POST", kPushPath).mid(pushedBefore);
+        QVERIFY(!pushes.isEmpty());
+        const Json purge = bodyOf(pushes.front());
+        QCOMPARE(purge.size(), size_t(1));
+        QCOMPARE(text(purge[0], "id"), id);
+        QCOMPARE(purge[0]["purge"], Json(true));
+        QVERIFY(!w.cloudCopy(a.userId(), id));
+        // This device keeps it, and only here.
+        const BoardPtr kept = a.liveBoard(id);
+        QVERIFY(kept);
+        QCOMPARE(kept->syncMode, BoardSyncMode::localOnly);
+        QCOMPARE(wordsOf(a, id), QStringList{"Noa"});
+
+        b.syncAll();
+        QVERIFY(!b.liveBoard(id));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTwoDeviceSync)
+#include "test_two_device_sync.moc"
