@@ -11,6 +11,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSaveFile>
 #include <QtDebug>
 #include <filesystem>
 #include <memory>
@@ -511,8 +512,10 @@ std::optional<QByteArray> MediaStorageService::readMediaBytes(const QString& rel
 QString MediaStorageService::saveRemoteMediaBytes(const QString& relativePath, const QByteArray& bytes) {
     const QString path = absolutePathOf(relativePath);
     makeParentFolder(path);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
+    // A file under this name counts as downloaded from then on, so it appears only once it is whole: a program
+    // that dies while writing must not leave a cut-off file that the next pull takes for the complete one.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         throw MediaStorageException(QStringLiteral("cannot write the media file: ") + file.errorString());
     }
     return *MediaPathResolver::normalize(relativePath);
