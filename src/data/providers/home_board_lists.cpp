@@ -151,25 +151,27 @@ void PackBoardList::subscribe() {
 
 void PackBoardList::merge() {
     if (!pack_ || (patient_ && !managed_)) return;
+    publish(mergeManaged(*pack_, managed_.value_or(BoardList{})));
+}
+
+BoardList PackBoardList::mergeManaged(const BoardList& pack, const BoardList& managed) {
     BoardList merged;
     QHash<QString, std::size_t> positions;
-    for (const BoardPtr& board : *pack_) {
+    for (const BoardPtr& board : pack) {
         positions.insert(board->id, merged.size());
         merged.push_back(board);
     }
-    if (managed_) {
-        // Managed boards are not filtered by the lock.
-        for (const BoardPtr& board : *managed_) {
-            const auto position = positions.constFind(board->id);
-            if (position != positions.constEnd()) {
-                merged[*position] = board;
-            } else {
-                positions.insert(board->id, merged.size());
-                merged.push_back(board);
-            }
+    // Managed boards are not filtered by the lock.
+    for (const BoardPtr& board : managed) {
+        const auto position = positions.constFind(board->id);
+        if (position != positions.constEnd()) {
+            merged[*position] = board;
+        } else {
+            positions.insert(board->id, merged.size());
+            merged.push_back(board);
         }
     }
-    publish(std::move(sortByOrder(merged)));
+    return std::move(sortByOrder(merged));
 }
 
 HomeBoardLists::HomeBoardLists(BoardRepository& boards, QObject* parent) : QObject(parent) {

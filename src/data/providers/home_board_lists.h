@@ -91,6 +91,10 @@ public:
     void setBuiltinPatient(const std::optional<QString>& recipientId);
     void refresh();
 
+    // The kept pack boards, then the managed boards; a managed board with the id of a pack board takes its place.
+    // Sorted by order.
+    static BoardList mergeManaged(const BoardList& pack, const BoardList& managed);
+
 private:
     void subscribe();
     void merge();

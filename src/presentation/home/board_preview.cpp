@@ -294,12 +294,21 @@ BoardPreview::~BoardPreview() = default;
 void BoardPreview::setBoard(BoardPtr board) {
     const bool sameId = board_ && board && board_->id == board->id;
     board_ = std::move(board);
-    if (!ownTiles_ && !sameId) watchTiles();
+    if (!ownTiles_ && !sameId) {
+        if (watchConnection_) disconnect(watchConnection_);
+        watch_.clear();
+        tiles_.clear();
+        // Subscribed from the event loop, so a caller that hands the tiles right after never reaches the database.
+        watchPending_ = true;
+        QMetaObject::invokeMethod(this, &BoardPreview::watchTiles, Qt::QueuedConnection);
+    }
+    syncPictures();
     contentDirty();
 }
 
 void BoardPreview::setTiles(std::vector<TileEntity> tiles) {
     ownTiles_ = true;
+    watchPending_ = false;
     if (watchConnection_) disconnect(watchConnection_);
     watch_.clear();
     tiles_ = std::move(tiles);
@@ -315,6 +324,9 @@ void BoardPreview::setShapesOnly(bool shapesOnly) {
 }
 
 void BoardPreview::watchTiles() {
+    if (!watchPending_) return;
+    watchPending_ = false;
+    if (ownTiles_) return;
     if (watchConnection_) disconnect(watchConnection_);
     watch_.clear();
     tiles_.clear();
@@ -329,6 +341,7 @@ void BoardPreview::watchTiles() {
         takeWatchedTiles();
     }
     syncPictures();
+    contentDirty();
 }
 
 void BoardPreview::takeWatchedTiles() {
@@ -578,14 +591,14 @@ void BoardPreview::paintEvent(QPaintEvent*) {
         cache_.fill(Qt::transparent);
         QPainter painter(&cache_);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
-        render(painter, QSizeF(size()));
+        renderContent(painter, QSizeF(size()));
         dirty_ = false;
     }
     QPainter painter(this);
     painter.drawPixmap(0, 0, cache_);
 }
 
-void BoardPreview::render(QPainter& painter, QSizeF size) const {
+void BoardPreview::renderContent(QPainter& painter, QSizeF size) const {
     const QRectF frame(QPointF(0, 0), size);
     QPainterPath outline;
     outline.addRoundedRect(frame, cornerRadius, cornerRadius);

@@ -124,7 +124,7 @@ private:
     void syncPictures();
     void resolveSlot(const QString& key, const TileEntity& tile);
     void loadSlot(const QString& key, QSize box);
-    void render(QPainter& painter, QSizeF size) const;
+    void renderContent(QPainter& painter, QSizeF size) const;
     void paintTile(QPainter& painter, const TileEntity& tile, const QRectF& rect) const;
     void paintContent(QPainter& painter, const TileEntity& tile, const QRectF& box, const QColor& ink) const;
     void paintMascot(QPainter& painter, const QRectF& frame, qreal side) const;
@@ -141,6 +141,7 @@ private:
     BoardPtr board_;
     std::vector<TileEntity> tiles_;
     bool ownTiles_ = false;
+    bool watchPending_ = false;
     bool shapesOnly_ = false;
     QPointer<BoardTilesWatch> watch_;
     QMetaObject::Connection watchConnection_;
