@@ -161,6 +161,8 @@ public:
             more_->setContentsMargins(kMoreInset, kMoreInset, kMoreInset, kMoreInset);
             more_->setAutoFillBackground(true);
             more_->setAlignment(Qt::AlignCenter);
+            // "+3" reads the same in every language; a right-to-left layout would move the sign after the number.
+            more_->setLayoutDirection(Qt::LeftToRight);
         }
         more_->setText(QStringLiteral("+") + QString::number(count));
         restyle();
