@@ -25,6 +25,11 @@ inline QColor lerp(const QColor& from, const QColor& to, qreal t) {
                   mix(from.alpha(), to.alpha()));
 }
 
+// The front panel of a folder tile whose back is `body`.
+inline QColor folderFront(const QColor& body) {
+    return lerp(QColor::fromRgba(color_math::white), body, folderFrontTint);
+}
+
 // `over` drawn at its own alpha on the opaque `under`.
 inline QColor composite(const QColor& over, const QColor& under) {
     const qreal a = over.alphaF();

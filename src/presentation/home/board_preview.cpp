@@ -294,6 +294,7 @@ BoardPreview::~BoardPreview() = default;
 void BoardPreview::setBoard(BoardPtr board) {
     const bool sameId = board_ && board && board_->id == board->id;
     board_ = std::move(board);
+    setObjectName(board_ ? QStringLiteral("board-preview-") + board_->id : QString());
     if (!ownTiles_ && !sameId) {
         if (watchConnection_) disconnect(watchConnection_);
         watch_.clear();
@@ -720,8 +721,7 @@ void BoardPreview::paintTile(QPainter& painter, const TileEntity& tile, const QR
     painter.setBrush(fill);
     painter.drawPath(path);
     if (!front.isEmpty()) {
-        painter.setBrush(board_preview_colors::lerp(QColor::fromRgba(color_math::white), fill,
-                                                    board_preview_colors::folderFrontTint));
+        painter.setBrush(board_preview_colors::folderFront(fill));
         painter.drawPath(front);
     }
     if (shapesOnly_) return;
