@@ -17,6 +17,7 @@
 #include "data/providers/board_sync_providers.h"
 #include "data/providers/catalog_resolver_state.h"
 #include "data/providers/home_lock_state.h"
+#include "data/providers/home_state.h"
 #include "data/providers/image_pack_availability_state.h"
 #include "data/providers/magnifier_notifier.h"
 #include "data/providers/tts_service.h"
@@ -296,6 +297,14 @@ AppProviders::AppProviders(AppEnvironment environment) : env_(std::move(environm
         if (auth->session()) followBuiltinLanguage(sync);
     });
 
+    TileDao* tileDao = tileDao_.get();
+    home_ = std::make_unique<HomeState>(
+        *boards_, [tileDao](QString query) { return tileDao->searchBoardIdsByTileWord(std::move(query)); },
+        env_.preferences);
+    followSessionAndPatients(home_->lists(), *auth_, *patients_);
+    HomeState* home = home_.get();
+    later_.loadHomeSections = [home] { return home->sections().load(); };
+
     startup_ = std::make_unique<StartupState>();
     router_ = std::make_unique<AppRouter>(*startup_);
     languageSwitch_ = std::make_unique<LanguageSwitch>(*userSettingsState_, *userSettingsRepository_, debugLog_.get());
@@ -304,6 +313,7 @@ AppProviders::AppProviders(AppEnvironment environment) : env_(std::move(environm
 AppProviders::~AppProviders() {
     // Screens and watchers go first; the database closes last, after everything that could still query it.
     languageSwitch_.reset();
+    home_.reset();
     receivedBoards_.reset();
     builtinLanguage_.reset();
     patients_.reset();

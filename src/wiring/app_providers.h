@@ -31,6 +31,7 @@ class BoardWatches;
 class DynamicRowNotifier;
 class HelpBubble;
 class HomeLockState;
+class HomeState;
 class InspectAppDatabase;
 class MagnifierNotifier;
 class PendingReturnBoard;
@@ -179,6 +180,8 @@ public:
     DynamicRowNotifier& dynamicRow() { return *dynamicRow_; }
     MagnifierNotifier& magnifier() { return *magnifier_; }
     HomeLockState& homeLock() { return *homeLock_; }
+    // The home screen's lists, search, section states and transient values.
+    HomeState& home() { return *home_; }
     AllBoardsState& allBoards() { return *allBoards_; }
     BoardWatches& boardWatches() { return *boardWatches_; }
     TilePictureCache& pictureCache() { return *pictureCache_; }
@@ -299,6 +302,7 @@ private:
     std::unique_ptr<ControllersState> controllers_;
     std::unique_ptr<ReceivedBoardsState> receivedBoards_;
     std::unique_ptr<BuiltinLanguageFollower> builtinLanguage_;
+    std::unique_ptr<HomeState> home_;
 
     std::unique_ptr<StartupState> startup_;
     std::unique_ptr<AppRouter> router_;

@@ -69,6 +69,15 @@ BoardScreenServices boardScreenServicesFor(AppProviders& p, bool inspect) {
     };
 }
 
+BoardPreviewServices boardPreviewServicesFor(AppProviders& p, bool inspect) {
+    return BoardPreviewServices{
+        .boardWatches = inspect ? p.inspectBoardWatches() : p.boardWatches(),
+        .settings = p.userSettings(),
+        .neutralText = p.neutralTextLanguage(),
+        .pictures = tilePictureServicesFor(p),
+    };
+}
+
 TovakaAppServices tovakaAppServicesFor(AppProviders& p) {
     LaterServices* later = &p.later();
     return TovakaAppServices{

@@ -2,6 +2,7 @@
 
 #include "app.h"
 #include "presentation/board/board_screen_services.h"
+#include "presentation/home/board_preview.h"
 #include "presentation/widgets/tile_picture_services.h"
 
 namespace tovaka {
@@ -13,5 +14,7 @@ TilePictureServices tilePictureServicesFor(AppProviders& providers);
 // `inspect`: the board store of the inspected account instead of the user's own.
 BoardScreenServices boardScreenServicesFor(AppProviders& providers, bool inspect);
 TovakaAppServices tovakaAppServicesFor(AppProviders& providers);
+// `inspect`: the previews read the inspected account's boards.
+BoardPreviewServices boardPreviewServicesFor(AppProviders& providers, bool inspect = false);
 
 }  // namespace tovaka

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "data/providers/board_sync_providers.h"
+#include "data/providers/home_state.h"
 #include "data/providers/user_settings_state.h"
 #include "data/services/auth_service.h"
 #include "data/services/board_sync_service.h"
@@ -86,6 +87,23 @@ private slots:
         QTRY_COMPARE(p.userSettings().appLanguage(), AppLanguage::en);
         QTest::qWait(50);
         QCOMPARE(builtinManifestRequests(h.backend, "en"), 0);
+    }
+
+    // The home's lists belong to the signed-in account, and the start-up step loads the stored section states.
+    void theHomeStateFollowsTheSessionAndLoadsItsSections() {
+        AppHarness h;
+        const QString account = h.storeSession(QStringLiteral("ann@example.org"), 3600);
+        h.preferences.setBool(QStringLiteral("home_section_expanded.") + SectionExpandNotifier::kTemplateBoards, true);
+        AppProviders& p = h.build();
+        QVERIFY(!p.home().sections().isExpanded(SectionExpandNotifier::kTemplateBoards));
+        QVERIFY(p.later().loadHomeSections);
+        awaitTask(p.later().loadHomeSections());
+        QVERIFY(p.home().sections().isExpanded(SectionExpandNotifier::kTemplateBoards));
+
+        QVERIFY(p.home().lists().userBoards().isLoading());
+        awaitTask(p.auth().bootstrap());
+        QTRY_COMPARE(p.home().lists().activeAccountId(), std::optional<QString>(account));
+        QTRY_VERIFY(p.home().lists().userBoards().isReady());
     }
 
     // One dictation service for the program, over the platform's recogniser, stopped when the program goes.

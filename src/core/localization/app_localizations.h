@@ -169,6 +169,13 @@ public:
     // The word on a keyboard board's space key: tapped as a letter, it adds a space.
     QString keyboardSpaceWord() const { return text(MessageId::keyboardSpaceWord); }
 
+    // Home: folder cards
+    // Accessibility hints of an open and of a closed folder card.
+    QString folderCollapse() const { return text(MessageId::folderCollapse); }
+    QString folderExpand() const { return text(MessageId::folderExpand); }
+    // The add button's tooltip.
+    QString folderAddBoards() const { return text(MessageId::folderAddBoards); }
+
     // Local-only mode and board sync
     QString commonClose() const { return text(MessageId::commonClose); }
     QString localOnlyBlockedTitle() const { return text(MessageId::localOnlyBlockedTitle); }
@@ -218,6 +225,8 @@ public:
     QString homeDeleteBoardsConfirm(int count) const { return plural(PluralMessageId::homeDeleteBoardsConfirm, count); }
     // "Board deleted", "N boards deleted"
     QString homeBoardsDeleted(int count) const { return plural(PluralMessageId::homeBoardsDeleted, count); }
+    // The members of a folder: "1 board", "N boards" (also for none).
+    QString folderBoardCount(int count) const { return plural(PluralMessageId::folderBoardCount, count); }
 
 protected:
     // The tables hold kMessageCount and kPluralMessageCount entries, in the order of the ids.

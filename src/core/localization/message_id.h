@@ -117,6 +117,11 @@ enum class MessageId {
     // Keyboard boards
     keyboardSpaceWord,
 
+    // Home: folder cards
+    folderCollapse,
+    folderExpand,
+    folderAddBoards,
+
     // Local-only mode and board sync
     commonClose,
     localOnlyBlockedTitle,
@@ -166,6 +171,7 @@ enum class PluralMessageId {
     sharingBoardCount,
     homeDeleteBoardsConfirm,
     homeBoardsDeleted,
+    folderBoardCount,
     boardsCopied,
 
     // Keep last: it counts the entries above.

@@ -193,7 +193,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("expected");
         static constexpr const char* kNames[] = {"sharingPatientCount", "sharingBoardCount", "homeDeleteBoardsConfirm",
-                                                 "homeBoardsDeleted", "boardsCopied"};
+                                                 "homeBoardsDeleted",   "folderBoardCount",  "boardsCopied"};
         static_assert(std::size(kNames) == kPluralMessageCount);
         const auto row = [](const char* code, PluralMessageId message, int count, const char16_t* expected) {
             QTest::addRow("%s %s(%d)", code, kNames[int(message)], count)
@@ -214,6 +214,9 @@ private Q_SLOTS:
         row("en", sharingPatientCount, 101, u"101 patients");
         row("en", sharingBoardCount, 1, u"one board");
         row("en", sharingBoardCount, 21, u"21 boards");
+        row("en", folderBoardCount, 0, u"0 boards");
+        row("en", folderBoardCount, 1, u"1 board");
+        row("en", folderBoardCount, 2, u"2 boards");
 
         row("he", homeBoardsDeleted, 1, u"הלוח נמחק");
         row("he", homeBoardsDeleted, 2, u"2 לוחות נמחקו");
@@ -224,6 +227,8 @@ private Q_SLOTS:
         row("he", sharingPatientCount, 4, u"4 מטופלים");
         row("he", sharingBoardCount, 1, u"לוח אחד");
         row("he", sharingBoardCount, 11, u"11 לוחות");
+        row("he", folderBoardCount, 1, u"לוח אחד");
+        row("he", folderBoardCount, 2, u"2 לוחות");
 
         // zero, one, two by exact count; then few (n % 100 in 3..10), many (11..99), other.
         row("ar", homeBoardsDeleted, 0, u"لم تُحذف أي لوحة");
@@ -256,6 +261,12 @@ private Q_SLOTS:
         row("ar", sharingBoardCount, 4, u"4 لوحات");
         row("ar", sharingBoardCount, 50, u"50 لوحةً");
         row("ar", sharingBoardCount, 1000, u"1000 لوحة");
+        // The folder card words only one and two; every other count is the number and the singular.
+        row("ar", folderBoardCount, 0, u"0 لوحة");
+        row("ar", folderBoardCount, 1, u"لوحة واحدة");
+        row("ar", folderBoardCount, 2, u"لوحتان");
+        row("ar", folderBoardCount, 9, u"9 لوحة");
+        row("ar", folderBoardCount, 11, u"11 لوحة");
     }
 
     void pluralForms() {

@@ -109,6 +109,9 @@ inline constexpr MessageTable kEnglishMessages{{
     {MessageId::gameCoinHeads, u"Heads!"},
     {MessageId::gameCoinTails, u"Tails!"},
     {MessageId::keyboardSpaceWord, u"Space"},
+    {MessageId::folderCollapse, u"Collapse folder"},
+    {MessageId::folderExpand, u"Expand folder"},
+    {MessageId::folderAddBoards, u"Add boards"},
 
     {MessageId::commonClose, u"Close"},
     {MessageId::localOnlyBlockedTitle, u"This action needs sync"},
@@ -170,6 +173,7 @@ inline constexpr PluralTable kEnglishPlurals{{
     {PluralMessageId::sharingBoardCount, {.one = u"one board", .other = u"%1 boards"}},
     {PluralMessageId::homeDeleteBoardsConfirm, {.one = u"Delete one board?", .other = u"Delete %1 boards?"}},
     {PluralMessageId::homeBoardsDeleted, {.one = u"Board deleted", .other = u"%1 boards deleted"}},
+    {PluralMessageId::folderBoardCount, {.one = u"1 board", .other = u"%1 boards"}},
     {PluralMessageId::boardsCopied,
      {.one = u"Board copied to your boards", .other = u"%1 boards copied to your boards"}},
 }};

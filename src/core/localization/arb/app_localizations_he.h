@@ -107,6 +107,9 @@ inline constexpr MessageTable kHebrewMessages{{
     {MessageId::gameCoinHeads, u"עץ!"},
     {MessageId::gameCoinTails, u"פלי!"},
     {MessageId::keyboardSpaceWord, u"רווח"},
+    {MessageId::folderCollapse, u"קיפול התיקייה"},
+    {MessageId::folderExpand, u"פתיחת התיקייה"},
+    {MessageId::folderAddBoards, u"הוספת לוחות"},
 
     {MessageId::commonClose, u"סגירה"},
     {MessageId::localOnlyBlockedTitle, u"הפעולה הזו דורשת סנכרון"},
@@ -167,6 +170,7 @@ inline constexpr PluralTable kHebrewPlurals{{
     {PluralMessageId::sharingBoardCount, {.one = u"לוח אחד", .other = u"%1 לוחות"}},
     {PluralMessageId::homeDeleteBoardsConfirm, {.one = u"למחוק לוח אחד?", .other = u"למחוק %1 לוחות?"}},
     {PluralMessageId::homeBoardsDeleted, {.one = u"הלוח נמחק", .other = u"%1 לוחות נמחקו"}},
+    {PluralMessageId::folderBoardCount, {.one = u"לוח אחד", .other = u"%1 לוחות"}},
     {PluralMessageId::boardsCopied, {.one = u"הלוח הועתק ללוחות שלכם", .other = u"%1 לוחות הועתקו ללוחות שלכם"}},
 }};
 
