@@ -583,21 +583,16 @@ void BoardCollectionView::dropBoardDrag(BoardGridDrag& drag) { dropMembership(dr
 FolderBand::FolderBand(BoardCollectionView& view, BoardPtr folder, int column, int columns, QWidget* parent)
     : QWidget(parent), view_(view), folder_(std::move(folder)), column_(column), columns_(std::max(1, columns)) {
     setObjectName(QStringLiteral("folder-band-") + folder_->id);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, BoardCollectionView::bridgeHeight, 0, BoardCollectionView::bandSpacing);
-    outer->setSpacing(0);
+    // The box is painted under the contents: below the bridge, above the 16 pixels of space after the band.
+    const int inset = BoardCollectionView::bandInset;
+    boxLayout_ = new QVBoxLayout(this);
+    boxLayout_->setContentsMargins(inset, BoardCollectionView::bridgeHeight + inset, inset,
+                                   inset + BoardCollectionView::bandSpacing);
+    boxLayout_->setSpacing(8);
 
     bridge_ = new QWidget(this);
     bridge_->setObjectName(QStringLiteral("folder-bridge-") + folder_->id);
     bridge_->setAttribute(Qt::WA_TransparentForMouseEvents);
-
-    box_ = new QWidget(this);
-    box_->setObjectName(QStringLiteral("folderBandBox"));
-    boxLayout_ = new QVBoxLayout(box_);
-    const int inset = BoardCollectionView::bandInset;
-    boxLayout_->setContentsMargins(inset, inset, inset, inset);
-    boxLayout_->setSpacing(8);
-    outer->addWidget(box_);
 
     hoverAnimation_ = new QVariantAnimation(this);
     hoverAnimation_->setDuration(BoardCollectionView::bandAnimationMs);
@@ -626,7 +621,7 @@ void FolderBand::rebuildContent(const BoardList& members) {
     // The header is built again (the name may change); the grid stays, so its cards keep their state.
     delete header_;
     editButtons_.clear();
-    header_ = new QWidget(box_);
+    header_ = new QWidget(this);
     auto* row = new QHBoxLayout(header_);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
@@ -671,7 +666,7 @@ void FolderBand::rebuildContent(const BoardList& members) {
             grid_ = nullptr;
         }
         if (!empty_) {
-            auto* label = new QLabel(box_);
+            auto* label = new QLabel(this);
             label->setObjectName(QStringLiteral("folderEmptyText"));
             label->setWordWrap(true);
             label->setContentsMargins(24, 24, 24, 24);
@@ -686,7 +681,7 @@ void FolderBand::rebuildContent(const BoardList& members) {
             empty_ = nullptr;
         }
         if (!grid_) {
-            grid_ = new ReorderableBoardGrid(box_);
+            grid_ = new ReorderableBoardGrid(this);
             grid_->setObjectName(QStringLiteral("children"));
             grid_->setColumns(view_.rootGrid()->columns());
             grid_->setAspectRatio(view_.rootGrid()->aspectRatio());
@@ -754,7 +749,8 @@ void FolderBand::paintEvent(QPaintEvent*) {
     // Reaches one pixel into the box so no seam shows.
     painter.fillRect(bridgeBox.adjusted(0, 0, 0, 1), gradient);
 
-    const QRectF box = box_->geometry();
+    const QRectF box =
+        QRectF(rect()).adjusted(0, BoardCollectionView::bridgeHeight, 0, -BoardCollectionView::bandSpacing);
     const qreal r = 16;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const bool squareLeft = rtl ? squareEndCorner() : squareStartCorner();

@@ -205,7 +205,6 @@ private:
     bool hovered_ = false;
     qreal hoverAmount_ = 0;
     QWidget* bridge_ = nullptr;
-    QWidget* box_ = nullptr;
     QVBoxLayout* boxLayout_ = nullptr;
     QWidget* header_ = nullptr;
     QList<QWidget*> editButtons_;

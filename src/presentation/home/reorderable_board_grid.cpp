@@ -482,8 +482,10 @@ void ReorderableBoardGrid::startDrag(BoardGridCell* cell) {
     auto* ghost = new QLabel(top);
     ghost->setObjectName(QStringLiteral("liftedBoardCard"));
     ghost->setAttribute(Qt::WA_TransparentForMouseEvents);
-    ghost->setPixmap(
-        picture.scaled(lifted * picture.devicePixelRatio(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    QPixmap scaled =
+        picture.scaled(lifted * picture.devicePixelRatio(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(picture.devicePixelRatio());
+    ghost->setPixmap(scaled);
     ghost->resize(lifted);
     auto* shadow = new QGraphicsDropShadowEffect(ghost);
     shadow->setBlurRadius(16);

@@ -81,7 +81,7 @@ struct CollectionFixture {
             ++lists;
             if (view) view->setBoards(boards);
         });
-        QTest::qWaitFor([this] { return lists > 0; });
+        if (!QTest::qWaitFor([this] { return lists > 0; })) qWarning("no board list arrived");
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get())) qWarning("window not exposed");
         return *view;
@@ -112,11 +112,11 @@ struct CollectionFixture {
     template <typename T = QDialog>
     T* dialog(const QString& name) {
         T* found = nullptr;
-        QTest::qWaitFor([&] {
+        const bool shown = QTest::qWaitFor([&] {
             found = window->findChild<T*>(name);
             return found && found->isVisible();
         });
-        return found;
+        return shown ? found : nullptr;
     }
 
     // Makes the next writes of board rows fail in the database.

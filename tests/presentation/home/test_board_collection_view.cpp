@@ -30,6 +30,8 @@ void tapFolder(CollectionFixture& f, const QString& id) {
     auto* card = qobject_cast<BoardFolderCard*>(f.view->rootGrid()->cardFor(id));
     QVERIFY(card);
     emit card->tapped();
+    // The band settles its size through the event loop, as it does on screen.
+    QTest::qWait(50);
 }
 
 template <typename T = QAbstractButton>
@@ -204,9 +206,11 @@ private slots:
         f.add(f.board("c", QStringLiteral("F"), 25));
         BoardCollectionView& view = f.show(true);
 
-        view.removeFromFolder(f.stored("a"));
+        const BoardPtr a = f.stored("a");
+        const BoardPtr c = f.stored("c");
+        view.removeFromFolder(a);
         QVERIFY(view.isBusy());
-        view.removeFromFolder(f.stored("c"));
+        view.removeFromFolder(c);
 
         QVERIFY(f.settled("a", std::nullopt));
         QVERIFY(f.settled("c", std::nullopt));
@@ -257,6 +261,50 @@ private slots:
         QCOMPARE(child<QLabel>(view.band(), "folderEmptyText")->text(), QStringLiteral("No boards yet"));
         QVERIFY(!child(view.band(), "folder-band-add-E"));
         QVERIFY(!child(view.band(), "folder-band-delete-E"));
+    }
+
+    // Pictures for a person to look at; only when TOVAKA_SCREENSHOT_DIR names a folder.
+    void screenshots_data() {
+        QTest::addColumn<QLocale::Language>("language");
+        QTest::newRow("he") << QLocale::Hebrew;
+        QTest::newRow("en") << QLocale::English;
+    }
+    void screenshots() {
+        QFETCH(QLocale::Language, language);
+        const QString folder = qEnvironmentVariable("TOVAKA_SCREENSHOT_DIR");
+        if (folder.isEmpty()) QSKIP("TOVAKA_SCREENSHOT_DIR is not set");
+        CollectionFixture f;
+        f.add(f.folder("F", 40));
+        f.add(f.board("a", QStringLiteral("F"), 30));
+        f.add(f.board("c", QStringLiteral("F"), 29));
+        f.add(f.board("b", std::nullopt, 20));
+        f.add(f.folder("E", 10));
+        BoardCollectionView& view = f.show(true, language);
+        tapFolder(f, "F");
+        QTest::qWait(300);
+        const QString tag = QTest::currentDataTag();
+        QVERIFY(
+            f.window->grab().save(folder + QStringLiteral("/i19-collections-view-") + tag + QStringLiteral(".png")));
+
+        // A board hovering a folder card, lifted.
+        test::Finger finger(*f.window);
+        const QPoint from = centre(f, f.cell("b"));
+        const QPoint to = centre(f, f.cell("E"));
+        finger.press(from);
+        QTRY_VERIFY(view.rootGrid()->isDragging());
+        finger.glide(from, to);
+        QTest::qWait(100);
+        QVERIFY(
+            f.window->grab().save(folder + QStringLiteral("/i19-collections-drag-") + tag + QStringLiteral(".png")));
+        finger.release(to);
+        QVERIFY(f.settled("b", QStringLiteral("E")));
+
+        view.editFolder(f.stored("F"));
+        QDialog* details = f.dialog("folderDetailsDialog");
+        QVERIFY(details);
+        QVERIFY(details->grab().save(folder + QStringLiteral("/i19-collections-folder-dialog-") + tag +
+                                     QStringLiteral(".png")));
+        details->reject();
     }
 
     void theBandHangsUnderItsFolder_data() {

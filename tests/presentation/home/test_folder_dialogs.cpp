@@ -182,7 +182,7 @@ private slots:
 
         QDialog* add = nullptr;
         QTRY_VERIFY((add = window->findChild<QDialog*>("addBoardsDialog")));
-        const QString id = test::FakeUuidGenerator::nth(1);
+        const QString id = FakeUuidGenerator::nth(1);
         QCOMPARE(f.openFolders.openFolder("workspace:p1"), std::optional<QString>(id));
         BoardPtr folder = f.stored(id);
         QVERIFY(folder);
