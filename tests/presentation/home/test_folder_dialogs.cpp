@@ -64,7 +64,7 @@ private slots:
         QTest::addColumn<QString>("savedColor");
         QTest::addColumn<QStringList>("checked");
         QTest::newRow("only blanks") << std::optional<QString>() << "   " << false << ""
-                                     << "" << QStringList();
+                                     << "" << QStringList{"collection-color-5A9A5A"};
         QTest::newRow("new folder, trimmed") << std::optional<QString>() << "  Trips  " << true << "Trips"
                                              << "#5A9A5A" << QStringList{"collection-color-5A9A5A"};
         QTest::newRow("lower-case colour is kept, unmarked")
