@@ -64,6 +64,7 @@
 #include "presentation/board/pending_return_board.h"
 #include "presentation/board/pin_lock_gate.h"
 #include "presentation/board/reading_line_notifier.h"
+#include "presentation/home/collection_actions.h"
 #include "presentation/navigation/app_router.h"
 #include "presentation/widgets/app_icons.h"
 #include "presentation/widgets/language_switch.h"
@@ -304,6 +305,8 @@ AppProviders::AppProviders(AppEnvironment environment) : env_(std::move(environm
     followSessionAndPatients(home_->lists(), *auth_, *patients_);
     HomeState* home = home_.get();
     later_.loadHomeSections = [home] { return home->sections().load(); };
+
+    openCollectionFolders_ = std::make_unique<OpenCollectionFolders>();
 
     startup_ = std::make_unique<StartupState>();
     router_ = std::make_unique<AppRouter>(*startup_);

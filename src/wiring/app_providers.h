@@ -32,6 +32,7 @@ class DynamicRowNotifier;
 class HelpBubble;
 class HomeLockState;
 class HomeState;
+class OpenCollectionFolders;
 class InspectAppDatabase;
 class MagnifierNotifier;
 class PendingReturnBoard;
@@ -182,6 +183,8 @@ public:
     HomeLockState& homeLock() { return *homeLock_; }
     // The home screen's lists, search, section states and transient values.
     HomeState& home() { return *home_; }
+    // Which folder is open in which board collection, kept while the program runs.
+    OpenCollectionFolders& openCollectionFolders() { return *openCollectionFolders_; }
     AllBoardsState& allBoards() { return *allBoards_; }
     BoardWatches& boardWatches() { return *boardWatches_; }
     TilePictureCache& pictureCache() { return *pictureCache_; }
@@ -303,6 +306,7 @@ private:
     std::unique_ptr<ReceivedBoardsState> receivedBoards_;
     std::unique_ptr<BuiltinLanguageFollower> builtinLanguage_;
     std::unique_ptr<HomeState> home_;
+    std::unique_ptr<OpenCollectionFolders> openCollectionFolders_;
 
     std::unique_ptr<StartupState> startup_;
     std::unique_ptr<AppRouter> router_;

@@ -93,4 +93,14 @@ TovakaAppServices tovakaAppServicesFor(AppProviders& p) {
     };
 }
 
+CollectionServices collectionServicesFor(AppProviders& p) {
+    return CollectionServices{
+        .boards = p.boards(),
+        .openFolders = p.openCollectionFolders(),
+        .previews = boardPreviewServicesFor(p),
+        .uuids = *p.environment().uuids,
+        .clock = *p.environment().clock,
+    };
+}
+
 }  // namespace tovaka

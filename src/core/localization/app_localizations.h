@@ -213,6 +213,47 @@ public:
     QString boardSyncKeepLocalBody() const { return text(MessageId::boardSyncKeepLocalBody); }
     QString boardSyncKeepLocalConfirm() const { return text(MessageId::boardSyncKeepLocalConfirm); }
 
+    // Home: collections and folders
+    // The label over a folder card that a dragged board would go into.
+    QString moveIntoFolder() const { return text(MessageId::moveIntoFolder); }
+    // Create button; the folder dialog's title for a new folder.
+    QString collectionCreateFolder() const { return text(MessageId::collectionCreateFolder); }
+    QString collectionNewBoard() const { return text(MessageId::collectionNewBoard); }
+    QString collectionNewTemplate() const { return text(MessageId::collectionNewTemplate); }
+    // The folder dialog's title for an existing folder; the band's edit button.
+    QString folderNameAndColor() const { return text(MessageId::folderNameAndColor); }
+    QString folderNameLabel() const { return text(MessageId::folderNameLabel); }
+    QString folderColorHeading() const { return text(MessageId::folderColorHeading); }
+    QString commonSave() const { return text(MessageId::commonSave); }
+    QString addBoardsSearch() const { return text(MessageId::addBoardsSearch); }
+    // A board in no folder.
+    QString outsideFolders() const { return text(MessageId::outsideFolders); }
+    QString addBoardsNoMore() const { return text(MessageId::addBoardsNoMore); }
+    QString colorNoBorder() const { return text(MessageId::colorNoBorder); }
+    // Names of the collection colours.
+    QString colorGreen() const { return text(MessageId::colorGreen); }
+    QString colorBlue() const { return text(MessageId::colorBlue); }
+    QString colorTurquoise() const { return text(MessageId::colorTurquoise); }
+    QString colorOrange() const { return text(MessageId::colorOrange); }
+    QString colorPink() const { return text(MessageId::colorPink); }
+    QString colorRed() const { return text(MessageId::colorRed); }
+    QString colorBrown() const { return text(MessageId::colorBrown); }
+    QString colorCharcoal() const { return text(MessageId::colorCharcoal); }
+    // "Error: " followed by the failure's text.
+    QString collectionError(const QString& value) const { return text(MessageId::collectionError, {value}); }
+    // Menu entry and chooser title.
+    QString moveToFolder() const { return text(MessageId::moveToFolder); }
+    QString removeFromFolder() const { return text(MessageId::removeFromFolder); }
+    // Menu entry and dialog title.
+    QString boardBorder() const { return text(MessageId::boardBorder); }
+    // The band's delete button and the question's title.
+    QString deleteFolder() const { return text(MessageId::deleteFolder); }
+    QString deleteFolderBody() const { return text(MessageId::deleteFolderBody); }
+    QString commonDelete() const { return text(MessageId::commonDelete); }
+    // An open folder without boards, in a collection that can be changed and in one that cannot.
+    QString folderEmptyEditable() const { return text(MessageId::folderEmptyEditable); }
+    QString folderEmptyReadOnly() const { return text(MessageId::folderEmptyReadOnly); }
+
     // "Board copied to your boards", "N boards copied to your boards"
     QString boardsCopied(int count) const { return plural(PluralMessageId::boardsCopied, count); }
 

@@ -159,6 +159,37 @@ enum class MessageId {
     boardSyncKeepLocalBody,
     boardSyncKeepLocalConfirm,
 
+    // Home: collections and folders
+    moveIntoFolder,
+    collectionCreateFolder,
+    collectionNewBoard,
+    collectionNewTemplate,
+    folderNameAndColor,
+    folderNameLabel,
+    folderColorHeading,
+    commonSave,
+    addBoardsSearch,
+    outsideFolders,
+    addBoardsNoMore,
+    colorNoBorder,
+    colorGreen,
+    colorBlue,
+    colorTurquoise,
+    colorOrange,
+    colorPink,
+    colorRed,
+    colorBrown,
+    colorCharcoal,
+    collectionError,
+    moveToFolder,
+    removeFromFolder,
+    boardBorder,
+    deleteFolder,
+    deleteFolderBody,
+    commonDelete,
+    folderEmptyEditable,
+    folderEmptyReadOnly,
+
     // Keep last: it counts the entries above.
     count_
 };

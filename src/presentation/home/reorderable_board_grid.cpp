@@ -1,0 +1,703 @@
+#include "presentation/home/reorderable_board_grid.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QChildEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QLineF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <algorithm>
+#include <cmath>
+
+#include "core/localization/app_localizations.h"
+#include "core/theme/app_palette_context.h"
+
+namespace tovaka {
+
+namespace {
+
+QColor withAlpha(QColor color, int alpha) {
+    color.setAlpha(alpha);
+    return color;
+}
+
+// Paints over the card without taking input: the hover highlight and, over a folder, the "Move into folder" label.
+class DropHighlight : public QWidget {
+public:
+    explicit DropHighlight(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setObjectName(QStringLiteral("dropHighlight"));
+        hide();
+    }
+
+    void setLabel(const QString& label) {
+        label_ = label;
+        update();
+    }
+    const QString& label() const { return label_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const AppPalette& colors = AppPaletteContext::colors(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+        painter.setPen(QPen(withAlpha(colors.primary, 120), 2));
+        painter.setBrush(withAlpha(colors.primary, 35));
+        painter.drawRoundedRect(box, ReorderableBoardGrid::cornerRadius, ReorderableBoardGrid::cornerRadius);
+        if (label_.isEmpty()) return;
+        QFont font = painter.font();
+        font.setPixelSize(16);
+        font.setWeight(QFont::Medium);
+        painter.setFont(font);
+        const QFontMetricsF metrics(font);
+        const qreal textWidth = std::min(metrics.horizontalAdvance(label_), std::max<qreal>(0, width() - 48.0));
+        const QRectF panel(QPointF(0, 0), QSizeF(textWidth + 24, metrics.height() + 24));
+        const QRectF placed(QPointF((width() - panel.width()) / 2, (height() - panel.height()) / 2), panel.size());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colors.primary);
+        painter.drawRoundedRect(placed, 12, 12);
+        painter.setPen(colors.onPrimary);
+        painter.drawText(placed.adjusted(12, 12, -12, -12), Qt::AlignCenter,
+                         metrics.elidedText(label_, Qt::ElideRight, textWidth));
+    }
+
+private:
+    QString label_;
+};
+
+}  // namespace
+
+// One cell: holds a card, takes drops for its grid, and shows the dashed empty slot while its own card is lifted.
+class BoardGridCell : public QWidget, public BoardDropZone {
+public:
+    BoardGridCell(ReorderableBoardGrid& grid, BoardPtr board) : QWidget(&grid), grid_(grid), board_(std::move(board)) {
+        setObjectName(QStringLiteral("board-cell-") + board_->id);
+        highlight_ = new DropHighlight(this);
+    }
+
+    const BoardPtr& board() const { return board_; }
+    QWidget* card() const { return card_; }
+
+    void setCard(const BoardPtr& board, QWidget* card) {
+        board_ = board;
+        if (card_) card_->deleteLater();
+        card_ = card;
+        if (card_) {
+            card_->setParent(this);
+            card_->setGeometry(rect());
+            card_->show();
+            grid_.watchTree(card_);
+        }
+        highlight_->raise();
+        setLifted(lifted_);
+    }
+
+    void setLifted(bool lifted) {
+        lifted_ = lifted;
+        if (card_) {
+            if (lifted) {
+                auto* hidden = new QGraphicsOpacityEffect(card_);
+                hidden->setOpacity(0);
+                card_->setGraphicsEffect(hidden);
+            } else {
+                card_->setGraphicsEffect(nullptr);
+            }
+        }
+        update();
+    }
+    bool lifted() const { return lifted_; }
+
+    bool highlighted() const { return highlight_->isVisible(); }
+    QString highlightLabel() const { return highlight_->isVisible() ? highlight_->label() : QString(); }
+
+    bool acceptsBoardDrag(const BoardGridDrag& drag) const override { return grid_.acceptsOn(*this, drag); }
+
+    void setBoardDragHover(const BoardGridDrag* drag) override {
+        const bool show = drag && !lifted_;
+        highlight_->setLabel(show && grid_.folderDrop(*this, *drag) ? AppLocalizations::of(this).moveIntoFolder()
+                                                                    : QString());
+        highlight_->setGeometry(rect());
+        highlight_->setVisible(show);
+        highlight_->raise();
+    }
+
+    void dropBoardDrag(BoardGridDrag& drag) override { grid_.dropOn(*this, drag); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        if (card_) card_->setGeometry(rect());
+        highlight_->setGeometry(rect());
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        if (!lifted_) return;
+        // The slot the lifted card came from: a dashed outline in the muted colour.
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen pen(AppPaletteContext::colors(this).textHint, 2);
+        pen.setDashPattern({3.0, 2.0});  // in pen widths: dashes of 6, gaps of 4
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), ReorderableBoardGrid::cornerRadius,
+                                ReorderableBoardGrid::cornerRadius);
+    }
+
+private:
+    ReorderableBoardGrid& grid_;
+    BoardPtr board_;
+    QPointer<QWidget> card_;
+    DropHighlight* highlight_ = nullptr;
+    bool lifted_ = false;
+};
+
+ReorderableBoardGrid::ReorderableBoardGrid(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("reorderableBoardGrid"));
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+
+    bandClip_ = new QWidget(this);
+    bandClip_->setObjectName(QStringLiteral("boardGridBand"));
+    bandClip_->installEventFilter(this);
+    bandClip_->hide();
+
+    bandAnimation_ = new QVariantAnimation(this);
+    bandAnimation_->setDuration(bandAnimationMs);
+    bandAnimation_->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(bandAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        bandHeight_ = value.toInt();
+        relayout();
+        updateGeometry();
+    });
+
+    holdTimer_ = new QTimer(this);
+    holdTimer_->setSingleShot(true);
+    holdTimer_->setInterval(holdMs);
+    connect(holdTimer_, &QTimer::timeout, this, &ReorderableBoardGrid::lift);
+}
+
+ReorderableBoardGrid::~ReorderableBoardGrid() {
+    setHoverZone(nullptr);
+    delete ghost_.data();
+}
+
+void ReorderableBoardGrid::setItemBuilder(ItemBuilder builder) {
+    builder_ = std::move(builder);
+    for (BoardGridCell* cell : std::as_const(cells_))
+        cell->setCard(cell->board(), builder_ ? builder_(cell->board()) : nullptr);
+    syncCells();
+}
+
+void ReorderableBoardGrid::setBoards(BoardList boards) {
+    boards_ = std::move(boards);
+    if (order_ && !isDragging()) {
+        const auto idsOf = [](const BoardList& list) {
+            QStringList ids;
+            for (const BoardPtr& b : list) ids.append(b->id);
+            return ids;
+        };
+        const QStringList mine = idsOf(*order_);
+        const QStringList theirs = idsOf(boards_);
+        QStringList mineSorted = mine;
+        QStringList theirsSorted = theirs;
+        mineSorted.sort();
+        theirsSorted.sort();
+        if (mine == theirs || mineSorted != theirsSorted) {
+            // The owner has applied the move, or its boards changed under it: its list wins.
+            order_.reset();
+        } else {
+            // The owner's list is still the old order: keep the moved one, with the owner's newer entities.
+            QHash<QString, BoardPtr> byId;
+            for (const BoardPtr& b : boards_) byId.insert(b->id, b);
+            for (BoardPtr& b : *order_) b = byId.value(b->id, b);
+        }
+    }
+    syncCells();
+}
+
+void ReorderableBoardGrid::setColumns(int columns) {
+    columns = std::max(1, columns);
+    if (columns == columns_) return;
+    columns_ = columns;
+    updateBand();
+}
+
+void ReorderableBoardGrid::setAspectRatio(qreal ratio) {
+    if (!(ratio > 0) || ratio == aspectRatio_) return;
+    aspectRatio_ = ratio;
+    updateBand();
+}
+
+void ReorderableBoardGrid::setDragEnabled(bool enabled) {
+    dragEnabled_ = enabled;
+    if (!enabled) cancelHold();
+}
+
+void ReorderableBoardGrid::setScrollArea(QAbstractScrollArea* area) { scrollArea_ = area; }
+
+void ReorderableBoardGrid::setExpansion(std::optional<QString> afterId, QWidget* child) {
+    expansionAfterId_ = std::move(afterId);
+    if (child != expandedChild_) {
+        if (expandedChild_) {
+            expandedChild_->hide();
+            expandedChild_->deleteLater();
+        }
+        expandedChild_ = child;
+        if (child) {
+            child->setParent(bandClip_);
+            child->show();
+        }
+    }
+    updateBand();
+}
+
+void ReorderableBoardGrid::setAnimationsEnabled(bool enabled) {
+    animationsEnabled_ = enabled;
+    if (!enabled && bandAnimation_->state() == QAbstractAnimation::Running) {
+        bandAnimation_->stop();
+        bandHeight_ = std::max(0, bandTargetHeightFor(width()));
+        relayout();
+        updateGeometry();
+    }
+}
+
+void ReorderableBoardGrid::setHoldDelay(int milliseconds) { holdTimer_->setInterval(std::max(0, milliseconds)); }
+
+QWidget* ReorderableBoardGrid::cardFor(const QString& boardId) const {
+    BoardGridCell* cell = cells_.value(boardId);
+    return cell ? cell->card() : nullptr;
+}
+
+QWidget* ReorderableBoardGrid::cellFor(const QString& boardId) const { return cells_.value(boardId); }
+
+int ReorderableBoardGrid::indexOf(const QString& boardId) const {
+    const BoardList& shown = displayBoards();
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (shown[i]->id == boardId) return static_cast<int>(i);
+    return -1;
+}
+
+// --- cells ---
+
+BoardGridCell* ReorderableBoardGrid::makeCell(const BoardPtr& board) {
+    auto* cell = new BoardGridCell(*this, board);
+    cell->setCard(board, builder_ ? builder_(board) : nullptr);
+    cell->show();
+    return cell;
+}
+
+void ReorderableBoardGrid::syncCells() {
+    QHash<QString, BoardGridCell*> kept;
+    for (const BoardPtr& board : displayBoards()) {
+        if (kept.contains(board->id)) continue;  // a duplicate id shows once
+        BoardGridCell* cell = cells_.take(board->id);
+        if (!cell) {
+            cell = makeCell(board);
+        } else if (cell->board() != board) {
+            // Another entity object: the board changed, so its card is built again.
+            cell->setCard(board, builder_ ? builder_(board) : nullptr);
+        }
+        kept.insert(board->id, cell);
+    }
+    // Cells of boards that went away; deleted later since one of them may hold the mouse event being handled.
+    for (BoardGridCell* gone : std::as_const(cells_)) {
+        if (hoverZone_ == gone) setHoverZone(nullptr);
+        gone->hide();
+        gone->deleteLater();
+    }
+    cells_ = kept;
+    bandClip_->raise();
+    updateBand();
+}
+
+void ReorderableBoardGrid::watchTree(QObject* object) {
+    object->installEventFilter(this);
+    for (QObject* child : object->children())
+        if (child->isWidgetType()) watchTree(child);
+}
+
+BoardGridCell* ReorderableBoardGrid::cellOf(QObject* object) const {
+    for (QObject* o = object; o && o != this; o = o->parent()) {
+        auto* cell = dynamic_cast<BoardGridCell*>(o);
+        if (cell && cells_.value(cell->board()->id) == cell) return cell;
+    }
+    return nullptr;
+}
+
+// --- rules ---
+
+bool ReorderableBoardGrid::folderDrop(const BoardGridCell& cell, const BoardGridDrag& drag) const {
+    const BoardEntity& target = *cell.board();
+    const BoardEntity& dragged = *drag.board;
+    return target.isFolder && !dragged.isFolder && drag.sourceGroup == dragGroup_ &&
+           dragged.folderId != std::optional<QString>(target.id);
+}
+
+bool ReorderableBoardGrid::crossDrop(const BoardGridCell& cell, const BoardGridDrag& drag) const {
+    return !cell.board()->isFolder && !drag.board->isFolder && drag.sourceGrid != this &&
+           drag.sourceGroup == dragGroup_;
+}
+
+bool ReorderableBoardGrid::acceptsOn(const BoardGridCell& cell, const BoardGridDrag& drag) const {
+    if (folderDrop(cell, drag) || crossDrop(cell, drag)) return true;
+    return drag.sourceGrid == this && drag.board->id != cell.board()->id;
+}
+
+void ReorderableBoardGrid::dropOn(BoardGridCell& cell, BoardGridDrag& drag) {
+    const int index = indexOf(cell.board()->id);
+    if (index < 0) return;
+    if (folderDrop(cell, drag) && drag.moved) {
+        drag.accepted = true;
+        BoardPtr board = drag.board;
+        BoardPtr folder = cell.board();
+        later([this, board, folder] { emit droppedIntoFolder(board, folder); });
+        return;
+    }
+    if (!crossDrop(cell, drag)) {
+        if (drag.sourceGrid == this) commitDrop(index);
+        return;
+    }
+    if (!drag.moved) return;
+    drag.accepted = true;
+    BoardList order;
+    for (const BoardPtr& b : displayBoards())
+        if (b->id != drag.board->id) order.push_back(b);
+    order.insert(order.begin() + std::min<size_t>(index, order.size()), drag.board);
+    BoardPtr board = drag.board;
+    later([this, board, order] { emit insertedFromOtherGrid(board, order); });
+}
+
+void ReorderableBoardGrid::commitDrop(int target) {
+    if (!dragIndex_ || !moved_ || target == *dragIndex_ || !order_) return;
+    BoardList order = *order_;
+    BoardPtr dragged = order[*dragIndex_];
+    order.erase(order.begin() + *dragIndex_);
+    order.insert(order.begin() + std::min<size_t>(target, order.size()), dragged);
+    order_ = order;
+    reordered_ = true;
+    later([this, order] { emit reordered(order); });
+}
+
+void ReorderableBoardGrid::later(std::function<void()> report) {
+    QPointer<ReorderableBoardGrid> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, report = std::move(report)] {
+            if (self) report();
+        },
+        Qt::QueuedConnection);
+}
+
+// --- pointer ---
+
+bool ReorderableBoardGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == bandClip_) {
+        // The band's content changed its size.
+        if (event->type() == QEvent::LayoutRequest) updateBand();
+        return QWidget::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+        case QEvent::ChildAdded: {
+            QObject* child = static_cast<QChildEvent*>(event)->child();
+            if (child->isWidgetType()) watchTree(child);
+            break;
+        }
+        case QEvent::MouseButtonPress: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton || !dragEnabled_ || isDragging()) break;
+            BoardGridCell* cell = cellOf(watched);
+            if (!cell) break;
+            pressCell_ = cell;
+            pressWidget_ = qobject_cast<QWidget*>(watched);
+            pressGlobal_ = mouse->globalPosition().toPoint();
+            lastGlobal_ = pressGlobal_;
+            grabOffset_ = cell->mapFromGlobal(pressGlobal_);
+            holdTimer_->start();
+            break;
+        }
+        case QEvent::MouseMove: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            const QPoint global = mouse->globalPosition().toPoint();
+            if (isDragging() && activeDrag_) {
+                dragMoved(global);
+                return true;
+            }
+            if (holdTimer_->isActive() && QLineF(pressGlobal_, global).length() > holdSlop) cancelHold();
+            break;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton) break;
+            if (isDragging() && activeDrag_) {
+                dragReleased(mouse->globalPosition().toPoint());
+                return true;
+            }
+            cancelHold();
+            break;
+        }
+        default:
+            break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ReorderableBoardGrid::cancelHold() {
+    holdTimer_->stop();
+    pressCell_.clear();
+    pressWidget_.clear();
+}
+
+void ReorderableBoardGrid::lift() {
+    if (!pressCell_ || !dragEnabled_) return;
+    startDrag(pressCell_);
+}
+
+void ReorderableBoardGrid::startDrag(BoardGridCell* cell) {
+    const int index = indexOf(cell->board()->id);
+    if (index < 0) return;
+    activeDrag_ = std::make_shared<BoardGridDrag>(BoardGridDrag{
+        .board = cell->board(), .sourceGrid = this, .sourceGroup = dragGroup_, .moved = false, .accepted = false});
+    order_ = displayBoards();
+    dragIndex_ = index;
+    reordered_ = false;
+    moved_ = false;
+    dragDistance_ = 0;
+
+    // The press now belongs to the drag: a button under it must not click on release.
+    if (auto* button = qobject_cast<QAbstractButton*>(pressWidget_.data())) button->setDown(false);
+
+    // The lifted card follows the pointer, a little larger, held where it was grabbed.
+    QWidget* top = window();
+    const QPixmap picture = cell->grab();
+    const QSize lifted = (QSizeF(cell->size()) * liftScale).toSize();
+    auto* ghost = new QLabel(top);
+    ghost->setObjectName(QStringLiteral("liftedBoardCard"));
+    ghost->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QPixmap scaled =
+        picture.scaled(lifted * picture.devicePixelRatio(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(picture.devicePixelRatio());
+    ghost->setPixmap(scaled);
+    ghost->resize(lifted);
+    auto* shadow = new QGraphicsDropShadowEffect(ghost);
+    shadow->setBlurRadius(16);
+    shadow->setOffset(0, 4);
+    shadow->setColor(AppPaletteContext::colors(this).shadow);
+    ghost->setGraphicsEffect(shadow);
+    ghost_ = ghost;
+    grabOffset_ = (QPointF(grabOffset_) * liftScale).toPoint();
+    ghost->move(top->mapFromGlobal(lastGlobal_) - grabOffset_);
+    ghost->show();
+    ghost->raise();
+
+    cell->setLifted(true);
+}
+
+void ReorderableBoardGrid::dragMoved(QPoint globalPos) {
+    dragDistance_ += QLineF(lastGlobal_, globalPos).length();
+    lastGlobal_ = globalPos;
+    if (dragDistance_ > moveThreshold) {
+        moved_ = true;
+        activeDrag_->moved = true;
+    }
+    if (ghost_) ghost_->move(window()->mapFromGlobal(globalPos) - grabOffset_);
+    QWidget* zoneWidget = nullptr;
+    zoneAt(globalPos, &zoneWidget);
+    setHoverZone(zoneWidget);
+    autoScroll(globalPos);
+}
+
+void ReorderableBoardGrid::dragReleased(QPoint globalPos) {
+    std::shared_ptr<BoardGridDrag> drag = activeDrag_;
+    if (globalPos != lastGlobal_) dragMoved(globalPos);
+    setHoverZone(nullptr);
+    QWidget* zoneWidget = nullptr;
+    if (BoardDropZone* zone = zoneAt(globalPos, &zoneWidget)) zone->dropBoardDrag(*drag);
+    endDrag();
+}
+
+void ReorderableBoardGrid::endDrag() {
+    const bool accepted = activeDrag_ && activeDrag_->accepted;
+    const bool committed = reordered_;
+    const bool moved = moved_;
+    BoardPtr board = activeDrag_ ? activeDrag_->board : nullptr;
+    activeDrag_.reset();
+    reordered_ = false;
+    dragIndex_.reset();
+    holdTimer_->stop();
+    pressCell_.clear();
+    pressWidget_.clear();
+    setHoverZone(nullptr);
+    delete ghost_.data();
+    for (BoardGridCell* cell : std::as_const(cells_)) cell->setLifted(false);
+    if (!(committed && !accepted)) order_.reset();
+    syncCells();
+    if (!moved && !committed && !accepted && board) later([this, board] { emit longPressed(board); });
+}
+
+BoardDropZone* ReorderableBoardGrid::zoneAt(QPoint globalPos, QWidget** zoneWidget) const {
+    *zoneWidget = nullptr;
+    if (!activeDrag_) return nullptr;
+    QWidget* top = window();
+    for (QWidget* w = top->childAt(top->mapFromGlobal(globalPos)); w; w = w->parentWidget()) {
+        auto* zone = dynamic_cast<BoardDropZone*>(w);
+        if (zone && zone->acceptsBoardDrag(*activeDrag_)) {
+            *zoneWidget = w;
+            return zone;
+        }
+        if (w == top) break;
+    }
+    return nullptr;
+}
+
+void ReorderableBoardGrid::setHoverZone(QWidget* zoneWidget) {
+    if (hoverZone_ == zoneWidget) return;
+    if (hoverZone_) {
+        if (auto* old = dynamic_cast<BoardDropZone*>(hoverZone_.data())) old->setBoardDragHover(nullptr);
+    }
+    hoverZone_ = zoneWidget;
+    if (zoneWidget && activeDrag_) {
+        if (auto* zone = dynamic_cast<BoardDropZone*>(zoneWidget)) zone->setBoardDragHover(activeDrag_.get());
+    }
+}
+
+void ReorderableBoardGrid::autoScroll(QPoint globalPos) {
+    if (!scrollArea_) return;
+    QScrollBar* bar = scrollArea_->verticalScrollBar();
+    if (!bar) return;
+    QWidget* top = window();
+    const int y = top->mapFromGlobal(globalPos).y();
+    int target = bar->value();
+    if (y < autoScrollEdge)
+        target -= autoScrollStep;
+    else if (y > top->height() - autoScrollEdge)
+        target += autoScrollStep;
+    else
+        return;
+    bar->setValue(std::clamp(target, bar->minimum(), bar->maximum()));
+}
+
+// --- layout ---
+
+int ReorderableBoardGrid::splitIndex(int count, int columns, std::optional<int> afterIndex) {
+    if (!afterIndex) return count;
+    columns = std::max(1, columns);
+    const long long split = static_cast<long long>(columns) * (*afterIndex / columns + 1);
+    return static_cast<int>(std::clamp<long long>(split, 0, count));
+}
+
+std::optional<int> ReorderableBoardGrid::expansionIndex() const {
+    if (!expansionAfterId_) return std::nullopt;
+    const int index = indexOf(*expansionAfterId_);
+    if (index < 0) return std::nullopt;
+    return index;
+}
+
+ReorderableBoardGrid::Metrics ReorderableBoardGrid::metricsFor(int width) const {
+    const qreal inner = std::max(0, width - 2 * margin);
+    const qreal cellWidth = std::max<qreal>(0, (inner - (columns_ - 1) * gap) / columns_);
+    return {cellWidth, cellWidth / aspectRatio_};
+}
+
+int ReorderableBoardGrid::gridHeight(int count, const Metrics& m) const {
+    if (count <= 0) return 0;
+    const int rows = (count + columns_ - 1) / columns_;
+    return static_cast<int>(std::ceil(rows * m.cellHeight + (rows - 1) * gap));
+}
+
+int ReorderableBoardGrid::bandTargetHeightFor(int width) const {
+    const std::optional<int> after = expansionIndex();
+    if (!after) return 0;
+    const int count = static_cast<int>(displayBoards().size());
+    if (expandedChild_) {
+        const int inner = std::max(0, width - 2 * margin);
+        const int hint = expandedChild_->hasHeightForWidth() ? expandedChild_->heightForWidth(inner)
+                                                             : expandedChild_->sizeHint().height();
+        return std::clamp(hint, expandedChild_->minimumHeight(), expandedChild_->maximumHeight());
+    }
+    return splitIndex(count, columns_, after) < count ? emptyBandHeight : 0;
+}
+
+int ReorderableBoardGrid::heightForWidth(int width) const {
+    const Metrics m = metricsFor(width);
+    const int count = static_cast<int>(displayBoards().size());
+    const int split = splitIndex(count, columns_, expansionIndex());
+    const int band = width == this->width() ? bandHeight_ : std::max(0, bandTargetHeightFor(width));
+    return 2 * margin + gridHeight(split, m) + band + gridHeight(count - split, m);
+}
+
+QSize ReorderableBoardGrid::sizeHint() const {
+    const int w = width() > 0 ? width() : 400;
+    return {w, heightForWidth(w)};
+}
+
+QSize ReorderableBoardGrid::minimumSizeHint() const { return {2 * margin, heightForWidth(width())}; }
+
+void ReorderableBoardGrid::updateBand() {
+    const int target = std::max(0, bandTargetHeightFor(width()));
+    const bool running = bandAnimation_->state() == QAbstractAnimation::Running;
+    if (!animationsEnabled_ || !isVisible()) {
+        bandAnimation_->stop();
+        bandHeight_ = target;
+    } else if (running ? bandAnimation_->endValue().toInt() != target : target != bandHeight_) {
+        bandAnimation_->stop();
+        bandAnimation_->setStartValue(bandHeight_);
+        bandAnimation_->setEndValue(target);
+        bandAnimation_->start();
+    }
+    relayout();
+    updateGeometry();
+}
+
+void ReorderableBoardGrid::relayout() {
+    const Metrics m = metricsFor(width());
+    const BoardList& shown = displayBoards();
+    const int count = static_cast<int>(shown.size());
+    const int split = splitIndex(count, columns_, expansionIndex());
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const auto place = [&](int first, int last, qreal top) {
+        for (int i = first; i < last; ++i) {
+            BoardGridCell* cell = cells_.value(shown[i]->id);
+            if (!cell) continue;
+            const int position = i - first;
+            // Column 0 stands at the start side.
+            qreal x = margin + (position % columns_) * (m.cellWidth + gap);
+            if (rtl) x = width() - x - m.cellWidth;
+            const qreal y = top + (position / columns_) * (m.cellHeight + gap);
+            cell->setGeometry(QRectF(x, y, m.cellWidth, m.cellHeight).toRect());
+        }
+    };
+    place(0, split, margin);
+    const int bandTop = margin + gridHeight(split, m);
+    const int inner = std::max(0, width() - 2 * margin);
+    bandClip_->setGeometry(margin, bandTop, inner, bandHeight_);
+    bandClip_->setVisible(bandHeight_ > 0);
+    if (expandedChild_) expandedChild_->setGeometry(0, 0, inner, std::max(0, bandTargetHeightFor(width())));
+    place(split, count, bandTop + bandHeight_);
+}
+
+void ReorderableBoardGrid::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int target = std::max(0, bandTargetHeightFor(width()));
+    if (bandAnimation_->state() == QAbstractAnimation::Running)
+        bandAnimation_->setEndValue(target);
+    else
+        bandHeight_ = target;
+    relayout();
+    if (event->oldSize().width() != event->size().width()) updateGeometry();
+}
+
+void ReorderableBoardGrid::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) relayout();
+}
+
+}  // namespace tovaka

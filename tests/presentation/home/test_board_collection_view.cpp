@@ -1,0 +1,355 @@
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "presentation/home/board_folder_card.h"
+#include "presentation/home/collection_fixture.h"
+#include "presentation/home/folder_dialogs.h"
+#include "presentation/home/grid_pointer.h"
+
+namespace tovaka {
+
+using test::CollectionFixture;
+using test::dragBoard;
+
+namespace {
+
+// A folder "F" holding "a", then "b" outside folders, and an empty folder "E".
+void fillOneFolder(CollectionFixture& f) {
+    f.add(f.folder("F", 40));
+    f.add(f.board("a", QStringLiteral("F"), 30));
+    f.add(f.board("b", std::nullopt, 20));
+    f.add(f.folder("E", 10));
+}
+
+QPoint centre(CollectionFixture& f, QWidget* widget) { return test::centreIn(*f.window, widget); }
+
+void tapFolder(CollectionFixture& f, const QString& id) {
+    auto* card = qobject_cast<BoardFolderCard*>(f.view->rootGrid()->cardFor(id));
+    QVERIFY(card);
+    emit card->tapped();
+    // The band settles its size through the event loop, as it does on screen.
+    QTest::qWait(50);
+}
+
+template <typename T = QAbstractButton>
+T* child(QWidget* in, const QString& name) {
+    return in ? in->findChild<T*>(name) : nullptr;
+}
+
+}  // namespace
+
+class TestBoardCollectionView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { test::PreviewFixture::loadFonts(); }
+
+    void columnsAndCellShapeFollowTheWidth_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<qreal>("textScale");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("550") << 550 << 1.0 << 2 << 0.95;
+        QTest::newRow("551") << 551 << 1.0 << 3 << 1.3;
+        QTest::newRow("900") << 900 << 1.0 << 3 << 1.3;
+        QTest::newRow("901, text scale 2.0") << 901 << 2.0 << 4 << 1.3 / 1.8;
+        QTest::newRow("400, text scale 0.8") << 400 << 0.8 << 2 << 0.95;
+    }
+    void columnsAndCellShapeFollowTheWidth() {
+        QFETCH(int, width);
+        QFETCH(qreal, textScale);
+        QFETCH(int, columns);
+        QFETCH(qreal, ratio);
+        QCOMPARE(BoardCollectionView::columnsForWidth(width), columns);
+        QCOMPARE(BoardCollectionView::aspectRatioFor(columns, textScale), ratio);
+    }
+
+    void foldersOpenOneAtATimeAndTheSlotStays() {
+        CollectionFixture f;
+        fillOneFolder(f);
+        BoardCollectionView& view = f.show(true);
+        // No folder opened yet: the slot stands after the first folder's row, and members stay inside.
+        QCOMPARE(view.expansionAnchor(), std::optional<QString>("F"));
+        QVERIFY(!view.rootGrid()->cellFor("a"));
+
+        tapFolder(f, "F");
+        QVERIFY(view.band());
+        QCOMPARE(view.band()->objectName(), QStringLiteral("folder-band-F"));
+        QVERIFY(view.folderGrid()->cellFor("a"));
+        tapFolder(f, "E");
+        QCOMPARE(f.openFolders.openFolder("home:user:mine"), std::optional<QString>("E"));
+        QCOMPARE(view.band()->objectName(), QStringLiteral("folder-band-E"));
+        QCOMPARE(child<QLabel>(view.band(), "folderEmptyText")->text(),
+                 QStringLiteral("This folder is empty. Choose Add boards or drag a board onto the folder."));
+
+        tapFolder(f, "E");
+        QVERIFY(!view.band());
+        QCOMPARE(f.openFolders.openFolder("home:user:mine"), std::nullopt);
+        QCOMPARE(view.expansionAnchor(), std::optional<QString>("E"));
+    }
+
+    // Into a folder by dropping on its card, out by dropping on the band's empty area, in both directions.
+    void dragIntoAndOutOfAFolder_data() {
+        QTest::addColumn<QLocale::Language>("language");
+        QTest::newRow("he") << QLocale::Hebrew;
+        QTest::newRow("en") << QLocale::English;
+    }
+    void dragIntoAndOutOfAFolder() {
+        QFETCH(QLocale::Language, language);
+        CollectionFixture f;
+        fillOneFolder(f);
+        BoardCollectionView& view = f.show(true, language);
+        ReorderableBoardGrid* root = view.rootGrid();
+
+        QVERIFY(dragBoard(*f.window, *root, centre(f, f.cell("b")), centre(f, f.cell("F"))));
+        QVERIFY(f.settled("b", QStringLiteral("F")));
+        QCOMPARE(f.folderOf("b"), std::optional<QString>("F"));
+        QVERIFY(!root->cellFor("b"));
+
+        tapFolder(f, "F");
+        QVERIFY(view.folderGrid() && view.folderGrid()->cellFor("b"));
+        // The empty middle of the band's header is the band's: it refuses its own members, so the view takes it.
+        FolderBand* band = view.band();
+        const QPoint empty = band->mapTo(
+            f.window.get(),
+            QPoint(band->width() / 2, BoardCollectionView::bridgeHeight + BoardCollectionView::bandInset + 10));
+        QVERIFY(dragBoard(*f.window, *view.folderGrid(), centre(f, f.cell("b")), empty));
+        QVERIFY(f.settled("b", std::nullopt));
+        QCOMPARE(f.folderOf("b"), std::nullopt);
+        QVERIFY(root->cellFor("b"));
+        QVERIFY(f.changes >= 2);
+    }
+
+    void aBoardDroppedOnAMemberJoinsTheFolderInThatPlace() {
+        CollectionFixture f;
+        fillOneFolder(f);
+        BoardCollectionView& view = f.show(true);
+        tapFolder(f, "F");
+
+        QVERIFY(dragBoard(*f.window, *view.rootGrid(), centre(f, f.cell("b")), centre(f, f.cell("a"))));
+
+        QVERIFY(f.settled("b", QStringLiteral("F")));
+        QCOMPARE(f.reorders.size(), 1);
+        QStringList order;
+        for (const BoardPtr& b : f.reorders.first()) order.append(b->id);
+        QCOMPARE(order, (QStringList{"b", "a"}));
+    }
+
+    void anotherCollectionsDragIsRefused() {
+        CollectionFixture f;
+        fillOneFolder(f);
+        BoardCollectionView& view = f.show(true);
+        // A second collection over the same boards, as another section of the same screen would be.
+        BoardCollectionView::Inputs inputs = view.inputs();
+        inputs.collectionKey = QStringLiteral("home:user:other");
+        auto* other = new BoardCollectionView(f.services(), inputs, f.window.get());
+        other->setAnimationsEnabled(false);
+        other->setGeometry(0, 450, 1000, 400);
+        other->show();
+        other->raise();
+        QTRY_VERIFY(other->rootGrid()->cellFor("F"));
+        const QPoint target = test::centreIn(*f.window, other->rootGrid()->cellFor("F"));
+
+        QVERIFY(dragBoard(*f.window, *view.rootGrid(), centre(f, f.cell("b")), target));
+        QTest::qWait(50);
+
+        QCOMPARE(f.folderOf("b"), std::nullopt);
+        QVERIFY(!view.isBusy() && !other->isBusy());
+        QCOMPARE(f.changes, 0);
+    }
+
+    // A refused or failed write tells the user, in the interface language, and leaves the boards as they were.
+    void aFailedWriteSaysError_data() {
+        QTest::addColumn<QLocale::Language>("language");
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("he") << QLocale::Hebrew << QStringLiteral("שגיאה: ");
+        QTest::newRow("en") << QLocale::English << QStringLiteral("Error: ");
+    }
+    void aFailedWriteSaysError() {
+        QFETCH(QLocale::Language, language);
+        QFETCH(QString, prefix);
+        CollectionFixture f;
+        fillOneFolder(f);
+        BoardEntity templateBoard = f.board("t", std::nullopt, 5);
+        templateBoard.isTemplate = true;
+        f.add(templateBoard);
+        BoardCollectionView& view = f.show(true, language);
+
+        // A template cannot go into a folder of boards: the repository refuses.
+        QVERIFY(dragBoard(*f.window, *view.rootGrid(), centre(f, f.cell("t")), centre(f, f.cell("F"))));
+        QTRY_COMPARE(f.toasts(), QStringList{prefix + QStringLiteral("Folder belongs to another collection")});
+        QCOMPARE(f.folderOf("t"), std::nullopt);
+        QTRY_VERIFY(!view.isBusy());
+
+        // A database that fails the write.
+        f.refuseBoardUpdates();
+        view.editBorder(f.stored("b"));
+        QDialog* border = f.dialog("boardBorderDialog");
+        QVERIFY(border);
+        child(border, "collection-color-E53935")->click();
+        child(border, "boardBorderSave")->click();
+        QTRY_COMPARE(f.toasts().size(), 2);
+        QVERIFY2(f.toasts().last().startsWith(prefix) && f.toasts().last().contains("disk is full"),
+                 qPrintable(f.toasts().last()));
+        QCOMPARE(f.stored("b")->cardBorderColor, std::nullopt);
+        QCOMPARE(f.changes, 0);
+    }
+
+    // Two changes asked for in quick succession are both written, one after the other.
+    void aChangeAskedForWhileAnotherRunsIsNotLost() {
+        CollectionFixture f;
+        f.add(f.folder("F", 40));
+        f.add(f.board("a", QStringLiteral("F"), 30));
+        f.add(f.board("c", QStringLiteral("F"), 25));
+        BoardCollectionView& view = f.show(true);
+
+        const BoardPtr a = f.stored("a");
+        const BoardPtr c = f.stored("c");
+        view.removeFromFolder(a);
+        QVERIFY(view.isBusy());
+        view.removeFromFolder(c);
+
+        QVERIFY(f.settled("a", std::nullopt));
+        QVERIFY(f.settled("c", std::nullopt));
+        QCOMPARE(f.folderOf("c"), std::nullopt);
+        QCOMPARE(f.changes, 2);
+    }
+
+    void folderNameColourAndDeletion() {
+        CollectionFixture f;
+        fillOneFolder(f);
+        BoardCollectionView& view = f.show(true);
+        tapFolder(f, "F");
+
+        child(view.band(), "folder-band-edit-F")->click();
+        QDialog* details = f.dialog("folderDetailsDialog");
+        QVERIFY(details);
+        child<QLineEdit>(details, "folderNameField")->setText(QStringLiteral("  Food  "));
+        child(details, "collection-color-FB8C00")->click();
+        child(details, "folderDetailsSave")->click();
+        QTRY_COMPARE(f.stored("F")->name, QStringLiteral("Food"));
+        QCOMPARE(f.stored("F")->folderColor, std::optional<QString>("#FB8C00"));
+        QTRY_VERIFY(!view.isBusy());
+        QTRY_COMPARE(child<QPushButton>(view.band(), "folder-collapse-F")->text(),
+                     QStringLiteral("Food · Collapse folder"));
+
+        child(view.band(), "folder-band-delete-F")->click();
+        auto* question = f.dialog("deleteFolderDialog");
+        QVERIFY(question);
+        child(question, "deleteFolderConfirm")->click();
+        QTRY_VERIFY(!f.stored("F"));
+        QTRY_VERIFY(!view.band());
+        // The former member shows outside folders, still naming the folder until it is moved.
+        QTRY_VERIFY(view.rootGrid()->cellFor("a"));
+        QCOMPARE(f.stored("a")->folderId, std::optional<QString>("F"));
+        QVERIFY(view.rootGrid()->cardFor("a")->property("hasActions").toBool());
+    }
+
+    void aReadOnlyCollectionOffersNothing() {
+        CollectionFixture f;
+        fillOneFolder(f);
+        BoardCollectionView& view = f.show(false);
+        auto* card = qobject_cast<BoardFolderCard*>(view.rootGrid()->cardFor("E"));
+        QVERIFY(!card->canAddBoards());
+        QVERIFY(!view.rootGrid()->dragEnabled());
+        QVERIFY(!view.rootGrid()->cardFor("b")->property("hasActions").toBool());
+
+        tapFolder(f, "E");
+        QCOMPARE(child<QLabel>(view.band(), "folderEmptyText")->text(), QStringLiteral("No boards yet"));
+        QVERIFY(!child(view.band(), "folder-band-add-E"));
+        QVERIFY(!child(view.band(), "folder-band-delete-E"));
+    }
+
+    // Pictures for a person to look at; only when TOVAKA_SCREENSHOT_DIR names a folder.
+    void screenshots_data() {
+        QTest::addColumn<QLocale::Language>("language");
+        QTest::newRow("he") << QLocale::Hebrew;
+        QTest::newRow("en") << QLocale::English;
+    }
+    void screenshots() {
+        QFETCH(QLocale::Language, language);
+        const QString folder = qEnvironmentVariable("TOVAKA_SCREENSHOT_DIR");
+        if (folder.isEmpty()) QSKIP("TOVAKA_SCREENSHOT_DIR is not set");
+        CollectionFixture f;
+        f.add(f.folder("F", 40));
+        f.add(f.board("a", QStringLiteral("F"), 30));
+        f.add(f.board("c", QStringLiteral("F"), 29));
+        f.add(f.board("b", std::nullopt, 20));
+        f.add(f.folder("E", 10));
+        BoardCollectionView& view = f.show(true, language);
+        tapFolder(f, "F");
+        QTest::qWait(300);
+        const QString tag = QTest::currentDataTag();
+        QVERIFY(
+            f.window->grab().save(folder + QStringLiteral("/i19-collections-view-") + tag + QStringLiteral(".png")));
+
+        // A board hovering a folder card, lifted.
+        test::Finger finger(*f.window);
+        const QPoint from = centre(f, f.cell("b"));
+        const QPoint to = centre(f, f.cell("E"));
+        finger.press(from);
+        QTRY_VERIFY(view.rootGrid()->isDragging());
+        finger.glide(from, to);
+        QTest::qWait(100);
+        QVERIFY(
+            f.window->grab().save(folder + QStringLiteral("/i19-collections-drag-") + tag + QStringLiteral(".png")));
+        finger.release(to);
+        QVERIFY(f.settled("b", QStringLiteral("E")));
+
+        view.editFolder(f.stored("F"));
+        QDialog* details = f.dialog("folderDetailsDialog");
+        QVERIFY(details);
+        QVERIFY(details->grab().save(folder + QStringLiteral("/i19-collections-folder-dialog-") + tag +
+                                     QStringLiteral(".png")));
+        details->reject();
+    }
+
+    void theBandHangsUnderItsFolder_data() {
+        QTest::addColumn<QLocale::Language>("language");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("folderIndex");
+        QTest::addColumn<bool>("squareStart");
+        QTest::addColumn<bool>("squareEnd");
+        QTest::newRow("2 columns, first") << QLocale::English << 500 << 0 << true << false;
+        QTest::newRow("2 columns, second, he") << QLocale::Hebrew << 500 << 1 << false << true;
+        QTest::newRow("3 columns, middle") << QLocale::English << 800 << 1 << false << false;
+    }
+    void theBandHangsUnderItsFolder() {
+        QFETCH(QLocale::Language, language);
+        QFETCH(int, width);
+        QFETCH(int, folderIndex);
+        QFETCH(bool, squareStart);
+        QFETCH(bool, squareEnd);
+        CollectionFixture f;
+        for (int i = 0; i < 3; ++i) {
+            if (i == folderIndex)
+                f.add(f.folder("F", 100 - i));
+            else
+                f.add(f.board(QStringLiteral("x%1").arg(i), std::nullopt, 100 - i));
+        }
+        f.add(f.board("m", QStringLiteral("F"), 1));
+        BoardCollectionView& view = f.show(true, language);
+        f.window->resize(width, 900);
+        QTRY_COMPARE(view.width(), width);
+        tapFolder(f, "F");
+
+        FolderBand* band = view.band();
+        QCOMPARE(band->squareStartCorner(), squareStart);
+        QCOMPARE(band->squareEndCorner(), squareEnd);
+        // The bridge stands right under the folder card.
+        QWidget* bridge = band->findChild<QWidget*>("folder-bridge-F");
+        const QRect card = view.rootGrid()->cellFor("F")->geometry();
+        const QPoint bridgeCentre = bridge->mapTo(view.rootGrid(), bridge->rect().center());
+        QVERIFY2(std::abs(bridgeCentre.x() - card.center().x()) <= 2,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(bridgeCentre.x()).arg(card.center().x())));
+        QVERIFY(bridgeCentre.y() > card.bottom());
+    }
+};
+
+}  // namespace tovaka
+
+QTEST_MAIN(tovaka::TestBoardCollectionView)
+#include "test_board_collection_view.moc"
