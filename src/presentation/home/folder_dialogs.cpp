@@ -212,7 +212,7 @@ void CollectionColorChoices::setSelected(std::optional<QString> selected) {
     selected_ = std::move(selected);
     for (QAbstractButton* button : std::as_const(buttons_)) {
         const QString text = button->property("colorText").toString();
-        // Exact text only: "#1e88e5" selects nothing.
+        // Exact text only: a lower-case spelling of a listed colour selects nothing.
         button->setChecked(text.isEmpty() ? !selected_ : selected_ && *selected_ == text);
     }
 }
