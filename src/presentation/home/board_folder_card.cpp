@@ -459,6 +459,10 @@ void BoardFolderCard::retranslate() {
     const AppLocalizations& texts = AppLocalizations::of(this);
     const QFontMetrics metrics(name_->font());
     name_->setText(metrics.elidedText(folder_.name, Qt::ElideRight, std::max(0, name_->width())));
+    // A label aligns plain text by the text's own script; a Latin name in a Hebrew card would drift away from its
+    // icon to the far side. The name keeps to the start side of the interface instead.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    name_->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft));
     name_->setToolTip(QString());
 
     QString count = memberCountText();
@@ -517,6 +521,7 @@ void BoardFolderCard::changeEvent(QEvent* event) {
     switch (event->type()) {
         case QEvent::LocaleChange:
         case QEvent::LanguageChange:
+        case QEvent::LayoutDirectionChange:
             retranslate();
             break;
         case QEvent::PaletteChange:

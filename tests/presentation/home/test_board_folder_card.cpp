@@ -201,6 +201,43 @@ private slots:
         QCOMPARE(toggle->accessibleDescription(), open);
     }
 
+    // The name keeps to the start side whatever its script: a Latin name in a right-to-left card stays by the
+    // folder icon on the right.
+    void nameStaysOnTheStartSide_data() {
+        QTest::addColumn<bool>("rtl");
+        QTest::newRow("left to right") << false;
+        QTest::newRow("right to left") << true;
+    }
+    void nameStaysOnTheStartSide() {
+        QFETCH(bool, rtl);
+        PreviewFixture fx;
+        auto card = cardOf(fx, 2, QLocale::Hebrew, rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        card->show();
+        QVERIFY(QTest::qWaitForWindowExposed(card.get()));
+        auto* name = card->findChild<QLabel*>(QStringLiteral("folder-name"));
+        QCOMPARE(name->text(), QStringLiteral("Food"));
+        QImage image(name->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        name->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        int first = image.width();
+        int last = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            for (int y = 0; y < image.height(); ++y) {
+                if (qGray(image.pixel(x, y)) < 128) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+            }
+        }
+        QVERIFY(last >= 0);
+        if (rtl) {
+            QVERIFY2(image.width() - 1 - last < 8,
+                     qPrintable(QStringLiteral("ink ends at %1 of %2").arg(last).arg(image.width())));
+        } else {
+            QVERIFY2(first < 8, qPrintable(QStringLiteral("ink starts at %1").arg(first)));
+        }
+    }
+
     // The tab stands on the start side; a closed card has rounded bottom corners and an outline in the folder's
     // colour, an open one square corners, a stronger tint and no outline.
     void surface_data() {
