@@ -233,10 +233,9 @@ QCoro::Task<std::optional<FolderDetails>> showFolderDetails(QWidget* parent, std
 
     auto* outer = new QVBoxLayout(dialog);
     outer->addWidget(titleLabel(dialog->windowTitle(), dialog));
-    auto* scroll = new QScrollArea(dialog);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(scroll);
+    // A name field and eight swatches fit any window; a scroll area here only hid the field's start behind its
+    // bar when the swatches wrapped.
+    auto* content = new QWidget(dialog);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     auto* nameLabel = new QLabel(l10n.folderNameLabel(), content);
@@ -253,8 +252,7 @@ QCoro::Task<std::optional<FolderDetails>> showFolderDetails(QWidget* parent, std
     column->addWidget(colorHeading);
     column->addWidget(choices);
     column->addStretch();
-    scroll->setWidget(content);
-    outer->addWidget(scroll, 1);
+    outer->addWidget(content, 1);
 
     auto* buttons = new QDialogButtonBox(dialog);
     QPushButton* cancel = buttons->addButton(l10n.commonCancel(), QDialogButtonBox::RejectRole);
@@ -280,7 +278,8 @@ QCoro::Task<std::optional<FolderDetails>> showFolderDetails(QWidget* parent, std
         if (!state->name.trimmed().isEmpty()) dialog->accept();
     });
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    dialog->resize(std::max(dialog->sizeHint().width(), 440), dialog->sizeHint().height());
+    const int width = std::max(dialog->sizeHint().width(), 440);
+    dialog->resize(width, outer->hasHeightForWidth() ? outer->totalHeightForWidth(width) : dialog->sizeHint().height());
     name->setFocus();
 
     auto waiting = openUntilGone(dialog);
