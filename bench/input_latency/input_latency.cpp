@@ -9,6 +9,7 @@
 //       settles
 //   input_latency tovaka --program PATH --data FOLDER --fresh FOLDER [--rounds N] [--warmup N]
 //       the board player's figures; FOLDER was made by input_latency_prepare, --fresh names an empty folder
+// With INPUT_LATENCY_TRACE set, every pixel change counted goes to stderr with its time and rectangle.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -19,8 +20,10 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "x_latency_probe.h"
@@ -64,14 +67,18 @@ struct Table {
     std::vector<std::pair<std::string, std::vector<double>>> rows;
     std::vector<std::string> failures;
 
-    void add(const std::string& name, std::vector<double> figures) { rows.emplace_back(name, std::move(figures)); }
+    // Rows print as they come, so a long run shows its progress.
+    void add(const std::string& name, std::vector<double> figures) {
+        if (rows.empty())
+            std::printf("%-60s %10s %10s %6s\n", "figure (ms, input to pixels at the X server)", "median", "p95",
+                        "count");
+        const Summary s = summarise(figures);
+        std::printf("%-60s %10.2f %10.2f %6d\n", name.c_str(), s.median, s.p95, s.count);
+        std::fflush(stdout);
+        rows.emplace_back(name, std::move(figures));
+    }
 
     void print() const {
-        std::printf("%-44s %10s %10s %6s\n", "figure (ms, input to pixels at the X server)", "median", "p95", "count");
-        for (const auto& [name, figures] : rows) {
-            const Summary s = summarise(figures);
-            std::printf("%-44s %10.2f %10.2f %6d\n", name.c_str(), s.median, s.p95, s.count);
-        }
         for (const std::string& failure : failures) std::printf("FAILED: %s\n", failure.c_str());
         std::fflush(stdout);
     }
@@ -84,10 +91,11 @@ std::vector<double> floorFigures(XLatencyProbe& probe, int rounds) {
     return figures;
 }
 
-// Runs `round` warm-up + rounds times; a round gives a figure or nothing (a failure, counted once).
+// Runs `round` warm-up + rounds times; a round gives a figure or nothing (a failure, counted once). Adds the
+// first change of each round under "<name> (first change)" when `withFirst`, and the settled one under `name`.
 void repeat(Table& table, const std::string& name, int warmup, int rounds, const std::function<DamageSpan()>& round,
-            bool useFirst = false) {
-    std::vector<double> figures;
+            bool withFirst = false) {
+    std::vector<double> firsts, lasts;
     int missed = 0;
     for (int i = 0; i < warmup + rounds; ++i) {
         const DamageSpan span = round();
@@ -95,10 +103,13 @@ void repeat(Table& table, const std::string& name, int warmup, int rounds, const
             ++missed;
             continue;
         }
-        if (i >= warmup) figures.push_back(useFirst ? span.first : span.last);
+        if (i < warmup) continue;
+        firsts.push_back(span.first);
+        lasts.push_back(span.last);
     }
     if (missed) table.failures.push_back(name + ": " + std::to_string(missed) + " rounds never settled or never drew");
-    table.add(name, std::move(figures));
+    if (withFirst) table.add(name + " (first change)", std::move(firsts));
+    table.add(name, std::move(lasts));
 }
 
 int runWindow(const Arguments& arguments) {
@@ -131,18 +142,23 @@ int runWindow(const Arguments& arguments) {
     return table.failures.empty() ? 0 : 1;
 }
 
-// The board player's screen, at the window size the program opens with on a 1280 x 800 screen. Points are
-// fractions of the window, taken from the board set input_latency_prepare makes: the grid's first and second
-// rows, a word row, the home button and the sentence strip.
+// The board player's screen in the Hebrew layout (right to left), at the window size the program opens with on a
+// 1280 x 800 screen (1280 x 720). Points are fractions of the window, read off a screenshot of the board set
+// input_latency_prepare makes: the grid's first and second rows, a word row, the home button and the strip.
+// The first row's point lies in the first row of both the 8 x 6 and the 16 x 8 grid, and tileX inside a tile
+// of both; word columns are the 8 x 6 grid's column centres.
 struct PlayerPoints {
-    double firstRowY = 0;
-    double secondRowY = 0;
-    double wordRowY = 0;
-    double tileX = 0;
-    double homeX = 0;
-    double homeY = 0;
-    double stripTop = 0;
-    double stripBottom = 0;
+    double firstRowY = 0.229;
+    double secondRowY = 0.378;
+    double wordRowY = 0.653;
+    double tileX = 0.55;
+    double wordColumnX(int column) const { return 0.065 + 0.124 * column; }
+    double homeX = 0.959;
+    double homeY = 0.083;
+    // The strip between the speaker button and the delete button, where the words appear.
+    double stripLeft = 0.14;
+    double stripRight = 0.79;
+    double stripBottom = 0.167;
 };
 
 class Program {
@@ -226,50 +242,57 @@ int runPlayer(const Arguments& arguments) {
     table.add("start -> sign-in screen painted", signIn);
     table.add("start -> opening board painted (stored session)", opening);
 
-    probe.watchTopLevels();
-    Program running(program, data);
-    const auto window = probe.waitForMappedWindow(running.pid(), startLimitMs);
-    if (!window) throw std::runtime_error("the program showed no window");
-    probe.watch(window->first);
-    probe.waitForSettle(running.started(), startQuietMs, startLimitMs);
-    const auto [width, height] = probe.size();
+    // Each part starts the program afresh on its opening board.
     const PlayerPoints p{};
-    const auto x = [w = width](double f) { return int(f * w); };
-    const auto y = [h = height](double f) { return int(f * h); };
+    int width = 0, height = 0;
+    const auto launch = [&] {
+        probe.watchTopLevels();
+        auto running = std::make_unique<Program>(program, data);
+        const auto window = probe.waitForMappedWindow(running->pid(), startLimitMs);
+        if (!window) throw std::runtime_error("the program showed no window");
+        probe.watch(window->first);
+        probe.waitForSettle(running->started(), startQuietMs, startLimitMs);
+        std::tie(width, height) = probe.size();
+        return running;
+    };
+    const auto x = [&](double f) { return int(f * width); };
+    const auto y = [&](double f) { return int(f * height); };
     const auto tapAndSettle = [&](int px, int py, int quiet = navigationQuietMs, Area area = {}) {
         probe.drain();
         const auto sent = probe.tap(px, py);
         return probe.waitForSettle(sent, quiet, limitMs, area);
     };
 
-    // On the opening board: words into the sentence strip.
-    const Area strip{0, y(p.stripTop), width, y(p.stripBottom) - y(p.stripTop)};
-    int word = 0;
-    repeat(
-        table, "tap -> sentence strip painted", warmup, rounds,
-        [&] {
+    {
+        // On the opening board: words into the sentence strip. Only the strip's changes count, and its first one.
+        auto running = launch();
+        const Area strip{x(p.stripLeft), 0, x(p.stripRight) - x(p.stripLeft), y(p.stripBottom)};
+        int word = 0;
+        std::vector<double> figures;
+        for (int i = 0; i < warmup + rounds; ++i) {
             const int column = word++ % 8;
-            const DamageSpan span = tapAndSettle(x(0.06 + column * 0.11), y(p.wordRowY), 100, strip);
+            const DamageSpan span = tapAndSettle(x(p.wordColumnX(column)), y(p.wordRowY), 100, strip);
             probe.waitForSettle(Clock::now(), navigationQuietMs, limitMs);
-            return span;
-        },
-        true);
+            if (span.changes == 0) table.failures.push_back("a word never reached the sentence strip");
+            if (span.changes > 0 && i >= warmup) figures.push_back(span.first);
+        }
+        table.add("tap -> sentence strip painted", figures);
 
-    // To the small boards and back and forth between them.
-    tapAndSettle(x(p.tileX), y(p.firstRowY));
-    repeat(table, "link -> 41-tile board with pictures painted", warmup, rounds,
-           [&] { return tapAndSettle(x(p.tileX), y(p.firstRowY)); });
-
-    repeat(table, "home button -> opening board painted", warmup, rounds, [&] {
-        const DamageSpan span = tapAndSettle(x(p.homeX), y(p.homeY));
+        // To the small boards and back and forth between them.
         tapAndSettle(x(p.tileX), y(p.firstRowY));
-        return span;
-    });
-
-    tapAndSettle(x(p.homeX), y(p.homeY));
-    tapAndSettle(x(p.tileX), y(p.secondRowY));
-    repeat(table, "link -> 16 x 8 board with pictures painted", warmup, rounds,
-           [&] { return tapAndSettle(x(p.tileX), y(p.firstRowY)); });
+        repeat(
+            table, "link -> 41-tile board with pictures settled", warmup, rounds,
+            [&] { return tapAndSettle(x(p.tileX), y(p.firstRowY)); }, true);
+    }
+    {
+        auto running = launch();
+        tapAndSettle(x(p.tileX), y(p.secondRowY));
+        repeat(
+            table, "link -> 16 x 8 board with pictures settled", warmup, rounds,
+            [&] { return tapAndSettle(x(p.tileX), y(p.firstRowY)); }, true);
+        // The home button leaves for the home route (the home screen, where one is built).
+        repeat(table, "home button -> home route settled", 0, 1, [&] { return tapAndSettle(x(p.homeX), y(p.homeY)); });
+    }
 
     table.print();
     return table.failures.empty() ? 0 : 1;

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace latency {
@@ -15,7 +17,16 @@ double millisBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
+namespace {
+
+// Windows of other programs come and go between an event and a question about them: such errors are expected
+// (Xlib's default handler would end the harness).
+int ignoreError(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
 XLatencyProbe::XLatencyProbe(const char* display) {
+    XSetErrorHandler(ignoreError);
     display_ = XOpenDisplay(display);
     if (!display_) throw std::runtime_error("cannot open the X display");
     int event = 0, error = 0, major = 0, minor = 0;
@@ -25,6 +36,7 @@ XLatencyProbe::XLatencyProbe(const char* display) {
         throw std::runtime_error("the X server has no DAMAGE extension");
     XDamageQueryVersion(display_, &major, &minor);
     pidAtom_ = XInternAtom(display_, "_NET_WM_PID", False);
+    trace_ = std::getenv("INPUT_LATENCY_TRACE") != nullptr;
 }
 
 XLatencyProbe::~XLatencyProbe() {
@@ -147,6 +159,9 @@ DamageSpan XLatencyProbe::waitForSettle(Clock::time_point since, int quietMs, in
         if (!area.empty() && !area.intersects(notify.area.x, notify.area.y, notify.area.width, notify.area.height))
             continue;
         const double at = millisBetween(since, Clock::now());
+        if (trace_)
+            std::fprintf(stderr, "damage %8.2f ms  %d,%d %dx%d\n", at, notify.area.x, notify.area.y, notify.area.width,
+                         notify.area.height);
         if (span.changes == 0) span.first = at;
         span.last = at;
         ++span.changes;

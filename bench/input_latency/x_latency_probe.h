@@ -88,6 +88,7 @@ private:
     Window window_ = 0;
     Damage damage_ = 0;
     Atom pidAtom_ = 0;
+    bool trace_ = false;  // INPUT_LATENCY_TRACE set: every change counted goes to stderr
     std::vector<std::pair<Window, Clock::time_point>> mapped_;
 };
 
