@@ -168,8 +168,9 @@ Player& player() {
 class PaintCounter : public QObject {
 public:
     int paints = 0;
+    bool armed = true;  // paints count only while armed
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
+        if (armed && event->type() == QEvent::Paint) ++paints;
         return false;
     }
 };
@@ -200,27 +201,26 @@ void BM_TapToSentenceStripPainted(benchmark::State& state) {
     if (!screen) return state.SkipWithError("the board never showed with all its pictures");
     WordTile* word = screen->grid()->tileWidget(QStringLiteral("small-a-5"));
     ReadingLine* line = screen->readingLine();
+    // Paints of the strip count from the moment the word is in the line: a tap through the window may be
+    // handled, and the strip painted, before the click returns.
     PaintCounter counter;
-    for (QWidget* w : line->findChildren<QWidget*>()) w->installEventFilter(&counter);
     line->installEventFilter(&counter);
+    for (QWidget* w : line->findChildren<QWidget*>()) w->installEventFilter(&counter);
+    QObject arm;
+    QObject::connect(&p.h.providers().readingLine(), &ReadingLineNotifier::tilesChanged, &arm, [&] {
+        for (QWidget* w : line->findChildren<QWidget*>()) w->installEventFilter(&counter);
+        counter.armed = true;
+    });
     Samples samples;
     for (auto _ : state) {
         QCoreApplication::processEvents();
-        const int chipsBefore = p.h.providers().readingLine().length();
+        counter.armed = false;
         counter.paints = 0;
         QElapsedTimer timer;
         timer.start();
         tapThroughWindow(word);
-        // The chip exists and the strip has been painted with it.
-        if (!waitUntil([&] { return p.h.providers().readingLine().length() != chipsBefore; }))
-            return state.SkipWithError("the tap never reached the sentence strip");
-        counter.paints = 0;
-        const bool painted = waitUntil([&] {
-            if (counter.paints > 0) return true;
-            for (QWidget* w : line->findChildren<QWidget*>()) w->installEventFilter(&counter);
-            return false;
-        });
-        if (!painted) return state.SkipWithError("the sentence strip was never painted");
+        if (!waitUntil([&] { return counter.paints > 0; }))
+            return state.SkipWithError("the sentence strip was never painted with the word");
         samples.add(timer.nsecsElapsed(), state);
         if (p.h.providers().readingLine().length() > 20) p.h.providers().readingLine().clear();
     }
