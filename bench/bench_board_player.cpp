@@ -1,13 +1,19 @@
-// Times what a user feels on the board screen, through real widgets on the offscreen platform:
-// a tap to the speech request, a tap to the sentence strip painted, a link to the next board fully painted
-// (a 41-tile board, and a 16 x 8 board with pictures), and the cold start to the first screen.
+// Times what a user feels on the board screen, through real widgets on the caller's platform (offscreen unless
+// QT_QPA_PLATFORM names another): a tap to the speech request, a tap to the sentence strip painted, a link to the
+// next board fully painted with every picture (a 41-tile board and a 16 x 8 board, both with pictures), and the
+// cold start to the first screen. Taps go in through the window, as the window system delivers them. Each figure
+// is reported as the per-sample median and p95 (counters "median_ms", "p95_ms"); every wait has a time limit and a
+// round that reaches it fails the benchmark.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 #include "app.h"
 #include "core/fonts/bundled_fonts.h"
@@ -21,6 +27,7 @@
 #include "presentation/navigation/app_router.h"
 #include "presentation/navigation/router_view.h"
 #include "presentation/widgets/reading_line.h"
+#include "presentation/widgets/tile_picture_view.h"
 #include "presentation/widgets/word_tile.h"
 #include "support/app_harness.h"
 #include "support/await_task.h"
@@ -59,14 +66,26 @@ TileEntity tile(const QString& boardId, int index, int columns, bool picture, Ti
     return t;
 }
 
-// The program after start-up with four boards: "small-a" and "small-b" (41 tiles each, without pictures)
-// link to each other through their first tile, as do "big-a" and "big-b" (16 x 8, catalog pictures).
+// Runs the event loop until `done` holds; false when it still does not after the time limit.
+template <typename Done>
+bool waitUntil(Done done, int limitMs = 5000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > limitMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// The program after start-up with four boards, every tile with a catalog picture: "small-a" and "small-b"
+// (41 tiles each) link to each other through their first tile, as do "big-a" and "big-b" (16 x 8).
 struct Player {
     Player() {
         AppProviders& p = h.build();
         p.startup().markCompleted();
         for (const auto& [id, other, columns, rows, count, pictures] :
-             {std::tuple{"small-a", "small-b", 8, 6, 41, false}, std::tuple{"small-b", "small-a", 8, 6, 41, false},
+             {std::tuple{"small-a", "small-b", 8, 6, 41, true}, std::tuple{"small-b", "small-a", 8, 6, 41, true},
               std::tuple{"big-a", "big-b", 16, 8, 128, true}, std::tuple{"big-b", "big-a", 16, 8, 128, true}}) {
             const QString boardId = QString::fromLatin1(id);
             test::awaitTask(p.boards().createBoard(board(boardId, columns, rows)));
@@ -88,19 +107,56 @@ struct Player {
     // Shows the board and waits until its tiles and pictures are on screen.
     BoardScreen* open(const QString& boardId, int tiles) {
         h.providers().router().go(QStringLiteral("/board/") + boardId);
-        waitForBoard(boardId, tiles);
+        if (!waitForBoard(boardId, tiles)) return nullptr;
         QTest::qWait(200);
         return screen();
     }
 
-    void waitForBoard(const QString& boardId, int tiles) {
-        while (!(screen() && screen()->route().boardId == boardId && screen()->grid()->tileCount() == tiles)) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // The board is shown with all its tiles, and every tile shows its decoded picture.
+    bool boardComplete(const QString& boardId, int tiles) const {
+        BoardScreen* s = screen();
+        if (!s || s->route().boardId != boardId || s->grid()->tileCount() != tiles) return false;
+        int pictures = 0;
+        for (const TilePictureView* picture : s->grid()->findChildren<TilePictureView*>()) {
+            if (picture->showing() == TilePictureView::Showing::picture && !picture->picture().isNull()) ++pictures;
         }
+        return pictures >= tiles;
+    }
+
+    bool waitForBoard(const QString& boardId, int tiles) {
+        return waitUntil([&] { return boardComplete(boardId, tiles); });
     }
 
     test::AppHarness h;
     std::unique_ptr<RouterView> view;
+};
+
+// A tap on the widget through its window, as the window system delivers one: the press and release go through
+// the application's input path (the window, the widget under the point, the grabs), not straight to the widget.
+void tapThroughWindow(QWidget* widget) {
+    QWidget* top = widget->window();
+    const QPoint at = widget->mapTo(top, widget->rect().center());
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// Per-sample figures, reported as median and p95 in milliseconds.
+class Samples {
+public:
+    void add(qint64 nanoseconds, benchmark::State& state) {
+        values_.push_back(double(nanoseconds) / 1e6);
+        state.SetIterationTime(double(nanoseconds) / 1e9);
+    }
+    void report(benchmark::State& state) {
+        if (values_.empty()) return;
+        std::sort(values_.begin(), values_.end());
+        const size_t n = values_.size();
+        state.counters["median_ms"] = n % 2 ? values_[n / 2] : (values_[n / 2 - 1] + values_[n / 2]) / 2;
+        state.counters["p95_ms"] = values_[std::clamp<size_t>(size_t(std::ceil(0.95 * double(n))), 1, n) - 1];
+        state.counters["samples"] = double(n);
+    }
+
+private:
+    std::vector<double> values_;
 };
 
 Player& player() {
@@ -112,8 +168,9 @@ Player& player() {
 class PaintCounter : public QObject {
 public:
     int paints = 0;
+    bool armed = true;  // paints count only while armed
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
+        if (armed && event->type() == QEvent::Paint) ++paints;
         return false;
     }
 };
@@ -121,66 +178,79 @@ public:
 void BM_TapToSpeechRequest(benchmark::State& state) {
     Player& p = player();
     BoardScreen* screen = p.open(QStringLiteral("small-a"), 41);
+    if (!screen) return state.SkipWithError("the board never showed with all its pictures");
     WordTile* word = screen->grid()->tileWidget(QStringLiteral("small-a-5"));
+    Samples samples;
     for (auto _ : state) {
         const int before = p.h.speech.spokenTexts.size();
         QElapsedTimer timer;
         timer.start();
-        QTest::mouseClick(word, Qt::LeftButton);
-        while (p.h.speech.spokenTexts.size() == before) QCoreApplication::processEvents();
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        tapThroughWindow(word);
+        if (!waitUntil([&] { return p.h.speech.spokenTexts.size() != before; }))
+            return state.SkipWithError("the tap was never spoken");
+        samples.add(timer.nsecsElapsed(), state);
         p.h.providers().readingLine().clear();
         QCoreApplication::processEvents();
     }
+    samples.report(state);
 }
 
 void BM_TapToSentenceStripPainted(benchmark::State& state) {
     Player& p = player();
     BoardScreen* screen = p.open(QStringLiteral("small-a"), 41);
+    if (!screen) return state.SkipWithError("the board never showed with all its pictures");
     WordTile* word = screen->grid()->tileWidget(QStringLiteral("small-a-5"));
     ReadingLine* line = screen->readingLine();
+    // Paints of the strip count from the moment the word is in the line: a tap through the window may be
+    // handled, and the strip painted, before the click returns.
     PaintCounter counter;
-    for (QWidget* w : line->findChildren<QWidget*>()) w->installEventFilter(&counter);
     line->installEventFilter(&counter);
+    for (QWidget* w : line->findChildren<QWidget*>()) w->installEventFilter(&counter);
+    QObject arm;
+    QObject::connect(&p.h.providers().readingLine(), &ReadingLineNotifier::tilesChanged, &arm, [&] {
+        for (QWidget* w : line->findChildren<QWidget*>()) w->installEventFilter(&counter);
+        counter.armed = true;
+    });
+    Samples samples;
     for (auto _ : state) {
         QCoreApplication::processEvents();
-        const int chipsBefore = p.h.providers().readingLine().length();
+        counter.armed = false;
         counter.paints = 0;
         QElapsedTimer timer;
         timer.start();
-        QTest::mouseClick(word, Qt::LeftButton);
-        // The chip exists and the strip has been painted with it.
-        while (p.h.providers().readingLine().length() == chipsBefore) QCoreApplication::processEvents();
-        counter.paints = 0;
-        while (counter.paints == 0) {
-            for (QWidget* w : line->findChildren<QWidget*>()) w->installEventFilter(&counter);
-            QCoreApplication::processEvents();
-        }
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        tapThroughWindow(word);
+        if (!waitUntil([&] { return counter.paints > 0; }))
+            return state.SkipWithError("the sentence strip was never painted with the word");
+        samples.add(timer.nsecsElapsed(), state);
         if (p.h.providers().readingLine().length() > 20) p.h.providers().readingLine().clear();
     }
+    samples.report(state);
 }
 
 void navigationBench(benchmark::State& state, const QString& from, const QString& to, int tiles) {
     Player& p = player();
-    p.open(from, tiles);
-    p.open(to, tiles);  // both boards' pictures are decoded once before timing
+    // Both boards' pictures are decoded once before timing.
+    if (!p.open(from, tiles) || !p.open(to, tiles))
+        return state.SkipWithError("a board never showed with all its pictures");
     QString here = to;
     QString there = from;
+    Samples samples;
     for (auto _ : state) {
         BoardScreen* screen = p.screen();
         WordTile* link = screen->grid()->tileWidget(here + QStringLiteral("-0"));
         QElapsedTimer timer;
         timer.start();
-        QTest::mouseClick(link, Qt::LeftButton);
-        p.waitForBoard(there, tiles);
+        tapThroughWindow(link);
+        if (!p.waitForBoard(there, tiles))
+            return state.SkipWithError("the next board never showed with all its pictures");
         // Fully painted: the whole window drawn once with the new board.
         p.view->repaint();
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        samples.add(timer.nsecsElapsed(), state);
         std::swap(here, there);
         p.h.providers().readingLine().clear();
         QCoreApplication::processEvents();
     }
+    samples.report(state);
 }
 
 void BM_NavigateTo41TileBoard(benchmark::State& state) {
@@ -192,6 +262,7 @@ void BM_NavigateTo16x8BoardWithPictures(benchmark::State& state) {
 }
 
 void BM_ColdStartToFirstScreen(benchmark::State& state) {
+    Samples samples;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -201,12 +272,15 @@ void BM_ColdStartToFirstScreen(benchmark::State& state) {
         app->resize(1280, 800);
         app->show();
         app->repaint();
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        samples.add(timer.nsecsElapsed(), state);
         // Let the start-up finish before the next round tears everything down.
-        while (!providers.startup().completed()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        StartupState* startup = &providers.startup();
+        if (!waitUntil([startup] { return startup->completed(); }, 20000))
+            return state.SkipWithError("the start-up never completed");
         app.reset();
         harness.reset();
     }
+    samples.report(state);
 }
 
 }  // namespace
@@ -218,7 +292,8 @@ BENCHMARK(BM_NavigateTo16x8BoardWithPictures)->UseManualTime()->Unit(benchmark::
 BENCHMARK(BM_ColdStartToFirstScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A run on a display measures that display; without a choice, the offscreen platform.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("TOVAKA_SOURCE_DIR")) qputenv("TOVAKA_SOURCE_DIR", TOVAKA_BENCH_SOURCE_DIR);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
