@@ -42,6 +42,8 @@ DeploymentSettings DeploymentSettings::fromEnvironment() {
     overrideFrom("TOVAKA_USER_GUIDE_ORIGIN", settings.userGuideOrigin);
     overrideFrom("TOVAKA_ANALYTICS_KEY", settings.analyticsProjectKey);
     overrideFrom("TOVAKA_ANALYTICS_HOST", settings.analyticsHost);
+    const QString password = qEnvironmentVariable("TOVAKA_DEVELOPER_MODE_PASSWORD");
+    if (!password.isEmpty()) settings.developerModePassword = password;
     return settings;
 }
 

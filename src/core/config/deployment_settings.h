@@ -18,9 +18,13 @@ struct DeploymentSettings {
     // Product analytics; nothing is sent while either is empty.
     QString analyticsProjectKey;
     QString analyticsHost;
+    // The password that switches the home screen's developer mode on. Nothing ships: while it is empty,
+    // developer mode cannot be switched on. Never logged.
+    QString developerModePassword;
 
     // Environment variables TOVAKA_BACKEND_ORIGIN, TOVAKA_DASHBOARD_ORIGIN, TOVAKA_USER_GUIDE_ORIGIN,
-    // TOVAKA_ANALYTICS_KEY and TOVAKA_ANALYTICS_HOST override the defaults; empty ones are ignored.
+    // TOVAKA_ANALYTICS_KEY, TOVAKA_ANALYTICS_HOST and TOVAKA_DEVELOPER_MODE_PASSWORD override the defaults; empty
+    // ones are ignored. The password is taken exactly as given (a password may begin or end with a space).
     static DeploymentSettings fromEnvironment();
 
     // Why the backend may not be reached at backendOrigin, or nothing. Its calls carry the session's token, so

@@ -254,6 +254,45 @@ public:
     QString folderEmptyEditable() const { return text(MessageId::folderEmptyEditable); }
     QString folderEmptyReadOnly() const { return text(MessageId::folderEmptyReadOnly); }
 
+    // Home: lock, developer tools and data reset
+    // The lock button's label while the home is locked.
+    QString homeLockEditMode() const { return text(MessageId::homeLockEditMode); }
+    // The help bubble of the locked home's lock button.
+    QString homeLockHelp() const { return text(MessageId::homeLockHelp); }
+    QString devToolExportAll() const { return text(MessageId::devToolExportAll); }
+    QString devToolBoards() const { return text(MessageId::devToolBoards); }
+    QString devToolLog() const { return text(MessageId::devToolLog); }
+    QString devToolResetDb() const { return text(MessageId::devToolResetDb); }
+    QString devModeTurnedOff() const { return text(MessageId::devModeTurnedOff); }
+    QString devModeEnabled() const { return text(MessageId::devModeEnabled); }
+    QString devModeTitle() const { return text(MessageId::devModeTitle); }
+    QString devModePasswordLabel() const { return text(MessageId::devModePasswordLabel); }
+    QString devModeWrongPassword() const { return text(MessageId::devModeWrongPassword); }
+    // After repeated wrong passwords; %1 is the number of seconds to wait.
+    QString devModeTooManyAttempts(const QString& value) const {
+        return text(MessageId::devModeTooManyAttempts, {value});
+    }
+    QString builtinBoardsUpdated() const { return text(MessageId::builtinBoardsUpdated); }
+    QString fullResetTitle() const { return text(MessageId::fullResetTitle); }
+    QString fullResetWarning() const { return text(MessageId::fullResetWarning); }
+    QString fullResetDetail() const { return text(MessageId::fullResetDetail); }
+    QString fullResetAction() const { return text(MessageId::fullResetAction); }
+    QString databaseResetDone() const { return text(MessageId::databaseResetDone); }
+    // %1 is the failure's text.
+    QString databaseResetFailed(const QString& value) const { return text(MessageId::databaseResetFailed, {value}); }
+    // %1 is the number of entries.
+    QString debugLogTitle(const QString& value) const { return text(MessageId::debugLogTitle, {value}); }
+    QString debugLogCopyAll() const { return text(MessageId::debugLogCopyAll); }
+    QString debugLogClear() const { return text(MessageId::debugLogClear); }
+    QString debugLogEmpty() const { return text(MessageId::debugLogEmpty); }
+    QString debugLogCopied() const { return text(MessageId::debugLogCopied); }
+    QString boardLoadErrorTitle() const { return text(MessageId::boardLoadErrorTitle); }
+    QString boardLoadErrorHint() const { return text(MessageId::boardLoadErrorHint); }
+    QString boardLoadErrorRefresh() const { return text(MessageId::boardLoadErrorRefresh); }
+    QString resetDataTitle() const { return text(MessageId::resetDataTitle); }
+    QString resetDataBody() const { return text(MessageId::resetDataBody); }
+    QString resetDataAction() const { return text(MessageId::resetDataAction); }
+
     // "Board copied to your boards", "N boards copied to your boards"
     QString boardsCopied(int count) const { return plural(PluralMessageId::boardsCopied, count); }
 

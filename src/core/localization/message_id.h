@@ -190,6 +190,38 @@ enum class MessageId {
     folderEmptyEditable,
     folderEmptyReadOnly,
 
+    // Home: lock, developer tools and data reset
+    homeLockEditMode,
+    homeLockHelp,
+    devToolExportAll,
+    devToolBoards,
+    devToolLog,
+    devToolResetDb,
+    devModeTurnedOff,
+    devModeEnabled,
+    devModeTitle,
+    devModePasswordLabel,
+    devModeWrongPassword,
+    devModeTooManyAttempts,
+    builtinBoardsUpdated,
+    fullResetTitle,
+    fullResetWarning,
+    fullResetDetail,
+    fullResetAction,
+    databaseResetDone,
+    databaseResetFailed,
+    debugLogTitle,
+    debugLogCopyAll,
+    debugLogClear,
+    debugLogEmpty,
+    debugLogCopied,
+    boardLoadErrorTitle,
+    boardLoadErrorHint,
+    boardLoadErrorRefresh,
+    resetDataTitle,
+    resetDataBody,
+    resetDataAction,
+
     // Keep last: it counts the entries above.
     count_
 };

@@ -53,6 +53,26 @@ private Q_SLOTS:
         QCOMPARE(problem.has_value(), refused);
         if (problem) QVERIFY2(problem->contains(host.trimmed()), qPrintable(*problem));
     }
+
+    // No password ships with the program: without configuration developer mode stays closed.
+    void developerModePasswordComesOnlyFromConfiguration_data() {
+        QTest::addColumn<QByteArray>("environment");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("not configured") << QByteArray() << QString();
+        QTest::newRow("configured") << QByteArray("s3cret") << "s3cret";
+        QTest::newRow("spaces are part of it") << QByteArray(" s3cret ") << " s3cret ";
+    }
+    void developerModePasswordComesOnlyFromConfiguration() {
+        QFETCH(QByteArray, environment);
+        QFETCH(QString, expected);
+        if (environment.isEmpty())
+            qunsetenv("TOVAKA_DEVELOPER_MODE_PASSWORD");
+        else
+            qputenv("TOVAKA_DEVELOPER_MODE_PASSWORD", environment);
+        QCOMPARE(DeploymentSettings::fromEnvironment().developerModePassword, expected);
+        QCOMPARE(DeploymentSettings().developerModePassword, QString());
+        qunsetenv("TOVAKA_DEVELOPER_MODE_PASSWORD");
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDeploymentSettings)

@@ -163,8 +163,16 @@ private Q_SLOTS:
             const QByteArray where = QByteArray::number(qulonglong(i)) + ": " + text.toUtf8();
             QVERIFY2(!text.trimmed().isEmpty(), where);
             QVERIFY2(!text.contains(u'%'), where);
-            // The app title is the product name in Latin letters in every language.
+            // The app title is the product name in Latin letters in every language, and the developer tool
+            // that resets the database keeps the abbreviation "DB" in every language.
             if (id == MessageId::appTitle || !hasLetters(text)) continue;
+            if (id == MessageId::devToolResetDb) {
+                QVERIFY2(text.endsWith(QStringLiteral(" DB")), where);
+                const QString rest = text.chopped(3);
+                QVERIFY2(lettersOf(rest, QChar::Script(script)) > 0, where);
+                QVERIFY2(lettersOf(rest, QChar::Script(foreign)) == 0, where);
+                continue;
+            }
             QVERIFY2(lettersOf(text, QChar::Script(script)) > 0, where);
             QVERIFY2(lettersOf(text, QChar::Script(foreign)) == 0, where);
             QVERIFY2(lettersOf(text, QChar::Script_Arabic) == 0 || script == QChar::Script_Arabic, where);
