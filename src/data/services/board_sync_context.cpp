@@ -59,6 +59,17 @@ std::optional<QString> BoardSyncContext::textOf(const Json& object, const char* 
 
 bool BoardSyncContext::isSafeId(const QString& id) { return MediaPathResolver::isSafeId(id); }
 
+bool BoardSyncContext::isDeletedEntry(const Json& entry) {
+    const auto it = entry.find("deleted_at");
+    return it != entry.end() && !it->is_null();
+}
+
+bool BoardSyncContext::localIsCurrent(const BoardPtr& local, const std::optional<Timestamp>& serverTime) {
+    if (!local) return false;
+    if (serverTime && local->serverRevisionUs == serverTime->microsecondsSinceEpoch()) return true;
+    return !serverTime || local->updatedAt >= *serverTime;
+}
+
 BoardSyncContext::MediaIdMap BoardSyncContext::loadMediaIdMap() const {
     MediaIdMap map;
     try {

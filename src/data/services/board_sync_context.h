@@ -9,6 +9,7 @@
 
 #include "core/util/timestamp.h"
 #include "data/services/board_sync_service.h"
+#include "domain/repositories/board_repository.h"
 
 namespace tovaka {
 
@@ -47,6 +48,10 @@ public:
     static std::optional<QString> textOf(const Json& object, const char* key);
     // Ids that become file names or address segments ([A-Za-z0-9_-], 1 to 128).
     static bool isSafeId(const QString& id);
+    // A manifest entry whose "deleted_at" is set.
+    static bool isDeletedEntry(const Json& entry);
+    // The server copy is not newer: the same revision, or a local change at or after it (or no server time at all).
+    static bool localIsCurrent(const BoardPtr& local, const std::optional<Timestamp>& serverTime);
 
     // The media id map in the preferences; an unreadable value reads as empty.
     MediaIdMap loadMediaIdMap() const;

@@ -18,18 +18,6 @@ QString line(const char* text) { return QString::fromUtf8(text); }
 
 QString errorText() { return describeError(std::current_exception()); }
 
-bool isDeleted(const Json& entry) {
-    const auto it = entry.find("deleted_at");
-    return it != entry.end() && !it->is_null();
-}
-
-// The server copy is not newer: the same revision, or a local change at or after it (or no server time at all).
-bool localIsCurrent(const BoardPtr& local, const std::optional<Timestamp>& serverTime) {
-    if (!local) return false;
-    if (serverTime && local->serverRevisionUs == serverTime->microsecondsSinceEpoch()) return true;
-    return !serverTime || local->updatedAt >= *serverTime;
-}
-
 std::optional<QString> emailOf(const QHash<QString, QString>& emails, const std::optional<QString>& userId,
                                const std::optional<QString>& fallback) {
     if (userId && emails.contains(*userId)) return emails.value(*userId);
@@ -240,7 +228,7 @@ QCoro::Task<> BoardSyncPull::reconcileEntry(Json entry, QString id, QString user
                                             QHash<QString, QString> controllerEmails, SyncRunState& run) {
     const std::optional<QString> author = BoardSyncContext::textOf(entry, "author_user_id");
     const std::optional<Timestamp> serverTime = BoardSyncContext::parseUtc(entry.value("client_updated_at", Json()));
-    const bool deleted = isDeleted(entry);
+    const bool deleted = BoardSyncContext::isDeletedEntry(entry);
     QCoro::Task<BoardPtr> reading = context_.deps().boards.getBoardByIdAnyState(id);
     const BoardPtr local = co_await reading;
 
@@ -268,7 +256,7 @@ QCoro::Task<> BoardSyncPull::reconcileEntry(Json entry, QString id, QString user
         }
         co_return;
     }
-    if (localIsCurrent(local, serverTime)) co_return;
+    if (BoardSyncContext::localIsCurrent(local, serverTime)) co_return;
 
     PullOptions options;
     options.authorUserId = author;

@@ -19,17 +19,6 @@ QString line(const char* text) { return QString::fromUtf8(text); }
 
 QString errorText() { return describeError(std::current_exception()); }
 
-bool isDeleted(const Json& entry) {
-    const auto it = entry.find("deleted_at");
-    return it != entry.end() && !it->is_null();
-}
-
-bool localIsCurrent(const BoardPtr& local, const std::optional<Timestamp>& serverTime) {
-    if (!local) return false;
-    if (serverTime && local->serverRevisionUs == serverTime->microsecondsSinceEpoch()) return true;
-    return !serverTime || local->updatedAt >= *serverTime;
-}
-
 bool isTrue(const Json& object, const char* key) {
     const auto it = object.find(key);
     return it != object.end() && it->is_boolean() && it->get<bool>();
@@ -116,7 +105,7 @@ QCoro::Task<> BoardSyncWorkspaces::reconcileBuiltinEntry(Json entry, QString id,
                                                          std::optional<QString> keyboardId, SyncRunState& run,
                                                          bool& sawLive) {
     const std::optional<Timestamp> serverTime = BoardSyncContext::parseUtc(entry.value("client_updated_at", Json()));
-    const bool deleted = isDeleted(entry);
+    const bool deleted = BoardSyncContext::isDeletedEntry(entry);
     std::optional<QString> owner = BoardSyncContext::textOf(entry, "owner_user_id");
     if (!owner) owner = BoardSyncContext::textOf(entry, "author_user_id");
 
@@ -145,7 +134,7 @@ QCoro::Task<> BoardSyncWorkspaces::reconcileBuiltinEntry(Json entry, QString id,
         QCoro::Task<qint64> restamping = context_.deps().boardDao.restampMirror(id, stamp);
         co_await restamping;
     }
-    if (localIsCurrent(local, serverTime)) co_return;
+    if (BoardSyncContext::localIsCurrent(local, serverTime)) co_return;
 
     PullOptions options;
     options.role = QString::fromLatin1("builtin");
@@ -258,7 +247,7 @@ QCoro::Task<> BoardSyncWorkspaces::reconcileWorkspaceEntry(Json entry, QString i
                                                            std::optional<QString> email, bool isBuiltinWorkspace,
                                                            std::optional<QString> keyboardId, SyncRunState& run) {
     const std::optional<Timestamp> serverTime = BoardSyncContext::parseUtc(entry.value("client_updated_at", Json()));
-    const bool deleted = isDeleted(entry);
+    const bool deleted = BoardSyncContext::isDeletedEntry(entry);
     QCoro::Task<BoardPtr> reading = context_.deps().boards.getBoardByIdAnyState(id);
     const BoardPtr local = co_await reading;
     const std::optional<QString> knownEmail = email ? email : (local ? local->remoteCounterpartEmail : std::nullopt);
@@ -281,7 +270,7 @@ QCoro::Task<> BoardSyncWorkspaces::reconcileWorkspaceEntry(Json entry, QString i
         }
         co_return;
     }
-    if (localIsCurrent(local, serverTime)) co_return;
+    if (BoardSyncContext::localIsCurrent(local, serverTime)) co_return;
 
     PullOptions options;
     options.role = QString::fromLatin1("managed");

@@ -28,6 +28,7 @@
 #include "presentation/board/board_watches.h"
 #include "presentation/home/board_preview_internal.h"
 #include "presentation/widgets/catalog_tile_image.h"
+#include "presentation/widgets/word_lines.h"
 
 namespace tovaka {
 
@@ -58,41 +59,17 @@ QRectF containRect(QSizeF picture, const QRectF& box) {
 }
 
 // Lines of one label laid out once at the layout size; shared by every preview that shows the word.
-struct WordLayout {
-    std::vector<std::unique_ptr<QTextLayout>> lines;
-    QSizeF natural;
-};
+using WordLayout = WordLines;
 
 const WordLayout* wordLayoutFor(const QString& label, Qt::LayoutDirection direction) {
     static QCache<QString, WordLayout> cache(4096);
     const QString key = (direction == Qt::RightToLeft ? QLatin1Char('r') : QLatin1Char('l')) + label;
     if (const WordLayout* hit = cache.object(key)) return hit;
-    auto* layout = new WordLayout;
     QFont font;
     font.setFamilies({BundledFontFamilies::text(), BundledFontFamilies::arabicFallback()});
     font.setPixelSize(int(BoardPreview::wordLayoutSize));
     font.setWeight(QFont::Bold);
-    QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTextDirection(direction);
-    qreal y = 0;
-    qreal width = 0;
-    for (const QString& text : label.split(QLatin1Char('\n'))) {
-        auto line = std::make_unique<QTextLayout>(text, font);
-        line->setTextOption(option);
-        line->setCacheEnabled(true);
-        line->beginLayout();
-        QTextLine row = line->createLine();
-        if (row.isValid()) {
-            row.setLineWidth(BoardPreview::wordLayoutSize * 64);
-            row.setPosition(QPointF(0, y));
-            y += row.height();
-            width = std::max(width, row.naturalTextWidth());
-        }
-        line->endLayout();
-        layout->lines.push_back(std::move(line));
-    }
-    layout->natural = QSizeF(width, y);
+    auto* layout = new WordLayout(layOutWordLines(label, font, direction, BoardPreview::wordLayoutSize));
     cache.insert(key, layout);
     return cache.object(key);
 }

@@ -24,6 +24,7 @@
 #include "core/utils/text_script.h"
 #include "core/utils/tile_label.h"
 #include "presentation/widgets/tile_image.h"
+#include "presentation/widgets/word_lines.h"
 #include "presentation/widgets/word_tile_contrast_effect.h"
 #include "presentation/widgets/word_tile_ring.h"
 
@@ -311,28 +312,9 @@ void WordTile::rebuildLabel() {
     }
     if (text.isEmpty()) return;
 
-    const QFont font = labelFont();
-    QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTextDirection(labelDirection_);
-    qreal y = 0;
-    qreal width = 0;
-    for (const QString& lineText : text.split(QLatin1Char('\n'))) {
-        auto layout = std::make_unique<QTextLayout>(lineText, font);
-        layout->setTextOption(option);
-        layout->setCacheEnabled(true);
-        layout->beginLayout();
-        QTextLine line = layout->createLine();
-        if (line.isValid()) {
-            line.setLineWidth(labelLayoutSize * 64);
-            line.setPosition(QPointF(0, y));
-            y += line.height();
-            width = std::max(width, line.naturalTextWidth());
-        }
-        layout->endLayout();
-        labelLines_.push_back(std::move(layout));
-    }
-    labelNaturalSize_ = QSizeF(width, y);
+    WordLines laidOut = layOutWordLines(text, labelFont(), labelDirection_, labelLayoutSize);
+    labelLines_ = std::move(laidOut.lines);
+    labelNaturalSize_ = laidOut.natural;
 }
 
 void WordTile::rebuildPicture() {
