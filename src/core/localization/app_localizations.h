@@ -293,6 +293,10 @@ public:
     QString resetDataBody() const { return text(MessageId::resetDataBody); }
     QString resetDataAction() const { return text(MessageId::resetDataAction); }
 
+    // Home: developer tools
+    // The developer-mode password dialog's confirming action.
+    QString devModeOk() const { return text(MessageId::devModeOk); }
+
     // "Board copied to your boards", "N boards copied to your boards"
     QString boardsCopied(int count) const { return plural(PluralMessageId::boardsCopied, count); }
 

@@ -222,6 +222,9 @@ enum class MessageId {
     resetDataBody,
     resetDataAction,
 
+    // Home: developer tools
+    devModeOk,
+
     // Keep last: it counts the entries above.
     count_
 };

@@ -1,7 +1,7 @@
 #include "presentation/home/developer_mode_dialog.h"
 
 #include <QDialog>
-#include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -61,16 +61,22 @@ QDialog* makeDeveloperModeDialog(QWidget* parent, DeveloperModeSwitch& devSwitch
     error->hide();
     outer->addWidget(error);
 
-    auto* buttons = new QDialogButtonBox(dialog);
-    QPushButton* cancel = buttons->addButton(l10n.commonCancel(), QDialogButtonBox::RejectRole);
+    auto* cancel = new QPushButton(l10n.commonCancel(), dialog);
     cancel->setObjectName(QStringLiteral("developerModeCancel"));
-    QPushButton* ok = buttons->addButton(l10n.commonOk(), QDialogButtonBox::AcceptRole);
+    cancel->setProperty("variant", QStringLiteral("text"));
+    auto* ok = new QPushButton(l10n.devModeOk(), dialog);
     ok->setObjectName(QStringLiteral("developerModeOk"));
+    ok->setProperty("variant", QStringLiteral("text"));
     // Enter in the field presses OK, so both check the entry through the one path below (a second handler on the
     // field's Enter would check the same entry twice and count a wrong one double).
     cancel->setAutoDefault(false);
+    ok->setAutoDefault(false);
     ok->setDefault(true);
-    outer->addWidget(buttons);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+    outer->addLayout(buttons);
 
     const auto check = [dialog, field, error, &devSwitch] {
         // The entry goes to the switch and nowhere else: not into a log, not into a message.
@@ -90,8 +96,8 @@ QDialog* makeDeveloperModeDialog(QWidget* parent, DeveloperModeSwitch& devSwitch
         field->selectAll();
         field->setFocus();
     };
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, check);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    QObject::connect(ok, &QPushButton::clicked, dialog, check);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
 
     dialog->resize(std::max(dialog->sizeHint().width(), 360), dialog->sizeHint().height());
     field->setFocus();

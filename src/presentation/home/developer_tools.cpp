@@ -1,7 +1,6 @@
 #include "presentation/home/developer_tools.h"
 
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -164,11 +163,10 @@ QDialog* buildFullResetDialog(QWidget* parent, const AppIcons* icons) {
     detail->setWordWrap(true);
     outer->addWidget(detail);
 
-    auto* buttons = new QDialogButtonBox(dialog);
-    QPushButton* cancel = buttons->addButton(l10n.commonCancel(), QDialogButtonBox::RejectRole);
+    auto* cancel = new QPushButton(l10n.commonCancel(), dialog);
     cancel->setObjectName(QStringLiteral("fullResetCancel"));
     cancel->setProperty("variant", QStringLiteral("text"));
-    QPushButton* confirm = buttons->addButton(l10n.fullResetAction(), QDialogButtonBox::AcceptRole);
+    auto* confirm = new QPushButton(l10n.fullResetAction(), dialog);
     confirm->setObjectName(QStringLiteral("fullResetConfirm"));
     const AppPalette& colors = AppPaletteContext::colors(dialog);
     confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; }")
@@ -176,9 +174,13 @@ QDialog* buildFullResetDialog(QWidget* parent, const AppIcons* icons) {
     // Nothing this destructive happens on Enter.
     cancel->setDefault(true);
     confirm->setAutoDefault(false);
-    outer->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    outer->addLayout(buttons);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
     dialog->resize(std::max(dialog->sizeHint().width(), 420), dialog->sizeHint().height());
     return dialog;
 }

@@ -114,6 +114,8 @@ private slots:
         option.initFrom(field);
         QCOMPARE(field->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, &option, field), 0x2022);
         QCOMPARE(f.dialog->focusWidget(), field);
+        QCOMPARE(f.button("developerModeOk")->text(), l10n.devModeOk());
+        QCOMPARE(f.button("developerModeCancel")->text(), l10n.commonCancel());
         QVERIFY(!f.error()->isVisible());
     }
 

@@ -228,6 +228,9 @@ inline constexpr MessageTable kArabicMessages{{
     {MessageId::resetDataTitle, u"إعادة تعيين البيانات"},
     {MessageId::resetDataBody, u"سيحذف هذا الإجراء جميع اللوحات والبيانات المحفوظة.\nلا يمكن التراجع عنه."},
     {MessageId::resetDataAction, u"إعادة تعيين"},
+
+    // Home: developer tools
+    {MessageId::devModeOk, u"موافق"},
 }};
 
 inline constexpr PluralTable kArabicPlurals{{

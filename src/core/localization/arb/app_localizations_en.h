@@ -228,6 +228,9 @@ inline constexpr MessageTable kEnglishMessages{{
     {MessageId::resetDataTitle, u"Reset data"},
     {MessageId::resetDataBody, u"This will delete all saved boards and data.\nThis action cannot be undone."},
     {MessageId::resetDataAction, u"Reset"},
+
+    // Home: developer tools
+    {MessageId::devModeOk, u"OK"},
 }};
 
 inline constexpr PluralTable kEnglishPlurals{{

@@ -223,6 +223,9 @@ inline constexpr MessageTable kHebrewMessages{{
     {MessageId::resetDataTitle, u"איפוס נתונים"},
     {MessageId::resetDataBody, u"פעולה זו תמחק את כל הלוחות והנתונים השמורים.\nלא ניתן לבטל פעולה זו."},
     {MessageId::resetDataAction, u"איפוס"},
+
+    // Home: developer tools
+    {MessageId::devModeOk, u"אישור"},
 }};
 
 inline constexpr PluralTable kHebrewPlurals{{
