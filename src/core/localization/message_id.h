@@ -222,6 +222,28 @@ enum class MessageId {
     resetDataBody,
     resetDataAction,
 
+    // Home: screen
+    homeHeading,
+    homePatients,
+    homeSettings,
+    homeSearchHint,
+    homeSelectBoards,
+    homeSelectedCount,
+    homeSelectAll,
+    homeClearSelection,
+    homeSendToPatients,
+    homeDeleteBoardsTitle,
+    homeBroadcastTitle,
+    homeUpdateAvailable,
+    homeUpdate,
+    homeError,
+    boardSettingsTitle,
+    boardSettingsNotFound,
+    boardSettingsError,
+    openingBoardHeading,
+    openingBoardHelp,
+    openingBoardSwitch,
+
     // Keep last: it counts the entries above.
     count_
 };
