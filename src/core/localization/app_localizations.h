@@ -296,6 +296,31 @@ public:
     // Home: developer tools
     // The developer-mode password dialog's confirming action.
     QString devModeOk() const { return text(MessageId::devModeOk); }
+    // Home: screen
+    QString homeHeading() const { return text(MessageId::homeHeading); }
+    QString homePatients() const { return text(MessageId::homePatients); }
+    QString homeSettings() const { return text(MessageId::homeSettings); }
+    QString homeSearchHint() const { return text(MessageId::homeSearchHint); }
+    QString homeSelectBoards() const { return text(MessageId::homeSelectBoards); }
+    // %1 is the number of selected boards.
+    QString homeSelectedCount(const QString& value) const { return text(MessageId::homeSelectedCount, {value}); }
+    QString homeSelectAll() const { return text(MessageId::homeSelectAll); }
+    QString homeClearSelection() const { return text(MessageId::homeClearSelection); }
+    QString homeSendToPatients() const { return text(MessageId::homeSendToPatients); }
+    QString homeDeleteBoardsTitle() const { return text(MessageId::homeDeleteBoardsTitle); }
+    QString homeBroadcastTitle() const { return text(MessageId::homeBroadcastTitle); }
+    QString homeUpdateAvailable() const { return text(MessageId::homeUpdateAvailable); }
+    QString homeUpdate() const { return text(MessageId::homeUpdate); }
+    // %1 is the failure's text.
+    QString homeError(const QString& value) const { return text(MessageId::homeError, {value}); }
+    QString boardSettingsTitle() const { return text(MessageId::boardSettingsTitle); }
+    QString boardSettingsNotFound() const { return text(MessageId::boardSettingsNotFound); }
+    // %1 is the failure's text.
+    QString boardSettingsError(const QString& value) const { return text(MessageId::boardSettingsError, {value}); }
+    QString openingBoardHeading() const { return text(MessageId::openingBoardHeading); }
+    // Three paragraphs separated by an empty line.
+    QString openingBoardHelp() const { return text(MessageId::openingBoardHelp); }
+    QString openingBoardSwitch() const { return text(MessageId::openingBoardSwitch); }
 
     // "Board copied to your boards", "N boards copied to your boards"
     QString boardsCopied(int count) const { return plural(PluralMessageId::boardsCopied, count); }

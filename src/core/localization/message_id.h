@@ -224,6 +224,27 @@ enum class MessageId {
 
     // Home: developer tools
     devModeOk,
+    // Home: screen
+    homeHeading,
+    homePatients,
+    homeSettings,
+    homeSearchHint,
+    homeSelectBoards,
+    homeSelectedCount,
+    homeSelectAll,
+    homeClearSelection,
+    homeSendToPatients,
+    homeDeleteBoardsTitle,
+    homeBroadcastTitle,
+    homeUpdateAvailable,
+    homeUpdate,
+    homeError,
+    boardSettingsTitle,
+    boardSettingsNotFound,
+    boardSettingsError,
+    openingBoardHeading,
+    openingBoardHelp,
+    openingBoardSwitch,
 
     // Keep last: it counts the entries above.
     count_

@@ -8,7 +8,8 @@
 namespace tovaka {
 
 // What the background checks of the start-up learnt from the backend: the version status and the broadcast
-// message. Empty until (and unless) the checks answer.
+// message. Empty until (and unless) the checks answer. Also whether the optional-update banner was dismissed,
+// which holds for this run only: nothing stores it, so the banner comes back at the next start.
 class AppStatusState : public QObject {
     Q_OBJECT
 public:
@@ -26,13 +27,22 @@ public:
         emit broadcastChanged();
     }
 
+    bool appUpdateBannerDismissed() const { return appUpdateBannerDismissed_; }
+    void dismissAppUpdateBanner() {
+        if (appUpdateBannerDismissed_) return;
+        appUpdateBannerDismissed_ = true;
+        emit appUpdateBannerDismissedChanged();
+    }
+
 signals:
     void versionStatusChanged();
     void broadcastChanged();
+    void appUpdateBannerDismissedChanged();
 
 private:
     std::optional<AppVersionStatus> versionStatus_;
     std::optional<BroadcastMessage> broadcast_;
+    bool appUpdateBannerDismissed_ = false;
 };
 
 }  // namespace tovaka

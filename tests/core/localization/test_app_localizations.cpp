@@ -227,8 +227,8 @@ private Q_SLOTS:
         row("en", folderBoardCount, 2, u"2 boards");
 
         row("he", homeBoardsDeleted, 1, u"הלוח נמחק");
-        row("he", homeBoardsDeleted, 2, u"2 לוחות נמחקו");
-        row("he", homeBoardsDeleted, 0, u"0 לוחות נמחקו");
+        row("he", homeBoardsDeleted, 2, u"נמחקו 2 לוחות");
+        row("he", homeBoardsDeleted, 0, u"נמחקו 0 לוחות");
         row("he", homeDeleteBoardsConfirm, 1, u"למחוק לוח אחד?");
         row("he", homeDeleteBoardsConfirm, 7, u"למחוק 7 לוחות?");
         row("he", sharingPatientCount, 1, u"מטופל אחד");
@@ -244,18 +244,18 @@ private Q_SLOTS:
         row("ar", homeBoardsDeleted, 2, u"تم حذف لوحتين");
         row("ar", homeBoardsDeleted, 3, u"تم حذف 3 لوحات");
         row("ar", homeBoardsDeleted, 10, u"تم حذف 10 لوحات");
-        row("ar", homeBoardsDeleted, 11, u"تم حذف 11 لوحةً");
-        row("ar", homeBoardsDeleted, 99, u"تم حذف 99 لوحةً");
+        row("ar", homeBoardsDeleted, 11, u"تم حذف 11 لوحة");
+        row("ar", homeBoardsDeleted, 99, u"تم حذف 99 لوحة");
         row("ar", homeBoardsDeleted, 100, u"تم حذف 100 لوحة");
         row("ar", homeBoardsDeleted, 101, u"تم حذف 101 لوحة");
         row("ar", homeBoardsDeleted, 102, u"تم حذف 102 لوحة");
         row("ar", homeBoardsDeleted, 103, u"تم حذف 103 لوحات");
-        row("ar", homeBoardsDeleted, 111, u"تم حذف 111 لوحةً");
-        row("ar", homeDeleteBoardsConfirm, 0, u"لا توجد لوحات للحذف");
+        row("ar", homeBoardsDeleted, 111, u"تم حذف 111 لوحة");
+        row("ar", homeDeleteBoardsConfirm, 0, u"حذف 0 لوحات؟");
         row("ar", homeDeleteBoardsConfirm, 1, u"حذف لوحة واحدة؟");
         row("ar", homeDeleteBoardsConfirm, 2, u"حذف لوحتين؟");
         row("ar", homeDeleteBoardsConfirm, 5, u"حذف 5 لوحات؟");
-        row("ar", homeDeleteBoardsConfirm, 20, u"حذف 20 لوحةً؟");
+        row("ar", homeDeleteBoardsConfirm, 20, u"حذف 20 لوحة؟");
         row("ar", homeDeleteBoardsConfirm, 200, u"حذف 200 لوحة؟");
         row("ar", sharingPatientCount, 0, u"لا مرضى");
         row("ar", sharingPatientCount, 1, u"مريض واحد");

@@ -231,6 +231,30 @@ inline constexpr MessageTable kArabicMessages{{
 
     // Home: developer tools
     {MessageId::devModeOk, u"موافق"},
+    // Home: screen
+    {MessageId::homeHeading, u"لوحات التواصل"},
+    {MessageId::homePatients, u"المتعالجون"},
+    {MessageId::homeSettings, u"الإعدادات"},
+    {MessageId::homeSearchHint, u"البحث عن لوحات..."},
+    {MessageId::homeSelectBoards, u"اختاروا لوحات"},
+    {MessageId::homeSelectedCount, u"تم تحديد %1"},
+    {MessageId::homeSelectAll, u"تحديد الكل"},
+    {MessageId::homeClearSelection, u"مسح التحديد"},
+    {MessageId::homeSendToPatients, u"إرسال إلى المتعالجين"},
+    {MessageId::homeDeleteBoardsTitle, u"حذف لوحات"},
+    {MessageId::homeBroadcastTitle, u"رسالة"},
+    {MessageId::homeUpdateAvailable, u"يتوفر إصدار جديد"},
+    {MessageId::homeUpdate, u"تحديث"},
+    {MessageId::homeError, u"خطأ: %1"},
+    {MessageId::boardSettingsTitle, u"إعدادات اللوحة"},
+    {MessageId::boardSettingsNotFound, u"اللوحة غير موجودة"},
+    {MessageId::boardSettingsError, u"خطأ: %1"},
+    {MessageId::openingBoardHeading, u"لوحة البدء"},
+    {MessageId::openingBoardHelp,
+     u"عند تفعيل الخيار تصبح هذه اللوحة لوحة البدء: يُفتح التطبيق مباشرة عليها في كل تشغيل، بدلًا من الشاشة "
+     u"الرئيسية.\n\nلا يمكن أن تكون هناك سوى لوحة بدء واحدة — تفعيله في لوحة أخرى ينقل الاختيار إليها، وإيقافه يعيد "
+     u"الفتح إلى الشاشة الرئيسية.\n\nيمكن إدارة الاختيار أيضًا من شاشة الإعدادات العامة."},
+    {MessageId::openingBoardSwitch, u"فتح تلقائي عند تشغيل التطبيق"},
 }};
 
 inline constexpr PluralTable kArabicPlurals{{
@@ -249,18 +273,18 @@ inline constexpr PluralTable kArabicPlurals{{
       .many = u"%1 لوحةً",
       .other = u"%1 لوحة"}},
     {PluralMessageId::homeDeleteBoardsConfirm,
-     {.zero = u"لا توجد لوحات للحذف",
+     {.zero = u"حذف %1 لوحات؟",
       .one = u"حذف لوحة واحدة؟",
       .two = u"حذف لوحتين؟",
       .few = u"حذف %1 لوحات؟",
-      .many = u"حذف %1 لوحةً؟",
+      .many = u"حذف %1 لوحة؟",
       .other = u"حذف %1 لوحة؟"}},
     {PluralMessageId::homeBoardsDeleted,
      {.zero = u"لم تُحذف أي لوحة",
       .one = u"تم حذف اللوحة",
       .two = u"تم حذف لوحتين",
       .few = u"تم حذف %1 لوحات",
-      .many = u"تم حذف %1 لوحةً",
+      .many = u"تم حذف %1 لوحة",
       .other = u"تم حذف %1 لوحة"}},
     // As the folder card words it: only one and two have words of their own.
     {PluralMessageId::folderBoardCount,

@@ -231,6 +231,31 @@ inline constexpr MessageTable kEnglishMessages{{
 
     // Home: developer tools
     {MessageId::devModeOk, u"OK"},
+    // Home: screen
+    {MessageId::homeHeading, u"Communication boards"},
+    {MessageId::homePatients, u"Patients"},
+    {MessageId::homeSettings, u"Settings"},
+    {MessageId::homeSearchHint, u"Search boards..."},
+    {MessageId::homeSelectBoards, u"Select boards"},
+    {MessageId::homeSelectedCount, u"%1 selected"},
+    {MessageId::homeSelectAll, u"Select all"},
+    {MessageId::homeClearSelection, u"Clear selection"},
+    {MessageId::homeSendToPatients, u"Send to patients"},
+    {MessageId::homeDeleteBoardsTitle, u"Delete boards"},
+    {MessageId::homeBroadcastTitle, u"Message"},
+    {MessageId::homeUpdateAvailable, u"A new version is available"},
+    {MessageId::homeUpdate, u"Update"},
+    {MessageId::homeError, u"Error: %1"},
+    {MessageId::boardSettingsTitle, u"Board settings"},
+    {MessageId::boardSettingsNotFound, u"Board not found"},
+    {MessageId::boardSettingsError, u"Error: %1"},
+    {MessageId::openingBoardHeading, u"Opening board"},
+    {MessageId::openingBoardHelp,
+     u"When this is on, this board becomes the opening board: the app opens straight into it every time it starts, "
+     u"instead of the home screen.\n\nThere can be only one opening board — turning it on for another board moves the "
+     u"choice to it, and turning it off opens the home screen again.\n\nThe choice can also be managed from the "
+     u"general settings screen."},
+    {MessageId::openingBoardSwitch, u"Open automatically when the app starts"},
 }};
 
 inline constexpr PluralTable kEnglishPlurals{{

@@ -226,13 +226,37 @@ inline constexpr MessageTable kHebrewMessages{{
 
     // Home: developer tools
     {MessageId::devModeOk, u"אישור"},
+    // Home: screen
+    {MessageId::homeHeading, u"לוחות תקשורת"},
+    {MessageId::homePatients, u"מטופלים"},
+    {MessageId::homeSettings, u"הגדרות"},
+    {MessageId::homeSearchHint, u"חיפוש לוחות..."},
+    {MessageId::homeSelectBoards, u"בחרו לוחות"},
+    {MessageId::homeSelectedCount, u"נבחרו %1"},
+    {MessageId::homeSelectAll, u"בחירת הכל"},
+    {MessageId::homeClearSelection, u"ניקוי בחירה"},
+    {MessageId::homeSendToPatients, u"שליחה למטופלים"},
+    {MessageId::homeDeleteBoardsTitle, u"מחיקת לוחות"},
+    {MessageId::homeBroadcastTitle, u"הודעה"},
+    {MessageId::homeUpdateAvailable, u"יש גרסה חדשה זמינה"},
+    {MessageId::homeUpdate, u"עדכון"},
+    {MessageId::homeError, u"שגיאה: %1"},
+    {MessageId::boardSettingsTitle, u"הגדרות לוח"},
+    {MessageId::boardSettingsNotFound, u"הלוח לא נמצא"},
+    {MessageId::boardSettingsError, u"שגיאה: %1"},
+    {MessageId::openingBoardHeading, u"לוח פתיחה"},
+    {MessageId::openingBoardHelp,
+     u"כשהאפשרות פעילה, הלוח הזה נקבע כלוח הפתיחה: האפליקציה נפתחת ישירות אליו בכל הפעלה, במקום מסך הבית.\n\nיכול "
+     u"להיות רק לוח פתיחה אחד — הפעלה בלוח אחר מעבירה אליו את הבחירה, וכיבוי מחזיר את הפתיחה למסך הבית.\n\nאפשר לנהל "
+     u"את הבחירה גם ממסך ההגדרות הכללי."},
+    {MessageId::openingBoardSwitch, u"פתיחה אוטומטית עם הפעלת האפליקציה"},
 }};
 
 inline constexpr PluralTable kHebrewPlurals{{
     {PluralMessageId::sharingPatientCount, {.one = u"מטופל אחד", .other = u"%1 מטופלים"}},
     {PluralMessageId::sharingBoardCount, {.one = u"לוח אחד", .other = u"%1 לוחות"}},
     {PluralMessageId::homeDeleteBoardsConfirm, {.one = u"למחוק לוח אחד?", .other = u"למחוק %1 לוחות?"}},
-    {PluralMessageId::homeBoardsDeleted, {.one = u"הלוח נמחק", .other = u"%1 לוחות נמחקו"}},
+    {PluralMessageId::homeBoardsDeleted, {.one = u"הלוח נמחק", .other = u"נמחקו %1 לוחות"}},
     {PluralMessageId::folderBoardCount, {.one = u"לוח אחד", .other = u"%1 לוחות"}},
     {PluralMessageId::boardsCopied, {.one = u"הלוח הועתק ללוחות שלכם", .other = u"%1 לוחות הועתקו ללוחות שלכם"}},
 }};
