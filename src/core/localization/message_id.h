@@ -222,6 +222,24 @@ enum class MessageId {
     resetDataBody,
     resetDataAction,
 
+    // Home: cards and menus
+    cardOpenBoard,
+    cardRename,
+    cardRenameHint,
+    cardDuplicate,
+    cardDuplicateToMyBoards,
+    cardCopySuffix,
+    cardDuplicatedToMyBoards,
+    cardSendToPatients,
+    cardExportJson,
+    cardBoardSettings,
+    cardSetOpeningBoard,
+    cardRemoveOpeningBoard,
+    cardOpeningBoardSet,
+    cardOpeningBoardRemoved,
+    cardDeleteTitle,
+    cardDeleteQuestion,
+
     // Keep last: it counts the entries above.
     count_
 };

@@ -228,6 +228,23 @@ inline constexpr MessageTable kArabicMessages{{
     {MessageId::resetDataTitle, u"إعادة تعيين البيانات"},
     {MessageId::resetDataBody, u"سيحذف هذا الإجراء جميع اللوحات والبيانات المحفوظة.\nلا يمكن التراجع عنه."},
     {MessageId::resetDataAction, u"إعادة تعيين"},
+    // Home: cards and menus
+    {MessageId::cardOpenBoard, u"فتح اللوحة"},
+    {MessageId::cardRename, u"تغيير الاسم"},
+    {MessageId::cardRenameHint, u"اسم اللوحة"},
+    {MessageId::cardDuplicate, u"إنشاء نسخة"},
+    {MessageId::cardDuplicateToMyBoards, u"نسخ إلى لوحاتي"},
+    {MessageId::cardCopySuffix, u" (نسخة)"},
+    {MessageId::cardDuplicatedToMyBoards, u"تم نسخ اللوحة إلى لوحاتكم"},
+    {MessageId::cardSendToPatients, u"إرسال إلى المتعالجين"},
+    {MessageId::cardExportJson, u"تصدير JSON"},
+    {MessageId::cardBoardSettings, u"إعدادات اللوحة"},
+    {MessageId::cardSetOpeningBoard, u"تعيين كلوحة بدء"},
+    {MessageId::cardRemoveOpeningBoard, u"إلغاء لوحة البدء"},
+    {MessageId::cardOpeningBoardSet, u"ستُفتح اللوحة عند تشغيل التطبيق"},
+    {MessageId::cardOpeningBoardRemoved, u"تم إلغاء لوحة البدء"},
+    {MessageId::cardDeleteTitle, u"حذف لوحة"},
+    {MessageId::cardDeleteQuestion, u"حذف \"%1\"؟"},
 }};
 
 inline constexpr PluralTable kArabicPlurals{{

@@ -223,6 +223,23 @@ inline constexpr MessageTable kHebrewMessages{{
     {MessageId::resetDataTitle, u"איפוס נתונים"},
     {MessageId::resetDataBody, u"פעולה זו תמחק את כל הלוחות והנתונים השמורים.\nלא ניתן לבטל פעולה זו."},
     {MessageId::resetDataAction, u"איפוס"},
+    // Home: cards and menus
+    {MessageId::cardOpenBoard, u"כניסה ללוח"},
+    {MessageId::cardRename, u"שינוי שם"},
+    {MessageId::cardRenameHint, u"שם הלוח"},
+    {MessageId::cardDuplicate, u"שכפול"},
+    {MessageId::cardDuplicateToMyBoards, u"שכפול ללוחות שלי"},
+    {MessageId::cardCopySuffix, u" (עותק)"},
+    {MessageId::cardDuplicatedToMyBoards, u"הלוח שוכפל ללוחות שלכם"},
+    {MessageId::cardSendToPatients, u"שליחה למטופלים"},
+    {MessageId::cardExportJson, u"ייצוא JSON"},
+    {MessageId::cardBoardSettings, u"הגדרות לוח"},
+    {MessageId::cardSetOpeningBoard, u"קביעה כלוח פתיחה"},
+    {MessageId::cardRemoveOpeningBoard, u"ביטול לוח פתיחה"},
+    {MessageId::cardOpeningBoardSet, u"הלוח ייפתח עם הפעלת האפליקציה"},
+    {MessageId::cardOpeningBoardRemoved, u"לוח הפתיחה בוטל"},
+    {MessageId::cardDeleteTitle, u"מחיקת לוח"},
+    {MessageId::cardDeleteQuestion, u"למחוק את \"%1\"?"},
 }};
 
 inline constexpr PluralTable kHebrewPlurals{{
