@@ -308,6 +308,9 @@ private slots:
             if (QString::fromLatin1(c.row).startsWith("aiBoardGenerated ")) {
                 continue;  // the same method twice in the table
             }
+            if (QString::fromLatin1(c.row) == QLatin1String("boardDuplicated")) {
+                continue;  // counted under the undo event on purpose (see AnalyticsService::boardDuplicated)
+            }
             names.insert(QString::fromLatin1(c.event));
             ++methods;
         }
