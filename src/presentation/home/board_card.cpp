@@ -158,9 +158,7 @@ BoardCardBase::BoardCardBase(const BoardCardServices& services, BoardPtr board, 
     restyle();
 }
 
-BoardCardBase::~BoardCardBase() {
-    if (watchingReleases_) qApp->removeEventFilter(this);
-}
+BoardCardBase::~BoardCardBase() { stopWatchingReleases(); }
 
 void BoardCardBase::setBoard(BoardPtr board) {
     if (!board) return;
@@ -377,6 +375,7 @@ void BoardCardBase::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
     const bool tapped = pressActive_ && rect().contains(event->position().toPoint());
     pressActive_ = false;
+    stopWatchingReleases();
     longPressTimer_->stop();
     animateScale(1.0);
     // The ring stays a moment after the release, unless the card is gone by then.
@@ -397,16 +396,20 @@ bool BoardCardBase::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease && pressActive_) {
         // Decide once this release has been delivered: if it never reached the card, the press was taken away.
         QTimer::singleShot(0, this, [this] {
-            if (!pressActive_) return;
-            pressActive_ = false;
-            endPress();
+            if (pressActive_) {
+                pressActive_ = false;
+                endPress();
+            }
+            stopWatchingReleases();
         });
     }
-    if (event->type() == QEvent::MouseButtonRelease && watchingReleases_ && !pressActive_) {
-        qApp->removeEventFilter(this);
-        watchingReleases_ = false;
-    }
     return QWidget::eventFilter(watched, event);
+}
+
+void BoardCardBase::stopWatchingReleases() {
+    if (!watchingReleases_) return;
+    qApp->removeEventFilter(this);
+    watchingReleases_ = false;
 }
 
 void BoardCardBase::endPress() {

@@ -164,6 +164,8 @@ private:
     friend class Overlay;
 
     void animateScale(qreal target);
+    // The application-wide watch lasts only while a press runs.
+    void stopWatchingReleases();
     void setScale(qreal scale);
     void restyle();
 
