@@ -11,8 +11,8 @@
 #include "platform/qt_file_selector.h"
 #include "platform/qt_printer.h"
 #include "platform/qt_speech_synthesizer.h"
+#include "platform/save_as_share_service.h"
 #include "platform/system_sqlite_library.h"
-#include "platform/unavailable_share_service.h"
 #include "platform/unavailable_speech_recognizer.h"
 
 namespace tovaka {
@@ -48,7 +48,7 @@ std::unique_ptr<AudioRecorder> RealPlatformFactory::createAudioRecorder() {
 }
 
 std::unique_ptr<ShareService> RealPlatformFactory::createShareService() {
-    return std::make_unique<UnavailableShareService>();
+    return std::make_unique<SaveAsShareService>();
 }
 
 std::unique_ptr<SpeechRecognizer> RealPlatformFactory::createSpeechRecognizer() {

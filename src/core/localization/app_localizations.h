@@ -321,6 +321,24 @@ public:
     // Three paragraphs separated by an empty line.
     QString openingBoardHelp() const { return text(MessageId::openingBoardHelp); }
     QString openingBoardSwitch() const { return text(MessageId::openingBoardSwitch); }
+    // Home: cards and menus
+    QString cardOpenBoard() const { return text(MessageId::cardOpenBoard); }
+    QString cardRename() const { return text(MessageId::cardRename); }
+    QString cardRenameHint() const { return text(MessageId::cardRenameHint); }
+    QString cardDuplicate() const { return text(MessageId::cardDuplicate); }
+    QString cardDuplicateToMyBoards() const { return text(MessageId::cardDuplicateToMyBoards); }
+    QString cardCopySuffix() const { return text(MessageId::cardCopySuffix); }
+    QString cardDuplicatedToMyBoards() const { return text(MessageId::cardDuplicatedToMyBoards); }
+    QString cardSendToPatients() const { return text(MessageId::cardSendToPatients); }
+    QString cardExportJson() const { return text(MessageId::cardExportJson); }
+    QString cardBoardSettings() const { return text(MessageId::cardBoardSettings); }
+    QString cardSetOpeningBoard() const { return text(MessageId::cardSetOpeningBoard); }
+    QString cardRemoveOpeningBoard() const { return text(MessageId::cardRemoveOpeningBoard); }
+    QString cardOpeningBoardSet() const { return text(MessageId::cardOpeningBoardSet); }
+    QString cardOpeningBoardRemoved() const { return text(MessageId::cardOpeningBoardRemoved); }
+    QString cardDeleteTitle() const { return text(MessageId::cardDeleteTitle); }
+    // 'Delete "<name>"?'
+    QString cardDeleteQuestion(const QString& name) const { return text(MessageId::cardDeleteQuestion, {name}); }
 
     // "Board copied to your boards", "N boards copied to your boards"
     QString boardsCopied(int count) const { return plural(PluralMessageId::boardsCopied, count); }

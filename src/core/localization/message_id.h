@@ -245,6 +245,23 @@ enum class MessageId {
     openingBoardHeading,
     openingBoardHelp,
     openingBoardSwitch,
+    // Home: cards and menus
+    cardOpenBoard,
+    cardRename,
+    cardRenameHint,
+    cardDuplicate,
+    cardDuplicateToMyBoards,
+    cardCopySuffix,
+    cardDuplicatedToMyBoards,
+    cardSendToPatients,
+    cardExportJson,
+    cardBoardSettings,
+    cardSetOpeningBoard,
+    cardRemoveOpeningBoard,
+    cardOpeningBoardSet,
+    cardOpeningBoardRemoved,
+    cardDeleteTitle,
+    cardDeleteQuestion,
 
     // Keep last: it counts the entries above.
     count_

@@ -238,6 +238,13 @@ void AnalyticsService::undoTriggered(const QString& boardId) {
     capture("undo_triggered", {{"boardId", s(boardId)}});
 }
 
+void AnalyticsService::boardDuplicated(const QString& boardId) {
+    if (!ready_.isReady()) {
+        return;
+    }
+    capture("undo_triggered", {{"boardId", s(boardId)}});
+}
+
 void AnalyticsService::lockToggled(bool locked) {
     if (!ready_.isReady()) {
         return;

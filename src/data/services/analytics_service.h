@@ -67,6 +67,9 @@ public:
     void tileDeleted(const QString& boardId, const QString& tileId, const QString& tileWord);
     void readingLinePlayed(const QString& boardId, int wordCount);
     void undoTriggered(const QString& boardId);
+    // A board copied from its card's menu, or a received board copied to the user's own boards: the source board.
+    // Goes out under the same event name as undoTriggered, which is how the dashboards count it.
+    void boardDuplicated(const QString& boardId);
     void lockToggled(bool locked);
     void multiAddCompleted(const QString& boardId, int tileCount, int arasaacCount, int galleryCount,
                            int imageOnlyCount, int deletedCount, bool boardResized);

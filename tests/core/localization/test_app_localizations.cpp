@@ -163,12 +163,13 @@ private Q_SLOTS:
             const QByteArray where = QByteArray::number(qulonglong(i)) + ": " + text.toUtf8();
             QVERIFY2(!text.trimmed().isEmpty(), where);
             QVERIFY2(!text.contains(u'%'), where);
-            // The app title is the product name in Latin letters in every language, and the developer tool
-            // that resets the database keeps the abbreviation "DB" in every language.
+            // The app title is the product name in Latin letters in every language, the developer tool
+            // that resets the database keeps the abbreviation "DB" and the board export the format name "JSON".
             if (id == MessageId::appTitle || !hasLetters(text)) continue;
-            if (id == MessageId::devToolResetDb) {
-                QVERIFY2(text.endsWith(QStringLiteral(" DB")), where);
-                const QString rest = text.chopped(3);
+            if (id == MessageId::devToolResetDb || id == MessageId::cardExportJson) {
+                const QString kept = id == MessageId::devToolResetDb ? QStringLiteral(" DB") : QStringLiteral(" JSON");
+                QVERIFY2(text.endsWith(kept), where);
+                const QString rest = text.chopped(kept.size());
                 QVERIFY2(lettersOf(rest, QChar::Script(script)) > 0, where);
                 QVERIFY2(lettersOf(rest, QChar::Script(foreign)) == 0, where);
                 continue;

@@ -255,6 +255,23 @@ inline constexpr MessageTable kArabicMessages{{
      u"الرئيسية.\n\nلا يمكن أن تكون هناك سوى لوحة بدء واحدة — تفعيله في لوحة أخرى ينقل الاختيار إليها، وإيقافه يعيد "
      u"الفتح إلى الشاشة الرئيسية.\n\nيمكن إدارة الاختيار أيضًا من شاشة الإعدادات العامة."},
     {MessageId::openingBoardSwitch, u"فتح تلقائي عند تشغيل التطبيق"},
+    // Home: cards and menus
+    {MessageId::cardOpenBoard, u"فتح اللوحة"},
+    {MessageId::cardRename, u"تغيير الاسم"},
+    {MessageId::cardRenameHint, u"اسم اللوحة"},
+    {MessageId::cardDuplicate, u"إنشاء نسخة"},
+    {MessageId::cardDuplicateToMyBoards, u"نسخ إلى لوحاتي"},
+    {MessageId::cardCopySuffix, u" (نسخة)"},
+    {MessageId::cardDuplicatedToMyBoards, u"تم نسخ اللوحة إلى لوحاتكم"},
+    {MessageId::cardSendToPatients, u"إرسال إلى المتعالجين"},
+    {MessageId::cardExportJson, u"تصدير JSON"},
+    {MessageId::cardBoardSettings, u"إعدادات اللوحة"},
+    {MessageId::cardSetOpeningBoard, u"تعيين كلوحة بدء"},
+    {MessageId::cardRemoveOpeningBoard, u"إلغاء لوحة البدء"},
+    {MessageId::cardOpeningBoardSet, u"ستُفتح اللوحة عند تشغيل التطبيق"},
+    {MessageId::cardOpeningBoardRemoved, u"تم إلغاء لوحة البدء"},
+    {MessageId::cardDeleteTitle, u"حذف لوحة"},
+    {MessageId::cardDeleteQuestion, u"حذف \"%1\"؟"},
 }};
 
 inline constexpr PluralTable kArabicPlurals{{

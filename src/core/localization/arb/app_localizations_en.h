@@ -256,6 +256,23 @@ inline constexpr MessageTable kEnglishMessages{{
      u"choice to it, and turning it off opens the home screen again.\n\nThe choice can also be managed from the "
      u"general settings screen."},
     {MessageId::openingBoardSwitch, u"Open automatically when the app starts"},
+    // Home: cards and menus
+    {MessageId::cardOpenBoard, u"Open board"},
+    {MessageId::cardRename, u"Rename"},
+    {MessageId::cardRenameHint, u"Board name"},
+    {MessageId::cardDuplicate, u"Duplicate"},
+    {MessageId::cardDuplicateToMyBoards, u"Duplicate to my boards"},
+    {MessageId::cardCopySuffix, u" (copy)"},
+    {MessageId::cardDuplicatedToMyBoards, u"The board was duplicated to your boards"},
+    {MessageId::cardSendToPatients, u"Send to patients"},
+    {MessageId::cardExportJson, u"Export JSON"},
+    {MessageId::cardBoardSettings, u"Board settings"},
+    {MessageId::cardSetOpeningBoard, u"Set as opening board"},
+    {MessageId::cardRemoveOpeningBoard, u"Remove opening board"},
+    {MessageId::cardOpeningBoardSet, u"This board will open when the app starts"},
+    {MessageId::cardOpeningBoardRemoved, u"Opening board removed"},
+    {MessageId::cardDeleteTitle, u"Delete board"},
+    {MessageId::cardDeleteQuestion, u"Delete \"%1\"?"},
 }};
 
 inline constexpr PluralTable kEnglishPlurals{{

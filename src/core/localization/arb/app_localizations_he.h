@@ -250,6 +250,23 @@ inline constexpr MessageTable kHebrewMessages{{
      u"להיות רק לוח פתיחה אחד — הפעלה בלוח אחר מעבירה אליו את הבחירה, וכיבוי מחזיר את הפתיחה למסך הבית.\n\nאפשר לנהל "
      u"את הבחירה גם ממסך ההגדרות הכללי."},
     {MessageId::openingBoardSwitch, u"פתיחה אוטומטית עם הפעלת האפליקציה"},
+    // Home: cards and menus
+    {MessageId::cardOpenBoard, u"כניסה ללוח"},
+    {MessageId::cardRename, u"שינוי שם"},
+    {MessageId::cardRenameHint, u"שם הלוח"},
+    {MessageId::cardDuplicate, u"שכפול"},
+    {MessageId::cardDuplicateToMyBoards, u"שכפול ללוחות שלי"},
+    {MessageId::cardCopySuffix, u" (עותק)"},
+    {MessageId::cardDuplicatedToMyBoards, u"הלוח שוכפל ללוחות שלכם"},
+    {MessageId::cardSendToPatients, u"שליחה למטופלים"},
+    {MessageId::cardExportJson, u"ייצוא JSON"},
+    {MessageId::cardBoardSettings, u"הגדרות לוח"},
+    {MessageId::cardSetOpeningBoard, u"קביעה כלוח פתיחה"},
+    {MessageId::cardRemoveOpeningBoard, u"ביטול לוח פתיחה"},
+    {MessageId::cardOpeningBoardSet, u"הלוח ייפתח עם הפעלת האפליקציה"},
+    {MessageId::cardOpeningBoardRemoved, u"לוח הפתיחה בוטל"},
+    {MessageId::cardDeleteTitle, u"מחיקת לוח"},
+    {MessageId::cardDeleteQuestion, u"למחוק את \"%1\"?"},
 }};
 
 inline constexpr PluralTable kHebrewPlurals{{

@@ -1,0 +1,558 @@
+#include "presentation/home/board_card.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QLineF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <cmath>
+
+#include "core/responsive/responsive.h"
+#include "core/theme/app_palette_context.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/board_card_colors.h"
+#include "core/theme/collection_style.h"
+#include "data/providers/home_lock_state.h"
+#include "data/providers/home_ui_state.h"
+#include "data/providers/user_settings_state.h"
+#include "domain/services/tovaka_pack_seeder.h"
+#include "presentation/home/board_card_menus.h"
+#include "presentation/widgets/app_icons.h"
+#include "presentation/widgets/local_only/board_sync_badge.h"
+
+namespace tovaka {
+
+namespace {
+
+QColor withAlpha(QColor color, int alpha) {
+    color.setAlpha(alpha);
+    return color;
+}
+
+// Dashes of `dash` every `dash + gap` along each contour of the path, starting again at each contour's start.
+QPainterPath dashedOutline(const QPainterPath& outline, qreal dash, qreal gap) {
+    QPainterPath dashes;
+    for (const QPolygonF& contour : outline.toSubpathPolygons()) {
+        QPainterPath path;
+        path.addPolygon(contour);
+        const qreal length = path.length();
+        for (qreal at = 0; at < length; at += dash + gap) {
+            const qreal end = std::min(at + dash, length);
+            const int steps = std::max(2, static_cast<int>(std::ceil(end - at)) + 1);
+            QPolygonF piece;
+            for (int i = 0; i < steps; ++i)
+                piece << path.pointAtPercent(path.percentAtLength(at + (end - at) * i / (steps - 1)));
+            dashes.addPolygon(piece);
+        }
+    }
+    return dashes;
+}
+
+void paintBadgeCircle(QPainter& painter, const QRectF& rect, const QColor& fill) {
+    // A soft shadow 2 down, blurred over about 4.
+    for (int i = 4; i >= 1; --i) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withAlpha(fill, board_card_colors::badgeShadowAlpha / (i + 1)));
+        painter.drawEllipse(rect.translated(0, 2).adjusted(-i * 0.5, -i * 0.5, i * 0.5, i * 0.5));
+    }
+    painter.setBrush(fill);
+    painter.drawEllipse(rect);
+}
+
+// The delete badge: a red circle with a cross that takes its own taps.
+class DeleteBadge : public QAbstractButton {
+public:
+    DeleteBadge(const AppIcons& icons, QWidget* parent) : QAbstractButton(parent), icons_(icons) {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    QSize sizeHint() const override { return {BoardCard::badgeSize, BoardCard::badgeSize + 4}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF circle(0, 0, BoardCard::badgeSize, BoardCard::badgeSize);
+        paintBadgeCircle(painter, circle, QColor::fromRgba(board_card_colors::deleteAction));
+        const QPixmap icon =
+            icons_.pixmap(QStringLiteral("close"), AppPaletteContext::colors(this).onPrimary, 22, devicePixelRatioF());
+        painter.drawPixmap(circle.center() - QPointF(11, 11), icon);
+    }
+    bool hitButton(const QPoint& pos) const override {
+        return QLineF(pos, QPointF(BoardCard::badgeSize / 2.0, BoardCard::badgeSize / 2.0)).length() <=
+               BoardCard::badgeSize / 2.0;
+    }
+
+private:
+    const AppIcons& icons_;
+};
+
+}  // namespace
+
+// Draws the overlays over the surface and the children; takes no input.
+class BoardCardBase::Overlay : public QWidget {
+public:
+    explicit Overlay(BoardCardBase& card) : QWidget(&card), card_(card) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setObjectName(QStringLiteral("board-card-overlay"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        card_.paintOverlays(painter, card_.drawnSurfaceRect());
+    }
+
+private:
+    BoardCardBase& card_;
+};
+
+// --- base ---
+
+BoardCardBase::BoardCardBase(const BoardCardServices& services, BoardPtr board, bool withSyncBadge, QWidget* parent)
+    : QWidget(parent), services_(services), board_(std::move(board)) {
+    setAttribute(Qt::WA_Hover);
+    surface_ = new QWidget(this);
+    surface_->setObjectName(QStringLiteral("board-card-surface"));
+    surface_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    preview_ = new BoardPreview(services_.previews, surface_);
+    preview_->setBoard(board_);
+    name_ = new QLabel(surface_);
+    name_->setObjectName(QStringLiteral("board-card-name"));
+    // A board's name is the user's text: never read as markup.
+    name_->setTextFormat(Qt::PlainText);
+    name_->setWordWrap(true);
+    name_->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    size_ = new QLabel(surface_);
+    size_->setObjectName(QStringLiteral("board-card-size"));
+    size_->setTextFormat(Qt::PlainText);
+    size_->setFont(AppTheme::font(TextRole::bodySmall));
+    if (withSyncBadge && services_.syncBadge)
+        syncBadge_ = new BoardSyncBadge(*services_.syncBadge, *board_, true, surface_);
+    overlay_ = new Overlay(*this);
+
+    scaleAnimation_ = new QVariantAnimation(this);
+    scaleAnimation_->setDuration(scaleMs);
+    scaleAnimation_->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(scaleAnimation_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setScale(value.toReal()); });
+    longPressTimer_ = new QTimer(this);
+    longPressTimer_->setSingleShot(true);
+    longPressTimer_->setInterval(longPressMs);
+    connect(longPressTimer_, &QTimer::timeout, this, [this] {
+        if (!pressActive_ || !longPressActive()) return;
+        pressActive_ = false;
+        endPress();
+        longPress();
+    });
+
+    connect(&services_.lock, &HomeLockState::changed, this, [this] { refresh(); });
+    setMinimumSize(2 * outerRoom + 2 * padding + 24, 2 * outerRoom + 2 * padding + 24);
+    restyle();
+}
+
+BoardCardBase::~BoardCardBase() { stopWatchingReleases(); }
+
+void BoardCardBase::setBoard(BoardPtr board) {
+    if (!board) return;
+    board_ = std::move(board);
+    preview_->setBoard(board_);
+    if (syncBadge_) syncBadge_->setBoard(*board_);
+    restyle();
+    refresh();
+}
+
+void BoardCardBase::setLongPressDelay(int milliseconds) { longPressTimer_->setInterval(std::max(0, milliseconds)); }
+
+bool BoardCardBase::isLocked() const { return services_.lock.isLocked(); }
+
+bool BoardCardBase::isPhone() const {
+    return services_.isPhone ? services_.isPhone() : ResponsiveContext(this).isPhone();
+}
+
+QRectF BoardCardBase::surfaceRect() const {
+    const int margin = outerRoom + (isLocked() ? raisedMargin : 0);
+    return QRectF(rect()).adjusted(margin, margin, -margin, -margin);
+}
+
+QRectF BoardCardBase::drawnSurfaceRect() const {
+    const QRectF full = surfaceRect();
+    const QSizeF size = full.size() * scale_;
+    return QRectF(full.center() - QPointF(size.width() / 2, size.height() / 2), size);
+}
+
+bool BoardCardBase::showsName() const { return !name_->isHidden(); }
+bool BoardCardBase::showsGridSize() const { return !size_->isHidden(); }
+
+bool BoardCardBase::showsDashedOutline() const { return !isLocked() && !board_->cardBorderColor.has_value(); }
+
+QString BoardCardBase::gridSizeText(const BoardEntity& board) {
+    return QString::number(board.gridColumns) + QChar(0x00D7) + QString::number(board.gridRows);
+}
+
+QString BoardCardBase::elidedName(const QString& name, const QFont& font, int width, int maxLines) {
+    if (width <= 0 || maxLines <= 0) return {};
+    QTextLayout layout(name, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    int lastStart = 0;
+    bool cut = false;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            lastStart = line.textStart();
+            cut = line.textStart() + line.textLength() < name.size();
+            if (!cut) lines.append(name.mid(line.textStart(), line.textLength()).trimmed());
+            break;
+        }
+        lines.append(name.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    if (cut) {
+        const QString rest = name.mid(lastStart).simplified();
+        lines.append(QFontMetrics(font).elidedText(rest, Qt::ElideRight, width));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void BoardCardBase::restyle() {
+    const bool phone = isPhone();
+    name_->setFont(AppTheme::font(phone ? TextRole::titleMedium : TextRole::titleLarge));
+    QPalette muted = size_->palette();
+    muted.setColor(QPalette::WindowText, AppPaletteContext::colors(this).textSecondary);
+    size_->setPalette(muted);
+    size_->setText(gridSizeText(*board_));
+    name_->setToolTip(board_->name);
+    name_->setAccessibleName(board_->name);
+    if (syncBadge_) syncBadge_->setCompact(phone || isLocked());
+    relayout();
+}
+
+void BoardCardBase::refresh() {
+    if (syncBadge_) syncBadge_->setCompact(isPhone() || isLocked());
+    relayout();
+    update();
+    overlay_->update();
+}
+
+void BoardCardBase::relayout() {
+    const QRectF drawn = drawnSurfaceRect();
+    surface_->setGeometry(drawn.toAlignedRect());
+    overlay_->setGeometry(rect());
+    overlay_->raise();
+
+    const QRect inner = QRect(QPoint(0, 0), surface_->size()).adjusted(padding, padding, -padding, -padding);
+    const int h = inner.height();
+    const bool phone = isPhone();
+    const bool showName = phone || h >= nameMinHeight;
+    const bool showSize = !phone && h >= sizeMinHeight;
+
+    int bottom = inner.bottom() + 1;
+    if (showSize) {
+        const int sizeHeight = size_->sizeHint().height();
+        size_->setGeometry(inner.left(), bottom - sizeHeight, inner.width(), sizeHeight);
+        bottom -= sizeHeight + 4;
+    }
+    size_->setVisible(showSize);
+    if (showName) {
+        const int maxLines = phone ? 4 : 2;
+        int badgeWidth = 0;
+        if (syncBadge_ && syncBadge_->isShowing()) badgeWidth = syncBadge_->sizeHint().width() + 4;
+        const int textWidth = std::max(1, inner.width() - badgeWidth);
+        const QString text = elidedName(board_->name, name_->font(), textWidth, maxLines);
+        name_->setText(text);
+        const int lines = std::max(1, static_cast<int>(text.count(QLatin1Char('\n'))) + 1);
+        const int nameHeight = QFontMetrics(name_->font()).lineSpacing() * lines + 2;
+        const int top = bottom - nameHeight;
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const int textLeft = rtl ? inner.left() + badgeWidth : inner.left();
+        name_->setGeometry(textLeft, top, textWidth, nameHeight);
+        if (syncBadge_) {
+            const QSize hint = syncBadge_->sizeHint();
+            const int x = rtl ? inner.left() : inner.right() + 1 - hint.width();
+            syncBadge_->setGeometry(x, top, hint.width(), std::min(hint.height(), nameHeight));
+        }
+        bottom = top - 8;
+    } else if (syncBadge_) {
+        syncBadge_->setGeometry(0, 0, 0, 0);
+    }
+    name_->setVisible(showName);
+    if (syncBadge_) syncBadge_->setVisible(showName);
+    preview_->setGeometry(inner.left(), inner.top(), inner.width(), std::max(0, bottom - inner.top()));
+}
+
+QRect BoardCardBase::badgeRect(bool startCorner) const {
+    const QRectF surface = drawnSurfaceRect();
+    const int size = BoardCard::badgeSize;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const bool left = startCorner != rtl;
+    const qreal x = left ? surface.left() - outerRoom : surface.right() + outerRoom - size;
+    return QRect(qRound(x), qRound(surface.top() - outerRoom), size, size);
+}
+
+void BoardCardBase::paintOverlays(QPainter& painter, const QRectF& surface) const {
+    if (!showsDashedOutline()) return;
+    QPainterPath outline;
+    outline.addRoundedRect(surface, cornerRadius, cornerRadius);
+    const QColor color =
+        withAlpha(AppPaletteContext::colors(this).textSecondary, board_card_colors::dashedOutlineAlpha);
+    painter.setPen(QPen(color, dashWidth, Qt::SolidLine, Qt::FlatCap));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(dashedOutline(outline, dashLength, dashGap));
+}
+
+void BoardCardBase::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const AppPalette& colors = AppPaletteContext::colors(this);
+    if (pressed_) {
+        // Around the full-size surface, filling the 5 just outside it.
+        const QRectF ring =
+            surfaceRect().adjusted(-pressRingWidth / 2, -pressRingWidth / 2, pressRingWidth / 2, pressRingWidth / 2);
+        painter.setPen(QPen(QColor::fromRgba(board_card_colors::pressRing), pressRingWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(ring, pressRingRadius, pressRingRadius);
+    }
+    const QRectF surface = drawnSurfaceRect();
+    if (isLocked()) {
+        // The raised card's shadow.
+        painter.setPen(Qt::NoPen);
+        for (int i = 3; i >= 1; --i) {
+            painter.setBrush(withAlpha(colors.shadow, colors.shadow.alpha() / i));
+            painter.drawRoundedRect(surface.translated(0, i * 0.7), cornerRadius, cornerRadius);
+        }
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colors.card);
+    painter.drawRoundedRect(surface, cornerRadius, cornerRadius);
+    if (const std::optional<BorderSpec> border = CollectionStyle::boardBorder(board_->cardBorderColor)) {
+        const qreal w = border->width;
+        painter.setPen(QPen(border->color, w));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(surface.adjusted(w / 2, w / 2, -w / 2, -w / 2), cornerRadius - w / 2,
+                                cornerRadius - w / 2);
+    }
+}
+
+void BoardCardBase::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void BoardCardBase::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::LayoutDirectionChange) restyle();
+}
+
+void BoardCardBase::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    pressActive_ = true;
+    pressed_ = true;
+    animateScale(pressedScale);
+    update();
+    if (!watchingReleases_) {
+        // A grid that lifts the card for dragging keeps the release to itself: any release ends this press.
+        qApp->installEventFilter(this);
+        watchingReleases_ = true;
+    }
+    if (longPressActive()) longPressTimer_->start();
+    event->accept();
+}
+
+void BoardCardBase::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+    const bool tapped = pressActive_ && rect().contains(event->position().toPoint());
+    pressActive_ = false;
+    stopWatchingReleases();
+    longPressTimer_->stop();
+    animateScale(1.0);
+    // The ring stays a moment after the release, unless the card is gone by then.
+    QTimer::singleShot(pressedResetMs, this, [this] {
+        if (pressActive_) return;
+        pressed_ = false;
+        update();
+    });
+    if (!tapped) {
+        pressed_ = false;
+        update();
+    }
+    event->accept();
+    if (tapped) tap();
+}
+
+bool BoardCardBase::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease && pressActive_) {
+        // Decide once this release has been delivered: if it never reached the card, the press was taken away.
+        QTimer::singleShot(0, this, [this] {
+            if (pressActive_) {
+                pressActive_ = false;
+                endPress();
+            }
+            stopWatchingReleases();
+        });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void BoardCardBase::stopWatchingReleases() {
+    if (!watchingReleases_) return;
+    qApp->removeEventFilter(this);
+    watchingReleases_ = false;
+}
+
+void BoardCardBase::endPress() {
+    longPressTimer_->stop();
+    animateScale(1.0);
+    pressed_ = false;
+    update();
+}
+
+void BoardCardBase::animateScale(qreal target) {
+    scaleAnimation_->stop();
+    if (!animationsEnabled_) return setScale(target);
+    scaleAnimation_->setStartValue(scale_);
+    scaleAnimation_->setEndValue(target);
+    scaleAnimation_->start();
+}
+
+void BoardCardBase::setScale(qreal scale) {
+    scale_ = scale;
+    relayout();
+    update();
+}
+
+// --- own boards ---
+
+BoardCard::BoardCard(const BoardCardServices& services, BoardPtr board, BoardCardOptions options, QWidget* parent)
+    : BoardCardBase(services, std::move(board), true, parent), options_(std::move(options)) {
+    setObjectName(QStringLiteral("board-card-") + this->board()->id);
+    auto* badge = new DeleteBadge(services.icons, this);
+    badge->setObjectName(QStringLiteral("board-card-delete-") + this->board()->id);
+    connect(badge, &QAbstractButton::clicked, this,
+            [this] { BoardCardMenus::confirmDelete(QPointer<QWidget>(this), this->services(), this->board()); });
+    deleteBadge_ = badge;
+
+    connect(&services.ui, &HomeUiState::selectionModeChanged, this, [this] { refresh(); });
+    connect(&services.ui, &HomeUiState::selectedBoardIdsChanged, this, [this] { refresh(); });
+    connect(&services.settings, &UserSettingsState::changed, this, [this] { refresh(); });
+    refresh();
+}
+
+bool BoardCard::isPackBoard() const { return options_.isPack || isBuiltinPackBoard(*board()); }
+bool BoardCard::isReadOnly() const { return isPackBoard() || board()->isLocked; }
+bool BoardCard::isEditable() const { return !isLocked() && !isReadOnly(); }
+
+bool BoardCard::isSelectable() const {
+    return !isLocked() && services().ui.selectionMode() && !isReadOnly() && !options_.isTemplate &&
+           !board()->remoteRole.has_value();
+}
+
+bool BoardCard::isSelected() const { return isSelectable() && services().ui.selectedBoardIds().contains(board()->id); }
+
+bool BoardCard::showsDeleteBadge() const { return isEditable() && !isSelectable(); }
+
+bool BoardCard::showsOpeningBadge() const {
+    return !isLocked() && services().settings.defaultBoardId() == std::optional<QString>(board()->id);
+}
+
+void BoardCard::refresh() {
+    BoardCardBase::refresh();
+    if (!deleteBadge_) return;
+    const bool show = showsDeleteBadge();
+    deleteBadge_->setVisible(show);
+    if (!show) return;
+    const QRect at = badgeRect(true);
+    deleteBadge_->setGeometry(QRect(at.topLeft(), deleteBadge_->sizeHint()));
+    deleteBadge_->raise();
+}
+
+void BoardCard::resizeEvent(QResizeEvent* event) {
+    BoardCardBase::resizeEvent(event);
+    refresh();
+}
+
+void BoardCard::paintOverlays(QPainter& painter, const QRectF& surface) const {
+    BoardCardBase::paintOverlays(painter, surface);
+    const AppPalette& colors = AppPaletteContext::colors(this);
+    const qreal dpr = devicePixelRatioF();
+    if (showsOpeningBadge()) {
+        const QRectF badge = badgeRect(false);
+        paintBadgeCircle(painter, badge, colors.primary);
+        const QPixmap icon = services().icons.pixmap(QStringLiteral("rocket"), colors.onPrimary, 20, dpr);
+        painter.drawPixmap(badge.center() - QPointF(10, 10), icon);
+    }
+    if (isSelected()) {
+        painter.setPen(QPen(colors.primary, 3));
+        painter.setBrush(withAlpha(colors.primary, board_card_colors::selectionTintAlpha));
+        painter.drawRoundedRect(surface.adjusted(1.5, 1.5, -1.5, -1.5), cornerRadius, cornerRadius);
+    }
+    if (isSelectable()) {
+        const QRectF circle = QRectF(badgeRect(true)).adjusted(1, 1, -1, -1);
+        if (isSelected()) {
+            painter.setPen(QPen(colors.primary, 2));
+            painter.setBrush(colors.primary);
+            painter.drawEllipse(circle);
+            const QPixmap check = services().icons.pixmap(QStringLiteral("check"), colors.onPrimary, 22, dpr);
+            painter.drawPixmap(circle.center() - QPointF(11, 11), check);
+        } else {
+            painter.setPen(QPen(colors.border, 2));
+            painter.setBrush(colors.surface);
+            painter.drawEllipse(circle);
+        }
+    }
+}
+
+void BoardCard::tap() {
+    const QPointer<QWidget> self(this);
+    if (isSelectable()) return toggleSelected();
+    if (isLocked()) return services().navigate(QStringLiteral("/board/") + board()->id);
+    if (board()->isLocked) {
+        BoardCardMenus::showSpecialBoardMenu(self, services(), board());
+    } else if (isPackBoard()) {
+        BoardCardMenus::showPackMenu(self, services(), board());
+    } else {
+        BoardCardMenus::showContextMenu(self, services(), board(), options_);
+    }
+}
+
+bool BoardCard::longPressActive() const { return isEditable() && !options_.reorderable && !isSelectable(); }
+
+void BoardCard::longPress() { services().navigate(QStringLiteral("/board/") + board()->id + QStringLiteral("/edit")); }
+
+void BoardCard::toggleSelected() {
+    QSet<QString> ids = services().ui.selectedBoardIds();
+    if (!ids.remove(board()->id)) ids.insert(board()->id);
+    services().ui.setSelectedBoardIds(ids);
+}
+
+// --- received boards ---
+
+ReceivedBoardCard::ReceivedBoardCard(const BoardCardServices& services, BoardPtr board, QWidget* parent)
+    : BoardCardBase(services, std::move(board), false, parent) {
+    setObjectName(QStringLiteral("received-board-card-") + this->board()->id);
+}
+
+void ReceivedBoardCard::tap() {
+    if (isLocked()) return services().navigate(QStringLiteral("/board/") + board()->id);
+    BoardCardMenus::showReceivedActions(QPointer<QWidget>(this), services(), board());
+}
+
+bool ReceivedBoardCard::longPressActive() const { return !isLocked(); }
+
+void ReceivedBoardCard::longPress() {
+    BoardCardMenus::showReceivedActions(QPointer<QWidget>(this), services(), board());
+}
+
+}  // namespace tovaka
