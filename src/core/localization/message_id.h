@@ -222,6 +222,32 @@ enum class MessageId {
     resetDataBody,
     resetDataAction,
 
+    // Home: sections
+    homeMyBoardsTitle,
+    homeMyBoardsHelp,
+    homePackTitle,
+    homePackHelp,
+    homeTemplatesTitle,
+    homeTemplatesHelp,
+    homeSpecialTitle,
+    homeSpecialHelp,
+    homeSearchNoResults,
+    homeSearchError,
+    homeReceivedTitleFrom,
+    homeReceivedTitle,
+    homeReceivedHelpFrom,
+    homeReceivedHelp,
+    homeReceivedEmpty,
+    homeRenameCategory,
+    homeCategoryName,
+    homeSectionRefresh,
+    homeLockedCreateHint,
+    homeEmptyCreateFirst,
+    homeEmptyNoBoards,
+    homeEmptyCreateButton,
+    homeMultiSelect,
+    homeMultiSelectTooltip,
+
     // Keep last: it counts the entries above.
     count_
 };
