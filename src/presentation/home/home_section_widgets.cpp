@@ -308,7 +308,9 @@ CollapsibleSection::CollapsibleSection(HelpBubble& bubble, const AppIcons* icons
     title_->setObjectName(QStringLiteral("section-title"));
     // Custom titles and e-mails are the user's words: never read as markup.
     title_->setTextFormat(Qt::PlainText);
-    title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // As wide as its text, yet free to shrink (and be cut) when the header is narrow.
+    title_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    title_->setMinimumWidth(1);
     QFont font = title_->font();
     font.setPixelSize(24);
     font.setWeight(QFont::DemiBold);
@@ -316,9 +318,10 @@ CollapsibleSection::CollapsibleSection(HelpBubble& bubble, const AppIcons* icons
     title_->setAttribute(Qt::WA_TransparentForMouseEvents);
     help_ = new HelpBubbleButton(bubble, icons, QString(), start_);
     chevron_ = new SectionChevron(icons, start_);
-    startRow->addWidget(title_, 1);
+    startRow->addWidget(title_);
     startRow->addWidget(help_);
     startRow->addWidget(chevron_);
+    startRow->addStretch(1);
     row->addWidget(start_, 1);
 
     actions_ = new QWidget(header);
@@ -336,8 +339,8 @@ CollapsibleSection::CollapsibleSection(HelpBubble& bubble, const AppIcons* icons
 }
 
 void CollapsibleSection::setTitle(const QString& title) {
+    // No tooltip: Qt reads a tooltip that looks like markup as markup, and a custom title is the user's text.
     title_->setText(title);
-    title_->setToolTip(title);
 }
 
 QString CollapsibleSection::title() const { return title_->text(); }
