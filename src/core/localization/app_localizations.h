@@ -339,6 +339,38 @@ public:
     QString cardDeleteTitle() const { return text(MessageId::cardDeleteTitle); }
     // 'Delete "<name>"?'
     QString cardDeleteQuestion(const QString& name) const { return text(MessageId::cardDeleteQuestion, {name}); }
+    // Home: sections
+    QString homeMyBoardsTitle() const { return text(MessageId::homeMyBoardsTitle); }
+    QString homeMyBoardsHelp() const { return text(MessageId::homeMyBoardsHelp); }
+    // The pack section's title and help: Hebrew under the Arabic interface.
+    QString homePackTitle() const { return text(MessageId::homePackTitle); }
+    QString homePackHelp() const { return text(MessageId::homePackHelp); }
+    QString homeTemplatesTitle() const { return text(MessageId::homeTemplatesTitle); }
+    QString homeTemplatesHelp() const { return text(MessageId::homeTemplatesHelp); }
+    QString homeSpecialTitle() const { return text(MessageId::homeSpecialTitle); }
+    QString homeSpecialHelp() const { return text(MessageId::homeSpecialHelp); }
+    QString homeSearchNoResults() const { return text(MessageId::homeSearchNoResults); }
+    // %1 is the failure's text.
+    QString homeSearchError(const QString& value) const { return text(MessageId::homeSearchError, {value}); }
+    // A received section of a sender with an e-mail; %1 is the part of the e-mail before its at sign.
+    QString homeReceivedTitleFrom(const QString& value) const {
+        return text(MessageId::homeReceivedTitleFrom, {value});
+    }
+    QString homeReceivedTitle() const { return text(MessageId::homeReceivedTitle); }
+    // %1 is the sender's e-mail (it appears twice).
+    QString homeReceivedHelpFrom(const QString& value) const { return text(MessageId::homeReceivedHelpFrom, {value}); }
+    QString homeReceivedHelp() const { return text(MessageId::homeReceivedHelp); }
+    QString homeReceivedEmpty() const { return text(MessageId::homeReceivedEmpty); }
+    // The rename button's tooltip and the rename dialog's title.
+    QString homeRenameCategory() const { return text(MessageId::homeRenameCategory); }
+    QString homeCategoryName() const { return text(MessageId::homeCategoryName); }
+    QString homeSectionRefresh() const { return text(MessageId::homeSectionRefresh); }
+    QString homeLockedCreateHint() const { return text(MessageId::homeLockedCreateHint); }
+    QString homeEmptyCreateFirst() const { return text(MessageId::homeEmptyCreateFirst); }
+    QString homeEmptyNoBoards() const { return text(MessageId::homeEmptyNoBoards); }
+    QString homeEmptyCreateButton() const { return text(MessageId::homeEmptyCreateButton); }
+    QString homeMultiSelect() const { return text(MessageId::homeMultiSelect); }
+    QString homeMultiSelectTooltip() const { return text(MessageId::homeMultiSelectTooltip); }
 
     // "Board copied to your boards", "N boards copied to your boards"
     QString boardsCopied(int count) const { return plural(PluralMessageId::boardsCopied, count); }

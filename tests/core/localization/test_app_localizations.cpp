@@ -174,6 +174,12 @@ private Q_SLOTS:
                 QVERIFY2(lettersOf(rest, QChar::Script(foreign)) == 0, where);
                 continue;
             }
+            // The pack section's title and help exist in Hebrew and English only: the Arabic interface shows
+            // the Hebrew texts, word for word.
+            if (code == QStringLiteral("ar") && (id == MessageId::homePackTitle || id == MessageId::homePackHelp)) {
+                QVERIFY2(text == catalogue(QStringLiteral("he")).text(id), where);
+                continue;
+            }
             QVERIFY2(lettersOf(text, QChar::Script(script)) > 0, where);
             QVERIFY2(lettersOf(text, QChar::Script(foreign)) == 0, where);
             QVERIFY2(lettersOf(text, QChar::Script_Arabic) == 0 || script == QChar::Script_Arabic, where);

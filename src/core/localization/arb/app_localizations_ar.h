@@ -272,6 +272,44 @@ inline constexpr MessageTable kArabicMessages{{
     {MessageId::cardOpeningBoardRemoved, u"تم إلغاء لوحة البدء"},
     {MessageId::cardDeleteTitle, u"حذف لوحة"},
     {MessageId::cardDeleteQuestion, u"حذف \"%1\"؟"},
+    // Home: sections
+    {MessageId::homeMyBoardsTitle, u"لوحاتي"},
+    {MessageId::homeMyBoardsHelp,
+     u"هنا توجد جميع اللوحات التي أنشأتموها.\n\nتظهر هنا اللوحات الجديدة التي تُنشأ أو تُنسخ، ويمكنكم تحريرها "
+     u"وحذفها بحرية.\n\nسحب لوحة بضغطة مطوّلة يغيّر ترتيب اللوحات."},
+    // The pack section exists in Hebrew and English only; Arabic shows the Hebrew texts.
+    {MessageId::homePackTitle, u"לוחות טובקה"},
+    {MessageId::homePackHelp,
+     u"לוחות מוכנים לשימוש שנבנו על ידי קלינאיות תקשורת מקצועיות.\n\nלא ניתן לערוך לוחות אלו ישירות — אם רוצים "
+     u"לבצע שינויים, אפשר לשכפל לוח ל\"הלוחות שלי\" ולערוך את העותק."},
+    {MessageId::homeTemplatesTitle, u"لوحات القوالب"},
+    {MessageId::homeTemplatesHelp,
+     u"لوحات القوالب هي لوحات أساس تُستخدم كنقطة انطلاق لإنشاء لوحات جديدة.\n\nعند إنشاء لوحة جديدة، يمكن اختيار "
+     u"قالب موجود — وستُنسخ جميع مربعاته إلى اللوحة الجديدة.\n\nتحرير القالب لا يؤثر على اللوحات التي أُنشئت منه "
+     u"سابقًا، لكنه يؤثر على اللوحات الجديدة التي ستُنشأ منه لاحقًا."},
+    {MessageId::homeSpecialTitle, u"لوحات خاصة"},
+    {MessageId::homeSpecialHelp, u"لوحات بوظائف خاصة، مثل لوحة المفاتيح التي تتيح كتابة كلمات حرّة."},
+    {MessageId::homeSearchNoResults, u"لم يُعثر على لوحات"},
+    {MessageId::homeSearchError, u"خطأ: %1"},
+    {MessageId::homeReceivedTitleFrom, u"لوحات من %1"},
+    {MessageId::homeReceivedTitle, u"لوحات مستلمة"},
+    {MessageId::homeReceivedHelpFrom,
+     u"وصلت هذه اللوحات من %1 وهي متاحة للعرض والاستخدام فقط. لإضافة لوحات أو إجراء تغييرات، تواصلوا مباشرة مع "
+     u"%1."},
+    {MessageId::homeReceivedHelp,
+     u"وصلت هذه اللوحات عبر المشاركة عن بُعد وهي متاحة للعرض والاستخدام فقط. لإضافة لوحات أو إجراء تغييرات، تواصلوا "
+     u"مع من شارك اللوحات معكم."},
+    {MessageId::homeReceivedEmpty, u"لا توجد لوحات بعد"},
+    {MessageId::homeRenameCategory, u"تغيير اسم الفئة"},
+    {MessageId::homeCategoryName, u"اسم الفئة"},
+    {MessageId::homeSectionRefresh, u"تحديث"},
+    {MessageId::homeLockedCreateHint,
+     u"إنشاء اللوحات متاح في وضع التحرير فقط.\nللفتح، اضغطوا مطوّلًا على الزر في أعلى الشاشة."},
+    {MessageId::homeEmptyCreateFirst, u"إنشاء لوحتكم الأولى"},
+    {MessageId::homeEmptyNoBoards, u"لا توجد لوحات هنا بعد"},
+    {MessageId::homeEmptyCreateButton, u"إنشاء لوحة جديدة"},
+    {MessageId::homeMultiSelect, u"تحديد متعدد"},
+    {MessageId::homeMultiSelectTooltip, u"تحديد عدة لوحات معًا — للحذف أو للإرسال إلى المتعالجين"},
 }};
 
 inline constexpr PluralTable kArabicPlurals{{

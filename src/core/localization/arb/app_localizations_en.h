@@ -273,6 +273,45 @@ inline constexpr MessageTable kEnglishMessages{{
     {MessageId::cardOpeningBoardRemoved, u"Opening board removed"},
     {MessageId::cardDeleteTitle, u"Delete board"},
     {MessageId::cardDeleteQuestion, u"Delete \"%1\"?"},
+    // Home: sections
+    {MessageId::homeMyBoardsTitle, u"My boards"},
+    {MessageId::homeMyBoardsHelp,
+     u"All the boards you've created live here.\n\nNew boards you create or duplicate appear here, and you can edit "
+     u"and delete them freely.\n\nPress, hold and drag a board to change the order of your boards."},
+    {MessageId::homePackTitle, u"Tovaka boards"},
+    {MessageId::homePackHelp,
+     u"Ready-to-use boards built by professional speech-language pathologists.\n\nThese boards can't be edited "
+     u"directly — to make changes, duplicate a board to \"My boards\" and edit the copy."},
+    {MessageId::homeTemplatesTitle, u"Template boards"},
+    {MessageId::homeTemplatesHelp,
+     u"Template boards are base boards that serve as a starting point for new boards.\n\nWhen you create a new "
+     u"board, you can pick an existing template — all of its tiles will be copied to the new board.\n\nEditing a "
+     u"template doesn't affect boards already created from it, but it does affect new boards created from it later."},
+    {MessageId::homeSpecialTitle, u"Special boards"},
+    {MessageId::homeSpecialHelp,
+     u"Boards with special functionality, like the keyboard board that lets you type words freely."},
+    {MessageId::homeSearchNoResults, u"No boards found"},
+    {MessageId::homeSearchError, u"Error: %1"},
+    {MessageId::homeReceivedTitleFrom, u"Boards from %1"},
+    {MessageId::homeReceivedTitle, u"Received boards"},
+    {MessageId::homeReceivedHelpFrom,
+     u"These boards were received from %1 and are available for viewing and use only. To add boards or make "
+     u"changes, contact %1 directly."},
+    {MessageId::homeReceivedHelp,
+     u"These boards were shared with you remotely and are available for viewing and use only. To add boards or "
+     u"make changes, contact the person who shared them with you."},
+    {MessageId::homeReceivedEmpty, u"No boards yet"},
+    {MessageId::homeRenameCategory, u"Rename category"},
+    {MessageId::homeCategoryName, u"Category name"},
+    {MessageId::homeSectionRefresh, u"Refresh"},
+    {MessageId::homeLockedCreateHint,
+     u"Creating boards is only available in edit mode.\nPress and hold the button at the top of the screen to "
+     u"unlock."},
+    {MessageId::homeEmptyCreateFirst, u"Create your first board"},
+    {MessageId::homeEmptyNoBoards, u"No boards here yet"},
+    {MessageId::homeEmptyCreateButton, u"Create a new board"},
+    {MessageId::homeMultiSelect, u"Multi-select"},
+    {MessageId::homeMultiSelectTooltip, u"Select several boards together — to delete or send to patients"},
 }};
 
 inline constexpr PluralTable kEnglishPlurals{{

@@ -267,6 +267,42 @@ inline constexpr MessageTable kHebrewMessages{{
     {MessageId::cardOpeningBoardRemoved, u"לוח הפתיחה בוטל"},
     {MessageId::cardDeleteTitle, u"מחיקת לוח"},
     {MessageId::cardDeleteQuestion, u"למחוק את \"%1\"?"},
+    // Home: sections
+    {MessageId::homeMyBoardsTitle, u"הלוחות שלי"},
+    {MessageId::homeMyBoardsHelp,
+     u"כאן נמצאים כל הלוחות שיצרתם.\n\nלוחות חדשים שנוצרים או משוכפלים מופיעים כאן, ואפשר לערוך ולמחוק אותם "
+     u"בחופשיות.\n\nגרירת לוח בלחיצה ארוכה משנה את סדר הלוחות."},
+    {MessageId::homePackTitle, u"לוחות טובקה"},
+    {MessageId::homePackHelp,
+     u"לוחות מוכנים לשימוש שנבנו על ידי קלינאיות תקשורת מקצועיות.\n\nלא ניתן לערוך לוחות אלו ישירות — אם רוצים "
+     u"לבצע שינויים, אפשר לשכפל לוח ל\"הלוחות שלי\" ולערוך את העותק."},
+    {MessageId::homeTemplatesTitle, u"לוחות תבנית"},
+    {MessageId::homeTemplatesHelp,
+     u"לוחות תבנית הם לוחות בסיס שמשמשים כנקודת התחלה ליצירת לוחות חדשים.\n\nכשיוצרים לוח חדש, אפשר לבחור תבנית "
+     u"קיימת — כל המשבצות שלה יועתקו ללוח החדש.\n\nעריכה של תבנית לא משפיעה על לוחות שכבר נוצרו ממנה, אבל כן "
+     u"משפיעה על לוחות חדשים שייווצרו ממנה בעתיד."},
+    {MessageId::homeSpecialTitle, u"לוחות מיוחדים"},
+    {MessageId::homeSpecialHelp, u"לוחות עם פונקציונליות מיוחדת, כמו לוח המקלדת העברית שמאפשר הקלדת מילים חופשיות."},
+    {MessageId::homeSearchNoResults, u"לא נמצאו לוחות"},
+    {MessageId::homeSearchError, u"שגיאה: %1"},
+    {MessageId::homeReceivedTitleFrom, u"לוחות מ-%1"},
+    {MessageId::homeReceivedTitle, u"לוחות שהתקבלו"},
+    {MessageId::homeReceivedHelpFrom,
+     u"לוחות אלו התקבלו מ־%1 והם זמינים לצפייה ולשימוש בלבד. להוספת לוחות או לביצוע שינויים, פנו ישירות אל %1."},
+    {MessageId::homeReceivedHelp,
+     u"לוחות אלו התקבלו משיתוף מרחוק והם זמינים לצפייה ולשימוש בלבד. להוספת לוחות או לביצוע שינויים, פנו אל מי "
+     u"ששיתפו איתכם את הלוחות."},
+    {MessageId::homeReceivedEmpty, u"אין לוחות עדיין"},
+    {MessageId::homeRenameCategory, u"שינוי שם קטגוריה"},
+    {MessageId::homeCategoryName, u"שם הקטגוריה"},
+    {MessageId::homeSectionRefresh, u"רענון"},
+    {MessageId::homeLockedCreateHint,
+     u"יצירת לוחות זמינה רק במצב עריכה.\nלהחזיק את הכפתור בפינה השמאלית-עליונה כדי לפתוח."},
+    {MessageId::homeEmptyCreateFirst, u"יצירת הלוח הראשון שלכם"},
+    {MessageId::homeEmptyNoBoards, u"אין כאן לוחות עדיין"},
+    {MessageId::homeEmptyCreateButton, u"יצירת לוח חדש"},
+    {MessageId::homeMultiSelect, u"בחירה מרובה"},
+    {MessageId::homeMultiSelectTooltip, u"בחירת כמה לוחות יחד — למחיקה או לשליחה למטופלים"},
 }};
 
 inline constexpr PluralTable kHebrewPlurals{{

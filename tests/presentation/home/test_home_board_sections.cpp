@@ -1,0 +1,421 @@
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+
+#include "core/localization/app_localizations.h"
+#include "data/providers/board_sync_providers.h"
+#include "data/providers/home_lock_state.h"
+#include "data/providers/home_state.h"
+#include "data/services/analytics_service.h"
+#include "data/services/auth_service.h"
+#include "data/services/debug_log_service.h"
+#include "data/services/tovaka_api_client.h"
+#include "presentation/home/board_load_error.h"
+#include "presentation/home/collection_fixture.h"
+#include "presentation/home/home_board_sections.h"
+#include "presentation/home/home_section_widgets.h"
+#include "support/fake_help_bubble.h"
+#include "support/fake_pin_lock_gate.h"
+#include "support/memory_preferences.h"
+#include "support/memory_secure_store.h"
+
+using namespace tovaka;
+using namespace tovaka::test;
+
+namespace {
+
+class RecordingAnalyticsClient : public AnalyticsClient {
+public:
+    bool setup(const AnalyticsConfig&) override { return true; }
+    void capture(const QString& event, const AnalyticsProperties& properties) override {
+        events.append(event);
+        last = properties;
+    }
+    void identify(const QString&, const AnalyticsProperties&) override {}
+    void reset() override {}
+    void registerSuperProperties(const AnalyticsProperties&) override {}
+
+    QStringList events;
+    AnalyticsProperties last;
+};
+
+QCoro::Task<QSet<QString>> noTileWords(QString) { co_return QSet<QString>{}; }
+
+QCoro::Task<void> noReset() { co_return; }
+
+// The home's state over a real board store, signed out (every board in scope), with the sections in a window.
+// Cards are stand-ins named "card-<id>" that remember how they were asked for.
+struct SectionsFixture {
+    SectionsFixture() {
+        ready.markReady();
+        awaitTask(auth.bootstrap());
+        home = std::make_unique<HomeState>(store().boards(), &noTileWords, &preferences);
+        controllers = std::make_unique<ControllersState>(auth, api);
+        receivedState = std::make_unique<ReceivedBoardsState>(store().boards(), auth, *controllers);
+    }
+
+    BoardStoreFixture& store() { return collections.previews.store; }
+
+    HomeSectionServices services() {
+        return HomeSectionServices{
+            .home = *home,
+            .lock = lock,
+            .boards = store().boards(),
+            .analytics = &analytics,
+            .syncAll = [this] { ++syncs; },
+            .received = *receivedState,
+            .syncStatus = syncStatus,
+            .collections = collections.services(),
+            .cards = {.ownCard = [](BoardPtr board, HomeCardKind kind) -> QWidget* {
+                          auto* card = new QLabel(board->name);
+                          card->setObjectName(QStringLiteral("card-") + board->id);
+                          card->setProperty("reorderable", kind.reorderable);
+                          card->setProperty("isTemplate", kind.isTemplate);
+                          card->setProperty("isPack", kind.isPack);
+                          return card;
+                      },
+                      .receivedCard = [](BoardPtr board) -> QWidget* {
+                          auto* card = new QLabel(board->name);
+                          card->setObjectName(QStringLiteral("received-card-") + board->id);
+                          return card;
+                      }},
+            .helpBubble = bubble,
+            .pinLock = pin,
+            .debugLog = log,
+            .lockButtonAnchor = [this]() -> QWidget* { return lockButton; },
+            .navigate = [this](QString route) { routes.append(route); },
+            .restartStartup = [this] { ++restarts; },
+            .resetData = [] { return noReset(); },
+            .icons = *collections.previews.pictures.icons,
+        };
+    }
+
+    void add(BoardEntity board) { awaitTask(store().boards().createBoard(std::move(board))); }
+
+    BoardEntity own(const QString& id, int sortOrder = 0) {
+        BoardEntity board = BoardStoreFixture::board(id, QStringLiteral("Board ") + id);
+        board.sortOrder = sortOrder;
+        return board;
+    }
+    BoardEntity received(const QString& id, const QString& controller, std::optional<QString> email) {
+        BoardEntity board = own(id);
+        board.remoteRole = QStringLiteral("received");
+        board.remoteCounterpartUserId = controller;
+        board.remoteCounterpartEmail = std::move(email);
+        return board;
+    }
+
+    HomeBoardSections& show(QLocale::Language language = QLocale::English) {
+        sectionServices = std::make_unique<HomeSectionServices>(services());
+        window = std::make_unique<QWidget>();
+        window->setLocale(QLocale(language));
+        window->setLayoutDirection(language == QLocale::English ? Qt::LeftToRight : Qt::RightToLeft);
+        window->resize(1000, 2400);
+        lockButton = new QPushButton(window.get());
+        sections = new HomeBoardSections(*sectionServices, nullptr, window.get());
+        sections->setGeometry(0, 40, 1000, 2360);
+        home->lists().setActiveAccount(std::nullopt);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get())) qWarning("window not exposed");
+        return *sections;
+    }
+
+    QWidget* section(const QString& identity) { return sections->findChild<QWidget*>(identity); }
+    template <typename T = QWidget>
+    T* in(const QString& identity, const QString& child) {
+        QWidget* s = section(identity);
+        return s ? s->findChild<T*>(child) : nullptr;
+    }
+    bool settled(const QString& identity) {
+        return QTest::qWaitFor([&] {
+            return in(identity, QStringLiteral("section-collection")) ||
+                   in(identity, QStringLiteral("section-empty-state"));
+        });
+    }
+    QString title(const QString& identity) { return in<QLabel>(identity, QStringLiteral("section-title"))->text(); }
+    void click(QWidget* widget) {
+        QVERIFY(widget);
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    }
+
+    CollectionFixture collections;
+    MemoryPreferences preferences;
+    std::unique_ptr<HomeState> home;
+    HomeLockState lock;
+    RecordingAnalyticsClient analyticsClient;
+    AnalyticsReadyFlag ready;
+    AnalyticsService analytics{analyticsClient, ready};
+    QNetworkAccessManager network;
+    TovakaApiClient api{&network, QStringLiteral("http://127.0.0.1:9")};
+    MemorySecureStore secureStore;
+    FakeClock clock;
+    AuthService auth{api, secureStore, clock};
+    std::unique_ptr<ControllersState> controllers;
+    std::unique_ptr<ReceivedBoardsState> receivedState;
+    SyncStatusState syncStatus;
+    FakeHelpBubble bubble;
+    FakePinLockGate pin;
+    DebugLogService log;
+    int syncs = 0;
+    int restarts = 0;
+    QStringList routes;
+    std::unique_ptr<HomeSectionServices> sectionServices;
+    std::unique_ptr<QWidget> window;
+    QPushButton* lockButton = nullptr;
+    HomeBoardSections* sections = nullptr;
+};
+
+const QString kMine = QStringLiteral("home-own-boards");
+const QString kPack = QStringLiteral("home-builtin-boards");
+const QString kTemplates = QStringLiteral("home-template-boards");
+const QString kSpecial = QStringLiteral("home-special-boards");
+
+}  // namespace
+
+class TestHomeBoardSections : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sectionsComeInOrderWithReceivedSectionsByEmail() {
+        SectionsFixture f;
+        f.add(f.own(QStringLiteral("mine")));
+        f.add(f.received(QStringLiteral("r1"), QStringLiteral("u-zed"), QStringLiteral("zed@example.org")));
+        f.add(f.received(QStringLiteral("r2"), QStringLiteral("u-ann"), QStringLiteral("Ann@example.org")));
+        f.add(f.received(QStringLiteral("r3"), QStringLiteral("u-bob"), QStringLiteral("bob@example.org")));
+        f.add(f.received(QStringLiteral("r4"), QStringLiteral("c-none"), std::nullopt));
+        HomeBoardSections& sections = f.show();
+
+        // "Ann" with a capital comes before "bob"; a sender without an e-mail is placed by its id.
+        QTRY_COMPARE(sections.remoteSectionOrder(), (QStringList{QStringLiteral("u-ann"), QStringLiteral("u-bob"),
+                                                                 QStringLiteral("c-none"), QStringLiteral("u-zed")}));
+        QCOMPARE(f.title(QStringLiteral("home-remote-u-ann")), QStringLiteral("Boards from Ann"));
+        QCOMPARE(f.title(QStringLiteral("home-remote-c-none")), QStringLiteral("Received boards"));
+
+        // Top to bottom: received sections, My boards, pack, templates, special.
+        QList<int> tops;
+        for (const QString& id : {QStringLiteral("home-remote-u-zed"), kMine, kPack, kTemplates, kSpecial})
+            tops.append(f.section(id)->mapTo(f.window.get(), QPoint()).y());
+        QVERIFY2(std::is_sorted(tops.begin(), tops.end()), qPrintable(QString::number(tops.size())));
+        QCOMPARE(f.title(kMine), QStringLiteral("My boards"));
+        QCOMPARE(f.title(kTemplates), QStringLiteral("Template boards"));
+    }
+
+    void aCustomTitleReplacesTheDefaultAndBlankBringsItBack() {
+        SectionsFixture f;
+        f.add(f.received(QStringLiteral("r1"), QStringLiteral("u-ann"), QStringLiteral("ann@example.org")));
+        f.lock.setLocked(false);
+        f.show();
+        const QString id = QStringLiteral("home-remote-u-ann");
+        QTRY_VERIFY(f.section(id));
+        auto* section = qobject_cast<RemoteControllerSection*>(f.section(id));
+
+        const auto rename = [&](const QString& text) {
+            f.click(f.in(id, QStringLiteral("section-rename")));
+            QDialog* dialog = nullptr;
+            QTRY_VERIFY((dialog = f.window->findChild<QDialog*>(QStringLiteral("renameCategoryDialog"))) &&
+                        dialog->isVisible());
+            dialog->findChild<QLineEdit*>(QStringLiteral("renameCategoryField"))->setText(text);
+            dialog->findChild<QPushButton*>(QStringLiteral("renameCategorySave"))->click();
+            QTRY_VERIFY(!f.window->findChild<QDialog*>(QStringLiteral("renameCategoryDialog")));
+        };
+        rename(QStringLiteral("  <b>Speech</b> class "));
+        QTRY_COMPARE(f.title(id), QStringLiteral("<b>Speech</b> class"));
+        QCOMPARE(section->section()->titleLabel()->textFormat(), Qt::PlainText);
+        QTRY_COMPARE(f.preferences.getString(QStringLiteral("remote_controller_label.u-ann")),
+                     std::optional<QString>(QStringLiteral("<b>Speech</b> class")));
+        rename(QStringLiteral("   "));
+        QTRY_COMPARE(f.title(id), QStringLiteral("Boards from ann"));
+        QTRY_VERIFY(!f.preferences.contains(QStringLiteral("remote_controller_label.u-ann")));
+    }
+
+    void aSearchOfTwoCharactersReplacesTheSections_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("searching");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("one character") << "z" << false << "";
+        QTest::newRow("two characters, no match") << "zz" << true << "search-empty";
+        QTest::newRow("two characters, a match") << "oa" << true << "card-b1";
+    }
+
+    void aSearchOfTwoCharactersReplacesTheSections() {
+        QFETCH(QString, query);
+        QFETCH(bool, searching);
+        QFETCH(QString, shown);
+        SectionsFixture f;
+        f.add(f.own(QStringLiteral("b1")));
+        HomeBoardSections& sections = f.show();
+        QVERIFY(f.settled(kMine));
+        f.home->ui().setSearchQuery(query);
+        QCOMPARE(sections.isShowingSearch(), searching);
+        QCOMPARE(f.section(QStringLiteral("home-sections"))->isVisible(), !searching);
+        QWidget* results = f.section(QStringLiteral("home-search-results"));
+        QCOMPARE(results->isVisible(), searching);
+        if (!searching) return;
+        QTRY_VERIFY(results->findChild<QWidget*>(shown));
+        if (shown == QStringLiteral("search-empty"))
+            QCOMPARE(results->findChild<QLabel*>(shown)->text(), QStringLiteral("No boards found"));
+    }
+
+    void expandingAndCollapsingIsStored() {
+        SectionsFixture f;
+        f.show();
+        QVERIFY(f.in(kMine, QStringLiteral("section-body"))->isVisible());
+        QVERIFY(!f.in(kTemplates, QStringLiteral("section-body"))->isVisible());
+
+        f.click(f.in(kTemplates, QStringLiteral("section-toggle")));
+        QTRY_VERIFY(f.in(kTemplates, QStringLiteral("section-body"))->isVisible());
+        QTRY_COMPARE(f.preferences.getBool(QStringLiteral("home_section_expanded.לוחות תבנית")),
+                     std::optional<bool>(true));
+        f.click(f.in(kMine, QStringLiteral("section-toggle")));
+        QTRY_VERIFY(!f.in(kMine, QStringLiteral("section-body"))->isVisible());
+        QTRY_COMPARE(f.preferences.getBool(QStringLiteral("home_section_expanded.הלוחות שלי")),
+                     std::optional<bool>(false));
+        QCOMPARE(f.in<SectionChevron>(kMine, QStringLiteral("section-chevron"))->targetRotation(), -90.0);
+    }
+
+    void multiSelectPillOnlyWhileUnlockedAndOpen() {
+        SectionsFixture f;
+        f.add(f.own(QStringLiteral("b1")));
+        f.show();
+        QVERIFY(f.settled(kMine));
+        QVERIFY(!f.in(kMine, QStringLiteral("section-multi-select")));
+        f.lock.setLocked(false);
+        auto* pill = f.in<SectionActionPill>(kMine, QStringLiteral("section-multi-select"));
+        QVERIFY(pill);
+        QVERIFY(!f.in(kTemplates, QStringLiteral("section-multi-select")));
+
+        f.home->ui().setSelectedBoardIds({QStringLiteral("b1")});
+        pill->click();
+        QVERIFY(f.home->ui().selectionMode());
+        QVERIFY(pill->isSelected());
+        // Switching it on keeps a selection already there; switching it off clears it.
+        QCOMPARE(f.home->ui().selectedBoardIds().size(), 1);
+        pill->click();
+        QVERIFY(!f.home->ui().selectionMode());
+        QVERIFY(f.home->ui().selectedBoardIds().isEmpty());
+
+        f.click(f.in(kMine, QStringLiteral("section-toggle")));
+        QTRY_VERIFY(!f.in(kMine, QStringLiteral("section-multi-select")));
+    }
+
+    void creatingWhileLockedExplainsAndDoesNotNavigate() {
+        SectionsFixture f;
+        f.add(f.own(QStringLiteral("b1")));
+        f.show();
+        QVERIFY(f.settled(kMine));
+        auto* create = f.in<InlineCreateButton>(kMine, QStringLiteral("section-inline-create"));
+        QVERIFY(create);
+        QCOMPARE(create->label(), QStringLiteral("New board"));
+        QCOMPARE(create->opacity(), 0.45);
+        create->click();
+        QVERIFY(f.routes.isEmpty());
+        QCOMPARE(f.bubble.shownTexts, QStringList{AppLocalizations::of(f.sections).homeLockedCreateHint()});
+        QCOMPARE(f.bubble.lastAnchor, f.lockButton);
+
+        f.lock.setLocked(false);
+        QVERIFY(!f.in(kMine, QStringLiteral("section-inline-create")));
+        QVERIFY(f.in(kMine, QStringLiteral("section-create")));
+        HomeBoardSections::onCreateTap(*f.sectionServices, QStringLiteral("/create?isTemplate=true"));
+        QCOMPARE(f.routes, QStringList{QStringLiteral("/create?isTemplate=true")});
+    }
+
+    void emptySectionsByLock_data() {
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<QString>("identity");
+        QTest::addColumn<QString>("expected");  // the empty-state text, or "" for a bare collection view
+        QTest::addColumn<bool>("withButton");
+        QTest::newRow("my boards, locked") << true << kMine << "Create your first board" << true;
+        QTest::newRow("my boards, unlocked") << false << kMine << "" << false;
+        QTest::newRow("pack") << false << kPack << "No boards here yet" << false;
+        QTest::newRow("special") << true << kSpecial << "No boards here yet" << false;
+        QTest::newRow("templates, locked") << true << kTemplates << "" << false;
+        QTest::newRow("templates, unlocked") << false << kTemplates << "" << false;
+    }
+
+    void emptySectionsByLock() {
+        QFETCH(bool, locked);
+        QFETCH(QString, identity);
+        QFETCH(QString, expected);
+        QFETCH(bool, withButton);
+        SectionsFixture f;
+        f.lock.setLocked(locked);
+        f.show();
+        QVERIFY(f.settled(identity));
+        auto* text = f.in<QLabel>(identity, QStringLiteral("section-empty-text"));
+        QCOMPARE(text ? text->text() : QString(), expected);
+        QCOMPARE(f.in(identity, QStringLiteral("section-empty-create")) != nullptr, withButton);
+        if (!withButton) return;
+        // Dimmed but still reacting: the hint, no navigation.
+        qobject_cast<QPushButton*>(f.in(identity, QStringLiteral("section-empty-create")))->click();
+        QVERIFY(f.routes.isEmpty());
+        QCOMPARE(f.bubble.shownTexts.size(), 1);
+    }
+
+    void reorderWritesDescendingOrdersThenReportsAndSyncs_data() {
+        QTest::addColumn<bool>("isTemplate");
+        QTest::addColumn<QString>("section");
+        QTest::newRow("my boards") << false << "my_boards";
+        QTest::newRow("templates") << true << "templates";
+    }
+
+    void reorderWritesDescendingOrdersThenReportsAndSyncs() {
+        QFETCH(bool, isTemplate);
+        QFETCH(QString, section);
+        SectionsFixture f;
+        for (int i = 1; i <= 5; ++i) f.add(f.own(QStringLiteral("b%1").arg(i), 10 * i));
+        const HomeSectionServices services = f.services();
+        BoardList order;
+        for (const char* id : {"b3", "b5", "b4", "b2", "b1"})
+            order.push_back(awaitTask(f.store().boards().getBoardById(QString::fromLatin1(id))));
+        awaitTask(HomeBoardSections::persistOrder(services, order, isTemplate));
+
+        QList<int> stored;
+        for (const BoardPtr& board : order)
+            stored.append(awaitTask(f.store().boards().getBoardById(board->id))->sortOrder);
+        QCOMPARE(stored, (QList<int>{5, 4, 3, 2, 1}));
+        QCOMPARE(f.analyticsClient.events, QStringList{QStringLiteral("boards_reordered")});
+        QCOMPARE(QString::fromStdString(f.analyticsClient.last["section"].get<std::string>()), section);
+        QCOMPARE(f.analyticsClient.last["count"].get<int>(), 5);
+        QCOMPARE(f.syncs, 1);
+    }
+
+    void aFailingListShowsTheLoadErrorWhileOthersAreFine() {
+        SectionsFixture f;
+        f.add(f.own(QStringLiteral("bad")));
+        BoardEntity tpl = f.own(QStringLiteral("tpl"));
+        tpl.isTemplate = true;
+        f.add(tpl);
+        // A row the mapper cannot read: every list that holds it fails.
+        awaitTask(f.store().db().run<void>(
+            [](SqlConnection& c) { c.execute("UPDATE boards SET grid_columns = X'00' WHERE id = 'bad'"); }));
+        f.show();
+        f.click(f.in(kTemplates, QStringLiteral("section-toggle")));
+        QTRY_VERIFY(f.in(kMine, QStringLiteral("board-load-error")));
+        QTRY_VERIFY(f.in(kTemplates, QStringLiteral("card-tpl")));
+        QVERIFY(!f.in(kTemplates, QStringLiteral("board-load-error")));
+        QCOMPARE(f.log.entries().size(), 1);
+
+        // Mended, Refresh runs My boards again and its boards come.
+        awaitTask(f.store().db().run<void>(
+            [](SqlConnection& c) { c.execute("UPDATE boards SET grid_columns = 4 WHERE id = 'bad'"); }));
+        if (QPushButton* refresh = f.in<QPushButton>(kMine, QStringLiteral("board-load-error-refresh")))
+            refresh->click();
+        QTRY_VERIFY(f.in(kMine, QStringLiteral("card-bad")));
+    }
+
+    void underArabicThePackSectionShowsHebrew() {
+        SectionsFixture f;
+        f.show(QLocale::Arabic);
+        QCOMPARE(f.title(kPack), QStringLiteral("לוחות טובקה"));
+        QCOMPARE(f.title(kMine), QStringLiteral("لوحاتي"));
+        QCOMPARE(f.in<SectionChevron>(kTemplates, QStringLiteral("section-chevron"))->targetRotation(), 90.0);
+    }
+};
+
+QTEST_MAIN(TestHomeBoardSections)
+#include "test_home_board_sections.moc"
