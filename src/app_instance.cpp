@@ -195,6 +195,7 @@ bool AppInstance::buildRoot(QString* error) {
     env.speechSynthesizer = registry_->speechSynthesizer();
     env.connectivity = registry_->connectivity();
     env.printer = registry_->printer();
+    env.share = registry_->shareService();
     env.speechRecognizer = registry_->speechRecognizer();
     PlatformFactory* factory = factory_.get();
     env.createEffectSoundPlayer = [factory] { return factory->createAudioPlayer(); };

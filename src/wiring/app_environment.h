@@ -22,6 +22,7 @@ class MotionPreference;
 class Preferences;
 class Printer;
 class SecureStore;
+class ShareService;
 class SpeechRecognizer;
 class SpeechSynthesizer;
 class SqliteLibrary;
@@ -51,6 +52,8 @@ struct AppEnvironment {
     SpeechSynthesizer* speechSynthesizer = nullptr;
     Connectivity* connectivity = nullptr;
     Printer* printer = nullptr;
+    // Null: nothing can be shared (exports say so).
+    ShareService* share = nullptr;
     // Null: dictation is not supported.
     SpeechRecognizer* speechRecognizer = nullptr;
     // Null: the product-analytics client over the network.

@@ -1,5 +1,6 @@
 #include "wiring/app_providers.h"
 
+#include <QDir>
 #include <QNetworkAccessManager>
 #include <QUrl>
 
@@ -31,6 +32,7 @@
 #include "data/repositories/tovaka_id_map.h"
 #include "data/repositories/word_overrides.h"
 #include "data/repositories/word_replacements.h"
+#include "data/services/all_boards_export_service.h"
 #include "data/services/analytics_service.h"
 #include "data/services/animated_pictogram_set.h"
 #include "data/services/app_config_service.h"
@@ -38,6 +40,7 @@
 #include "data/services/authenticated_image_loader.h"
 #include "data/services/board_pdf_service.h"
 #include "data/services/board_translation_service.h"
+#include "data/services/database_reset_service.h"
 #include "data/services/debug_log_message_handler.h"
 #include "data/services/debug_log_service.h"
 #include "data/services/default_board_service.h"
@@ -57,6 +60,7 @@
 #include "data/services/tovaka_pictogram_set.h"
 #include "data/services/undo_redo_service.h"
 #include "data/services/word_database_seeder.h"
+#include "platform/unavailable_share_service.h"
 #include "presentation/board/board_navigation_stack_notifier.h"
 #include "presentation/board/board_watches.h"
 #include "presentation/board/dynamic_row_notifier.h"
@@ -65,6 +69,8 @@
 #include "presentation/board/pin_lock_gate.h"
 #include "presentation/board/reading_line_notifier.h"
 #include "presentation/home/collection_actions.h"
+#include "presentation/home/home_screen.h"
+#include "presentation/home/patient_propagation.h"
 #include "presentation/navigation/app_router.h"
 #include "presentation/widgets/app_icons.h"
 #include "presentation/widgets/language_switch.h"
@@ -307,15 +313,25 @@ AppProviders::AppProviders(AppEnvironment environment) : env_(std::move(environm
     later_.loadHomeSections = [home] { return home->sections().load(); };
 
     openCollectionFolders_ = std::make_unique<OpenCollectionFolders>();
+    homeAccount_ = std::make_unique<HomeAccountStatus>();
+    homeAccount_->follow(*auth_, *patients_);
+    if (!env_.share) ownShare_ = std::make_unique<UnavailableShareService>();
+    databaseReset_ = std::make_unique<DatabaseResetService>(
+        DatabaseResetServices{.database = *database_, .folder = [folder] { return folder; }});
+    allBoardsExport_ = std::make_unique<AllBoardsExportService>(AllBoardsExportServices{
+        .boards = *boards_, .tiles = *tiles_, .clock = *env_.clock, .folder = QDir::tempPath()});
 
     startup_ = std::make_unique<StartupState>();
     router_ = std::make_unique<AppRouter>(*startup_);
     languageSwitch_ = std::make_unique<LanguageSwitch>(*userSettingsState_, *userSettingsRepository_, debugLog_.get());
 }
 
+ShareService& AppProviders::share() { return env_.share ? *env_.share : *ownShare_; }
+
 AppProviders::~AppProviders() {
     // Screens and watchers go first; the database closes last, after everything that could still query it.
     languageSwitch_.reset();
+    homeAccount_.reset();
     home_.reset();
     receivedBoards_.reset();
     builtinLanguage_.reset();

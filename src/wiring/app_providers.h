@@ -30,6 +30,11 @@ class BoardNavigationStackNotifier;
 class BoardWatches;
 class DynamicRowNotifier;
 class HelpBubble;
+class AllBoardsExportService;
+class DatabaseResetService;
+class HomeAccountStatus;
+class PatientPropagation;
+class ShareService;
 class HomeLockState;
 class HomeState;
 class OpenCollectionFolders;
@@ -183,6 +188,14 @@ public:
     HomeLockState& homeLock() { return *homeLock_; }
     // The home screen's lists, search, section states and transient values.
     HomeState& home() { return *home_; }
+    // Whether someone is signed in and the therapist's patients, as the home screen reads them.
+    HomeAccountStatus& homeAccount() { return *homeAccount_; }
+    // The platform's share sheet, or one that says sharing is unavailable.
+    ShareService& share();
+    DatabaseResetService& databaseReset() { return *databaseReset_; }
+    // Sending boards to patients from the home; null until the therapist screens provide it.
+    PatientPropagation* patientPropagation() { return patientPropagation_.get(); }
+    AllBoardsExportService& allBoardsExport() { return *allBoardsExport_; }
     // Which folder is open in which board collection, kept while the program runs.
     OpenCollectionFolders& openCollectionFolders() { return *openCollectionFolders_; }
     AllBoardsState& allBoards() { return *allBoards_; }
@@ -287,6 +300,11 @@ private:
     std::unique_ptr<DynamicRowNotifier> dynamicRow_;
     std::unique_ptr<MagnifierNotifier> magnifier_;
     std::unique_ptr<HomeLockState> homeLock_;
+    std::unique_ptr<HomeAccountStatus> homeAccount_;
+    std::unique_ptr<ShareService> ownShare_;
+    std::unique_ptr<DatabaseResetService> databaseReset_;
+    std::unique_ptr<PatientPropagation> patientPropagation_;
+    std::unique_ptr<AllBoardsExportService> allBoardsExport_;
     std::unique_ptr<AllBoardsState> allBoards_;
     std::unique_ptr<BoardWatches> boardWatches_;
     std::unique_ptr<TilePictureCache> pictureCache_;

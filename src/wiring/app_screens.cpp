@@ -14,6 +14,7 @@
 #include "presentation/splash/startup_sequence.h"
 #include "presentation/widgets/back_intercept.h"
 #include "wiring/app_providers.h"
+#include "wiring/home_wiring.h"
 #include "wiring/screen_services.h"
 #include "wiring/startup_operations_wiring.h"
 
@@ -62,6 +63,8 @@ RouterView::ScreenFactory makeAppScreenFactory(AppProviders& providers) {
                                                         .workspace = std::nullopt,
                                                         .inspect = true,
                                                         .uid = page.query(QStringLiteral("uid"))});
+            case RouteId::home:
+                return makeHomeScreen(*p, closeApplication);
             case RouteId::splash: {
                 auto sequence = std::make_shared<StartupSequence>(startupOperationsFor(*p), p->debugLog(),
                                                                   p->analytics(), *p->environment().preferences,
@@ -70,9 +73,7 @@ RouterView::ScreenFactory makeAppScreenFactory(AppProviders& providers) {
             }
             default: {
                 auto* screen = new PlaceholderScreen(page, p->router());
-                BackIntercept::Action onBack;
-                if (page.route != RouteId::home) onBack = [screen] { screen->goBack(); };
-                new BackIntercept(screen, &p->guidedMode(), closeApplication, onBack);
+                new BackIntercept(screen, &p->guidedMode(), closeApplication, [screen] { screen->goBack(); });
                 return screen;
             }
         }

@@ -18,6 +18,12 @@
 
 namespace tovaka {
 
+std::pair<QString, QString> programPackageInfo() {
+    const QString version = QCoreApplication::applicationVersion();
+    if (version.isEmpty()) throw std::runtime_error("the program's version is not known");
+    return {version, QString()};
+}
+
 StartupOperations startupOperationsFor(AppProviders& p) {
     StartupOperations ops;
     WordDatabaseSeeder* seeder = &p.wordSeeder();
@@ -43,11 +49,7 @@ StartupOperations startupOperationsFor(AppProviders& p) {
         if (later->loadHomeSections) return later->loadHomeSections();
         return []() -> QCoro::Task<void> { co_return; }();
     };
-    ops.packageInfo = [] {
-        const QString version = QCoreApplication::applicationVersion();
-        if (version.isEmpty()) throw std::runtime_error("the program's version is not known");
-        return std::pair<QString, QString>(version, QString());
-    };
+    ops.packageInfo = programPackageInfo;
     ops.bootstrapSession = [auth] { return auth->bootstrap(); };
     ops.sessionKnown = [auth] { return auth->isSessionKnown(); };
     ops.currentSession = [auth] { return auth->session(); };

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <utility>
+
 #include "presentation/splash/startup_sequence.h"
 
 namespace tovaka {
@@ -8,5 +11,8 @@ class AppProviders;
 
 // The start-up sequence's operations over the program's real services.
 StartupOperations startupOperationsFor(AppProviders& providers);
+
+// The program's version and build number; throws when the version is not known.
+std::pair<QString, QString> programPackageInfo();
 
 }  // namespace tovaka

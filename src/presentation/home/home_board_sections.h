@@ -115,7 +115,8 @@ private:
     void refreshSearch();
     void refreshRemote();
 
-    const HomeSectionServices& services_;
+    // A copy: the inner sections refer to it, and the caller's struct need not outlive the widget.
+    HomeSectionServices services_;
     QAbstractScrollArea* scrollArea_;
     QVBoxLayout* sectionsLayout_ = nullptr;
     QWidget* sectionsPanel_ = nullptr;
