@@ -9,6 +9,7 @@
 #include "data/providers/home_state.h"
 #include "data/services/all_boards_export_service.h"
 #include "data/services/app_config_service.h"
+#include "data/services/auth_service.h"
 #include "data/services/board_sync_service.h"
 #include "data/services/database_reset_service.h"
 #include "data/services/template_board_seeder.h"

@@ -289,7 +289,8 @@ void BoardCardBase::relayout() {
         syncBadge_->setGeometry(0, 0, 0, 0);
     }
     name_->setVisible(showName);
-    if (syncBadge_) syncBadge_->setVisible(showName);
+    // The badge hides itself when it has nothing to say; showing it then would draw an empty chip.
+    if (syncBadge_) syncBadge_->setVisible(showName && syncBadge_->isShowing());
     preview_->setGeometry(inner.left(), inner.top(), inner.width(), std::max(0, bottom - inner.top()));
 }
 
