@@ -21,6 +21,7 @@
 #include "presentation/home/board_load_error.h"
 #include "presentation/home/board_preview.h"
 #include "presentation/home/home_section_widgets.h"
+#include "presentation/widgets/app_toast.h"
 
 namespace tovaka {
 
@@ -102,6 +103,7 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         section_ = new CollapsibleSection(services_.helpBubble, &services_.icons, this);
+        section_->setAnimationsEnabled(!services_.collections.previews.pictures.animationsReduced());
         column->addWidget(section_);
 
         HomeState& home = services_.home;
@@ -278,6 +280,7 @@ private:
         const bool canEdit = editable();
         const HomeSectionServices& services = services_;
         const bool isTemplate = spec_.isTemplate;
+        QPointer<QWidget> context(this);
         BoardCollectionView::Inputs inputs{
             .boards = list_.boards(),
             .cardBuilder = ownCards(services_, {.isTemplate = spec_.isTemplate,
@@ -286,8 +289,8 @@ private:
                                                 .collectionActions = std::nullopt}),
             .editable = canEdit,
             .onChanged = services_.syncAll,
-            .onReorder = canEdit ? std::function<void(BoardList)>([&services, isTemplate](BoardList boards) {
-                HomeBoardSections::persistOrder(services, std::move(boards), isTemplate);
+            .onReorder = canEdit ? std::function<void(BoardList)>([&services, isTemplate, context](BoardList boards) {
+                HomeBoardSections::persistOrder(services, std::move(boards), isTemplate, context);
             })
                                  : std::function<void(BoardList)>(),
             .onLongPress =
@@ -485,7 +488,7 @@ void HomeBoardSections::refreshRemote() {
 }
 
 QCoro::Task<void> HomeBoardSections::persistOrder(const HomeSectionServices& services, BoardList boards,
-                                                  bool isTemplate) {
+                                                  bool isTemplate, QPointer<QWidget> context) {
     QStringList ids;
     QList<int> orders;
     const int count = static_cast<int>(boards.size());
@@ -496,12 +499,17 @@ QCoro::Task<void> HomeBoardSections::persistOrder(const HomeSectionServices& ser
     // Taken now: the services outlive the sections, but nothing here may touch a section after the wait.
     AnalyticsService* analytics = services.analytics;
     const std::function<void()> syncAll = services.syncAll;
+    std::optional<QString> failure;
     try {
         auto writing = services.boards.updateBoardOrders(ids, orders);
         co_await writing;
     } catch (...) {
-        qCWarning(lcBoard).noquote() << "[Home] writing the board order failed:"
-                                     << describeError(std::current_exception());
+        failure = describeError(std::current_exception());
+    }
+    if (failure) {
+        qCWarning(lcBoard).noquote() << "[Home] writing the board order failed:" << *failure;
+        // The cards already stand in the new order: without a word the user would take it as kept.
+        if (context) AppToast::show(context, AppLocalizations::of(context).collectionError(*failure), ToastType::error);
         co_return;
     }
     if (analytics)

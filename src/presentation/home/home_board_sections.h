@@ -105,8 +105,10 @@ public:
     QStringList remoteSectionOrder() const;
 
     // Writes the order of one level of a section (the first board gets the highest order), then reports it
-    // and starts a full sync. A failed write is logged and reports nothing.
-    static QCoro::Task<void> persistOrder(const HomeSectionServices& services, BoardList boards, bool isTemplate);
+    // and starts a full sync. A failed write is shown as an error toast over `context` (when it still exists)
+    // and neither reported nor synced.
+    static QCoro::Task<void> persistOrder(const HomeSectionServices& services, BoardList boards, bool isTemplate,
+                                          QPointer<QWidget> context);
     // Unlocked: goes to the route. Locked: shows the locked-create hint at the lock button when it is on screen.
     static void onCreateTap(const HomeSectionServices& services, const QString& route);
 

@@ -1,5 +1,6 @@
 #include "presentation/home/home_section_widgets.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -15,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <algorithm>
 
 #include "core/localization/app_localizations.h"
 #include "core/responsive/responsive.h"
@@ -25,6 +27,7 @@
 #include "data/providers/home_board_order.h"
 #include "data/providers/home_lock_state.h"
 #include "data/providers/home_state.h"
+#include "presentation/board/floating_help_bubble.h"
 #include "presentation/board/help_bubble.h"
 #include "presentation/home/board_collection_view.h"
 #include "presentation/home/folder_dialogs.h"
@@ -42,19 +45,58 @@ HelpBubbleButton::HelpBubbleButton(HelpBubble& bubble, const AppIcons* icons, QS
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setFixedSize(sizeHint());
+    // The bubble goes by itself after a while and on any pointer-down, without telling: the button follows the
+    // same rules so that its next tap shows the text again instead of closing what is already gone.
+    autoHide_ = new QTimer(this);
+    autoHide_->setObjectName(QStringLiteral("section-help-auto-hide"));
+    autoHide_->setSingleShot(true);
+    autoHide_->setInterval(FloatingHelpBubble::kAutoHide);
+    connect(autoHide_, &QTimer::timeout, this, [this] { forgetBubble(); });
     connect(this, &QAbstractButton::clicked, this, [this] {
+        if (closingTap_) {
+            closingTap_ = false;
+            return;
+        }
         if (dismiss_) {
-            std::function<void()> dismiss = std::move(dismiss_);
-            dismiss_ = nullptr;
-            dismiss();
+            forgetBubble();
             return;
         }
         dismiss_ = bubble_.show(this, text_);
+        if (!dismiss_) return;
+        qApp->installEventFilter(this);
+        autoHide_->start();
     });
+    // A closing press released off the button gives no click: the next tap must not be taken for it.
+    connect(this, &QAbstractButton::released, this,
+            [this] { QTimer::singleShot(0, this, [this] { closingTap_ = false; }); });
 }
 
 HelpBubbleButton::~HelpBubbleButton() {
     if (dismiss_) dismiss_();
+}
+
+void HelpBubbleButton::forgetBubble() {
+    autoHide_->stop();
+    qApp->removeEventFilter(this);
+    if (!dismiss_) return;
+    std::function<void()> dismiss = std::move(dismiss_);
+    dismiss_ = nullptr;
+    dismiss();
+}
+
+bool HelpBubbleButton::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (dismiss_ && (type == QEvent::MouseButtonPress || type == QEvent::TouchBegin)) {
+        bool onButton = false;
+        if (type == QEvent::MouseButtonPress) {
+            const QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+            onButton = isVisible() && rect().contains(mapFromGlobal(global));
+        }
+        // A press on the button while its bubble is open makes that tap a closing one.
+        closingTap_ = onButton;
+        forgetBubble();
+    }
+    return QAbstractButton::eventFilter(watched, event);
 }
 
 void HelpBubbleButton::paintEvent(QPaintEvent*) {
@@ -124,6 +166,74 @@ void SectionChevron::paintEvent(QPaintEvent*) {
     painter.drawPixmap(QRect(-size / 2, -size / 2, size, size),
                        icons_->pixmap(QStringLiteral("expand_more"), AppPaletteContext::colors(this).textSecondary,
                                       size, devicePixelRatioF()));
+}
+
+// --- SectionTitle ---
+
+SectionTitle::SectionTitle(QWidget* parent) : QLabel(parent) {
+    setObjectName(QStringLiteral("section-title"));
+    // Custom titles and e-mails are the user's words: never read as markup.
+    setTextFormat(Qt::PlainText);
+    // As wide as its text, yet free to shrink (and be fitted) when the header is narrow.
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    setMinimumWidth(1);
+    QFont headline = font();
+    headline.setPixelSize(headlinePixelSize);
+    headline.setWeight(QFont::DemiBold);
+    setFont(headline);
+}
+
+QFont SectionTitle::shownFont() const {
+    QFont fitted = font();
+    if (!ResponsiveContext(this).isPhone()) return fitted;
+    const int available = contentsRect().width();
+    int size = fitted.pixelSize();
+    const int full = QFontMetrics(fitted).horizontalAdvance(text());
+    if (full <= available || full <= 0) return fitted;
+    size = std::max(1, size * available / full);
+    fitted.setPixelSize(size);
+    while (size > 1 && QFontMetrics(fitted).horizontalAdvance(text()) > available) fitted.setPixelSize(--size);
+    return fitted;
+}
+
+QString SectionTitle::shownText() const {
+    if (ResponsiveContext(this).isPhone()) return text();
+    return QFontMetrics(font()).elidedText(text(), Qt::ElideRight, contentsRect().width());
+}
+
+void SectionTitle::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setFont(shownFont());
+    painter.setPen(palette().color(foregroundRole()));
+    const Qt::Alignment side = layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    painter.drawText(contentsRect(), Qt::TextSingleLine | Qt::AlignVCenter | side, shownText());
+}
+
+// --- RevealEffect ---
+
+RevealEffect::RevealEffect(qreal baseOpacity, QObject* parent) : QGraphicsEffect(parent), baseOpacity_(baseOpacity) {}
+
+void RevealEffect::setProgress(qreal progress) {
+    progress_ = std::clamp(progress, 0.0, 1.0);
+    update();
+}
+
+void RevealEffect::draw(QPainter* painter) {
+    if (progress_ >= 1.0 && baseOpacity_ >= 1.0) {
+        drawSource(painter);
+        return;
+    }
+    QPoint offset;
+    const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);
+    if (pixmap.isNull()) return;
+    painter->save();
+    painter->setOpacity(painter->opacity() * opacity());
+    const QPointF centre = QRectF(offset, pixmap.deviceIndependentSize()).center();
+    painter->translate(centre);
+    painter->scale(scale(), scale());
+    painter->translate(-centre);
+    painter->drawPixmap(offset, pixmap);
+    painter->restore();
 }
 
 // --- ProgressRing ---
@@ -304,17 +414,7 @@ CollapsibleSection::CollapsibleSection(HelpBubble& bubble, const AppIcons* icons
     auto* startRow = new QHBoxLayout(start_);
     startRow->setContentsMargins(0, 4, 0, 4);
     startRow->setSpacing(8);
-    title_ = new QLabel(start_);
-    title_->setObjectName(QStringLiteral("section-title"));
-    // Custom titles and e-mails are the user's words: never read as markup.
-    title_->setTextFormat(Qt::PlainText);
-    // As wide as its text, yet free to shrink (and be cut) when the header is narrow.
-    title_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
-    title_->setMinimumWidth(1);
-    QFont font = title_->font();
-    font.setPixelSize(24);
-    font.setWeight(QFont::DemiBold);
-    title_->setFont(font);
+    title_ = new SectionTitle(start_);
     title_->setAttribute(Qt::WA_TransparentForMouseEvents);
     help_ = new HelpBubbleButton(bubble, icons, QString(), start_);
     chevron_ = new SectionChevron(icons, start_);
@@ -334,8 +434,21 @@ CollapsibleSection::CollapsibleSection(HelpBubble& bubble, const AppIcons* icons
     bodyLayout_ = new QVBoxLayout(body_);
     bodyLayout_->setContentsMargins(0, 16, 0, 0);
     bodyLayout_->setSpacing(0);
+    // Only on while a fade runs: an effect renders the whole body off screen.
+    bodyFade_ = new QGraphicsOpacityEffect(body_);
+    bodyFade_->setEnabled(false);
+    body_->setGraphicsEffect(bodyFade_);
+    bodyAnimation_ = new QVariantAnimation(this);
+    bodyAnimation_->setDuration(SectionChevron::animationMs);
+    connect(bodyAnimation_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { bodyFade_->setOpacity(value.toReal()); });
+    connect(bodyAnimation_, &QVariantAnimation::finished, this, [this] {
+        bodyFade_->setEnabled(false);
+        bodyFade_->setOpacity(1.0);
+        body_->setVisible(expanded_);
+    });
     column->addWidget(body_);
-    applyExpanded();
+    applyExpanded(false);
 }
 
 void CollapsibleSection::setTitle(const QString& title) {
@@ -348,21 +461,77 @@ QString CollapsibleSection::title() const { return title_->text(); }
 void CollapsibleSection::setHelpText(const QString& text) { help_->setHelpText(text); }
 
 void CollapsibleSection::setExpanded(bool expanded, bool animate) {
-    const bool changed = expanded != expanded_;
+    if (expanded == expanded_) return;
     expanded_ = expanded;
-    chevron_->setExpanded(expanded, animate && changed);
-    applyExpanded();
+    const bool run = animate && animationsEnabled_;
+    chevron_->setExpanded(expanded, run);
+    applyExpanded(run);
 }
 
-void CollapsibleSection::applyExpanded() {
-    body_->setVisible(expanded_);
-    for (const QPointer<QWidget>& action : std::as_const(hiddenWhileClosed_)) {
-        if (!action) continue;
-        QSizePolicy policy = action->sizePolicy();
-        policy.setRetainSizeWhenHidden(true);
-        action->setSizePolicy(policy);
-        action->setVisible(expanded_);
+void CollapsibleSection::setAnimationsEnabled(bool enabled) {
+    animationsEnabled_ = enabled;
+    if (enabled) return;
+    chevron_->setExpanded(expanded_, false);
+    applyExpanded(false);
+}
+
+qreal CollapsibleSection::bodyOpacity() const {
+    if (bodyFade_->isEnabled()) return bodyFade_->opacity();
+    return body_->isHidden() ? 0.0 : 1.0;
+}
+
+void CollapsibleSection::applyExpanded(bool animate) {
+    const qreal from = bodyOpacity();
+    bodyAnimation_->stop();
+    if (animate) {
+        bodyFade_->setOpacity(from);
+        bodyFade_->setEnabled(true);
+        body_->setVisible(true);
+        bodyAnimation_->setStartValue(from);
+        bodyAnimation_->setEndValue(expanded_ ? 1.0 : 0.0);
+        bodyAnimation_->start();
+    } else {
+        bodyFade_->setEnabled(false);
+        bodyFade_->setOpacity(1.0);
+        body_->setVisible(expanded_);
     }
+    for (const QPointer<QWidget>& action : std::as_const(hiddenWhileClosed_))
+        if (action) revealAction(action, animate);
+}
+
+void CollapsibleSection::revealAction(QWidget* action, bool animate) {
+    QSizePolicy policy = action->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    action->setSizePolicy(policy);
+    auto* effect = qobject_cast<RevealEffect*>(action->graphicsEffect());
+    if (!effect) {
+        // Keeps a dimming the action already has (the locked create pill).
+        const auto* dim = qobject_cast<QGraphicsOpacityEffect*>(action->graphicsEffect());
+        effect = new RevealEffect(dim ? dim->opacity() : 1.0, action);
+        action->setGraphicsEffect(effect);
+    }
+    const bool appearing = expanded_ && action->isHidden();
+    if (!appearing) {
+        if (expanded_) return;  // already there: a running reveal goes on
+        delete effect->findChild<QVariantAnimation*>();
+        effect->setProgress(0.0);
+        action->setVisible(false);
+        return;
+    }
+    delete effect->findChild<QVariantAnimation*>();
+    action->setVisible(true);
+    if (!animate) {
+        effect->setProgress(1.0);
+        return;
+    }
+    auto* reveal = new QVariantAnimation(effect);
+    reveal->setDuration(SectionChevron::animationMs);
+    reveal->setStartValue(0.0);
+    reveal->setEndValue(1.0);
+    connect(reveal, &QVariantAnimation::valueChanged, effect,
+            [effect](const QVariant& value) { effect->setProgress(value.toReal()); });
+    effect->setProgress(0.0);
+    reveal->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void CollapsibleSection::setActions(const QList<QWidget*>& actions) {
@@ -377,12 +546,11 @@ void CollapsibleSection::setActions(const QList<QWidget*>& actions) {
     }
     layoutActions();
     for (QWidget* action : actions) action->show();
-    applyExpanded();
 }
 
 void CollapsibleSection::setHiddenWhileClosed(QWidget* action) {
     hiddenWhileClosed_.append(action);
-    applyExpanded();
+    revealAction(action, false);
 }
 
 void CollapsibleSection::layoutActions() {
@@ -451,6 +619,7 @@ RemoteControllerSection::RemoteControllerSection(const HomeSectionServices& serv
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     section_ = new CollapsibleSection(services_.helpBubble, &services_.icons, this);
+    section_->setAnimationsEnabled(!services_.collections.previews.pictures.animationsReduced());
     column->addWidget(section_);
 
     auto* rename = new QToolButton(section_);

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QCoro/QCoroTask>
+#include <QGraphicsEffect>
+#include <QLabel>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -10,9 +12,10 @@
 
 #include "domain/repositories/board_repository.h"
 
+class QGraphicsOpacityEffect;
 class QHBoxLayout;
-class QLabel;
 class QLayout;
+class QTimer;
 class QVBoxLayout;
 class QVariantAnimation;
 
@@ -33,16 +36,24 @@ public:
 
     void setHelpText(const QString& text) { text_ = text; }
     const QString& helpText() const { return text_; }
+    // Whether a bubble of this button may still be on screen.
+    bool isShowingBubble() const { return static_cast<bool>(dismiss_); }
     QSize sizeHint() const override { return {28, 28}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void forgetBubble();
+
     HelpBubble& bubble_;
     const AppIcons* icons_;
     QString text_;
     std::function<void()> dismiss_;
+    // Set by a press that found the bubble open: that tap only closes it.
+    bool closingTap_ = false;
+    QTimer* autoHide_ = nullptr;
 };
 
 // The chevron of a section header: pointing down while open, turned a quarter towards the start side while
@@ -70,6 +81,43 @@ private:
     bool expanded_ = true;
     qreal rotation_ = 0;
     QVariantAnimation* animation_ = nullptr;
+};
+
+// A section title in the headline style. The full text stays the label's text; what is drawn fits the width
+// given: on phones the font shrinks until the text fits its line, elsewhere the text is cut with an ellipsis.
+class SectionTitle : public QLabel {
+    Q_OBJECT
+public:
+    static constexpr int headlinePixelSize = 24;
+
+    explicit SectionTitle(QWidget* parent = nullptr);
+
+    // What is drawn at the present width, and in which font.
+    QString shownText() const;
+    QFont shownFont() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// Fades a widget and scales it about its centre; a section's create control appears through it.
+class RevealEffect : public QGraphicsEffect {
+    Q_OBJECT
+public:
+    explicit RevealEffect(qreal baseOpacity = 1.0, QObject* parent = nullptr);
+
+    // 0 (hidden) … 1 (fully shown): the opacity follows it, the scale runs from 0.8 to 1.
+    void setProgress(qreal progress);
+    qreal progress() const { return progress_; }
+    qreal opacity() const { return baseOpacity_ * progress_; }
+    qreal scale() const { return 0.8 + 0.2 * progress_; }
+
+protected:
+    void draw(QPainter* painter) override;
+
+private:
+    qreal baseOpacity_;
+    qreal progress_ = 1.0;
 };
 
 // A small spinning ring, for a list that is loading or a refresh that runs.
@@ -158,6 +206,10 @@ public:
     void setHelpText(const QString& text);
     void setExpanded(bool expanded, bool animate);
     bool isExpanded() const { return expanded_; }
+    // Off (reduced motion): opening and closing take effect at once.
+    void setAnimationsEnabled(bool enabled);
+    // The body's present opacity (1 while open and settled).
+    qreal bodyOpacity() const;
 
     // Replaces the actions at the header's end (the section owns the widgets).
     void setActions(const QList<QWidget*>& actions);
@@ -167,7 +219,7 @@ public:
     void setBodyContent(QWidget* content);
     QWidget* bodyContent() const { return bodyContent_; }
 
-    QLabel* titleLabel() const { return title_; }
+    SectionTitle* titleLabel() const { return title_; }
     SectionChevron* chevron() const { return chevron_; }
     HelpBubbleButton* helpButton() const { return help_; }
 
@@ -179,18 +231,22 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void applyExpanded();
+    void applyExpanded(bool animate);
+    void revealAction(QWidget* action, bool animate);
     void layoutActions();
 
     bool expanded_ = true;
+    bool animationsEnabled_ = true;
     QWidget* start_ = nullptr;
-    QLabel* title_ = nullptr;
+    SectionTitle* title_ = nullptr;
     HelpBubbleButton* help_ = nullptr;
     SectionChevron* chevron_ = nullptr;
     QWidget* actions_ = nullptr;
     QList<QPointer<QWidget>> actionWidgets_;
     QList<QPointer<QWidget>> hiddenWhileClosed_;
     QWidget* body_ = nullptr;
+    QGraphicsOpacityEffect* bodyFade_ = nullptr;
+    QVariantAnimation* bodyAnimation_ = nullptr;
     QVBoxLayout* bodyLayout_ = nullptr;
     QWidget* bodyContent_ = nullptr;
 };

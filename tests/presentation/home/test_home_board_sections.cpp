@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
@@ -15,14 +16,18 @@
 #include "data/services/auth_service.h"
 #include "data/services/debug_log_service.h"
 #include "data/services/tovaka_api_client.h"
+#include "presentation/home/board_collection_view.h"
 #include "presentation/home/board_load_error.h"
 #include "presentation/home/collection_fixture.h"
 #include "presentation/home/home_board_sections.h"
 #include "presentation/home/home_section_widgets.h"
+#include "presentation/widgets/toast_host.h"
 #include "support/fake_help_bubble.h"
 #include "support/fake_pin_lock_gate.h"
 #include "support/memory_preferences.h"
 #include "support/memory_secure_store.h"
+
+Q_DECLARE_METATYPE(tovaka::SyncStatus)
 
 using namespace tovaka;
 using namespace tovaka::test;
@@ -372,7 +377,7 @@ private slots:
         BoardList order;
         for (const char* id : {"b3", "b5", "b4", "b2", "b1"})
             order.push_back(awaitTask(f.store().boards().getBoardById(QString::fromLatin1(id))));
-        awaitTask(HomeBoardSections::persistOrder(services, order, isTemplate));
+        awaitTask(HomeBoardSections::persistOrder(services, order, isTemplate, nullptr));
 
         QList<int> stored;
         for (const BoardPtr& board : order)
@@ -382,6 +387,30 @@ private slots:
         QCOMPARE(QString::fromStdString(f.analyticsClient.last["section"].get<std::string>()), section);
         QCOMPARE(f.analyticsClient.last["count"].get<int>(), 5);
         QCOMPARE(f.syncs, 1);
+    }
+
+    void aFailedOrderWriteIsShownAndNeitherReportedNorSynced() {
+        SectionsFixture f;
+        for (int i = 1; i <= 3; ++i) f.add(f.own(QStringLiteral("b%1").arg(i), i));
+        f.show();
+        QVERIFY(f.settled(kMine));
+        awaitTask(f.store().db().run<void>([](SqlConnection& c) {
+            c.execute("CREATE TRIGGER no_order BEFORE UPDATE ON boards BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+        }));
+        BoardList order;
+        for (const char* id : {"b1", "b3", "b2"})
+            order.push_back(awaitTask(f.store().boards().getBoardById(QString::fromLatin1(id))));
+        awaitTask(HomeBoardSections::persistOrder(*f.sectionServices, order, false, f.section(kMine)));
+
+        QStringList toasts;
+        for (const ToastView* toast : ToastHost::of(f.sections)->activeToasts()) toasts.append(toast->message());
+        QCOMPARE(toasts.size(), 1);
+        QVERIFY2(toasts.front().startsWith(QStringLiteral("Error: ")) &&
+                     toasts.front().contains(QStringLiteral("disk is full")),
+                 qPrintable(toasts.front()));
+        QVERIFY(f.analyticsClient.events.isEmpty());
+        QCOMPARE(f.syncs, 0);
+        QCOMPARE(awaitTask(f.store().boards().getBoardById(QStringLiteral("b1")))->sortOrder, 1);
     }
 
     void aFailingListShowsTheLoadErrorWhileOthersAreFine() {
@@ -406,6 +435,212 @@ private slots:
         if (QPushButton* refresh = f.in<QPushButton>(kMine, QStringLiteral("board-load-error-refresh")))
             refresh->click();
         QTRY_VERIFY(f.in(kMine, QStringLiteral("card-bad")));
+    }
+
+    void sectionTitlesFitTheirLine_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("phone");
+        QTest::newRow("phone") << QSize(360, 740) << true;
+        QTest::newRow("tablet") << QSize(1000, 800) << false;
+    }
+
+    // On phones the whole title shows in a smaller font; elsewhere the headline font stays and the title is cut.
+    void sectionTitlesFitTheirLine() {
+        QFETCH(QSize, window);
+        QFETCH(bool, phone);
+        FakeHelpBubble bubble;
+        QWidget host;
+        host.resize(window);
+        auto* section = new CollapsibleSection(bubble, nullptr, &host);
+        section->setGeometry(0, 0, window.width(), 200);
+        const QString title = QStringLiteral("Boards from a speech therapist whose name is far too long to fit");
+        section->setTitle(title);
+        section->setActions({new QPushButton(QStringLiteral("Action"))});
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+
+        SectionTitle* label = section->titleLabel();
+        QCOMPARE(label->text(), title);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        const int available = label->contentsRect().width();
+        QVERIFY2(QFontMetrics(label->font()).horizontalAdvance(title) > available, "the title must not fit as is");
+        const QFont font = label->shownFont();
+        const QString shown = label->shownText();
+        QVERIFY(QFontMetrics(font).horizontalAdvance(shown) <= available);
+        if (phone) {
+            QCOMPARE(shown, title);
+            QVERIFY(font.pixelSize() < SectionTitle::headlinePixelSize);
+        } else {
+            QCOMPARE(font.pixelSize(), SectionTitle::headlinePixelSize);
+            QVERIFY2(shown.endsWith(QChar(0x2026)) && shown.size() < title.size(), qPrintable(shown));
+        }
+
+        // A title that fits is drawn whole, in the headline size.
+        section->setTitle(QStringLiteral("Mine"));
+        QCOMPARE(label->shownText(), QStringLiteral("Mine"));
+        QCOMPARE(label->shownFont().pixelSize(), SectionTitle::headlinePixelSize);
+    }
+
+    void openingFadesTheBodyAndRevealsTheCreateControl_data() {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("animated") << false;
+        QTest::newRow("reduced motion") << true;
+    }
+
+    void openingFadesTheBodyAndRevealsTheCreateControl() {
+        QFETCH(bool, reduceMotion);
+        SectionsFixture f;
+        f.collections.previews.pictures.reduceAnimations = reduceMotion;
+        f.lock.setLocked(false);
+        f.show();
+        auto* section = f.section(kTemplates)->findChild<CollapsibleSection*>();
+        QWidget* body = f.in(kTemplates, QStringLiteral("section-body"));
+        QWidget* create = f.in(kTemplates, QStringLiteral("section-create"));
+        QVERIFY(section && create);
+        auto* reveal = qobject_cast<RevealEffect*>(create->graphicsEffect());
+        QVERIFY(reveal);
+        // Closed: the create control keeps its place, invisible and shrunk.
+        QVERIFY(create->isHidden());
+        QCOMPARE(reveal->scale(), 0.8);
+        QCOMPARE(reveal->opacity(), 0.0);
+
+        f.click(f.in(kTemplates, QStringLiteral("section-toggle")));
+        QVERIFY(body->isVisible());
+        QVERIFY(create->isVisible());
+        if (reduceMotion) {
+            QCOMPARE(section->bodyOpacity(), 1.0);
+            QCOMPARE(reveal->progress(), 1.0);
+            QCOMPARE(section->chevron()->rotation(), 0.0);
+        } else {
+            QVERIFY(section->bodyOpacity() < 1.0);
+            QTRY_COMPARE(section->bodyOpacity(), 1.0);
+            QTRY_COMPARE(reveal->progress(), 1.0);
+            QTRY_COMPARE(section->chevron()->rotation(), 0.0);
+        }
+        QCOMPARE(reveal->scale(), 1.0);
+        QCOMPARE(reveal->opacity(), 1.0);
+
+        f.click(f.in(kTemplates, QStringLiteral("section-toggle")));
+        QVERIFY(create->isHidden());
+        if (reduceMotion) {
+            QVERIFY(!body->isVisible());
+            QCOMPARE(section->chevron()->rotation(), -90.0);
+        } else {
+            // The body fades out before it goes.
+            QVERIFY(body->isVisible());
+            QTRY_VERIFY(!body->isVisible());
+            QTRY_COMPARE(section->chevron()->rotation(), -90.0);
+        }
+        QCOMPARE(section->bodyOpacity(), 0.0);
+    }
+
+    void aLockedCreatePillStaysDimmedWhenRevealed() {
+        SectionsFixture f;
+        f.collections.previews.pictures.reduceAnimations = true;
+        f.show();
+        auto* create = f.in<InlineCreateButton>(kTemplates, QStringLiteral("section-inline-create"));
+        QVERIFY(create);
+        f.click(f.in(kTemplates, QStringLiteral("section-toggle")));
+        auto* reveal = qobject_cast<RevealEffect*>(create->graphicsEffect());
+        QVERIFY(reveal);
+        QCOMPARE(reveal->opacity(), InlineCreateButton::lockedOpacity);
+    }
+
+    void theHelpButtonShowsAgainAfterItsBubbleWentByItself_data() {
+        QTest::addColumn<bool>("timedOut");  // else closed by a pointer-down elsewhere
+        QTest::newRow("pointer-down elsewhere") << false;
+        QTest::newRow("timed out") << true;
+    }
+
+    void theHelpButtonShowsAgainAfterItsBubbleWentByItself() {
+        QFETCH(bool, timedOut);
+        FakeHelpBubble bubble;
+        QWidget window;
+        window.resize(400, 300);
+        auto* help = new HelpBubbleButton(bubble, nullptr, QStringLiteral("Help"), &window);
+        help->move(10, 10);
+        auto* elsewhere = new QPushButton(QStringLiteral("Other"), &window);
+        elsewhere->move(100, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto tap = [](QWidget* widget) {
+            QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+        };
+
+        tap(help);
+        QCOMPARE(bubble.shownTexts, QStringList{QStringLiteral("Help")});
+        QCOMPARE(bubble.showing, 1);
+        tap(help);  // a second tap closes it
+        QCOMPARE(bubble.showing, 0);
+        QCOMPARE(bubble.shownTexts.size(), 1);
+
+        tap(help);
+        QCOMPARE(bubble.showing, 1);
+        if (timedOut) {
+            auto* timer = help->findChild<QTimer*>(QStringLiteral("section-help-auto-hide"));
+            QVERIFY(timer);
+            timer->start(0);
+            QTRY_VERIFY(!help->isShowingBubble());
+        } else {
+            tap(elsewhere);
+            QVERIFY(!help->isShowingBubble());
+        }
+        QCOMPARE(bubble.showing, 0);
+        tap(help);
+        QCOMPARE(bubble.shownTexts.size(), 3);
+        QCOMPARE(bubble.showing, 1);
+    }
+
+    void aControllerWithoutBoardsSaysSoUntilTheyCome() {
+        SectionsFixture f;
+        f.show();
+        auto* section = new RemoteControllerSection(*f.sectionServices, QStringLiteral("u-empty"), {},
+                                                    QStringLiteral("dana@example.org"), f.window.get());
+        section->show();
+        auto* empty = section->findChild<QLabel*>(QStringLiteral("section-no-boards"));
+        QVERIFY(empty);
+        QCOMPARE(empty->text(), QStringLiteral("No boards yet"));
+        QCOMPARE(section->section()->title(), QStringLiteral("Boards from dana"));
+
+        BoardEntity low = f.received(QStringLiteral("low"), QStringLiteral("u-empty"), std::nullopt);
+        low.sortOrder = 1;
+        BoardEntity high = f.received(QStringLiteral("high"), QStringLiteral("u-empty"), std::nullopt);
+        high.sortOrder = 9;
+        section->setBoards({std::make_shared<BoardEntity>(low), std::make_shared<BoardEntity>(high)},
+                           QStringLiteral("dana@example.org"));
+        QTRY_VERIFY(!section->findChild<QLabel*>(QStringLiteral("section-no-boards")));
+        auto* view = section->findChild<BoardCollectionView*>(QStringLiteral("section-collection"));
+        QVERIFY(view);
+        QStringList ids;
+        for (const BoardPtr& board : view->inputs().boards) ids.append(board->id);
+        QCOMPARE(ids, (QStringList{QStringLiteral("high"), QStringLiteral("low")}));
+    }
+
+    void theRefreshButtonFollowsTheSyncStatus_data() {
+        QTest::addColumn<SyncStatus>("status");
+        QTest::addColumn<bool>("syncing");
+        QTest::newRow("idle") << SyncStatus::idle << false;
+        QTest::newRow("syncing") << SyncStatus::syncing << true;
+        QTest::newRow("failed") << SyncStatus::error << false;
+    }
+
+    void theRefreshButtonFollowsTheSyncStatus() {
+        QFETCH(SyncStatus, status);
+        QFETCH(bool, syncing);
+        SectionsFixture f;
+        f.add(f.received(QStringLiteral("r1"), QStringLiteral("u-ann"), QStringLiteral("ann@example.org")));
+        f.show();
+        const QString id = QStringLiteral("home-remote-u-ann");
+        QTRY_VERIFY(f.section(id));
+        // Starts the other way, so that the change itself is followed.
+        f.syncStatus.set(syncing ? SyncStatus::idle : SyncStatus::syncing);
+        f.syncStatus.set(status);
+        auto* refresh = f.in<QAbstractButton>(id, QStringLiteral("section-refresh"));
+        QVERIFY(refresh);
+        QCOMPARE(refresh->isEnabled(), !syncing);
+        QCOMPARE(f.in(id, QStringLiteral("section-refresh-ring"))->isVisible(), syncing);
+        f.click(refresh);
+        QCOMPARE(f.syncs, syncing ? 0 : 1);
     }
 
     void underArabicThePackSectionShowsHebrew() {
