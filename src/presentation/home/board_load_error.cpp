@@ -137,13 +137,7 @@ QCoro::Task<void> BoardLoadError::resetData() {
 
 QCoro::Task<bool> BoardLoadError::confirmReset(QWidget* parent) {
     const AppLocalizations& l10n = AppLocalizations::of(parent);
-    auto* dialog = new QDialog(parent);
-    dialog->setObjectName(QStringLiteral("resetDataDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setLocale(parent->locale());
-    dialog->setLayoutDirection(parent->layoutDirection());
-    dialog->setWindowTitle(l10n.resetDataTitle());
+    QDialog* dialog = createScreenDialog(parent, QStringLiteral("resetDataDialog"), l10n.resetDataTitle());
     auto* layout = new QVBoxLayout(dialog);
     auto* title = new QLabel(l10n.resetDataTitle(), dialog);
     QFont font = title->font();

@@ -24,15 +24,7 @@ constexpr std::chrono::seconds kEnabledDuration{2};
 
 QDialog* makeDeveloperModeDialog(QWidget* parent, DeveloperModeSwitch& devSwitch) {
     const AppLocalizations& l10n = AppLocalizations::of(parent);
-    auto* dialog = new QDialog(parent);
-    dialog->setObjectName(QStringLiteral("developerModeDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    if (parent) {
-        dialog->setLocale(parent->locale());
-        dialog->setLayoutDirection(parent->layoutDirection());
-    }
-    dialog->setWindowTitle(l10n.devModeTitle());
+    QDialog* dialog = createScreenDialog(parent, QStringLiteral("developerModeDialog"), l10n.devModeTitle());
 
     auto* outer = new QVBoxLayout(dialog);
     auto* title = new QLabel(l10n.devModeTitle(), dialog);

@@ -121,15 +121,7 @@ namespace {
 
 QDialog* buildFullResetDialog(QWidget* parent, const AppIcons* icons) {
     const AppLocalizations& l10n = AppLocalizations::of(parent);
-    auto* dialog = new QDialog(parent);
-    dialog->setObjectName(QStringLiteral("fullResetDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    if (parent) {
-        dialog->setLocale(parent->locale());
-        dialog->setLayoutDirection(parent->layoutDirection());
-    }
-    dialog->setWindowTitle(l10n.fullResetTitle());
+    QDialog* dialog = createScreenDialog(parent, QStringLiteral("fullResetDialog"), l10n.fullResetTitle());
     const QColor red = AppPaletteContext::colors(dialog).error;
     const QString redText = QStringLiteral("color: %1;").arg(red.name(QColor::HexArgb));
 

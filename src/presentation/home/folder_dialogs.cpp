@@ -154,19 +154,6 @@ private:
     QColor color_;
 };
 
-QDialog* createCollectionDialog(QWidget* parent, const QString& objectName, const QString& title) {
-    auto* dialog = new QDialog(parent);
-    dialog->setObjectName(objectName);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    if (parent) {
-        dialog->setLocale(parent->locale());
-        dialog->setLayoutDirection(parent->layoutDirection());
-    }
-    dialog->setWindowTitle(title);
-    return dialog;
-}
-
 QLabel* titleLabel(const QString& text, QWidget* parent) {
     auto* title = new QLabel(text, parent);
     title->setObjectName(QStringLiteral("dialogTitle"));
@@ -221,8 +208,8 @@ void CollectionColorChoices::setSelected(std::optional<QString> selected) {
 
 QCoro::Task<std::optional<FolderDetails>> showFolderDetails(QWidget* parent, std::optional<BoardEntity> folder) {
     const AppLocalizations& l10n = AppLocalizations::of(parent);
-    QDialog* dialog = createCollectionDialog(parent, QStringLiteral("folderDetailsDialog"),
-                                             folder ? l10n.folderNameAndColor() : l10n.collectionCreateFolder());
+    QDialog* dialog = createScreenDialog(parent, QStringLiteral("folderDetailsDialog"),
+                                         folder ? l10n.folderNameAndColor() : l10n.collectionCreateFolder());
 
     // Shared with the connections, which live as long as the dialog: this frame may be gone first.
     auto state = std::make_shared<FolderDetails>(FolderDetails{

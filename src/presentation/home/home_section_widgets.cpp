@@ -758,13 +758,7 @@ QCoro::Task<void> RemoteControllerSection::showRenameDialog() {
 QCoro::Task<void> RemoteControllerSection::runRename(QPointer<RemoteControllerSection> self) {
     if (!self) co_return;
     const AppLocalizations& l10n = AppLocalizations::of(self);
-    auto* dialog = new QDialog(self);
-    dialog->setObjectName(QStringLiteral("renameCategoryDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setLocale(self->locale());
-    dialog->setLayoutDirection(self->layoutDirection());
-    dialog->setWindowTitle(l10n.homeRenameCategory());
+    QDialog* dialog = createScreenDialog(self, QStringLiteral("renameCategoryDialog"), l10n.homeRenameCategory());
     auto* layout = new QVBoxLayout(dialog);
     auto* title = new QLabel(l10n.homeRenameCategory(), dialog);
     QFont font = title->font();

@@ -4,6 +4,8 @@
 #include <QObject>
 
 class QDialog;
+class QString;
+class QWidget;
 
 namespace tovaka {
 
@@ -21,5 +23,8 @@ signals:
 // removal deletes must not have a caller frame still waiting inside it. Completes when the dialog finishes or is
 // destroyed with its parent; true only when it was accepted.
 QCoro::Task<bool> openUntilGone(QDialog* dialog);
+
+// A window-modal dialog of a screen, deleted when it closes, in the parent's language and writing direction.
+QDialog* createScreenDialog(QWidget* parent, const QString& objectName, const QString& title);
 
 }  // namespace tovaka

@@ -10,7 +10,6 @@
 
 #include "core/localization/app_localizations.h"
 #include "presentation/widgets/dialog_wait.h"
-#include "presentation/widgets/local_only/local_only_dialog.h"
 
 namespace tovaka {
 
@@ -51,7 +50,7 @@ namespace {
 QDialog* buildQuestion(QWidget* parent, const QString& title, const QStringList& paragraphs, bool withStopsList,
                        const QString& confirmLabel) {
     const AppLocalizations& l10n = AppLocalizations::of(parent);
-    QDialog* dialog = createLocalOnlyDialog(parent, QStringLiteral("localOnlyConfirmDialog"), title);
+    QDialog* dialog = createScreenDialog(parent, QStringLiteral("localOnlyConfirmDialog"), title);
     dialog->setMinimumWidth(kDialogWidth);
 
     auto* titleLabel = paragraph(title, dialog, "localOnlyConfirmTitle");

@@ -13,7 +13,6 @@
 #include "data/services/board_sync_local_only.h"
 #include "presentation/widgets/app_icons.h"
 #include "presentation/widgets/dialog_wait.h"
-#include "presentation/widgets/local_only/local_only_dialog.h"
 
 namespace tovaka {
 
@@ -25,7 +24,7 @@ constexpr int kDialogWidth = 420;
 QDialog* buildBlocked(QWidget* parent, const AppIcons& icons, bool device) {
     const AppLocalizations& l10n = AppLocalizations::of(parent);
     QDialog* dialog =
-        createLocalOnlyDialog(parent, QStringLiteral("localOnlyBlockedDialog"), l10n.localOnlyBlockedTitle());
+        createScreenDialog(parent, QStringLiteral("localOnlyBlockedDialog"), l10n.localOnlyBlockedTitle());
     dialog->setMinimumWidth(kDialogWidth);
 
     auto* icon = new QLabel(dialog);
