@@ -29,6 +29,7 @@
 #include "presentation/home/folder_dialogs.h"
 #include "presentation/widgets/app_icons.h"
 #include "presentation/widgets/app_toast.h"
+#include "presentation/widgets/board_grid_layout.h"
 #include "presentation/widgets/dialog_wait.h"
 
 namespace tovaka {
@@ -710,7 +711,7 @@ QColor FolderBand::bandColor() const {
 QColor FolderBand::bridgeColor() const { return blend(BoardCollectionView::bridgeAlpha); }
 
 QRect FolderBand::bridgeRect() const {
-    const int gap = ReorderableBoardGrid::gap;
+    const int gap = BoardGridLayout::gap;
     const qreal cell = std::max<qreal>(0, (width() - (columns_ - 1) * gap) / static_cast<qreal>(columns_));
     qreal x = column_ * (gap + cell);
     if (layoutDirection() == Qt::RightToLeft) x = width() - x - cell;

@@ -49,9 +49,22 @@ void WrapLayout::setGeometry(const QRect& rect) {
     arrange(rect, true);
 }
 
+QSize WrapLayout::sizeHint() const {
+    QSize size(0, 0);
+    int shown = 0;
+    for (QLayoutItem* item : items_) {
+        if (item->isEmpty()) continue;
+        const QSize hint = item->sizeHint();
+        size.setWidth(size.width() + hint.width() + (shown++ > 0 ? spacing_ : 0));
+        size.setHeight(std::max(size.height(), hint.height()));
+    }
+    return size;
+}
+
 QSize WrapLayout::minimumSize() const {
     QSize size;
-    for (QLayoutItem* item : items_) size = size.expandedTo(item->minimumSize());
+    for (QLayoutItem* item : items_)
+        if (!item->isEmpty()) size = size.expandedTo(item->minimumSize());
     return size;
 }
 

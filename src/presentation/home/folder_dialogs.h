@@ -38,7 +38,9 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
     void setGeometry(const QRect& rect) override;
-    QSize sizeHint() const override { return minimumSize(); }
+    // All items on one line: what the layout asks for when the room is there.
+    QSize sizeHint() const override;
+    // The widest item: below that the items cannot wrap any further.
     QSize minimumSize() const override;
 
 private:

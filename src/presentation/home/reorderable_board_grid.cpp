@@ -13,12 +13,13 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QTimer>
-#include <QVariantAnimation>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
 #include "core/localization/app_localizations.h"
 #include "core/theme/app_palette_context.h"
+#include "presentation/widgets/board_grid_layout.h"
 
 namespace tovaka {
 
@@ -79,7 +80,8 @@ private:
 // One cell: holds a card, takes drops for its grid, and shows the dashed empty slot while its own card is lifted.
 class BoardGridCell : public QWidget, public BoardDropZone {
 public:
-    BoardGridCell(ReorderableBoardGrid& grid, BoardPtr board) : QWidget(&grid), grid_(grid), board_(std::move(board)) {
+    BoardGridCell(ReorderableBoardGrid& grid, BoardPtr board)
+        : QWidget(grid.layout_), grid_(grid), board_(std::move(board)) {
         setObjectName(QStringLiteral("board-cell-") + board_->id);
         highlight_ = new DropHighlight(this);
     }
@@ -165,19 +167,12 @@ ReorderableBoardGrid::ReorderableBoardGrid(QWidget* parent) : QWidget(parent) {
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
 
-    bandClip_ = new QWidget(this);
-    bandClip_->setObjectName(QStringLiteral("boardGridBand"));
-    bandClip_->installEventFilter(this);
-    bandClip_->hide();
-
-    bandAnimation_ = new QVariantAnimation(this);
-    bandAnimation_->setDuration(bandAnimationMs);
-    bandAnimation_->setEasingCurve(QEasingCurve::InOutCubic);
-    connect(bandAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        bandHeight_ = value.toInt();
-        relayout();
-        updateGeometry();
-    });
+    // The geometry (columns, gaps, the expansion band and its animation) is the shared grid's; this widget adds
+    // the cards' identity by board and the dragging.
+    layout_ = new BoardGridLayout(this);
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(layout_);
 
     holdTimer_ = new QTimer(this);
     holdTimer_->setSingleShot(true);
@@ -226,16 +221,10 @@ void ReorderableBoardGrid::setBoards(BoardList boards) {
 
 void ReorderableBoardGrid::setColumns(int columns) {
     columns = std::max(1, columns);
-    if (columns == columns_) return;
-    columns_ = columns;
-    updateBand();
+    layout_->setColumns(columns);
 }
 
-void ReorderableBoardGrid::setAspectRatio(qreal ratio) {
-    if (!(ratio > 0) || ratio == aspectRatio_) return;
-    aspectRatio_ = ratio;
-    updateBand();
-}
+void ReorderableBoardGrid::setAspectRatio(qreal ratio) { layout_->setAspectRatio(ratio); }
 
 void ReorderableBoardGrid::setDragEnabled(bool enabled) {
     dragEnabled_ = enabled;
@@ -246,29 +235,19 @@ void ReorderableBoardGrid::setScrollArea(QAbstractScrollArea* area) { scrollArea
 
 void ReorderableBoardGrid::setExpansion(std::optional<QString> afterId, QWidget* child) {
     expansionAfterId_ = std::move(afterId);
-    if (child != expandedChild_) {
-        if (expandedChild_) {
-            expandedChild_->hide();
-            expandedChild_->deleteLater();
-        }
-        expandedChild_ = child;
-        if (child) {
-            child->setParent(bandClip_);
-            child->show();
-        }
-    }
-    updateBand();
+    if (child != layout_->expandedChild()) layout_->setExpandedChild(child);
+    relayout();
 }
 
-void ReorderableBoardGrid::setAnimationsEnabled(bool enabled) {
-    animationsEnabled_ = enabled;
-    if (!enabled && bandAnimation_->state() == QAbstractAnimation::Running) {
-        bandAnimation_->stop();
-        bandHeight_ = std::max(0, bandTargetHeightFor(width()));
-        relayout();
-        updateGeometry();
-    }
-}
+QWidget* ReorderableBoardGrid::expandedChild() const { return layout_->expandedChild(); }
+
+int ReorderableBoardGrid::bandHeight() const { return layout_->bandHeight(); }
+
+int ReorderableBoardGrid::columns() const { return layout_->columns(); }
+
+qreal ReorderableBoardGrid::aspectRatio() const { return layout_->aspectRatio(); }
+
+void ReorderableBoardGrid::setAnimationsEnabled(bool enabled) { layout_->setAnimationsEnabled(enabled); }
 
 void ReorderableBoardGrid::setHoldDelay(int milliseconds) { holdTimer_->setInterval(std::max(0, milliseconds)); }
 
@@ -315,8 +294,7 @@ void ReorderableBoardGrid::syncCells() {
         gone->deleteLater();
     }
     cells_ = kept;
-    bandClip_->raise();
-    updateBand();
+    relayout();
 }
 
 void ReorderableBoardGrid::watchTree(QObject* object) {
@@ -400,11 +378,6 @@ void ReorderableBoardGrid::later(std::function<void()> report) {
 // --- pointer ---
 
 bool ReorderableBoardGrid::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == bandClip_) {
-        // The band's content changed its size.
-        if (event->type() == QEvent::LayoutRequest) updateBand();
-        return QWidget::eventFilter(watched, event);
-    }
     switch (event->type()) {
         case QEvent::ChildAdded: {
             QObject* child = static_cast<QChildEvent*>(event)->child();
@@ -588,10 +561,7 @@ void ReorderableBoardGrid::autoScroll(QPoint globalPos) {
 // --- layout ---
 
 int ReorderableBoardGrid::splitIndex(int count, int columns, std::optional<int> afterIndex) {
-    if (!afterIndex) return count;
-    columns = std::max(1, columns);
-    const long long split = static_cast<long long>(columns) * (*afterIndex / columns + 1);
-    return static_cast<int>(std::clamp<long long>(split, 0, count));
+    return BoardGridLayout::splitIndex(count, columns, afterIndex);
 }
 
 std::optional<int> ReorderableBoardGrid::expansionIndex() const {
@@ -601,103 +571,18 @@ std::optional<int> ReorderableBoardGrid::expansionIndex() const {
     return index;
 }
 
-ReorderableBoardGrid::Metrics ReorderableBoardGrid::metricsFor(int width) const {
-    const qreal inner = std::max(0, width - 2 * margin);
-    const qreal cellWidth = std::max<qreal>(0, (inner - (columns_ - 1) * gap) / columns_);
-    return {cellWidth, cellWidth / aspectRatio_};
-}
+int ReorderableBoardGrid::heightForWidth(int width) const { return layout_->heightForWidth(width); }
 
-int ReorderableBoardGrid::gridHeight(int count, const Metrics& m) const {
-    if (count <= 0) return 0;
-    const int rows = (count + columns_ - 1) / columns_;
-    return static_cast<int>(std::ceil(rows * m.cellHeight + (rows - 1) * gap));
-}
+QSize ReorderableBoardGrid::sizeHint() const { return layout_->sizeHint(); }
 
-int ReorderableBoardGrid::bandTargetHeightFor(int width) const {
-    const std::optional<int> after = expansionIndex();
-    if (!after) return 0;
-    const int count = static_cast<int>(displayBoards().size());
-    if (expandedChild_) {
-        const int inner = std::max(0, width - 2 * margin);
-        const int hint = expandedChild_->hasHeightForWidth() ? expandedChild_->heightForWidth(inner)
-                                                             : expandedChild_->sizeHint().height();
-        return std::clamp(hint, expandedChild_->minimumHeight(), expandedChild_->maximumHeight());
-    }
-    return splitIndex(count, columns_, after) < count ? emptyBandHeight : 0;
-}
-
-int ReorderableBoardGrid::heightForWidth(int width) const {
-    const Metrics m = metricsFor(width);
-    const int count = static_cast<int>(displayBoards().size());
-    const int split = splitIndex(count, columns_, expansionIndex());
-    const int band = width == this->width() ? bandHeight_ : std::max(0, bandTargetHeightFor(width));
-    return 2 * margin + gridHeight(split, m) + band + gridHeight(count - split, m);
-}
-
-QSize ReorderableBoardGrid::sizeHint() const {
-    const int w = width() > 0 ? width() : 400;
-    return {w, heightForWidth(w)};
-}
-
-QSize ReorderableBoardGrid::minimumSizeHint() const { return {2 * margin, heightForWidth(width())}; }
-
-void ReorderableBoardGrid::updateBand() {
-    const int target = std::max(0, bandTargetHeightFor(width()));
-    const bool running = bandAnimation_->state() == QAbstractAnimation::Running;
-    if (!animationsEnabled_ || !isVisible()) {
-        bandAnimation_->stop();
-        bandHeight_ = target;
-    } else if (running ? bandAnimation_->endValue().toInt() != target : target != bandHeight_) {
-        bandAnimation_->stop();
-        bandAnimation_->setStartValue(bandHeight_);
-        bandAnimation_->setEndValue(target);
-        bandAnimation_->start();
-    }
-    relayout();
-    updateGeometry();
-}
+QSize ReorderableBoardGrid::minimumSizeHint() const { return layout_->minimumSizeHint(); }
 
 void ReorderableBoardGrid::relayout() {
-    const Metrics m = metricsFor(width());
-    const BoardList& shown = displayBoards();
-    const int count = static_cast<int>(shown.size());
-    const int split = splitIndex(count, columns_, expansionIndex());
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const auto place = [&](int first, int last, qreal top) {
-        for (int i = first; i < last; ++i) {
-            BoardGridCell* cell = cells_.value(shown[i]->id);
-            if (!cell) continue;
-            const int position = i - first;
-            // Column 0 stands at the start side.
-            qreal x = margin + (position % columns_) * (m.cellWidth + gap);
-            if (rtl) x = width() - x - m.cellWidth;
-            const qreal y = top + (position / columns_) * (m.cellHeight + gap);
-            cell->setGeometry(QRectF(x, y, m.cellWidth, m.cellHeight).toRect());
-        }
-    };
-    place(0, split, margin);
-    const int bandTop = margin + gridHeight(split, m);
-    const int inner = std::max(0, width() - 2 * margin);
-    bandClip_->setGeometry(margin, bandTop, inner, bandHeight_);
-    bandClip_->setVisible(bandHeight_ > 0);
-    if (expandedChild_) expandedChild_->setGeometry(0, 0, inner, std::max(0, bandTargetHeightFor(width())));
-    place(split, count, bandTop + bandHeight_);
-}
-
-void ReorderableBoardGrid::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    const int target = std::max(0, bandTargetHeightFor(width()));
-    if (bandAnimation_->state() == QAbstractAnimation::Running)
-        bandAnimation_->setEndValue(target);
-    else
-        bandHeight_ = target;
-    relayout();
-    if (event->oldSize().width() != event->size().width()) updateGeometry();
-}
-
-void ReorderableBoardGrid::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::LayoutDirectionChange) relayout();
+    QList<QWidget*> shown;
+    for (const BoardPtr& board : displayBoards())
+        if (BoardGridCell* cell = cells_.value(board->id); cell && !shown.contains(cell)) shown.append(cell);
+    layout_->setExpandAfterIndex(expansionIndex());
+    layout_->setItems(shown);
 }
 
 }  // namespace tovaka

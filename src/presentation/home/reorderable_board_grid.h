@@ -14,7 +14,6 @@
 class QAbstractScrollArea;
 class QLabel;
 class QTimer;
-class QVariantAnimation;
 
 namespace tovaka {
 
@@ -42,6 +41,7 @@ public:
 };
 
 class BoardGridCell;
+class BoardGridLayout;
 
 // Board cards in a fixed number of columns that the user rearranges by dragging: a press held for a moment lifts a
 // card, dropping it on another card moves it there, on a folder card puts the board into the folder, and on a card
@@ -57,10 +57,6 @@ class ReorderableBoardGrid : public QWidget {
 public:
     using ItemBuilder = std::function<QWidget*(const BoardPtr& board)>;
 
-    static constexpr int margin = 8;
-    static constexpr int gap = 16;
-    static constexpr int emptyBandHeight = 16;
-    static constexpr int bandAnimationMs = 300;
     static constexpr int holdMs = 350;
     // Travel beyond which a lifted card counts as moved.
     static constexpr qreal moveThreshold = 12;
@@ -83,10 +79,10 @@ public:
     bool hasWorkingOrder() const { return order_.has_value(); }
 
     void setColumns(int columns);  // at least 1
-    int columns() const { return columns_; }
+    int columns() const;
     // Cell width over height.
     void setAspectRatio(qreal ratio);
-    qreal aspectRatio() const { return aspectRatio_; }
+    qreal aspectRatio() const;
     // Grids with the same group (compared by identity) exchange boards.
     void setDragGroup(const void* group) { dragGroup_ = group; }
     const void* dragGroup() const { return dragGroup_; }
@@ -98,7 +94,7 @@ public:
     // A full-width band after the row of the board `afterId`; takes ownership of `child` (null: an empty 16-pixel
     // gap when cards follow). The previous child is deleted later.
     void setExpansion(std::optional<QString> afterId, QWidget* child);
-    QWidget* expandedChild() const { return expandedChild_; }
+    QWidget* expandedChild() const;
     // Off: band height changes are immediate (reduced motion, tests).
     void setAnimationsEnabled(bool enabled);
     // How long a press must be held to lift a card.
@@ -112,7 +108,7 @@ public:
     std::optional<int> dragIndex() const { return dragIndex_; }
     // The running drag, null when there is none.
     const BoardGridDrag* activeDrag() const { return activeDrag_.get(); }
-    int bandHeight() const { return bandHeight_; }
+    int bandHeight() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -135,16 +131,9 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     friend class BoardGridCell;
-
-    struct Metrics {
-        qreal cellWidth = 0;
-        qreal cellHeight = 0;
-    };
 
     // Cell rules.
     bool folderDrop(const BoardGridCell& cell, const BoardGridDrag& drag) const;
@@ -171,29 +160,20 @@ private:
     // Runs after the current event has been handled.
     void later(std::function<void()> report);
 
-    Metrics metricsFor(int width) const;
-    int gridHeight(int count, const Metrics& m) const;
     std::optional<int> expansionIndex() const;
-    int bandTargetHeightFor(int width) const;
-    void updateBand();
+    // Hands the cards to the shared grid in the order shown.
     void relayout();
 
     ItemBuilder builder_;
     BoardList boards_;
     std::optional<BoardList> order_;
     QHash<QString, BoardGridCell*> cells_;
-    int columns_ = 1;
-    qreal aspectRatio_ = 1.0;
     const void* dragGroup_ = nullptr;
     bool dragEnabled_ = true;
     QPointer<QAbstractScrollArea> scrollArea_;
 
+    BoardGridLayout* layout_ = nullptr;
     std::optional<QString> expansionAfterId_;
-    QPointer<QWidget> expandedChild_;
-    QWidget* bandClip_ = nullptr;
-    int bandHeight_ = 0;
-    bool animationsEnabled_ = true;
-    QVariantAnimation* bandAnimation_ = nullptr;
 
     // Press and drag.
     QTimer* holdTimer_ = nullptr;

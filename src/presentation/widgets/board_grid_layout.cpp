@@ -61,7 +61,11 @@ void BoardGridLayout::setExpandAfterIndex(std::optional<int> index) {
 
 void BoardGridLayout::setExpandedChild(QWidget* child) {
     if (child == expandedChild_) return;
-    delete expandedChild_.data();
+    if (expandedChild_) {
+        // Later: the old band content may be the sender of the event that replaces it.
+        expandedChild_->hide();
+        expandedChild_->deleteLater();
+    }
     expandedChild_ = child;
     if (child) {
         child->setParent(bandClip_);
@@ -81,8 +85,10 @@ void BoardGridLayout::setAnimationsEnabled(bool enabled) {
 }
 
 void BoardGridLayout::rebuild() {
-    qDeleteAll(items_);
+    if (ownsItems_)
+        for (const QPointer<QWidget>& item : std::as_const(items_)) delete item.data();
     items_.clear();
+    ownsItems_ = true;
     for (int i = 0; i < itemCount_; ++i) {
         QWidget* item = builder_ ? builder_(i) : nullptr;
         if (item) {
@@ -91,6 +97,24 @@ void BoardGridLayout::rebuild() {
         }
         items_.append(item);
     }
+    bandClip_->raise();
+    updateBand();
+}
+
+void BoardGridLayout::setItems(QList<QWidget*> items) {
+    if (ownsItems_)
+        for (const QPointer<QWidget>& item : std::as_const(items_)) delete item.data();
+    ownsItems_ = false;
+    builder_ = nullptr;
+    items_.clear();
+    for (QWidget* item : items) {
+        if (item && item->parentWidget() != this) {
+            item->setParent(this);
+            item->show();
+        }
+        items_.append(item);
+    }
+    itemCount_ = static_cast<int>(items_.size());
     bandClip_->raise();
     updateBand();
 }
@@ -178,12 +202,14 @@ void BoardGridLayout::updateBand() {
 void BoardGridLayout::relayout() {
     const Metrics m = metricsFor(width());
     const int split = splitIndex(itemCount_, columns_, expandAfterIndex_);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
     const auto place = [&](int first, int last, qreal top) {
         for (int i = first; i < last; ++i) {
             QWidget* item = items_.value(i);
             if (!item) continue;
             const int position = i - first;
-            const qreal x = margin + (position % columns_) * (m.cellWidth + gap);
+            qreal x = margin + (position % columns_) * (m.cellWidth + gap);
+            if (rtl) x = width() - x - m.cellWidth;
             const qreal y = top + (position / columns_) * (m.cellHeight + gap);
             item->setGeometry(QRectF(x, y, m.cellWidth, m.cellHeight).toRect());
         }
@@ -205,6 +231,11 @@ void BoardGridLayout::resizeEvent(QResizeEvent* event) {
         bandHeight_ = bandTargetHeight();
     relayout();
     if (event->oldSize().width() != event->size().width()) updateGeometry();
+}
+
+void BoardGridLayout::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) relayout();
 }
 
 bool BoardGridLayout::eventFilter(QObject* watched, QEvent* event) {

@@ -17,7 +17,9 @@ namespace tovaka {
 //
 // Item widgets are built once per index through itemBuilder and owned by this widget; moving the band or
 // changing columns only moves them (so cards keep their state). Changing itemCount or the builder, or calling
-// rebuild(), builds them anew.
+// rebuild(), builds them anew. A caller that keeps its own widgets (a grid whose cards change places) hands them
+// over in display order with setItems instead. Column 0 stands at the start side, so right-to-left layouts fill
+// rows from the right.
 class BoardGridLayout : public QWidget {
     Q_OBJECT
 public:
@@ -48,6 +50,9 @@ public:
     bool animationsEnabled() const { return animationsEnabled_; }
     // Deletes and builds every item widget again.
     void rebuild();
+    // Lays out the caller's widgets in this order instead of built ones. They become children of this widget but
+    // stay the caller's: a widget left out of a later list is neither hidden nor deleted here.
+    void setItems(QList<QWidget*> items);
 
     // Where the first grid ends: columns * (expandAfterIndex / columns + 1), limited to 0..itemCount; itemCount
     // without expandAfterIndex.
@@ -69,6 +74,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -89,7 +95,8 @@ private:
     std::optional<int> expandAfterIndex_;
     QPointer<QWidget> expandedChild_;
     QWidget* bandClip_ = nullptr;
-    QList<QWidget*> items_;
+    QList<QPointer<QWidget>> items_;
+    bool ownsItems_ = true;
     int bandHeight_ = 0;
     bool animationsEnabled_ = true;
     QVariantAnimation* bandAnimation_ = nullptr;

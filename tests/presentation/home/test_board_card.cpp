@@ -530,7 +530,7 @@ private slots:
         QTRY_VERIFY(f.names().contains(copy));
         const BoardList all = awaitTask(f.previews.store.boards().getAllBoards());
         QCOMPARE(all.front()->name, copy);  // first in its section
-        QCOMPARE(f.pushes, QStringList{all.front()->id});
+        QTRY_COMPARE(f.pushes, QStringList{all.front()->id});
         QCOMPARE(f.client.events, QStringList{R"(undo_triggered {"boardId":"b"})"});
         QVERIFY(f.toasts().isEmpty());  // an own copy needs no confirmation
     }
@@ -678,7 +678,7 @@ private slots:
         QVERIFY(dialog);
         dialog->findChild<QPushButton*>("deleteBoardConfirm")->click();
         QTRY_VERIFY(!f.stored("b"));
-        QCOMPARE(f.pushes, QStringList{"b"});
+        QTRY_COMPARE(f.pushes, QStringList{"b"});
         QCOMPARE(f.client.events, QStringList{R"(board_deleted {"boardId":"b","boardName":"Lunch"})"});
         QTRY_COMPARE(f.previews.pictures.settingsRepository.current.defaultBoardId.value_or(QString()), after);
     }

@@ -546,6 +546,33 @@ private slots:
         QCOMPARE(reveal->opacity(), InlineCreateButton::lockedOpacity);
     }
 
+    // With room in the header, "Create folder" and "New board" stand side by side; a narrow window wraps them.
+    void theCreateControlsShareALineWhenThereIsRoom_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("oneLine");
+        QTest::newRow("wide") << 1000 << true;
+        QTest::newRow("narrow") << 250 << false;
+    }
+    void theCreateControlsShareALineWhenThereIsRoom() {
+        QFETCH(int, width);
+        QFETCH(bool, oneLine);
+        SectionsFixture f;
+        f.collections.previews.pictures.reduceAnimations = true;
+        f.lock.setLocked(false);
+        f.show();
+        f.sections->setGeometry(0, 40, width, 2360);
+        QVERIFY(f.settled(kTemplates));
+        f.click(f.in(kTemplates, QStringLiteral("section-toggle")));
+        QWidget* folder = f.in(kTemplates, QStringLiteral("collection-create-folder"));
+        QWidget* board = f.in(kTemplates, QStringLiteral("collection-create-board"));
+        QVERIFY(folder && board);
+        QTRY_VERIFY(folder->isVisible() && board->isVisible());
+        QApplication::processEvents();
+        const int folderY = folder->mapTo(f.window.get(), QPoint(0, 0)).y();
+        const int boardY = board->mapTo(f.window.get(), QPoint(0, 0)).y();
+        QCOMPARE(folderY == boardY, oneLine);
+    }
+
     void theHelpButtonShowsAgainAfterItsBubbleWentByItself_data() {
         QTest::addColumn<bool>("timedOut");  // else closed by a pointer-down elsewhere
         QTest::newRow("pointer-down elsewhere") << false;

@@ -109,6 +109,45 @@ private Q_SLOTS:
         QCOMPARE(grid.itemWidget(9)->geometry(), QRect(8 + 104, 8 + 104 + 40, 88, 44));
     }
 
+    void rightToLeftFillsRowsFromTheRight() {
+        BoardGridLayout grid;
+        configure(grid, 5, 4, std::nullopt);
+        grid.setAspectRatio(2.0);
+        grid.setLayoutDirection(Qt::RightToLeft);
+        grid.resize(416, grid.heightForWidth(416));
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QCOMPARE(grid.itemWidget(0)->geometry(), QRect(416 - 8 - 88, 8, 88, 44));
+        QCOMPARE(grid.itemWidget(3)->geometry(), QRect(8, 8, 88, 44));
+        QCOMPARE(grid.itemWidget(4)->geometry(), QRect(416 - 8 - 88, 8 + 60, 88, 44));
+        // Switching back lays the same widgets out from the left.
+        grid.setLayoutDirection(Qt::LeftToRight);
+        QCOMPARE(grid.itemWidget(0)->geometry(), QRect(8, 8, 88, 44));
+    }
+
+    void callersWidgetsChangePlacesAndStayAlive() {
+        QWidget owner;
+        QList<QPointer<QLabel>> cards;
+        for (int i = 0; i < 3; ++i) cards.append(new QLabel(QString::number(i), &owner));
+        auto* grid = new BoardGridLayout(&owner);
+        grid->setAnimationsEnabled(false);
+        grid->setColumns(3);
+        grid->setAspectRatio(2.0);
+        grid->resize(8 + 3 * 88 + 2 * 16 + 8, 200);
+        grid->setItems({cards[0], cards[1], cards[2]});
+        QCOMPARE(cards[2]->geometry().x(), 8 + 2 * 104);
+        grid->setItems({cards[2], cards[0]});
+        QCOMPARE(grid->itemCount(), 2);
+        QCOMPARE(cards[2]->geometry().x(), 8);
+        QCOMPARE(cards[0]->geometry().x(), 8 + 104);
+        // The one left out is the caller's to dispose of; a builder takes over without deleting the caller's.
+        QVERIFY(cards[1]);
+        grid->setItemBuilder([](int) { return new QLabel(QStringLiteral("built")); });
+        grid->setItemCount(1);
+        QVERIFY(cards[0] && cards[1] && cards[2]);
+        QCOMPARE(grid->itemCount(), 1);
+    }
+
     void movingTheBandKeepsTheCards() {
         BoardGridLayout grid;
         int built = 0;
