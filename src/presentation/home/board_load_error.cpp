@@ -106,6 +106,7 @@ BoardLoadError::BoardLoadError(BoardLoadErrorServices services, QString error, s
     buttons->addStretch();
     auto* refresh = new QPushButton(l10n.boardLoadErrorRefresh(), this);
     refresh->setObjectName(QStringLiteral("board-load-error-refresh"));
+    refresh->setProperty("variant", QStringLiteral("outlined"));
     auto* reset = new QPushButton(l10n.resetDataTitle(), this);
     reset->setObjectName(QStringLiteral("board-load-error-reset"));
     reset->setStyleSheet(redButtonStyle(this));

@@ -370,8 +370,12 @@ AddBoardsDialog::AddBoardsDialog(const BoardPreviewServices& previews, BoardEnti
         }
         auto* subtitle = new QLabel(where, row);
         subtitle->setObjectName(QStringLiteral("addBoardSubtitle"));
+        // The name and its folder stay together, centred beside the taller preview.
+        texts->setSpacing(2);
+        texts->addStretch(1);
         texts->addWidget(name);
         texts->addWidget(subtitle);
+        texts->addStretch(1);
         line->addLayout(texts, 1);
         auto* preview = new BoardPreview(previews, row);
         preview->setFixedSize(previewSize, previewSize);
