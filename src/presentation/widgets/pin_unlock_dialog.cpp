@@ -29,13 +29,18 @@ namespace {
 constexpr int kOpenLockIconSide = 48;
 constexpr int kFormErrorPixelSize = 16;
 
-QLineEdit* makeField(QWidget* parent, const QString& objectName, const QString& label) {
+// A field under its label; the label follows the interface's direction, the field does not.
+QLineEdit* addField(QVBoxLayout* column, QWidget* parent, const QString& objectName, const QString& label) {
+    auto* caption = new QLabel(label, parent);
+    caption->setProperty("tone", QStringLiteral("secondary"));
     auto* field = new QLineEdit(parent);
     field->setObjectName(objectName);
-    field->setPlaceholderText(label);
     field->setAccessibleName(label);
     // Addresses and passwords read left to right in every interface language.
     field->setLayoutDirection(Qt::LeftToRight);
+    caption->setBuddy(field);
+    column->addWidget(caption);
+    column->addWidget(field);
     return field;
 }
 
@@ -147,9 +152,9 @@ void PinUnlockDialog::showRecovery() {
     QWidget* body = startView(View::recovery, l10n.pinRecoverTitle());
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(8);
 
-    email_ = makeField(body, QStringLiteral("pinRecoveryEmail"), l10n.pinRecoverEmail());
+    email_ = addField(column, body, QStringLiteral("pinRecoveryEmail"), l10n.pinRecoverEmail());
     const std::optional<AuthSession>& account = services_.auth.session();
     if (account) {
         // Only the account of this device can be signed in to again.
@@ -158,9 +163,8 @@ void PinUnlockDialog::showRecovery() {
     } else {
         email_->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
     }
-    column->addWidget(email_);
 
-    password_ = makeField(body, QStringLiteral("pinRecoveryPassword"), l10n.pinRecoverPassword());
+    password_ = addField(column, body, QStringLiteral("pinRecoveryPassword"), l10n.pinRecoverPassword());
     password_->setEchoMode(QLineEdit::Password);
     password_->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 8226; }"));
     password_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
@@ -168,7 +172,6 @@ void PinUnlockDialog::showRecovery() {
     connect(password_, &QLineEdit::returnPressed, this, [this] {
         if (!busy_) submit(this);
     });
-    column->addWidget(password_);
 
     formError_ = new QLabel(body);
     formError_->setObjectName(QStringLiteral("pinRecoveryError"));
