@@ -32,12 +32,24 @@ QCoro::Task<bool> FileSecureStore::write(QString key, QString value) { co_return
 
 QCoro::Task<bool> FileSecureStore::remove(QString key) { co_return removeNow(key); }
 
+QCoro::Task<SecureRead> FileSecureStore::readEntry(QString key) { co_return readEntryNow(key); }
+
 std::optional<QString> FileSecureStore::readNow(const QString& key) const {
     const auto values = load();
     if (!values) return std::nullopt;
     const QJsonValue value = values->value(key);
     if (!value.isString()) return std::nullopt;
     return value.toString();
+}
+
+SecureRead FileSecureStore::readEntryNow(const QString& key) const {
+    const auto values = load();
+    if (!values) return SecureRead::unreadable();
+    const QJsonValue value = values->value(key);
+    if (value.isUndefined()) return SecureRead::nothing();
+    // A value of another type was not written by this store: it cannot be read as a secret.
+    if (!value.isString()) return SecureRead::unreadable();
+    return SecureRead::valueOf(value.toString());
 }
 
 bool FileSecureStore::writeNow(const QString& key, const QString& value) {

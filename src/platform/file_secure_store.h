@@ -21,9 +21,11 @@ public:
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<bool> write(QString key, QString value) override;
     QCoro::Task<bool> remove(QString key) override;
+    QCoro::Task<SecureRead> readEntry(QString key) override;
 
     // The same operations, done at once.
     std::optional<QString> readNow(const QString& key) const;
+    SecureRead readEntryNow(const QString& key) const;
     bool writeNow(const QString& key, const QString& value);
     bool removeNow(const QString& key);
 

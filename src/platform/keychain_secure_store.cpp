@@ -70,6 +70,25 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key) {
     }
 }
 
+QCoro::Task<SecureRead> KeychainSecureStore::readEntry(QString key) {
+    if (backend_ == Backend::File) co_return fallback_->readEntryNow(key);
+    QPointer<KeychainSecureStore> guard(this);
+    auto job = makeJob<QKeychain::ReadPasswordJob>(serviceName_, key);
+    co_await run(job.get());
+    if (!guard) co_return SecureRead::unreadable();
+    if (fallBackAfter(*job)) co_return fallback_->readEntryNow(key);
+    switch (job->error()) {
+        case QKeychain::NoError:
+            co_return SecureRead::valueOf(job->textData());
+        case QKeychain::EntryNotFound:
+            co_return SecureRead::nothing();
+        default:
+            qCWarning(lcAuth).noquote() << "[SecureStore] cannot read" << key
+                                        << "from the keyring:" << job->errorString();
+            co_return SecureRead::unreadable();
+    }
+}
+
 QCoro::Task<bool> KeychainSecureStore::write(QString key, QString value) {
     if (backend_ == Backend::File) co_return fallback_->writeNow(key, value);
     QPointer<KeychainSecureStore> guard(this);

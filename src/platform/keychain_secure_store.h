@@ -25,6 +25,7 @@ public:
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<bool> write(QString key, QString value) override;
     QCoro::Task<bool> remove(QString key) override;
+    QCoro::Task<SecureRead> readEntry(QString key) override;
 
 private:
     enum class Backend { Undecided, Keyring, File };

@@ -75,6 +75,7 @@
 #include "presentation/widgets/app_icons.h"
 #include "presentation/widgets/language_switch.h"
 #include "presentation/widgets/pixabay_image.h"
+#include "presentation/widgets/stored_pin_lock.h"
 #include "presentation/widgets/tile_picture_cache.h"
 
 namespace tovaka {
@@ -256,7 +257,9 @@ AppProviders::AppProviders(AppEnvironment environment) : env_(std::move(environm
     allBoards_ = std::make_unique<AllBoardsState>(*boards_, *database_);
     boardWatches_ = std::make_unique<BoardWatches>(*boards_, *tiles_);
     pictureCache_ = std::make_unique<TilePictureCache>(*env_.assets);
-    pinLock_ = std::make_unique<NoPinLock>();
+    pinLock_ = std::make_unique<StoredPinLock>(
+        PinLockServices{*env_.secureStore, *env_.preferences, *env_.clock, [auth] { return auth->session(); }}, *auth,
+        icons_.get());
     helpBubble_ = std::make_unique<FloatingHelpBubble>();
     TtsService* tts = tts_.get();
     later_.speechWarmUp = [tts] { return tts->warmUp(); };

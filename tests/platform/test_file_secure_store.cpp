@@ -80,6 +80,24 @@ private Q_SLOTS:
         QVERIFY(store.writeNow("k", "fresh"));
         QCOMPARE(store.readNow("k"), std::optional<QString>("fresh"));
     }
+
+    void readEntryTellsADamagedFileFromAMissingKey() {
+        QTemporaryDir dir;
+        FileSecureStore store(FileSecureStore::folderIn(dir.path()));
+        QCOMPARE(QCoro::waitFor(store.readEntry("k")).status, SecureRead::Status::absent);
+        QVERIFY(store.writeNow("k", "v"));
+        const SecureRead found = QCoro::waitFor(store.readEntry("k"));
+        QCOMPARE(found.status, SecureRead::Status::found);
+        QCOMPARE(found.value, QStringLiteral("v"));
+        QCOMPARE(QCoro::waitFor(store.readEntry("other")).status, SecureRead::Status::absent);
+
+        QFile file(store.filePath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("{not json");
+        file.close();
+        QTest::ignoreMessage(QtWarningMsg, "[SecureStore] the store file is damaged");
+        QCOMPARE(QCoro::waitFor(store.readEntry("k")).status, SecureRead::Status::failed);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFileSecureStore)

@@ -14,6 +14,14 @@ public:
         co_return values.value(key);
     }
 
+    // A failing store says so here, where read() can only give nothing.
+    QCoro::Task<SecureRead> readEntry(QString key) override {
+        ++readCount;
+        if (failReads) co_return SecureRead::unreadable();
+        if (!values.contains(key)) co_return SecureRead::nothing();
+        co_return SecureRead::valueOf(values.value(key));
+    }
+
     QCoro::Task<bool> write(QString key, QString value) override {
         if (failWrites) co_return false;
         values.insert(key, value);

@@ -372,6 +372,25 @@ public:
     QString homeMultiSelect() const { return text(MessageId::homeMultiSelect); }
     QString homeMultiSelectTooltip() const { return text(MessageId::homeMultiSelectTooltip); }
 
+    // Lock code: the keypad dialogs and the recovery by signing in again.
+    QString pinChooseCode() const { return text(MessageId::pinChooseCode); }
+    QString pinConfirmCode() const { return text(MessageId::pinConfirmCode); }
+    QString pinCodesDontMatch() const { return text(MessageId::pinCodesDontMatch); }
+    QString pinEnterCode() const { return text(MessageId::pinEnterCode); }
+    QString pinForgotCode() const { return text(MessageId::pinForgotCode); }
+    QString pinWrongCode() const { return text(MessageId::pinWrongCode); }
+    QString pinRecoverTitle() const { return text(MessageId::pinRecoverTitle); }
+    QString pinRecoverEmail() const { return text(MessageId::pinRecoverEmail); }
+    QString pinRecoverPassword() const { return text(MessageId::pinRecoverPassword); }
+    QString pinRecoverSignIn() const { return text(MessageId::pinRecoverSignIn); }
+    QString pinRecoverFillIn() const { return text(MessageId::pinRecoverFillIn); }
+    QString pinRecoverWrongCredentials() const { return text(MessageId::pinRecoverWrongCredentials); }
+    QString pinRecoverError() const { return text(MessageId::pinRecoverError); }
+    QString pinRecoverOffline() const { return text(MessageId::pinRecoverOffline); }
+    QString pinChangeCode() const { return text(MessageId::pinChangeCode); }
+    QString pinUnlock() const { return text(MessageId::pinUnlock); }
+    QString pinCodeSaved() const { return text(MessageId::pinCodeSaved); }
+
     // "Board copied to your boards", "N boards copied to your boards"
     QString boardsCopied(int count) const { return plural(PluralMessageId::boardsCopied, count); }
 

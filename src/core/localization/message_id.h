@@ -288,6 +288,25 @@ enum class MessageId {
     homeMultiSelect,
     homeMultiSelectTooltip,
 
+    // Lock code
+    pinChooseCode,
+    pinConfirmCode,
+    pinCodesDontMatch,
+    pinEnterCode,
+    pinForgotCode,
+    pinWrongCode,
+    pinRecoverTitle,
+    pinRecoverEmail,
+    pinRecoverPassword,
+    pinRecoverSignIn,
+    pinRecoverFillIn,
+    pinRecoverWrongCredentials,
+    pinRecoverError,
+    pinRecoverOffline,
+    pinChangeCode,
+    pinUnlock,
+    pinCodeSaved,
+
     // Keep last: it counts the entries above.
     count_
 };

@@ -15,7 +15,8 @@ public:
 
     // Whether a code is set, as last known (chooses press-and-hold or the code dialog).
     virtual bool hasCode() const = 0;
-    // Waits until the stored code has been loaded; none when no lock is set.
+    // Waits until the stored code has been loaded; none when no lock is set, an empty text when a lock is set whose
+    // code cannot be read (only signing in again opens it).
     virtual QCoro::Task<std::optional<QString>> ensureLoaded() = 0;
     // The lock-code dialog over `parent`: true for the right code, false when dismissed.
     virtual QCoro::Task<bool> showUnlockDialog(QWidget* parent) = 0;

@@ -310,6 +310,24 @@ inline constexpr MessageTable kArabicMessages{{
     {MessageId::homeEmptyCreateButton, u"إنشاء لوحة جديدة"},
     {MessageId::homeMultiSelect, u"تحديد متعدد"},
     {MessageId::homeMultiSelectTooltip, u"تحديد عدة لوحات معًا — للحذف أو للإرسال إلى المتعالجين"},
+    // Lock code
+    {MessageId::pinChooseCode, u"اختاروا رمزًا"},
+    {MessageId::pinConfirmCode, u"أدخلوه مرة أخرى للتأكيد"},
+    {MessageId::pinCodesDontMatch, u"الرمزان غير متطابقين، حاولوا مرة أخرى"},
+    {MessageId::pinEnterCode, u"أدخلوا رمز القفل"},
+    {MessageId::pinForgotCode, u"نسيتم الرمز؟"},
+    {MessageId::pinWrongCode, u"رمز خاطئ، حاولوا مرة أخرى"},
+    {MessageId::pinRecoverTitle, u"استعادة رمز القفل"},
+    {MessageId::pinRecoverEmail, u"البريد الإلكتروني"},
+    {MessageId::pinRecoverPassword, u"كلمة المرور"},
+    {MessageId::pinRecoverSignIn, u"تسجيل الدخول"},
+    {MessageId::pinRecoverFillIn, u"يجب إدخال البريد الإلكتروني وكلمة المرور"},
+    {MessageId::pinRecoverWrongCredentials, u"البريد الإلكتروني أو كلمة المرور غير صحيحة"},
+    {MessageId::pinRecoverError, u"حدث خطأ، حاولوا مرة أخرى"},
+    {MessageId::pinRecoverOffline, u"لا يوجد اتصال بالإنترنت — يلزم اتصال لاستعادة الرمز"},
+    {MessageId::pinChangeCode, u"تغيير الرمز"},
+    {MessageId::pinUnlock, u"فتح"},
+    {MessageId::pinCodeSaved, u"تم حفظ رمز القفل"},
 }};
 
 inline constexpr PluralTable kArabicPlurals{{

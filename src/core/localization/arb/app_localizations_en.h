@@ -312,6 +312,24 @@ inline constexpr MessageTable kEnglishMessages{{
     {MessageId::homeEmptyCreateButton, u"Create a new board"},
     {MessageId::homeMultiSelect, u"Multi-select"},
     {MessageId::homeMultiSelectTooltip, u"Select several boards together — to delete or send to patients"},
+    // Lock code
+    {MessageId::pinChooseCode, u"Choose a code"},
+    {MessageId::pinConfirmCode, u"Enter again to confirm"},
+    {MessageId::pinCodesDontMatch, u"The codes don't match — try again"},
+    {MessageId::pinEnterCode, u"Enter lock code"},
+    {MessageId::pinForgotCode, u"Forgot the code?"},
+    {MessageId::pinWrongCode, u"Wrong code — try again"},
+    {MessageId::pinRecoverTitle, u"Recover lock code"},
+    {MessageId::pinRecoverEmail, u"Email"},
+    {MessageId::pinRecoverPassword, u"Password"},
+    {MessageId::pinRecoverSignIn, u"Sign in"},
+    {MessageId::pinRecoverFillIn, u"Please fill in email and password"},
+    {MessageId::pinRecoverWrongCredentials, u"Wrong email or password"},
+    {MessageId::pinRecoverError, u"An error occurred — please try again"},
+    {MessageId::pinRecoverOffline, u"No internet connection — recovering the code requires a connection"},
+    {MessageId::pinChangeCode, u"Change code"},
+    {MessageId::pinUnlock, u"Unlock"},
+    {MessageId::pinCodeSaved, u"Lock code saved"},
 }};
 
 inline constexpr PluralTable kEnglishPlurals{{

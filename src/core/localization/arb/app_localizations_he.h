@@ -303,6 +303,24 @@ inline constexpr MessageTable kHebrewMessages{{
     {MessageId::homeEmptyCreateButton, u"יצירת לוח חדש"},
     {MessageId::homeMultiSelect, u"בחירה מרובה"},
     {MessageId::homeMultiSelectTooltip, u"בחירת כמה לוחות יחד — למחיקה או לשליחה למטופלים"},
+    // Lock code
+    {MessageId::pinChooseCode, u"בחרו קוד"},
+    {MessageId::pinConfirmCode, u"הזינו שוב לאימות"},
+    {MessageId::pinCodesDontMatch, u"הקודים אינם תואמים, נסו שוב"},
+    {MessageId::pinEnterCode, u"הזינו קוד נעילה"},
+    {MessageId::pinForgotCode, u"שכחתם את הקוד?"},
+    {MessageId::pinWrongCode, u"קוד שגוי, נסו שוב"},
+    {MessageId::pinRecoverTitle, u"שחזור קוד נעילה"},
+    {MessageId::pinRecoverEmail, u"אימייל"},
+    {MessageId::pinRecoverPassword, u"סיסמה"},
+    {MessageId::pinRecoverSignIn, u"כניסה"},
+    {MessageId::pinRecoverFillIn, u"יש למלא אימייל וסיסמה"},
+    {MessageId::pinRecoverWrongCredentials, u"אימייל או סיסמה שגויים"},
+    {MessageId::pinRecoverError, u"אירעה שגיאה, נסו שוב"},
+    {MessageId::pinRecoverOffline, u"אין חיבור לאינטרנט — נדרש חיבור לשחזור הקוד"},
+    {MessageId::pinChangeCode, u"שינוי קוד"},
+    {MessageId::pinUnlock, u"פתיחה"},
+    {MessageId::pinCodeSaved, u"קוד הנעילה נשמר"},
 }};
 
 inline constexpr PluralTable kHebrewPlurals{{
