@@ -67,7 +67,18 @@ SettingsRow::SettingsRow(QWidget* control, std::function<void()> onReset, const 
     restyle();
 }
 
-void SettingsRow::setLabel(const QString& label) { label_->setText(label); }
+void SettingsRow::setLabel(const QString& label) {
+    label_->setText(label);
+    fitLabel(width());
+}
+
+void SettingsRow::fitLabel(int rowWidth) {
+    // A wrapping label asks for little width; give it its whole line where the row has room, so it wraps only
+    // when it must.
+    const int wanted = label_->fontMetrics().horizontalAdvance(label_->text()) + 2;
+    const int room = ownLine_ ? rowWidth - 40 : rowWidth - control_->sizeHint().width() - 60;
+    label_->setMinimumWidth(std::max(0, std::min(wanted, room)));
+}
 
 void SettingsRow::setDefault(bool isDefault) {
     isDefault_ = isDefault;
@@ -88,8 +99,9 @@ void SettingsRow::resizeEvent(QResizeEvent* event) {
     const bool ownLine = !isSwitch_ && event->size().width() < kWideFrom;
     if (ownLine != ownLine_) {
         placeControl(ownLine);
-        grid_->activate();
     }
+    fitLabel(event->size().width());
+    grid_->activate();
     QWidget::resizeEvent(event);
 }
 

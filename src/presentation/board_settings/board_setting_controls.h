@@ -52,6 +52,7 @@ protected:
 
 private:
     void placeControl(bool ownLine);
+    void fitLabel(int rowWidth);
     void restyle();
 
     QWidget* control_;

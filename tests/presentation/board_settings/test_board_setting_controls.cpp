@@ -46,7 +46,7 @@ private slots:
                                     : new LiveIntSlider(1, 16, 15, [](int) {});
         SettingsRow row(
             control, [] {}, nullptr);
-        row.setLabel(QStringLiteral("Number of columns: 6"));
+        row.setLabel(QStringLiteral("Visible columns: 6 (no scrolling)"));
         row.resize(width, 120);
         row.show();
         QVERIFY(QTest::qWaitForWindowExposed(&row));
@@ -59,6 +59,8 @@ private slots:
         else
             QVERIFY2(at.top() < label.bottom() && at.bottom() > label.top(), "the control shares the label's line");
         QVERIFY(row.height() >= SettingsRow::kMinHeight);
+        // A short label keeps to one line beside its control.
+        QVERIFY(row.label()->width() >= row.label()->fontMetrics().horizontalAdvance(row.label()->text()));
     }
 
     void resetButtonFollowsTheDefault() {
