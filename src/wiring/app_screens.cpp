@@ -14,6 +14,7 @@
 #include "presentation/splash/startup_sequence.h"
 #include "presentation/widgets/back_intercept.h"
 #include "wiring/app_providers.h"
+#include "wiring/board_settings_wiring.h"
 #include "wiring/home_wiring.h"
 #include "wiring/screen_services.h"
 #include "wiring/startup_operations_wiring.h"
@@ -65,6 +66,8 @@ RouterView::ScreenFactory makeAppScreenFactory(AppProviders& providers) {
                                                         .uid = page.query(QStringLiteral("uid"))});
             case RouteId::home:
                 return makeHomeScreen(*p, closeApplication);
+            case RouteId::boardSettings:
+                return makeBoardSettingsScreen(*p, page.param(QStringLiteral("boardId")), closeApplication);
             case RouteId::splash: {
                 auto sequence = std::make_shared<StartupSequence>(startupOperationsFor(*p), p->debugLog(),
                                                                   p->analytics(), *p->environment().preferences,

@@ -21,6 +21,9 @@ UndoSnapshot emptyTiles() { return UndoSnapshot{.tiles = std::vector<TileEntity>
 
 QCoro::Task<> nothing() { co_return; }
 
+const QString kAiBulkEditType = QStringLiteral("aiBulkEdit");
+const QString kAiBulkEditLabel = QStringLiteral("עריכת AI");
+
 // Columns a snapshot never writes back. Sync mode is a local choice the snapshot does not carry; the others are
 // sync bookkeeping, which must never go backwards, or an undone change would look already synced and the next
 // pull would overwrite it. updated_at is set afterwards by markChangedForSync.
@@ -100,33 +103,74 @@ QCoro::Task<> UndoRedoService::recordMultiAdd(QString boardId, std::optional<Boa
 QCoro::Task<> UndoRedoService::recordAiBulkEdit(QString boardId, std::vector<TileEntity> tilesBefore,
                                                 std::vector<TileEntity> tilesAfter, BoardEntity boardBefore,
                                                 BoardEntity boardAfter, QStringList createdBoardIds) {
-    return record(std::move(boardId), QStringLiteral("aiBulkEdit"), QStringLiteral("עריכת AI"),
+    return record(std::move(boardId), kAiBulkEditType, kAiBulkEditLabel,
                   UndoSnapshot{.tiles = std::move(tilesBefore), .board = std::move(boardBefore)},
                   UndoSnapshot{.tiles = std::move(tilesAfter),
                                .board = std::move(boardAfter),
                                .createdBoardIds = std::move(createdBoardIds)});
 }
 
+namespace {
+
+struct EntryText {
+    QString id;
+    QString boardId;
+    QString actionType;
+    QString actionLabel;
+    QString before;
+    QString after;
+    Timestamp createdAt;
+};
+
+RowValues entryRow(const EntryText& e, qint64 sequence) {
+    RowValues row(undoEntriesTable());
+    row.set(undo_col::id, sqlText(e.id))
+        .set(undo_col::boardId, sqlText(e.boardId))
+        .set(undo_col::sequenceNumber, sqlInt(sequence))
+        .set(undo_col::actionType, sqlText(e.actionType))
+        .set(undo_col::actionLabel, sqlText(e.actionLabel))
+        .set(undo_col::beforeSnapshot, sqlText(e.before))
+        .set(undo_col::afterSnapshot, sqlText(e.after))
+        .set(undo_col::createdAt, sqlTime(e.createdAt));
+    return row;
+}
+
+}  // namespace
+
+UndoDao::EntryFactory UndoRedoService::entryFactory(const QString& boardId, const QString& actionType,
+                                                    const QString& actionLabel, const UndoSnapshot& before,
+                                                    const UndoSnapshot& after) {
+    // Read here, on the calling thread: the row factory runs on the database worker.
+    EntryText entry{.id = uuids_.newUuid(),
+                    .boardId = boardId,
+                    .actionType = actionType,
+                    .actionLabel = actionLabel,
+                    .before = before.toJsonString(),
+                    .after = after.toJsonString(),
+                    .createdAt = clock_.now()};
+    return [entry = std::move(entry)](qint64 sequence) { return entryRow(entry, sequence); };
+}
+
+UndoRedoService::InTransactionRecorder UndoRedoService::aiBulkEditRecorder(QString boardId) {
+    // The id and time are taken now, on the calling thread; the snapshots only exist inside the transaction.
+    EntryText entry{.id = uuids_.newUuid(),
+                    .boardId = std::move(boardId),
+                    .actionType = kAiBulkEditType,
+                    .actionLabel = kAiBulkEditLabel,
+                    .before = {},
+                    .after = {},
+                    .createdAt = clock_.now()};
+    return [entry = std::move(entry)](SqlConnection& c, const UndoSnapshot& before, const UndoSnapshot& after) {
+        EntryText filled = entry;
+        filled.before = before.toJsonString();
+        filled.after = after.toJsonString();
+        UndoDao::recordEntry(c, filled.boardId, [&filled](qint64 sequence) { return entryRow(filled, sequence); });
+    };
+}
+
 QCoro::Task<> UndoRedoService::record(QString boardId, QString actionType, QString actionLabel, UndoSnapshot before,
                                       UndoSnapshot after) {
-    const QString beforeText = before.toJsonString();
-    const QString afterText = after.toJsonString();
-    // Read here, on the calling thread: the row factory runs on the database worker.
-    const QString id = uuids_.newUuid();
-    const Timestamp createdAt = clock_.now();
-    UndoDao::EntryFactory makeEntry = [id, boardId, actionType, actionLabel, beforeText, afterText,
-                                       createdAt](qint64 sequence) {
-        RowValues row(undoEntriesTable());
-        row.set(undo_col::id, sqlText(id))
-            .set(undo_col::boardId, sqlText(boardId))
-            .set(undo_col::sequenceNumber, sqlInt(sequence))
-            .set(undo_col::actionType, sqlText(actionType))
-            .set(undo_col::actionLabel, sqlText(actionLabel))
-            .set(undo_col::beforeSnapshot, sqlText(beforeText))
-            .set(undo_col::afterSnapshot, sqlText(afterText))
-            .set(undo_col::createdAt, sqlTime(createdAt));
-        return row;
-    };
+    UndoDao::EntryFactory makeEntry = entryFactory(boardId, actionType, actionLabel, before, after);
     QCoro::Task<> recording = undoDao_.recordEntry(boardId, std::move(makeEntry));
     co_await recording;
 }

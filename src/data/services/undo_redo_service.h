@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -43,6 +44,11 @@ public:
     QCoro::Task<> recordAiBulkEdit(QString boardId, std::vector<TileEntity> tilesBefore,
                                    std::vector<TileEntity> tilesAfter, BoardEntity boardBefore, BoardEntity boardAfter,
                                    QStringList createdBoardIds = {});
+    // For an edit that must land in the same transaction as its entry: the returned function runs on the database
+    // worker inside the caller's transaction and records the "aiBulkEdit" entry of the snapshots it is given.
+    using InTransactionRecorder =
+        std::function<void(SqlConnection& c, const UndoSnapshot& before, const UndoSnapshot& after)>;
+    InTransactionRecorder aiBulkEditRecorder(QString boardId);
 
     // False when another undo or redo is running or there is nothing to undo (redo). On an error the entry
     // keeps its state, so the same step can be tried again; writes already done stay.
@@ -52,6 +58,8 @@ public:
     WatchedQuery<UndoRedoState> watchUndoRedoState(QString boardId) const;
 
 private:
+    UndoDao::EntryFactory entryFactory(const QString& boardId, const QString& actionType, const QString& actionLabel,
+                                       const UndoSnapshot& before, const UndoSnapshot& after);
     QCoro::Task<> record(QString boardId, QString actionType, QString actionLabel, UndoSnapshot before,
                          UndoSnapshot after);
     QCoro::Task<bool> step(QString boardId, bool undoing);

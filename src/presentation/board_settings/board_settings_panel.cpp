@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -15,17 +16,14 @@
 #include "core/theme/app_palette_context.h"
 #include "core/util/describe_error.h"
 #include "core/util/log_categories.h"
-#include "data/providers/user_settings_state.h"
-#include "data/services/default_board_service.h"
 #include "domain/repositories/watch_subscription.h"
-#include "presentation/board/help_bubble.h"
+#include "presentation/board_settings/board_settings_list.h"
+#include "presentation/board_settings/opening_board_section.h"
 #include "presentation/widgets/app_icons.h"
 
 namespace tovaka {
 
 namespace {
-
-const QString kSource = QStringLiteral("board_settings");
 
 QLabel* centredLabel(QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -35,16 +33,50 @@ QLabel* centredLabel(QWidget* parent) {
     return label;
 }
 
+// Its colour follows the palette: the style sheet is rebuilt on every palette change.
+class SettingsScrollArea : public QScrollArea {
+public:
+    explicit SettingsScrollArea(QWidget* parent) : QScrollArea(parent) {
+        setObjectName(QStringLiteral("board-settings-scroll"));
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        restyle();
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        QScrollArea::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange) restyle();
+    }
+
+private:
+    void restyle() {
+        const QString primary = AppPaletteContext::colors(this).primary.name();
+        verticalScrollBar()->setStyleSheet(
+            QStringLiteral("QScrollBar:vertical{width:12px;background:transparent;margin:0}"
+                           "QScrollBar::handle:vertical{background:%1;border-radius:6px;min-height:24px}"
+                           "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0}"
+                           "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:none}")
+                .arg(primary));
+    }
+};
+
 }  // namespace
+
+QScrollArea* makeBoardSettingsScroll(QWidget* parent) { return new SettingsScrollArea(parent); }
 
 BoardSettingsPanel::BoardSettingsPanel(const BoardSettingsPanelServices& services, QString boardId,
                                        bool openingBoardOnly, QWidget* parent)
-    : QWidget(parent), services_(services), boardId_(std::move(boardId)) {
-    // The full list (grid, scales, colours, reading line, display, sync, translation) and its undo are built
-    // with the board settings work; until then only the home screen's opening-board form exists.
-    Q_ASSERT_X(openingBoardOnly, "BoardSettingsPanel", "only the opening-board form is available");
-    if (!openingBoardOnly)
-        qCWarning(lcUi) << "Board settings: the full list is not available; showing the opening board only";
+    : QWidget(parent), services_(services), boardId_(std::move(boardId)), openingBoardOnly_(openingBoardOnly) {
+    // The full list writes the board, records undo and translates: without its services only the opening-board
+    // form can be shown.
+    Q_ASSERT_X(openingBoardOnly || services_.edit, "BoardSettingsPanel", "the full list needs its services");
+    if (!openingBoardOnly_ && !services_.edit) {
+        qCWarning(lcUi) << "Board settings: the full list has no services; showing the opening board only";
+        openingBoardOnly_ = true;
+    }
     setObjectName(QStringLiteral("board-settings-panel"));
     setAutoFillBackground(true);
 
@@ -57,16 +89,15 @@ BoardSettingsPanel::BoardSettingsPanel(const BoardSettingsPanelServices& service
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(12, 12, 12, 12);
     headerRow->setSpacing(8);
-    auto* close = new QToolButton(header);
-    close->setObjectName(QStringLiteral("board-settings-close"));
-    close->setAutoRaise(true);
-    close->setIconSize(QSize(24, 24));
-    connect(close, &QToolButton::clicked, this, &BoardSettingsPanel::closeRequested);
-    close_ = close;
+    close_ = new QToolButton(header);
+    close_->setObjectName(QStringLiteral("board-settings-close"));
+    close_->setAutoRaise(true);
+    close_->setIconSize(QSize(24, 24));
+    connect(close_, &QToolButton::clicked, this, &BoardSettingsPanel::close);
     title_ = new QLabel(header);
     title_->setObjectName(QStringLiteral("board-settings-title"));
     title_->setProperty("textRole", QStringLiteral("titleLarge"));
-    headerRow->addWidget(close);
+    headerRow->addWidget(close_);
     headerRow->addWidget(title_, 1);
     outer->addWidget(header);
     auto* line = new QFrame(this);
@@ -82,10 +113,9 @@ BoardSettingsPanel::BoardSettingsPanel(const BoardSettingsPanelServices& service
     busy->setRange(0, 0);
     busy->setTextVisible(false);
     busy->setMaximumWidth(120);
-    auto* spinnerBox = new QWidget(body);
-    auto* spinnerLayout = new QVBoxLayout(spinnerBox);
+    spinner_ = new QWidget(body);
+    auto* spinnerLayout = new QVBoxLayout(spinner_);
     spinnerLayout->addWidget(busy, 0, Qt::AlignCenter);
-    spinner_ = spinnerBox;
     spinner_->setObjectName(QStringLiteral("board-settings-loading"));
     stack_->addWidget(spinner_);
 
@@ -93,48 +123,10 @@ BoardSettingsPanel::BoardSettingsPanel(const BoardSettingsPanelServices& service
     message_->setObjectName(QStringLiteral("board-settings-message"));
     stack_->addWidget(message_);
 
-    // The list: the opening-board section alone.
-    auto* scroll = new QScrollArea(body);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    content_ = new QWidget(scroll);
-    auto* list = new QVBoxLayout(content_);
-    list->setContentsMargins(24, 24, 44, 24);
-    list->setSpacing(0);
-    auto* headingRow = new QHBoxLayout;
-    headingRow->setSpacing(4);
-    heading_ = new QLabel(content_);
-    heading_->setObjectName(QStringLiteral("opening-board-heading"));
-    heading_->setProperty("textRole", QStringLiteral("titleLarge"));
-    auto* help = new QToolButton(content_);
-    help->setObjectName(QStringLiteral("opening-board-help"));
-    help->setAutoRaise(true);
-    help->setIconSize(QSize(20, 20));
-    connect(help, &QToolButton::clicked, this,
-            [this, help] { services_.helpBubble.show(help, AppLocalizations::of(this).openingBoardHelp()); });
-    help_ = help;
-    headingRow->addWidget(heading_);
-    headingRow->addWidget(help);
-    headingRow->addStretch();
-    list->addLayout(headingRow);
-    list->addSpacing(12);
-    auto* row = new QHBoxLayout;
-    switchLabel_ = new QLabel(content_);
-    switchLabel_->setWordWrap(true);
-    switch_ = new QCheckBox(content_);
-    switch_->setObjectName(QStringLiteral("opening-board-switch"));
-    switch_->setProperty("variant", QStringLiteral("switch"));
-    row->addWidget(switchLabel_, 1);
-    row->addWidget(switch_);
-    list->addLayout(row);
-    list->addStretch();
-    connect(switch_, &QCheckBox::clicked, this, &BoardSettingsPanel::toggled);
-    scroll->setWidget(content_);
-    stack_->addWidget(scroll);
+    scroll_ = makeBoardSettingsScroll(body);
+    stack_->addWidget(scroll_);
     stack_->setCurrentWidget(spinner_);
 
-    connect(&services_.settings, &UserSettingsState::changed, this, &BoardSettingsPanel::refreshSwitch);
     watch_ = services_.boards.watchBoardById(boardId_).subscribe(
         [this](const BoardPtr& board) { showBoard(board); },
         [this](std::exception_ptr error) { showFailure(describeError(error)); });
@@ -143,11 +135,37 @@ BoardSettingsPanel::BoardSettingsPanel(const BoardSettingsPanelServices& service
 
 BoardSettingsPanel::~BoardSettingsPanel() = default;
 
+QCheckBox* BoardSettingsPanel::openingBoardSwitch() const {
+    if (opening_) return opening_->openingBoardSwitch();
+    return nullptr;
+}
+
 void BoardSettingsPanel::showBoard(const BoardPtr& board) {
     state_ = board ? State::shown : State::missing;
     retranslate();
-    refreshSwitch();
-    stack_->setCurrentIndex(board ? 2 : 1);
+    if (!board) {
+        stack_->setCurrentWidget(message_);
+        return;
+    }
+    if (list_) {
+        list_->setBoard(*board);
+    } else if (!opening_) {
+        auto* content = new QWidget(scroll_);
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(24, 24, 44, 24);
+        column->setSpacing(0);
+        if (openingBoardOnly_) {
+            opening_ = new OpeningBoardSection(services_, boardId_, content);
+            column->addWidget(opening_);
+            column->addStretch(1);
+        } else {
+            list_ = new BoardSettingsList(services_, *board, content);
+            opening_ = list_->openingBoardSection();
+            column->addWidget(list_);
+        }
+        scroll_->setWidget(content);
+    }
+    stack_->setCurrentWidget(scroll_);
 }
 
 void BoardSettingsPanel::showFailure(const QString& message) {
@@ -157,48 +175,22 @@ void BoardSettingsPanel::showFailure(const QString& message) {
     stack_->setCurrentWidget(message_);
 }
 
-void BoardSettingsPanel::refreshSwitch() {
-    const QSignalBlocker quiet(switch_);
-    switch_->setChecked(services_.settings.defaultBoardId() == std::optional<QString>(boardId_));
-}
-
-void BoardSettingsPanel::toggled(bool on) { writeOpeningBoard(QPointer<BoardSettingsPanel>(this), on); }
-
-QCoro::Task<void> BoardSettingsPanel::writeOpeningBoard(QPointer<BoardSettingsPanel> self, bool on) {
-    DefaultBoardService& service = self->services_.defaultBoard;
-    const QString boardId = self->boardId_;
-    try {
-        if (on) {
-            auto setting = service.setDefault(boardId, kSource);
-            co_await setting;
-        } else {
-            auto clearing = service.clearDefault(kSource);
-            co_await clearing;
-        }
-    } catch (...) {
-        qCWarning(lcSettings).noquote() << "Opening board not changed:" << describeError(std::current_exception());
-    }
-    // The switch shows the stored settings, also when the write failed.
-    if (self) self->refreshSwitch();
+void BoardSettingsPanel::close() {
+    // The list's changes reach the backend once the drawer closes; the switch alone writes no board.
+    if (!openingBoardOnly_ && services_.edit->pushBoard) services_.edit->pushBoard(boardId_);
+    emit closeRequested();
 }
 
 void BoardSettingsPanel::retranslate() {
     const AppLocalizations& l10n = AppLocalizations::of(this);
     title_->setText(l10n.boardSettingsTitle());
-    heading_->setText(l10n.openingBoardHeading());
-    switchLabel_->setText(l10n.openingBoardSwitch());
     if (state_ == State::missing) message_->setText(l10n.boardSettingsNotFound());
     if (state_ == State::failed) message_->setText(l10n.boardSettingsError(failure_));
-    const AppPalette& palette = AppPaletteContext::colors(this);
-    auto* close = static_cast<QToolButton*>(close_);
-    auto* help = static_cast<QToolButton*>(help_);
-    close->setToolTip(l10n.commonClose());
+    close_->setToolTip(l10n.commonClose());
     if (services_.icons) {
-        close->setIcon(services_.icons->icon(QStringLiteral("close"), palette.textPrimary));
-        help->setIcon(services_.icons->icon(QStringLiteral("help"), palette.primary));
+        close_->setIcon(services_.icons->icon(QStringLiteral("close"), AppPaletteContext::colors(this).textPrimary));
     } else {
-        close->setText(QStringLiteral("×"));
-        help->setText(QStringLiteral("?"));
+        close_->setText(QStringLiteral("×"));
     }
 }
 
