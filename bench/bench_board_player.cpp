@@ -283,13 +283,33 @@ void BM_ColdStartToFirstScreen(benchmark::State& state) {
     samples.report(state);
 }
 
-}  // namespace
+// TOVAKA_BENCH_SWITCHES=N runs N board switches per navigation benchmark (a profile of the switch alone).
+void registerBenchmarks() {
+    const int switches = qEnvironmentVariableIntValue("TOVAKA_BENCH_SWITCHES");
+    const int navigations = switches > 0 ? switches : 30;
+    benchmark::RegisterBenchmark("BM_TapToSpeechRequest", BM_TapToSpeechRequest)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(50);
+    benchmark::RegisterBenchmark("BM_TapToSentenceStripPainted", BM_TapToSentenceStripPainted)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(50);
+    benchmark::RegisterBenchmark("BM_NavigateTo41TileBoard", BM_NavigateTo41TileBoard)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(navigations);
+    benchmark::RegisterBenchmark("BM_NavigateTo16x8BoardWithPictures", BM_NavigateTo16x8BoardWithPictures)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(navigations);
+    benchmark::RegisterBenchmark("BM_ColdStartToFirstScreen", BM_ColdStartToFirstScreen)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+}
 
-BENCHMARK(BM_TapToSpeechRequest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
-BENCHMARK(BM_TapToSentenceStripPainted)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
-BENCHMARK(BM_NavigateTo41TileBoard)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK(BM_NavigateTo16x8BoardWithPictures)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK(BM_ColdStartToFirstScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+}  // namespace
 
 int main(int argc, char** argv) {
     // A run on a display measures that display; without a choice, the offscreen platform.
@@ -298,6 +318,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
     loadBundledFonts(qEnvironmentVariable("TOVAKA_SOURCE_DIR") + QStringLiteral("/assets/fonts"));
+    registerBenchmarks();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

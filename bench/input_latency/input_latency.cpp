@@ -9,6 +9,10 @@
 //       settles
 //   input_latency tovaka --program PATH --data FOLDER --fresh FOLDER [--rounds N] [--warmup N]
 //       the board player's figures; FOLDER was made by input_latency_prepare, --fresh names an empty folder
+// "Completely painted": the program marks, on its console, the first frame it begins to draw with every tile and
+// every picture of the new board in it (the entry fade may still run), with the time on the monotonic clock the
+// harness uses too. The figure is the first change of the window at the X server at or after that mark: the
+// pixels of that frame.
 // With INPUT_LATENCY_TRACE set, every pixel change counted goes to stderr with its time and rectangle.
 #include <signal.h>
 #include <spawn.h>
@@ -21,8 +25,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -91,25 +97,36 @@ std::vector<double> floorFigures(XLatencyProbe& probe, int rounds) {
     return figures;
 }
 
+// One round's pixel changes and, where the program marked it, when its complete frame reached the X server.
+struct Round {
+    DamageSpan span;
+    std::optional<double> complete;
+};
+
 // Runs `round` warm-up + rounds times; a round gives a figure or nothing (a failure, counted once). Adds the
-// first change of each round under "<name> (first change)" when `withFirst`, and the settled one under `name`.
-void repeat(Table& table, const std::string& name, int warmup, int rounds, const std::function<DamageSpan()>& round,
-            bool withFirst = false) {
-    std::vector<double> firsts, lasts;
-    int missed = 0;
+// first change of each round under "<name> (first change)" when `withFirst`, the complete frame under
+// "<name> (completely painted)" when `withComplete`, and the settled one under "<name> settled".
+void repeat(Table& table, const std::string& name, int warmup, int rounds, const std::function<Round()>& round,
+            bool withFirst = false, bool withComplete = false) {
+    std::vector<double> firsts, completes, lasts;
+    int missed = 0, unmarked = 0;
     for (int i = 0; i < warmup + rounds; ++i) {
-        const DamageSpan span = round();
-        if (!span.settled) {
+        const Round r = round();
+        if (!r.span.settled) {
             ++missed;
             continue;
         }
+        if (withComplete && !r.complete) ++unmarked;
         if (i < warmup) continue;
-        firsts.push_back(span.first);
-        lasts.push_back(span.last);
+        firsts.push_back(r.span.first);
+        lasts.push_back(r.span.last);
+        if (r.complete) completes.push_back(*r.complete);
     }
     if (missed) table.failures.push_back(name + ": " + std::to_string(missed) + " rounds never settled or never drew");
+    if (unmarked) table.failures.push_back(name + ": " + std::to_string(unmarked) + " rounds without a complete frame");
     if (withFirst) table.add(name + " (first change)", std::move(firsts));
-    table.add(name, std::move(lasts));
+    if (withComplete) table.add(name + " (completely painted)", std::move(completes));
+    table.add(name + (withComplete ? " settled" : ""), std::move(lasts));
 }
 
 int runWindow(const Arguments& arguments) {
@@ -136,7 +153,7 @@ int runWindow(const Arguments& arguments) {
     repeat(table, "tap -> damage settled", number(arguments, "warmup", 3), rounds, [&] {
         probe.drain();
         const auto sent = probe.tap(at.at(0), at.at(1));
-        return probe.waitForSettle(sent, quiet, limit, area);
+        return Round{probe.waitForSettle(sent, quiet, limit, area), std::nullopt};
     });
     table.print();
     return table.failures.empty() ? 0 : 1;
@@ -161,6 +178,12 @@ struct PlayerPoints {
     double stripBottom = 0.167;
 };
 
+// The program's console marks of complete frames: "complete frame of board <id> at monotonic_ns=<n>".
+constexpr const char* completeMark = "complete frame of board ";
+constexpr const char* completeTime = "monotonic_ns=";
+constexpr const char* completeRule = "tovaka.board.frames.debug=true";
+
+// The program under test, its console read on a thread of its own (a full pipe would stop the program).
 class Program {
 public:
     Program(const std::string& path, const std::string& dataFolder) {
@@ -168,11 +191,76 @@ public:
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
+        int fds[2];
+        if (pipe(fds) != 0) throw std::runtime_error("cannot make a pipe");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
         started_ = Clock::now();
-        if (posix_spawn(&pid_, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        const int failed = posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (failed != 0) {
+            close(fds[0]);
             throw std::runtime_error("cannot start " + path);
+        }
+        reader_ = std::thread([this, fd = fds[0]] { read(fd); });
     }
     ~Program() {
+        stop();
+        reader_.join();
+    }
+    pid_t pid() const { return pid_; }
+    Clock::time_point started() const { return started_; }
+
+    // The first complete frame of board `boardId` marked at or after `since`, waiting up to `limitMs` for it.
+    std::optional<Clock::time_point> completeFrame(const std::string& boardId, Clock::time_point since,
+                                                   int limitMs = 1000) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);
+        do {
+            {
+                std::lock_guard lock(mutex_);
+                for (const auto& [board, at] : marks_)
+                    if (board == boardId && at >= since) return at;
+            }
+            usleep(2000);
+        } while (Clock::now() < deadline);
+        return std::nullopt;
+    }
+
+private:
+    void read(int fd) {
+        std::string pending;
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0) break;
+            pending.append(buffer, size_t(n));
+            size_t end;
+            while ((end = pending.find('\n')) != std::string::npos) {
+                take(pending.substr(0, end));
+                pending.erase(0, end + 1);
+            }
+        }
+        close(fd);
+    }
+
+    void take(const std::string& line) {
+        const size_t mark = line.find(completeMark);
+        const size_t time = line.find(completeTime);
+        if (mark == std::string::npos || time == std::string::npos) return;
+        const size_t idStart = mark + std::strlen(completeMark);
+        const size_t idEnd = line.find(' ', idStart);
+        if (idEnd == std::string::npos) return;
+        const long long ns = std::atoll(line.c_str() + time + std::strlen(completeTime));
+        std::lock_guard lock(mutex_);
+        marks_.emplace_back(
+            line.substr(idStart, idEnd - idStart),
+            Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(ns))));
+    }
+
+    void stop() {
         kill(pid_, SIGTERM);
         int status = 0;
         for (int i = 0; i < 100; ++i) {
@@ -182,13 +270,27 @@ public:
         kill(pid_, SIGKILL);
         waitpid(pid_, &status, 0);
     }
-    pid_t pid() const { return pid_; }
-    Clock::time_point started() const { return started_; }
 
-private:
     pid_t pid_ = 0;
     Clock::time_point started_;
+    std::thread reader_;
+    std::mutex mutex_;
+    std::vector<std::pair<std::string, Clock::time_point>> marks_;
 };
+
+// Lets the program mark its complete frames on its console.
+void enableCompleteFrameMarks() {
+    const char* rules = std::getenv("QT_LOGGING_RULES");
+    std::string all = rules && *rules ? std::string(rules) + ";" + completeRule : completeRule;
+    setenv("QT_LOGGING_RULES", all.c_str(), 1);
+}
+
+// The figure of a complete frame marked at `marked`: the first change at the X server from then on.
+std::optional<double> completeFigure(const DamageSpan& span, Clock::time_point since,
+                                     std::optional<Clock::time_point> marked) {
+    if (!marked) return std::nullopt;
+    return span.firstChangeFrom(millisBetween(since, *marked));
+}
 
 constexpr int startLimitMs = 20000;
 constexpr int startQuietMs = 700;
@@ -199,9 +301,11 @@ constexpr int limitMs = 5000;
 struct StartFigures {
     std::optional<double> mapped;
     std::optional<double> painted;
+    std::optional<double> complete;  // the opening board's complete frame, when `openingBoard` was given
 };
 
-StartFigures startOnce(XLatencyProbe& probe, const std::string& program, const std::string& folder) {
+StartFigures startOnce(XLatencyProbe& probe, const std::string& program, const std::string& folder,
+                       const std::string& openingBoard = {}) {
     probe.watchTopLevels();
     Program running(program, folder);
     StartFigures figures;
@@ -211,6 +315,9 @@ StartFigures startOnce(XLatencyProbe& probe, const std::string& program, const s
     probe.watch(window->first);
     const DamageSpan span = probe.waitForSettle(running.started(), startQuietMs, startLimitMs);
     if (span.settled) figures.painted = span.last;
+    if (span.settled && !openingBoard.empty())
+        figures.complete =
+            completeFigure(span, running.started(), running.completeFrame(openingBoard, running.started()));
     return figures;
 }
 
@@ -225,22 +332,26 @@ int runPlayer(const Arguments& arguments) {
     Table table;
     table.add("harness floor", floorFigures(probe, rounds));
 
-    std::vector<double> mapped, signIn, opening;
+    enableCompleteFrameMarks();
+    std::vector<double> mapped, signIn, opening, openingComplete;
     for (int i = 0; i < 1 + starts; ++i) {
         const StartFigures cold = startOnce(probe, program, fresh);
-        const StartFigures stored = startOnce(probe, program, data);
+        const StartFigures stored = startOnce(probe, program, data, "lat-home");
         if (!cold.painted || !stored.painted) {
             table.failures.push_back("a start never drew or never settled");
             continue;
         }
+        if (!stored.complete) table.failures.push_back("a start never marked the opening board's complete frame");
         if (i == 0) continue;  // the first start fills the system's caches
         mapped.push_back(*stored.mapped);
         signIn.push_back(*cold.painted);
         opening.push_back(*stored.painted);
+        if (stored.complete) openingComplete.push_back(*stored.complete);
     }
     table.add("start -> first window mapped", mapped);
     table.add("start -> sign-in screen painted", signIn);
-    table.add("start -> opening board painted (stored session)", opening);
+    table.add("start -> opening board completely painted (stored session)", openingComplete);
+    table.add("start -> opening board settled (stored session)", opening);
 
     // Each part starts the program afresh on its opening board.
     const PlayerPoints p{};
@@ -262,6 +373,14 @@ int runPlayer(const Arguments& arguments) {
         const auto sent = probe.tap(px, py);
         return probe.waitForSettle(sent, quiet, limitMs, area);
     };
+    // A link tap to `boardId`: the settled pixels and the board's complete frame.
+    const auto linkTo = [&](Program& running, const std::string& boardId) {
+        probe.drain();
+        const auto sent = probe.tap(x(p.tileX), y(p.firstRowY));
+        Round round{probe.waitForSettle(sent, navigationQuietMs, limitMs), std::nullopt};
+        round.complete = completeFigure(round.span, sent, running.completeFrame(boardId, sent));
+        return round;
+    };
 
     {
         // On the opening board: words into the sentence strip. Only the strip's changes count, and its first one.
@@ -278,20 +397,29 @@ int runPlayer(const Arguments& arguments) {
         }
         table.add("tap -> sentence strip painted", figures);
 
-        // To the small boards and back and forth between them.
-        tapAndSettle(x(p.tileX), y(p.firstRowY));
+        // To the small boards and back and forth between them; the first visit of each is timed on its own.
+        const Round firstA = linkTo(*running, "lat-small-a");
+        const Round firstB = linkTo(*running, "lat-small-b");
+        int visit = 0;
         repeat(
-            table, "link -> 41-tile board with pictures settled", warmup, rounds,
-            [&] { return tapAndSettle(x(p.tileX), y(p.firstRowY)); }, true);
+            table, "link -> 41-tile board with pictures", warmup, rounds,
+            [&] { return linkTo(*running, visit++ % 2 ? "lat-small-b" : "lat-small-a"); }, true, true);
+        std::vector<double> firstVisits;
+        for (const Round& r : {firstA, firstB})
+            if (r.complete) firstVisits.push_back(*r.complete);
+        table.add("link -> 41-tile board, first visit (completely painted)", firstVisits);
     }
     {
         auto running = launch();
         tapAndSettle(x(p.tileX), y(p.secondRowY));
+        int visit = 0;
         repeat(
-            table, "link -> 16 x 8 board with pictures settled", warmup, rounds,
-            [&] { return tapAndSettle(x(p.tileX), y(p.firstRowY)); }, true);
+            table, "link -> 16 x 8 board with pictures", warmup, rounds,
+            [&] { return linkTo(*running, visit++ % 2 ? "lat-big-a" : "lat-big-b"); }, true, true);
         // The home button leaves for the home route (the home screen, where one is built).
-        repeat(table, "home button -> home route settled", 0, 1, [&] { return tapAndSettle(x(p.homeX), y(p.homeY)); });
+        repeat(table, "home button -> home route settled", 0, 1, [&] {
+            return Round{tapAndSettle(x(p.homeX), y(p.homeY)), std::nullopt};
+        });
     }
 
     table.print();

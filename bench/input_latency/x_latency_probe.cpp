@@ -165,6 +165,7 @@ DamageSpan XLatencyProbe::waitForSettle(Clock::time_point since, int quietMs, in
         if (span.changes == 0) span.first = at;
         span.last = at;
         ++span.changes;
+        span.times.push_back(at);
     }
 }
 
@@ -228,6 +229,12 @@ std::vector<double> XLatencyProbe::measureFloor(int rounds) {
     XDestroyWindow(display_, own);
     XSync(display_, False);
     return figures;
+}
+
+std::optional<double> DamageSpan::firstChangeFrom(double at) const {
+    for (const double t : times)
+        if (t >= at) return t;
+    return std::nullopt;
 }
 
 Summary summarise(std::vector<double> values) {

@@ -34,7 +34,12 @@ struct DamageSpan {
     double first = -1;
     double last = -1;
     int changes = 0;
-    bool settled = false;  // false: still changing at the time limit, or nothing changed at all
+    bool settled = false;       // false: still changing at the time limit, or nothing changed at all
+    std::vector<double> times;  // every change counted, in order
+
+    // The first change at or after `at` (milliseconds from the input): the pixels of a frame the program began
+    // drawing then. Nothing when none came.
+    std::optional<double> firstChangeFrom(double at) const;
 };
 
 // Watches one X11 window from outside through the server: sends pointer input through the test extension (XTest)

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <chrono>
 
 #include "core/localization/app_localizations.h"
 #include "core/responsive/responsive.h"
@@ -60,6 +62,9 @@
 #include "presentation/widgets/word_tile.h"
 
 namespace tovaka {
+
+// Off unless QT_LOGGING_RULES turns its debug level on: the first frame drawn with the whole board in it.
+Q_LOGGING_CATEGORY(lcBoardFrames, "tovaka.board.frames", QtInfoMsg)
 
 namespace {
 
@@ -632,6 +637,22 @@ void BoardScreen::resizeEvent(QResizeEvent* event) {
 void BoardScreen::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), background_.isValid() ? background_ : AppPalette::light().surface);
+    markCompleteFrame();
+}
+
+// The screen is painted beneath its content in every frame that changes any of it, so the first paint that finds
+// the whole board ready begins the first frame that shows all of it. The time is the monotonic clock's, which an
+// outside observer (the latency harness) compares with its own.
+void BoardScreen::markCompleteFrame() {
+    if (completeFrameMarked_ || !lcBoardFrames().isDebugEnabled()) return;
+    if (stateName() != QLatin1String("board") || !tiles_->isReady() || gridStates_->currentWidget() != grid_ ||
+        !grid_->isCompletelyShown())
+        return;
+    completeFrameMarked_ = true;
+    const auto now =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch());
+    qCDebug(lcBoardFrames).noquote() << "complete frame of board" << route_.boardId
+                                     << QStringLiteral("at monotonic_ns=%1").arg(qint64(now.count()));
 }
 
 QString BoardScreen::homeTarget() const {

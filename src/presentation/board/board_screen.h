@@ -94,6 +94,7 @@ private:
     void updateGrid();
     void updateFloatingHome();
     void placeOverlays();
+    void markCompleteFrame();
     void retranslate();
     std::shared_ptr<const WordTileStyle> makeTileStyle() const;
     QString homeTarget() const;
@@ -142,6 +143,7 @@ private:
     QVariantAnimation* entry_ = nullptr;
     qreal entryValue_ = 0;
     bool leavingHome_ = false;
+    bool completeFrameMarked_ = false;
 };
 
 }  // namespace tovaka

@@ -20,6 +20,7 @@
 #include "presentation/board/dynamic_row_band_view.h"
 #include "presentation/board/dynamic_row_notifier.h"
 #include "presentation/widgets/app_icons.h"
+#include "presentation/widgets/catalog_tile_image.h"
 #include "presentation/widgets/magnified_viewport.h"
 #include "presentation/widgets/word_tile.h"
 
@@ -580,6 +581,31 @@ void TileGrid::updateIndicators() {
 QWidget* TileGrid::scrollIndicator(bool left) const { return left ? leftIndicator_ : rightIndicator_; }
 
 bool TileGrid::isIndicatorShown(bool left) const { return (left ? leftIndicator_ : rightIndicator_)->isShown(); }
+
+namespace {
+
+bool pictureSettled(const WordTile& tile) {
+    QWidget* picture = tile.pictureView();
+    if (!picture) return true;
+    QList<TilePictureView*> views = picture->findChildren<TilePictureView*>();
+    if (auto* own = qobject_cast<TilePictureView*>(picture)) views.append(own);
+    for (const TilePictureView* view : std::as_const(views)) {
+        const auto* catalog = qobject_cast<const CatalogTileImage*>(view);
+        if (catalog && catalog->isResolving()) return false;
+        const TilePictureView::Showing showing = view->showing();
+        if (view->pictureRequest() && showing != TilePictureView::Showing::picture &&
+            showing != TilePictureView::Showing::overlay)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool TileGrid::isCompletelyShown() const {
+    return std::all_of(entries_.begin(), entries_.end(),
+                       [](const Entry& entry) { return pictureSettled(*entry.widget); });
+}
 
 WordTile* TileGrid::tileWidget(const QString& tileId) const {
     for (const Entry& entry : entries_)

@@ -96,6 +96,9 @@ public:
     WordTile* tileWidget(const QString& tileId) const;
     // The tiles on the grid, in list order.
     int tileCount() const { return int(entries_.size()); }
+    // Every tile on the grid shows its word and its picture as they will stay: each picture is decoded, or shows
+    // the stand-in of a picture that cannot be had; none is still being resolved or decoded.
+    bool isCompletelyShown() const;
     QWidget* contentWidget() const;
     MagnifiedViewport* magnifiedViewport() const { return magnifier_; }
     DynamicRowBandView* bandView() const { return bandView_; }

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QTextLayout>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -495,21 +496,54 @@ void WordTile::hideEvent(QHideEvent* event) {
     setPressed(false);
 }
 
+// Everything the tile's own drawing (shape, fill, border, word, pin, camera) is made of, so that tiles drawn
+// alike share one drawing: the next board's tiles, or a board shown again, are blitted instead of drawn.
+QString WordTile::bodyKey(QSize pixels, qreal dpr) const {
+    QString key =
+        QStringLiteral("wordTile:%1x%2@%3|%4|").arg(pixels.width()).arg(pixels.height()).arg(dpr).arg(int(look_.shape));
+    for (const QColor& c : look_.fill) key += QString::number(c.rgba(), 16) + QLatin1Char(',');
+    key +=
+        QStringLiteral("|%1|%2|%3|%4|%5|%6|%7|%8|")
+            .arg(QString::number(look_.border.rgba(), 16))
+            .arg(look_.borderWidth)
+            .arg(QString::number(look_.label.rgba(), 16))
+            .arg(QString::number(look_.pin.rgba(), 16))
+            .arg(QString::number(look_.cameraIcon.rgba(), 16))
+            .arg(look_.radius)
+            .arg(int(look_.flat) | int(look_.dropShadow) << 1 | int(style_->isEditing) << 2 |
+                 int(style_->isPhone) << 3 | int(cameraIcon_) << 4 | int(tile_.isAnchored && !tile_.isCorePack) << 5 |
+                 int(layoutDirection() == Qt::RightToLeft) << 6 | int(labelDirection_ == Qt::RightToLeft) << 7)
+            .arg(int(style_->tileStyle));
+    key += QStringLiteral("%1|%2|%3|%4|")
+               .arg(int(content_))
+               .arg(style_->densityScale)
+               .arg(effectiveTextScale())
+               .arg(effectivePictureScale());
+    key += labelText();
+    return key;
+}
+
 void WordTile::paintEvent(QPaintEvent*) {
     // The tile's own drawing changes only with its inputs and size: drawn once, then blitted (also while the
     // press scales it).
     const qreal dpr = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * dpr).toSize();
     if (body_.isNull() || body_.size() != pixels || body_.devicePixelRatio() != dpr) {
-        body_ = QPixmap(pixels);
-        body_.setDevicePixelRatio(dpr);
-        body_.fill(Qt::transparent);
-        QPainter cache(&body_);
-        cache.setRenderHint(QPainter::Antialiasing);
-        if (look_.shape == TileShape::folder)
-            paintFolder(cache);
-        else
-            paintRegular(cache);
+        const QString key = bodyKey(pixels, dpr);
+        if (!QPixmapCache::find(key, &body_) || body_.devicePixelRatio() != dpr) {
+            body_ = QPixmap(pixels);
+            body_.setDevicePixelRatio(dpr);
+            body_.fill(Qt::transparent);
+            {
+                QPainter cache(&body_);
+                cache.setRenderHint(QPainter::Antialiasing);
+                if (look_.shape == TileShape::folder)
+                    paintFolder(cache);
+                else
+                    paintRegular(cache);
+            }
+            QPixmapCache::insert(key, body_);
+        }
     }
     QPainter painter(this);
     if (scale_ != 1.0) {

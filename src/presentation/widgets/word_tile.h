@@ -185,6 +185,7 @@ private:
     void paintPin(QPainter& painter) const;
     void paintCamera(QPainter& painter) const;
     QRectF scaledRect(const QRectF& rect) const;
+    QString bodyKey(QSize pixels, qreal dpr) const;
 
     TileEntity tile_;
     std::shared_ptr<const WordTileStyle> style_;

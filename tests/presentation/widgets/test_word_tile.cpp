@@ -1,5 +1,6 @@
 #include <QAccessible>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSignalSpy>
 #include <QtTest>
 #include <algorithm>
@@ -771,6 +772,89 @@ private Q_SLOTS:
         QVERIFY(qFuzzyCompare(content.top(), 18 + 2.4));
         QVERIFY(qFuzzyCompare(content.right(), 200 - 2.4));
         QVERIFY(qFuzzyCompare(content.bottom(), 100 - 2.4));
+    }
+
+    // Tiles drawn alike share one drawing across widgets; a tile that differs in anything it draws must never be
+    // shown with another tile's drawing. Each row changes one input of a tile drawn just before.
+    void aSharedDrawingNeverStandsInForADifferentTile_data() {
+        QTest::addColumn<int>("change");
+        QTest::newRow("word") << 0;
+        QTest::newRow("category colours") << 1;
+        QTest::newRow("border colour") << 2;
+        QTest::newRow("shape") << 3;
+        QTest::newRow("pin") << 4;
+        QTest::newRow("direction of the surroundings") << 5;
+        QTest::newRow("text scale") << 6;
+        QTest::newRow("display mode") << 7;
+        QTest::newRow("editors' look") << 8;
+        QTest::newRow("high contrast") << 9;
+        QTest::newRow("size") << 10;
+        QTest::newRow("picture scale, camera tile") << 11;
+    }
+    void aSharedDrawingNeverStandsInForADifferentTile() {
+        QFETCH(int, change);
+        TileEntity first = makeTile(QStringLiteral("שלום"));
+        first.isAnchored = true;
+        if (change == 7) first = withPicture(first);
+        if (change == 11) first.tileAction = TileAction::openCamera;
+        TileEntity second = first;
+        auto firstStyle = style();
+        auto secondStyle = style();
+        QSize secondSize(120, 100);
+        Qt::LayoutDirection secondDirection = Qt::RightToLeft;
+        switch (change) {
+            case 0:
+                second.wordHebrew = QStringLiteral("שלוש");
+                break;
+            case 1:
+                second.wordCategory = WordCategory::verb;
+                break;
+            case 2:
+                second.borderColor = QStringLiteral("#123456");
+                break;
+            case 3:
+                second.tileShape = TileShape::ellipse;
+                break;
+            case 4:
+                second.isAnchored = false;
+                break;
+            case 5:
+                secondDirection = Qt::LeftToRight;
+                break;
+            case 6:
+                second.textScale = 0.5;
+                break;
+            case 7:
+                second.displayMode = TileDisplayMode::pictureOnly;
+                break;
+            case 8:
+                secondStyle->isEditing = true;
+                break;
+            case 9:
+                secondStyle->highContrast = true;
+                break;
+            case 10:
+                secondSize = QSize(121, 100);
+                break;
+            case 11:
+                second.imageScale = 0.5;
+                break;
+        }
+        const auto draw = [](const TileEntity& tile, std::shared_ptr<WordTileStyle> s, QSize size,
+                             Qt::LayoutDirection direction) {
+            QWidget host;
+            host.setLayoutDirection(direction);
+            host.resize(size);
+            auto* view = new WordTile(tile, s, &host);
+            view->resize(size);
+            return render(*view);
+        };
+        QPixmapCache::clear();
+        const QImage alone = draw(second, secondStyle, secondSize, secondDirection);
+        QPixmapCache::clear();
+        draw(first, firstStyle, QSize(120, 100), Qt::RightToLeft);
+        const QImage afterTheOther = draw(second, secondStyle, secondSize, secondDirection);
+        QCOMPARE(afterTheOther, alone);
     }
 
     void manyTilesShareOneStyle() {
