@@ -107,28 +107,60 @@ QCoro::Task<> UndoRedoService::recordAiBulkEdit(QString boardId, std::vector<Til
                                .createdBoardIds = std::move(createdBoardIds)});
 }
 
+UndoRecord UndoRedoService::makeRecord(QString boardId, QString actionType, QString actionLabel, UndoSnapshot before,
+                                       UndoSnapshot after) {
+    return UndoRecord{.id = uuids_.newUuid(),
+                      .boardId = std::move(boardId),
+                      .actionType = std::move(actionType),
+                      .actionLabel = std::move(actionLabel),
+                      .before = std::move(before),
+                      .after = std::move(after),
+                      .createdAt = clock_.now()};
+}
+
 QCoro::Task<> UndoRedoService::record(QString boardId, QString actionType, QString actionLabel, UndoSnapshot before,
                                       UndoSnapshot after) {
-    const QString beforeText = before.toJsonString();
-    const QString afterText = after.toJsonString();
-    // Read here, on the calling thread: the row factory runs on the database worker.
-    const QString id = uuids_.newUuid();
-    const Timestamp createdAt = clock_.now();
-    UndoDao::EntryFactory makeEntry = [id, boardId, actionType, actionLabel, beforeText, afterText,
-                                       createdAt](qint64 sequence) {
-        RowValues row(undoEntriesTable());
-        row.set(undo_col::id, sqlText(id))
-            .set(undo_col::boardId, sqlText(boardId))
-            .set(undo_col::sequenceNumber, sqlInt(sequence))
-            .set(undo_col::actionType, sqlText(actionType))
-            .set(undo_col::actionLabel, sqlText(actionLabel))
-            .set(undo_col::beforeSnapshot, sqlText(beforeText))
-            .set(undo_col::afterSnapshot, sqlText(afterText))
-            .set(undo_col::createdAt, sqlTime(createdAt));
-        return row;
-    };
-    QCoro::Task<> recording = undoDao_.recordEntry(boardId, std::move(makeEntry));
+    return store(makeRecord(std::move(boardId), std::move(actionType), std::move(actionLabel), std::move(before),
+                            std::move(after)));
+}
+
+QCoro::Task<> UndoRedoService::store(UndoRecord record) {
+    // The factory is made here, on the calling thread: it runs on the database worker.
+    UndoDao::EntryFactory makeEntry = UndoDao::factoryFor(record);
+    QCoro::Task<> recording = undoDao_.recordEntry(record.boardId, std::move(makeEntry));
     co_await recording;
+}
+
+UndoRecord UndoRedoService::createTileRecord(QString boardId, TileEntity tile) {
+    const QString label = QStringLiteral("הוספת ") + quotedWord(tile.wordHebrew);
+    return makeRecord(std::move(boardId), QStringLiteral("createTile"), label, emptyTiles(),
+                      UndoSnapshot{.tiles = std::vector<TileEntity>{std::move(tile)}});
+}
+
+UndoRecord UndoRedoService::updateTileRecord(QString boardId, TileEntity before, TileEntity after) {
+    const QString label = QStringLiteral("עריכת ") + quotedWord(before.wordHebrew);
+    return makeRecord(std::move(boardId), QStringLiteral("updateTile"), label,
+                      UndoSnapshot{.tiles = std::vector<TileEntity>{std::move(before)}},
+                      UndoSnapshot{.tiles = std::vector<TileEntity>{std::move(after)}});
+}
+
+UndoRecord UndoRedoService::deleteTileRecord(QString boardId, TileEntity deleted) {
+    const QString label = QStringLiteral("מחיקת ") + quotedWord(deleted.wordHebrew);
+    return makeRecord(std::move(boardId), QStringLiteral("deleteTile"), label,
+                      UndoSnapshot{.tiles = std::vector<TileEntity>{std::move(deleted)}}, emptyTiles());
+}
+
+std::optional<UndoRecord> UndoRedoService::deleteTilesRecord(QString boardId, std::vector<TileEntity> deleted) {
+    if (deleted.empty()) return std::nullopt;
+    const QString label = QStringLiteral("מחיקת %1 אריחים").arg(deleted.size());
+    return makeRecord(std::move(boardId), QStringLiteral("deleteTiles"), label,
+                      UndoSnapshot{.tiles = std::move(deleted)}, emptyTiles());
+}
+
+UndoRecord UndoRedoService::moveTilesRecord(QString boardId, std::vector<TileEntity> before,
+                                            std::vector<TileEntity> after) {
+    return makeRecord(std::move(boardId), QStringLiteral("moveTiles"), QStringLiteral("הזזת אריחים"),
+                      UndoSnapshot{.tiles = std::move(before)}, UndoSnapshot{.tiles = std::move(after)});
 }
 
 QCoro::Task<bool> UndoRedoService::undo(QString boardId) { return step(std::move(boardId), true); }

@@ -9,6 +9,7 @@
 #include "data/database/daos/undo_dao.h"
 #include "domain/entities/board_entity.h"
 #include "domain/entities/tile_entity.h"
+#include "domain/models/undo_record.h"
 #include "domain/models/undo_snapshot.h"
 
 namespace tovaka {
@@ -44,6 +45,15 @@ public:
                                    std::vector<TileEntity> tilesAfter, BoardEntity boardBefore, BoardEntity boardAfter,
                                    QStringList createdBoardIds = {});
 
+    // The same entries, made but not stored: a store writes one in the transaction of the edit it undoes
+    // (TileRepository::applyTileWrites). Each gets a new id and the present time.
+    UndoRecord createTileRecord(QString boardId, TileEntity tile);
+    UndoRecord updateTileRecord(QString boardId, TileEntity before, TileEntity after);
+    UndoRecord deleteTileRecord(QString boardId, TileEntity deleted);
+    // None for an empty list.
+    std::optional<UndoRecord> deleteTilesRecord(QString boardId, std::vector<TileEntity> deleted);
+    UndoRecord moveTilesRecord(QString boardId, std::vector<TileEntity> before, std::vector<TileEntity> after);
+
     // False when another undo or redo is running or there is nothing to undo (redo). On an error the entry
     // keeps its state, so the same step can be tried again; writes already done stay.
     QCoro::Task<bool> undo(QString boardId);
@@ -52,6 +62,9 @@ public:
     WatchedQuery<UndoRedoState> watchUndoRedoState(QString boardId) const;
 
 private:
+    UndoRecord makeRecord(QString boardId, QString actionType, QString actionLabel, UndoSnapshot before,
+                          UndoSnapshot after);
+    QCoro::Task<> store(UndoRecord record);
     QCoro::Task<> record(QString boardId, QString actionType, QString actionLabel, UndoSnapshot before,
                          UndoSnapshot after);
     QCoro::Task<bool> step(QString boardId, bool undoing);
