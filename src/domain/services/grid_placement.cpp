@@ -117,13 +117,17 @@ class DisplacementSearch {
 public:
     DisplacementSearch(const std::vector<const TileEntity*>& displaced, Occupancy& staying, PlacementPlan& plan,
                        int columns, int rows, int dx, int dy)
-        : displaced_(displaced), staying_(staying), plan_(plan), columns_(columns), rows_(rows), dx_(dx), dy_(dy) {}
+        : displaced_(displaced), staying_(staying), plan_(plan), columns_(columns), rows_(rows), dx_(dx), dy_(dy) {
+        // A tile's candidates depend only on the tile and the move: ranked once, tried many times.
+        candidates_.reserve(displaced.size());
+        for (const TileEntity* tile : displaced) candidates_.push_back(candidatesFor(*tile));
+    }
 
     bool place(std::size_t index) {
         if (index == displaced_.size()) return true;
         if (++steps_ > GridPlacement::maxSearchSteps) return false;
         const TileEntity& tile = *displaced_[index];
-        for (const GridCell& cell : candidatesFor(tile)) {
+        for (const GridCell& cell : candidates_[index]) {
             const GridRect rect{cell.column, cell.row, tile.gridColumnSpan, tile.gridRowSpan};
             if (!GridPlacement::cellsFree(staying_, rect)) continue;
             setCells(staying_, rect, true);
@@ -162,6 +166,7 @@ private:
     int rows_;
     int dx_;
     int dy_;
+    std::vector<std::vector<GridCell>> candidates_;
     int steps_ = 0;
 };
 

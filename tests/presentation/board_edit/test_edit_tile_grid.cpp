@@ -368,6 +368,7 @@ private Q_SLOTS:
         window_->grab().save(dir + QStringLiteral("/edit_grid_%1.png").arg(QTest::currentDataTag()));
         finger.release(cellCentre(0, 2));
         QTRY_COMPARE(undoKinds(), QStringList{"moveTiles"});
+        grid_->deselectAllTiles();
         tap("a");
         QTRY_VERIFY(grid_->selectionOverlay());
         window_->grab().save(dir + QStringLiteral("/edit_grid_%1_selected.png").arg(QTest::currentDataTag()));
