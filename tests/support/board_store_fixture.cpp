@@ -32,9 +32,13 @@ BoardStoreFixture::BoardStoreFixture(Store store, bool unopenable) : clock_(Time
     concepts_ = std::make_unique<ConceptCatalogLoader>(assets_);
     boards_ = std::make_unique<DriftBoardRepository>(*boardDao_, *tileDao_, uuids_);
     tiles_ = std::make_unique<DriftTileRepository>(*tileDao_, *idMap_, *concepts_, clock_);
+    undoDao_ = std::make_unique<UndoDao>(db_.get());
+    undo_ = std::make_unique<UndoRedoService>(*undoDao_, *tileDao_, *boardDao_, clock_, uuids_);
 }
 
 BoardStoreFixture::~BoardStoreFixture() {
+    undo_.reset();
+    undoDao_.reset();
     tiles_.reset();
     boards_.reset();
     tileDao_.reset();

@@ -7,10 +7,12 @@
 #include "data/database/app_database.h"
 #include "data/database/daos/board_dao.h"
 #include "data/database/daos/tile_dao.h"
+#include "data/database/daos/undo_dao.h"
 #include "data/repositories/concept_catalog_loader.h"
 #include "data/repositories/drift_board_repository.h"
 #include "data/repositories/drift_tile_repository.h"
 #include "data/repositories/tovaka_id_map.h"
+#include "data/services/undo_redo_service.h"
 #include "platform/system_sqlite_library.h"
 #include "support/fake_clock.h"
 #include "support/fake_uuid_generator.h"
@@ -34,6 +36,8 @@ public:
     TileRepository& tiles() { return *tiles_; }
     AppDatabase& db() { return *db_; }
     FakeClock& clock() { return clock_; }
+    // The undo history over the same database.
+    UndoRedoService& undo() { return *undo_; }
 
     // Writes through the repositories and waits until they are done.
     void addBoard(const QString& id, const QString& name = QStringLiteral("Board"));
@@ -56,6 +60,8 @@ private:
     std::unique_ptr<ConceptCatalogLoader> concepts_;
     std::unique_ptr<DriftBoardRepository> boards_;
     std::unique_ptr<DriftTileRepository> tiles_;
+    std::unique_ptr<UndoDao> undoDao_;
+    std::unique_ptr<UndoRedoService> undo_;
 };
 
 }  // namespace tovaka::test

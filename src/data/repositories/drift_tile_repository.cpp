@@ -1,6 +1,7 @@
 #include "data/repositories/drift_tile_repository.h"
 
 #include "data/database/daos/tile_dao.h"
+#include "data/database/daos/undo_dao.h"
 #include "data/database/tables/tiles_table.h"
 #include "data/models/tile_mapper.h"
 #include "data/repositories/canonical_tile_ids.h"
@@ -64,6 +65,48 @@ QCoro::Task<void> DriftTileRepository::deleteTile(QString id) {
     const std::optional<Row> live = co_await dao_.getTileById(id);
     co_await dao_.softDeleteTile(id);
     if (live) co_await dao_.touchParentBoard(live->text(tiles_col::boardId));
+}
+
+QCoro::Task<void> DriftTileRepository::applyTileWrites(TileWrites writes, std::optional<UndoRecord> undo) {
+    // Everything that waits (the canonical ids, the entry's JSON) is done before the transaction starts, so the
+    // transaction itself is one job on the worker.
+    const Timestamp now = clock_.now();
+    std::vector<RowValues> inserts;
+    std::vector<RowValues> updates;
+    QStringList boardIds;
+    for (TileEntity& tile : writes.created) {
+        QCoro::Task<TileEntity> canonical = withCanonicalIds(std::move(tile));
+        const TileEntity stored = co_await canonical;
+        if (!boardIds.contains(stored.boardId)) boardIds << stored.boardId;
+        inserts.push_back(TileEntityMapper::toCompanion(stored));
+    }
+    for (TileEntity& tile : writes.updated) {
+        QCoro::Task<TileEntity> canonical = withCanonicalIds(std::move(tile));
+        const TileEntity stored = (co_await canonical).copyWith({.updatedAt = now});
+        if (!boardIds.contains(stored.boardId)) boardIds << stored.boardId;
+        updates.push_back(TileEntityMapper::toCompanion(stored));
+    }
+    std::optional<UndoDao::EntryFactory> makeEntry;
+    QString undoBoardId;
+    if (undo) {
+        makeEntry = UndoDao::factoryFor(*undo);
+        undoBoardId = undo->boardId;
+    }
+    std::function<void(SqlConnection&)> job = [inserts, updates, deletedIds = writes.deletedIds, boardIds, now,
+                                               makeEntry, undoBoardId](SqlConnection& c) {
+        QStringList touched = boardIds;
+        for (const RowValues& row : inserts) TileDao::insertTile(c, row);
+        for (const RowValues& row : updates) TileDao::updateTile(c, row);
+        for (const QString& id : deletedIds) {
+            const std::optional<Row> live = TileDao::getTileById(c, id);
+            TileDao::softDeleteTile(c, id, now, now);
+            if (live && !touched.contains(live->text(tiles_col::boardId))) touched << live->text(tiles_col::boardId);
+        }
+        for (const QString& boardId : touched) TileDao::touchParentBoard(c, boardId, now);
+        if (makeEntry) UndoDao::recordEntry(c, undoBoardId, *makeEntry);
+    };
+    QCoro::Task<void> writing = dao_.database()->transaction<void>(std::move(job));
+    co_await writing;
 }
 
 QCoro::Task<std::vector<RecordedSoundItem>> DriftTileRepository::getDistinctRecordedAudio() {

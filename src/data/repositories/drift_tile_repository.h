@@ -24,6 +24,7 @@ public:
     QCoro::Task<void> createTile(TileEntity tile) override;
     QCoro::Task<void> updateTile(TileEntity tile) override;
     QCoro::Task<void> deleteTile(QString id) override;
+    QCoro::Task<void> applyTileWrites(TileWrites writes, std::optional<UndoRecord> undo) override;
 
     QCoro::Task<std::vector<RecordedSoundItem>> getDistinctRecordedAudio() override;
     QCoro::Task<QStringList> getDistinctCustomImages() override;

@@ -110,69 +110,71 @@ QCoro::Task<> UndoRedoService::recordAiBulkEdit(QString boardId, std::vector<Til
                                .createdBoardIds = std::move(createdBoardIds)});
 }
 
-namespace {
-
-struct EntryText {
-    QString id;
-    QString boardId;
-    QString actionType;
-    QString actionLabel;
-    QString before;
-    QString after;
-    Timestamp createdAt;
-};
-
-RowValues entryRow(const EntryText& e, qint64 sequence) {
-    RowValues row(undoEntriesTable());
-    row.set(undo_col::id, sqlText(e.id))
-        .set(undo_col::boardId, sqlText(e.boardId))
-        .set(undo_col::sequenceNumber, sqlInt(sequence))
-        .set(undo_col::actionType, sqlText(e.actionType))
-        .set(undo_col::actionLabel, sqlText(e.actionLabel))
-        .set(undo_col::beforeSnapshot, sqlText(e.before))
-        .set(undo_col::afterSnapshot, sqlText(e.after))
-        .set(undo_col::createdAt, sqlTime(e.createdAt));
-    return row;
-}
-
-}  // namespace
-
-UndoDao::EntryFactory UndoRedoService::entryFactory(const QString& boardId, const QString& actionType,
-                                                    const QString& actionLabel, const UndoSnapshot& before,
-                                                    const UndoSnapshot& after) {
-    // Read here, on the calling thread: the row factory runs on the database worker.
-    EntryText entry{.id = uuids_.newUuid(),
-                    .boardId = boardId,
-                    .actionType = actionType,
-                    .actionLabel = actionLabel,
-                    .before = before.toJsonString(),
-                    .after = after.toJsonString(),
-                    .createdAt = clock_.now()};
-    return [entry = std::move(entry)](qint64 sequence) { return entryRow(entry, sequence); };
+UndoRecord UndoRedoService::makeRecord(QString boardId, QString actionType, QString actionLabel, UndoSnapshot before,
+                                       UndoSnapshot after) {
+    return UndoRecord{.id = uuids_.newUuid(),
+                      .boardId = std::move(boardId),
+                      .actionType = std::move(actionType),
+                      .actionLabel = std::move(actionLabel),
+                      .before = std::move(before),
+                      .after = std::move(after),
+                      .createdAt = clock_.now()};
 }
 
 UndoRedoService::InTransactionRecorder UndoRedoService::aiBulkEditRecorder(QString boardId) {
     // The id and time are taken now, on the calling thread; the snapshots only exist inside the transaction.
-    EntryText entry{.id = uuids_.newUuid(),
-                    .boardId = std::move(boardId),
-                    .actionType = kAiBulkEditType,
-                    .actionLabel = kAiBulkEditLabel,
-                    .before = {},
-                    .after = {},
-                    .createdAt = clock_.now()};
+    UndoRecord entry = makeRecord(std::move(boardId), kAiBulkEditType, kAiBulkEditLabel, {}, {});
     return [entry = std::move(entry)](SqlConnection& c, const UndoSnapshot& before, const UndoSnapshot& after) {
-        EntryText filled = entry;
-        filled.before = before.toJsonString();
-        filled.after = after.toJsonString();
-        UndoDao::recordEntry(c, filled.boardId, [&filled](qint64 sequence) { return entryRow(filled, sequence); });
+        UndoRecord filled = entry;
+        filled.before = before;
+        filled.after = after;
+        UndoDao::recordEntry(c, filled.boardId, UndoDao::factoryFor(filled));
     };
 }
 
 QCoro::Task<> UndoRedoService::record(QString boardId, QString actionType, QString actionLabel, UndoSnapshot before,
                                       UndoSnapshot after) {
-    UndoDao::EntryFactory makeEntry = entryFactory(boardId, actionType, actionLabel, before, after);
-    QCoro::Task<> recording = undoDao_.recordEntry(boardId, std::move(makeEntry));
+    return store(makeRecord(std::move(boardId), std::move(actionType), std::move(actionLabel), std::move(before),
+                            std::move(after)));
+}
+
+QCoro::Task<> UndoRedoService::store(UndoRecord record) {
+    // The factory is made here, on the calling thread: it runs on the database worker.
+    UndoDao::EntryFactory makeEntry = UndoDao::factoryFor(record);
+    QCoro::Task<> recording = undoDao_.recordEntry(record.boardId, std::move(makeEntry));
     co_await recording;
+}
+
+UndoRecord UndoRedoService::createTileRecord(QString boardId, TileEntity tile) {
+    const QString label = QStringLiteral("הוספת ") + quotedWord(tile.wordHebrew);
+    return makeRecord(std::move(boardId), QStringLiteral("createTile"), label, emptyTiles(),
+                      UndoSnapshot{.tiles = std::vector<TileEntity>{std::move(tile)}});
+}
+
+UndoRecord UndoRedoService::updateTileRecord(QString boardId, TileEntity before, TileEntity after) {
+    const QString label = QStringLiteral("עריכת ") + quotedWord(before.wordHebrew);
+    return makeRecord(std::move(boardId), QStringLiteral("updateTile"), label,
+                      UndoSnapshot{.tiles = std::vector<TileEntity>{std::move(before)}},
+                      UndoSnapshot{.tiles = std::vector<TileEntity>{std::move(after)}});
+}
+
+UndoRecord UndoRedoService::deleteTileRecord(QString boardId, TileEntity deleted) {
+    const QString label = QStringLiteral("מחיקת ") + quotedWord(deleted.wordHebrew);
+    return makeRecord(std::move(boardId), QStringLiteral("deleteTile"), label,
+                      UndoSnapshot{.tiles = std::vector<TileEntity>{std::move(deleted)}}, emptyTiles());
+}
+
+std::optional<UndoRecord> UndoRedoService::deleteTilesRecord(QString boardId, std::vector<TileEntity> deleted) {
+    if (deleted.empty()) return std::nullopt;
+    const QString label = QStringLiteral("מחיקת %1 אריחים").arg(deleted.size());
+    return makeRecord(std::move(boardId), QStringLiteral("deleteTiles"), label,
+                      UndoSnapshot{.tiles = std::move(deleted)}, emptyTiles());
+}
+
+UndoRecord UndoRedoService::moveTilesRecord(QString boardId, std::vector<TileEntity> before,
+                                            std::vector<TileEntity> after) {
+    return makeRecord(std::move(boardId), QStringLiteral("moveTiles"), QStringLiteral("הזזת אריחים"),
+                      UndoSnapshot{.tiles = std::move(before)}, UndoSnapshot{.tiles = std::move(after)});
 }
 
 QCoro::Task<bool> UndoRedoService::undo(QString boardId) { return step(std::move(boardId), true); }

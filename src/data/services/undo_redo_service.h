@@ -10,6 +10,7 @@
 #include "data/database/daos/undo_dao.h"
 #include "domain/entities/board_entity.h"
 #include "domain/entities/tile_entity.h"
+#include "domain/models/undo_record.h"
 #include "domain/models/undo_snapshot.h"
 
 namespace tovaka {
@@ -50,6 +51,15 @@ public:
         std::function<void(SqlConnection& c, const UndoSnapshot& before, const UndoSnapshot& after)>;
     InTransactionRecorder aiBulkEditRecorder(QString boardId);
 
+    // The same entries, made but not stored: a store writes one in the transaction of the edit it undoes
+    // (TileRepository::applyTileWrites). Each gets a new id and the present time.
+    UndoRecord createTileRecord(QString boardId, TileEntity tile);
+    UndoRecord updateTileRecord(QString boardId, TileEntity before, TileEntity after);
+    UndoRecord deleteTileRecord(QString boardId, TileEntity deleted);
+    // None for an empty list.
+    std::optional<UndoRecord> deleteTilesRecord(QString boardId, std::vector<TileEntity> deleted);
+    UndoRecord moveTilesRecord(QString boardId, std::vector<TileEntity> before, std::vector<TileEntity> after);
+
     // False when another undo or redo is running or there is nothing to undo (redo). On an error the entry
     // keeps its state, so the same step can be tried again; writes already done stay.
     QCoro::Task<bool> undo(QString boardId);
@@ -58,8 +68,9 @@ public:
     WatchedQuery<UndoRedoState> watchUndoRedoState(QString boardId) const;
 
 private:
-    UndoDao::EntryFactory entryFactory(const QString& boardId, const QString& actionType, const QString& actionLabel,
-                                       const UndoSnapshot& before, const UndoSnapshot& after);
+    UndoRecord makeRecord(QString boardId, QString actionType, QString actionLabel, UndoSnapshot before,
+                          UndoSnapshot after);
+    QCoro::Task<> store(UndoRecord record);
     QCoro::Task<> record(QString boardId, QString actionType, QString actionLabel, UndoSnapshot before,
                          UndoSnapshot after);
     QCoro::Task<bool> step(QString boardId, bool undoing);

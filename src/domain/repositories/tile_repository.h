@@ -4,9 +4,11 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "domain/entities/tile_entity.h"
+#include "domain/models/undo_record.h"
 #include "domain/repositories/watched.h"
 
 namespace tovaka {
@@ -20,6 +22,13 @@ struct RecordedSoundItem {
 };
 
 using TileList = std::vector<std::shared_ptr<const TileEntity>>;
+
+// The tile rows of one user action.
+struct TileWrites {
+    std::vector<TileEntity> created;  // stored as given
+    std::vector<TileEntity> updated;  // every column replaced, updatedAt set to now
+    QStringList deletedIds;           // soft-deleted
+};
 
 // The tile store of screens and services. Every tile write through it (create, update, delete of a live tile)
 // also stamps its board's updatedAt. Writes are separate statements: a failed later step leaves the earlier ones.
@@ -42,6 +51,9 @@ public:
     virtual QCoro::Task<void> updateTile(TileEntity tile) = 0;
     // Soft delete; stamps the board only when a live tile was found.
     virtual QCoro::Task<void> deleteTile(QString id) = 0;
+    // One user action: every row of `writes` (as createTile, updateTile and deleteTile would write them, boards
+    // stamped) and, when given, its undo entry, in one transaction. Either all of it is stored or nothing is.
+    virtual QCoro::Task<void> applyTileWrites(TileWrites writes, std::optional<UndoRecord> undo) = 0;
 
     // Recorded sounds of live tiles on live boards, most recently updated first.
     virtual QCoro::Task<std::vector<RecordedSoundItem>> getDistinctRecordedAudio() = 0;

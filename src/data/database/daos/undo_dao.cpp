@@ -23,6 +23,24 @@ void setApplied(SqlConnection& c, const QString& id, bool applied) {
 
 }  // namespace
 
+UndoDao::EntryFactory UndoDao::factoryFor(const UndoRecord& record) {
+    const QString beforeText = record.before.toJsonString();
+    const QString afterText = record.after.toJsonString();
+    return [id = record.id, boardId = record.boardId, actionType = record.actionType, actionLabel = record.actionLabel,
+            beforeText, afterText, createdAt = record.createdAt](qint64 sequence) {
+        RowValues row(undoEntriesTable());
+        row.set(undo_col::id, sqlText(id))
+            .set(undo_col::boardId, sqlText(boardId))
+            .set(undo_col::sequenceNumber, sqlInt(sequence))
+            .set(undo_col::actionType, sqlText(actionType))
+            .set(undo_col::actionLabel, sqlText(actionLabel))
+            .set(undo_col::beforeSnapshot, sqlText(beforeText))
+            .set(undo_col::afterSnapshot, sqlText(afterText))
+            .set(undo_col::createdAt, sqlTime(createdAt));
+        return row;
+    };
+}
+
 void UndoDao::recordEntry(SqlConnection& c, const QString& boardId, const EntryFactory& makeEntry) {
     clearRedoStack(c, boardId);
     const qint64 n = nextSequence(c, boardId);

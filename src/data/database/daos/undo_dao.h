@@ -8,6 +8,7 @@
 #include "data/database/database.h"
 #include "data/database/table_schema.h"
 #include "data/database/watched_query.h"
+#include "domain/models/undo_record.h"
 
 namespace tovaka {
 
@@ -29,6 +30,9 @@ public:
     using EntryFactory = std::function<RowValues(qint64 sequenceNumber)>;
 
     explicit UndoDao(Database* db) : db_(db) {}
+
+    // The factory of the record's row. The snapshots become JSON text here, on the calling thread.
+    static EntryFactory factoryFor(const UndoRecord& record);
 
     Database* database() const { return db_; }
 
