@@ -7,6 +7,7 @@
 #include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 #include <QtDebug>
 
@@ -14,13 +15,20 @@
 
 namespace tovaka {
 
-QtAudioPlayer::QtAudioPlayer(QObject* parent)
-    : AudioPlayer(parent), player_(new QMediaPlayer(this)), output_(new QAudioOutput(this)) {
+QtAudioPlayer::QtAudioPlayer(QObject* parent) : AudioPlayer(parent) {
+    QTimer::singleShot(kWarmUpDelayMs, this, [this] { ensurePlayer(); });
+}
+
+QMediaPlayer* QtAudioPlayer::ensurePlayer() {
+    if (player_) return player_;
+    player_ = new QMediaPlayer(this);
+    output_ = new QAudioOutput(this);
     player_->setAudioOutput(output_);
     connect(player_, &QMediaPlayer::playbackStateChanged, this, &QtAudioPlayer::onPlaybackStateChanged);
     connect(player_, &QMediaPlayer::mediaStatusChanged, this, &QtAudioPlayer::onMediaStatusChanged);
     connect(player_, &QMediaPlayer::errorOccurred, this,
             [this](QMediaPlayer::Error, const QString& message) { onError(message); });
+    return player_;
 }
 
 QtAudioPlayer::~QtAudioPlayer() = default;
@@ -29,7 +37,7 @@ QCoro::Task<bool> QtAudioPlayer::play(QString filePath) {
     QPointer<QtAudioPlayer> guard(this);
     const quint64 generation = ++generation_;
     startResult_.reset();
-    player_->stop();
+    ensurePlayer()->stop();
     emit startSettled();  // an earlier play() still waiting learns that it was replaced
 
     if (!QFileInfo(filePath).isFile()) {
@@ -58,7 +66,7 @@ QCoro::Task<bool> QtAudioPlayer::play(QString filePath) {
 void QtAudioPlayer::stop() {
     ++generation_;
     startResult_.reset();
-    player_->stop();
+    if (player_) player_->stop();
     setState(State::Stopped);
     emit startSettled();
 }

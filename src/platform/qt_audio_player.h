@@ -24,6 +24,10 @@ signals:
     void startSettled();
 
 private:
+    // The media backend takes tens of milliseconds to start up, so it is built at the first play or once the
+    // program's start is over, whichever comes first.
+    static constexpr int kWarmUpDelayMs = 1500;
+    QMediaPlayer* ensurePlayer();
     void setState(State state);
     void settleStart(bool started);
     void onPlaybackStateChanged();
