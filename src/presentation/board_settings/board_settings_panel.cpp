@@ -25,14 +25,6 @@ namespace tovaka {
 
 namespace {
 
-QLabel* centredLabel(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 // Its colour follows the palette: the style sheet is rebuilt on every palette change.
 class SettingsScrollArea : public QScrollArea {
 public:
@@ -66,6 +58,36 @@ private:
 }  // namespace
 
 QScrollArea* makeBoardSettingsScroll(QWidget* parent) { return new SettingsScrollArea(parent); }
+
+QVBoxLayout* makeBoardSettingsColumn(QScrollArea* scroll) {
+    auto* content = new QWidget(scroll);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(24, 24, 44, 24);
+    column->setSpacing(0);
+    scroll->setWidget(content);
+    return column;
+}
+
+QWidget* makeBoardSettingsSpinner(QWidget* parent) {
+    auto* spinner = new QWidget(parent);
+    spinner->setObjectName(QStringLiteral("board-settings-loading"));
+    auto* busy = new QProgressBar(spinner);
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setMaximumWidth(120);
+    auto* layout = new QVBoxLayout(spinner);
+    layout->addWidget(busy, 0, Qt::AlignCenter);
+    return spinner;
+}
+
+QLabel* makeBoardSettingsMessage(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("board-settings-message"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
 
 BoardSettingsPanel::BoardSettingsPanel(const BoardSettingsPanelServices& services, QString boardId,
                                        bool openingBoardOnly, QWidget* parent)
@@ -109,18 +131,9 @@ BoardSettingsPanel::BoardSettingsPanel(const BoardSettingsPanelServices& service
     stack_ = new QStackedLayout(body);
     outer->addWidget(body, 1);
 
-    auto* busy = new QProgressBar(body);
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
-    busy->setMaximumWidth(120);
-    spinner_ = new QWidget(body);
-    auto* spinnerLayout = new QVBoxLayout(spinner_);
-    spinnerLayout->addWidget(busy, 0, Qt::AlignCenter);
-    spinner_->setObjectName(QStringLiteral("board-settings-loading"));
+    spinner_ = makeBoardSettingsSpinner(body);
     stack_->addWidget(spinner_);
-
-    message_ = centredLabel(body);
-    message_->setObjectName(QStringLiteral("board-settings-message"));
+    message_ = makeBoardSettingsMessage(body);
     stack_->addWidget(message_);
 
     scroll_ = makeBoardSettingsScroll(body);
@@ -150,20 +163,16 @@ void BoardSettingsPanel::showBoard(const BoardPtr& board) {
     if (list_) {
         list_->setBoard(*board);
     } else if (!opening_) {
-        auto* content = new QWidget(scroll_);
-        auto* column = new QVBoxLayout(content);
-        column->setContentsMargins(24, 24, 44, 24);
-        column->setSpacing(0);
+        QVBoxLayout* column = makeBoardSettingsColumn(scroll_);
         if (openingBoardOnly_) {
-            opening_ = new OpeningBoardSection(services_, boardId_, content);
+            opening_ = new OpeningBoardSection(services_, boardId_, column->parentWidget());
             column->addWidget(opening_);
             column->addStretch(1);
         } else {
-            list_ = new BoardSettingsList(services_, *board, content);
+            list_ = new BoardSettingsList(services_, *board, column->parentWidget());
             opening_ = list_->openingBoardSection();
             column->addWidget(list_);
         }
-        scroll_->setWidget(content);
     }
     stack_->setCurrentWidget(scroll_);
 }

@@ -12,6 +12,7 @@ class QLabel;
 class QScrollArea;
 class QStackedLayout;
 class QToolButton;
+class QVBoxLayout;
 
 namespace tovaka {
 
@@ -22,6 +23,11 @@ class WatchSubscription;
 // The scrolling body of the board settings views: 24 pixels around the content and 44 at the end side, where an
 // always-visible scroll bar runs.
 QScrollArea* makeBoardSettingsScroll(QWidget* parent);
+// Gives `scroll` its content: a column inside those paddings, to which the caller adds the rows.
+QVBoxLayout* makeBoardSettingsColumn(QScrollArea* scroll);
+// The two states both views show before a list: a centred spinner, and a centred plain-text message.
+QWidget* makeBoardSettingsSpinner(QWidget* parent);
+QLabel* makeBoardSettingsMessage(QWidget* parent);
 
 // One board's settings, for a side drawer: a header with a close button and "Board settings", then the list.
 // Shows the board as the repository delivers it; "Board not found" once it is missing.

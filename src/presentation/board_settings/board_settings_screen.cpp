@@ -4,7 +4,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QToolButton>
@@ -27,21 +26,9 @@ BoardSettingsScreen::BoardSettingsScreen(BoardSettingsScreenServices services, Q
     setAutoFillBackground(true);
     stack_ = new QStackedLayout(this);
 
-    auto* busy = new QProgressBar(this);
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
-    busy->setMaximumWidth(120);
-    spinner_ = new QWidget(this);
-    spinner_->setObjectName(QStringLiteral("board-settings-loading"));
-    auto* spinnerLayout = new QVBoxLayout(spinner_);
-    spinnerLayout->addWidget(busy, 0, Qt::AlignCenter);
+    spinner_ = makeBoardSettingsSpinner(this);
     stack_->addWidget(spinner_);
-
-    message_ = new QLabel(this);
-    message_->setObjectName(QStringLiteral("board-settings-message"));
-    message_->setAlignment(Qt::AlignCenter);
-    message_->setWordWrap(true);
-    message_->setTextFormat(Qt::PlainText);
+    message_ = makeBoardSettingsMessage(this);
     stack_->addWidget(message_);
 
     page_ = new QWidget(this);
@@ -99,13 +86,9 @@ void BoardSettingsScreen::showBoard(const BoardPtr& board) {
     if (list_) {
         list_->setBoard(*board);
     } else {
-        auto* content = new QWidget(scroll_);
-        auto* column = new QVBoxLayout(content);
-        column->setContentsMargins(24, 24, 44, 24);
-        column->setSpacing(0);
-        list_ = new BoardSettingsList(services_.panel, *board, content);
+        QVBoxLayout* column = makeBoardSettingsColumn(scroll_);
+        list_ = new BoardSettingsList(services_.panel, *board, column->parentWidget());
         column->addWidget(list_);
-        scroll_->setWidget(content);
     }
     stack_->setCurrentWidget(page_);
 }

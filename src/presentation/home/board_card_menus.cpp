@@ -89,10 +89,9 @@ BoardCardSheet::Entry entry(const QString& key, const AppIcons& icons, const QSt
 // --- sheet ---
 
 BoardCardSheet::BoardCardSheet(QWidget* host, const QList<Entry>& entries, bool limitHeight)
-    : QWidget(host->window()), entries_(entries), limitHeight_(limitHeight) {
+    : WindowOverlay(host->window()), entries_(entries), limitHeight_(limitHeight) {
     setObjectName(QStringLiteral("boardCardSheet"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setFocusPolicy(Qt::StrongFocus);
     const AppPalette& colors = AppPaletteContext::colors(this);
 
     panel_ = new QFrame(this);
@@ -135,7 +134,7 @@ BoardCardSheet::BoardCardSheet(QWidget* host, const QList<Entry>& entries, bool 
         row->setStyleSheet(QStringLiteral("QToolButton { text-align: left; padding: 0 24px; border: none; }"));
         QAction* action = e.action;
         connect(row, &QToolButton::clicked, this, [this, key, action] {
-            if (finished_) return;
+            if (isFinished()) return;
             finish(key);
             if (action) action->trigger();
         });
@@ -145,8 +144,6 @@ BoardCardSheet::BoardCardSheet(QWidget* host, const QList<Entry>& entries, bool 
     scroll->setWidget(list);
     outer->addWidget(scroll);
 
-    qApp->installEventFilter(this);
-    parentWidget()->installEventFilter(this);
     place();
 }
 
@@ -192,12 +189,7 @@ QCoro::Task<std::optional<QString>> BoardCardSheet::choose(QPointer<BoardCardShe
 void BoardCardSheet::dismiss() { finish(QString()); }
 
 void BoardCardSheet::finish(const QString& key) {
-    if (finished_) return;
-    finished_ = true;
-    qApp->removeEventFilter(this);
-    hide();
-    emit closed(key);
-    deleteLater();
+    end([this, key] { emit closed(key); });
 }
 
 void BoardCardSheet::paintEvent(QPaintEvent*) {
@@ -217,38 +209,6 @@ void BoardCardSheet::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(AppPaletteContext::colors(this).card);
     painter.drawPath(path);
-}
-
-void BoardCardSheet::mousePressEvent(QMouseEvent* event) {
-    // Outside the panel: the scrim dismisses.
-    if (!panel_->geometry().contains(event->position().toPoint())) dismiss();
-    event->accept();
-}
-
-void BoardCardSheet::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) return dismiss();
-    QWidget::keyPressEvent(event);
-}
-
-bool BoardCardSheet::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) place();
-    // Modal: nothing outside the sheet takes keys or presses while it is open.
-    if (!finished_ && watched->isWidgetType() && watched != this) {
-        auto* widget = static_cast<QWidget*>(watched);
-        const bool inside = isAncestorOf(widget);
-        switch (event->type()) {
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonRelease:
-            case QEvent::MouseButtonDblClick:
-            case QEvent::KeyPress:
-            case QEvent::KeyRelease:
-                if (!inside && widget->window() == window()) return true;
-                break;
-            default:
-                break;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 // --- rename dialog ---

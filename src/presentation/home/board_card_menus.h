@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "presentation/home/board_card.h"
+#include "presentation/widgets/window_overlay.h"
 
 class QLineEdit;
 
@@ -22,7 +23,7 @@ class NeutralTextLanguage;
 // A modal sheet rising from the bottom of the window with one column of entries; tapping outside it or Escape
 // dismisses it. Entries have the object name "board-card-menu-" + key. Actions given as entries are triggered when
 // chosen, after the sheet has closed.
-class BoardCardSheet : public QWidget {
+class BoardCardSheet : public WindowOverlay {
     Q_OBJECT
 public:
     struct Entry {
@@ -45,26 +46,22 @@ public:
     static QCoro::Task<std::optional<QString>> choose(QPointer<BoardCardSheet> sheet);
 
     QStringList keys() const;
-    QWidget* panel() const { return panel_; }
-    void dismiss();
+    QWidget* panel() const override { return panel_; }
+    void dismiss() override;
 
 signals:
     void closed(const QString& key);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void place() override;
 
 private:
-    void place();
     void finish(const QString& key);
 
     QWidget* panel_ = nullptr;
     QList<Entry> entries_;
     bool limitHeight_ = false;
-    bool finished_ = false;
 };
 
 // The rename dialog: one field with the board's name whose writing direction follows the script of its text.

@@ -27,21 +27,18 @@ QWidget* hostFor(QWidget* context) {
 
 }  // namespace
 
-PinDialogFrame::PinDialogFrame(QWidget* context) : QWidget(hostFor(context)) {
+PinDialogFrame::PinDialogFrame(QWidget* context) : WindowOverlay(hostFor(context)) {
     setObjectName(QStringLiteral("pinDialogFrame"));
     setAttribute(Qt::WA_NoSystemBackground);
-    setFocusPolicy(Qt::StrongFocus);
     card_ = new QFrame(this);
     card_->setObjectName(QStringLiteral("pinDialogCard"));
     content_ = new QVBoxLayout(card_);
     content_->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     content_->setSpacing(16);
-    qApp->installEventFilter(this);
-    parentWidget()->installEventFilter(this);
     hide();
 }
 
-PinDialogFrame::~PinDialogFrame() { qApp->removeEventFilter(this); }
+QWidget* PinDialogFrame::panel() const { return card_; }
 
 void PinDialogFrame::place() {
     const QRect area = parentWidget()->rect();
@@ -73,12 +70,7 @@ QCoro::Task<bool> PinDialogFrame::run(QPointer<PinDialogFrame> frame) {
 }
 
 void PinDialogFrame::finish(bool accepted) {
-    if (finished_) return;
-    finished_ = true;
-    qApp->removeEventFilter(this);
-    hide();
-    emit finished(accepted);
-    deleteLater();
+    end([this, accepted] { emit finished(accepted); });
 }
 
 void PinDialogFrame::paintEvent(QPaintEvent*) {
@@ -98,42 +90,14 @@ bool PinDialogFrame::hasFrameAbove() const {
     return std::any_of(inner.begin(), inner.end(), [](const PinDialogFrame* frame) { return !frame->isFinished(); });
 }
 
-void PinDialogFrame::mousePressEvent(QMouseEvent* event) {
-    if (!card_->geometry().contains(event->position().toPoint())) dismiss();
-    event->accept();
-}
-
-void PinDialogFrame::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) return dismiss();
-    QWidget::keyPressEvent(event);
-}
+bool PinDialogFrame::dismissesOnKeyElsewhere(int key) const { return key == Qt::Key_Escape && !hasFrameAbove(); }
 
 bool PinDialogFrame::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible()) place();
     // The content changed (the other view, an error line): the card takes its new height.
     if (watched == card_ && event->type() == QEvent::LayoutRequest && isVisible())
         QMetaObject::invokeMethod(
             this, [this] { place(); }, Qt::QueuedConnection);
-    if (!finished_ && isVisible() && watched->isWidgetType() && watched != this) {
-        auto* widget = static_cast<QWidget*>(watched);
-        switch (event->type()) {
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonRelease:
-            case QEvent::MouseButtonDblClick:
-            case QEvent::KeyPress:
-            case QEvent::KeyRelease:
-                // Modal within its window: a dialog laid over this one lies inside it and still takes input.
-                if (isAncestorOf(widget) || widget->window() != window()) break;
-                // The back key, wherever the focus was left, is this dialog's.
-                if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
-                    !hasFrameAbove())
-                    dismiss();
-                return true;
-            default:
-                break;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    return WindowOverlay::eventFilter(watched, event);
 }
 
 }  // namespace tovaka

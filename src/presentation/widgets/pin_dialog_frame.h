@@ -4,16 +4,17 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "presentation/widgets/window_overlay.h"
+
 class QFrame;
 class QVBoxLayout;
 
 namespace tovaka {
 
 // The frame of the lock-code dialogs: a card (corners of 20, at most 460 wide, 24 inside) in the middle of the
-// window, over a dimmed screen. A tap outside the card or the system back action (Esc) dismisses it; while it is
-// open nothing outside it takes taps or keys. It lies inside the window, not in a window of its own, so that a
-// tap beside the card reaches it. Deletes itself once finished.
-class PinDialogFrame : public QWidget {
+// window, over a dimmed screen, modal as a `WindowOverlay`. The back action dismisses it wherever the focus was
+// left, unless another lock-code dialog lies over it.
+class PinDialogFrame : public WindowOverlay {
     Q_OBJECT
 public:
     static constexpr int kMaxWidth = 460;
@@ -21,15 +22,13 @@ public:
 
     // Covers the window of `context`, or the lock-code dialog that `context` lies in (a dialog over a dialog).
     explicit PinDialogFrame(QWidget* context);
-    ~PinDialogFrame() override;
 
     // Where the content goes, top to bottom.
     QVBoxLayout* content() const { return content_; }
     QFrame* card() const { return card_; }
 
     void finish(bool accepted);
-    void dismiss() { finish(false); }
-    bool isFinished() const { return finished_; }
+    void dismiss() override { finish(false); }
 
     // Shows the frame and completes once it has finished: true when accepted; false when dismissed or when the
     // window went away with it.
@@ -40,18 +39,17 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void place() override;
+    QWidget* panel() const override;
+    bool dismissesOnKeyElsewhere(int key) const override;
 
 private:
-    void place();
     // A lock-code dialog laid over this one is open.
     bool hasFrameAbove() const;
 
     QFrame* card_;
     QVBoxLayout* content_;
-    bool finished_ = false;
 };
 
 }  // namespace tovaka

@@ -1,0 +1,59 @@
+#include "presentation/widgets/window_overlay.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace tovaka {
+
+WindowOverlay::WindowOverlay(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    qApp->installEventFilter(this);
+    parentWidget()->installEventFilter(this);
+}
+
+WindowOverlay::~WindowOverlay() { qApp->removeEventFilter(this); }
+
+void WindowOverlay::end(const std::function<void()>& report) {
+    if (finished_) return;
+    finished_ = true;
+    qApp->removeEventFilter(this);
+    hide();
+    report();
+    deleteLater();
+}
+
+void WindowOverlay::mousePressEvent(QMouseEvent* event) {
+    if (!panel()->geometry().contains(event->position().toPoint())) dismiss();
+    event->accept();
+}
+
+void WindowOverlay::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) return dismiss();
+    QWidget::keyPressEvent(event);
+}
+
+bool WindowOverlay::dismissesOnKeyElsewhere(int) const { return false; }
+
+bool WindowOverlay::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) place();
+    if (!finished_ && isVisible() && watched->isWidgetType() && watched != this) {
+        auto* widget = static_cast<QWidget*>(watched);
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+                if (isAncestorOf(widget) || widget->window() != window()) break;
+                if (event->type() == QEvent::KeyPress && dismissesOnKeyElsewhere(static_cast<QKeyEvent*>(event)->key()))
+                    dismiss();
+                return true;
+            default:
+                break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace tovaka
