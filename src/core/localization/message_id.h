@@ -358,6 +358,29 @@ enum class MessageId {
     bsTranslatedPartly,
     bsNothingToTranslate,
 
+    // Multi-add
+    multiAddPickTitle,
+    multiAddContinue,
+    multiAddWordsTitle,
+    multiAddAdd,
+    multiAddOverflowTitle,
+    multiAddLimit,
+    multiAddLeaveTitle,
+    multiAddLeaveText,
+    multiAddLeave,
+    multiAddSearchHint,
+    multiAddFromGallery,
+    multiAddRemove,
+    multiAddEmptyWordNote,
+    multiAddWordHint,
+    multiAddEverythingFits,
+    multiAddColumns,
+    multiAddRows,
+    multiAddMaxSize,
+    multiAddScrollNote,
+    multiAddDeleteExisting,
+    multiAddError,
+
     // Keep last: it counts the entries above.
     count_
 };
@@ -372,6 +395,11 @@ enum class PluralMessageId {
     homeBoardsDeleted,
     folderBoardCount,
     boardsCopied,
+
+    // Multi-add
+    multiAddUploadFailed,
+    multiAddSelected,
+    multiAddTilesDontFit,
 
     // Keep last: it counts the entries above.
     count_

@@ -388,6 +388,29 @@ inline constexpr MessageTable kEnglishMessages{{
     {MessageId::bsTranslatedPartly, u"Translation finished. %1 tiles were left untranslated."},
     {MessageId::bsNothingToTranslate,
      u"Nothing to translate: the words and the board name are already in this language."},
+
+    // Multi-add
+    {MessageId::multiAddPickTitle, u"Pick images"},
+    {MessageId::multiAddContinue, u"Continue"},
+    {MessageId::multiAddWordsTitle, u"Add words"},
+    {MessageId::multiAddAdd, u"Add"},
+    {MessageId::multiAddOverflowTitle, u"Not enough room on the board"},
+    {MessageId::multiAddLimit, u"You can pick up to 60 images"},
+    {MessageId::multiAddLeaveTitle, u"Are you sure?"},
+    {MessageId::multiAddLeaveText, u"You'll lose everything you've done in this flow."},
+    {MessageId::multiAddLeave, u"Leave"},
+    {MessageId::multiAddSearchHint, u"Search for a word..."},
+    {MessageId::multiAddFromGallery, u"From gallery"},
+    {MessageId::multiAddRemove, u"Remove"},
+    {MessageId::multiAddEmptyWordNote, u"A field can be left empty — the tile is created with just the image."},
+    {MessageId::multiAddWordHint, u"Word"},
+    {MessageId::multiAddEverythingFits, u"Everything fits"},
+    {MessageId::multiAddColumns, u"Columns: %1"},
+    {MessageId::multiAddRows, u"Rows: %1"},
+    {MessageId::multiAddMaxSize, u"The board is already at its maximum size"},
+    {MessageId::multiAddScrollNote, u"Some tiles will appear when scrolling"},
+    {MessageId::multiAddDeleteExisting, u"Delete existing tiles"},
+    {MessageId::multiAddError, u"Error: %1"},
 }};
 
 inline constexpr PluralTable kEnglishPlurals{{
@@ -398,6 +421,10 @@ inline constexpr PluralTable kEnglishPlurals{{
     {PluralMessageId::folderBoardCount, {.one = u"1 board", .other = u"%1 boards"}},
     {PluralMessageId::boardsCopied,
      {.one = u"Board copied to your boards", .other = u"%1 boards copied to your boards"}},
+    {PluralMessageId::multiAddUploadFailed,
+     {.one = u"1 image failed to upload", .other = u"%1 images failed to upload"}},
+    {PluralMessageId::multiAddSelected, {.one = u"1 image selected", .other = u"%1 images selected"}},
+    {PluralMessageId::multiAddTilesDontFit, {.one = u"1 tile doesn't fit", .other = u"%1 tiles don't fit"}},
 }};
 
 TOVAKA_CHECK_CATALOGUE(kEnglishMessages, kEnglishPlurals, AppLanguage::en);

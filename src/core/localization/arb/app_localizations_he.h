@@ -376,6 +376,29 @@ inline constexpr MessageTable kHebrewMessages{{
     {MessageId::bsTranslated, u"הלוח תורגם"},
     {MessageId::bsTranslatedPartly, u"התרגום הושלם. %1 אריחים נותרו ללא תרגום."},
     {MessageId::bsNothingToTranslate, u"אין מה לתרגם: המילים ושם הלוח כבר בשפה הזאת."},
+
+    // Multi-add
+    {MessageId::multiAddPickTitle, u"בחירת תמונות"},
+    {MessageId::multiAddContinue, u"המשך"},
+    {MessageId::multiAddWordsTitle, u"הוספת מילים"},
+    {MessageId::multiAddAdd, u"הוספה"},
+    {MessageId::multiAddOverflowTitle, u"אין מספיק מקום בלוח"},
+    {MessageId::multiAddLimit, u"אפשר לבחור עד 60 תמונות"},
+    {MessageId::multiAddLeaveTitle, u"בטוח?"},
+    {MessageId::multiAddLeaveText, u"כל מה שעשיתם כאן יאבד."},
+    {MessageId::multiAddLeave, u"יציאה"},
+    {MessageId::multiAddSearchHint, u"חיפוש מילה..."},
+    {MessageId::multiAddFromGallery, u"מהגלריה"},
+    {MessageId::multiAddRemove, u"הסרה"},
+    {MessageId::multiAddEmptyWordNote, u"אפשר להשאיר שדה ריק — המשבצת תיווצר עם התמונה בלבד."},
+    {MessageId::multiAddWordHint, u"מילה"},
+    {MessageId::multiAddEverythingFits, u"הכול נכנס"},
+    {MessageId::multiAddColumns, u"עמודות: %1"},
+    {MessageId::multiAddRows, u"שורות: %1"},
+    {MessageId::multiAddMaxSize, u"הלוח כבר בגודל המרבי"},
+    {MessageId::multiAddScrollNote, u"חלק מהמשבצות יופיעו בגלילה"},
+    {MessageId::multiAddDeleteExisting, u"מחיקת משבצות קיימות"},
+    {MessageId::multiAddError, u"שגיאה: %1"},
 }};
 
 inline constexpr PluralTable kHebrewPlurals{{
@@ -385,6 +408,9 @@ inline constexpr PluralTable kHebrewPlurals{{
     {PluralMessageId::homeBoardsDeleted, {.one = u"הלוח נמחק", .other = u"נמחקו %1 לוחות"}},
     {PluralMessageId::folderBoardCount, {.one = u"לוח אחד", .other = u"%1 לוחות"}},
     {PluralMessageId::boardsCopied, {.one = u"הלוח הועתק ללוחות שלכם", .other = u"%1 לוחות הועתקו ללוחות שלכם"}},
+    {PluralMessageId::multiAddUploadFailed, {.one = u"העלאת תמונה אחת נכשלה", .other = u"העלאת %1 תמונות נכשלה"}},
+    {PluralMessageId::multiAddSelected, {.one = u"נבחרה תמונה אחת", .other = u"נבחרו %1 תמונות"}},
+    {PluralMessageId::multiAddTilesDontFit, {.one = u"משבצת אחת לא נכנסת", .other = u"%1 משבצות לא נכנסות"}},
 }};
 
 TOVAKA_CHECK_CATALOGUE(kHebrewMessages, kHebrewPlurals, AppLanguage::he);

@@ -62,6 +62,8 @@ public:
     // The words step adds at once when everything fits.
     bool wordsStepAddsDirectly() const { return overflow() == 0; }
 
+    // A fresh id for a draft the user is about to pick.
+    QString newDraftId() const { return services_.newUuid(); }
     // Picks a catalog picture, or unpicks the pick with the same key.
     void togglePick(const MultiAddDraft& draft);
     void removeDraft(const QString& id);
