@@ -213,6 +213,7 @@ MultiAddOverflowStep::MultiAddOverflowStep(TilePictureServices pictures, MultiAd
 
     auto* controls = new QWidget(content);
     controls->setMaximumWidth(kControlsMaxWidth);
+    controls->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* grid = new QGridLayout(controls);
     grid->setContentsMargins(0, 0, 0, 0);
     int row = 0;
@@ -240,7 +241,12 @@ MultiAddOverflowStep::MultiAddOverflowStep(TilePictureServices pictures, MultiAd
         full->setWordWrap(true);
         grid->addWidget(full, 0, 0);
     }
-    column->addWidget(controls, 0, Qt::AlignLeading);
+    grid->setColumnStretch(1, 1);
+    // As wide as the room allows up to the cap, standing at the start side.
+    auto* controlsRow = new QHBoxLayout();
+    controlsRow->addWidget(controls, 1);
+    controlsRow->addStretch(0);
+    column->addLayout(controlsRow);
 
     scrollNote_ = new QLabel(texts.text(MessageId::multiAddScrollNote), content);
     scrollNote_->setObjectName(QStringLiteral("multiAddScrollNote"));
