@@ -207,8 +207,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("message");
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("expected");
-        static constexpr const char* kNames[] = {"sharingPatientCount", "sharingBoardCount", "homeDeleteBoardsConfirm",
-                                                 "homeBoardsDeleted",   "folderBoardCount",  "boardsCopied"};
+        static constexpr const char* kNames[] = {"sharingPatientCount",  "sharingBoardCount", "homeDeleteBoardsConfirm",
+                                                 "homeBoardsDeleted",    "folderBoardCount",  "boardsCopied",
+                                                 "multiAddUploadFailed", "multiAddSelected",  "multiAddTilesDontFit"};
         static_assert(std::size(kNames) == kPluralMessageCount);
         const auto row = [](const char* code, PluralMessageId message, int count, const char16_t* expected) {
             QTest::addRow("%s %s(%d)", code, kNames[int(message)], count)
@@ -232,6 +233,11 @@ private Q_SLOTS:
         row("en", folderBoardCount, 0, u"0 boards");
         row("en", folderBoardCount, 1, u"1 board");
         row("en", folderBoardCount, 2, u"2 boards");
+        row("en", multiAddTilesDontFit, 1, u"1 tile doesn't fit");
+        row("en", multiAddTilesDontFit, 5, u"5 tiles don't fit");
+        row("ar", multiAddSelected, 3, u"تم اختيار 3 صور");
+        row("ar", multiAddSelected, 11, u"تم اختيار 11 صورة");
+        row("he", multiAddUploadFailed, 2, u"העלאת 2 תמונות נכשלה");
 
         row("he", homeBoardsDeleted, 1, u"הלוח נמחק");
         row("he", homeBoardsDeleted, 2, u"נמחקו 2 לוחות");
