@@ -195,10 +195,11 @@ AnimationPanel::AnimationPanel(AnimationPanelServices services, AnimationPanelCa
     });
     lineChoice_->setObjectName(QStringLiteral("animation-line-mode"));
     playbackColumn->addWidget(playCaption_);
-    playbackColumn->addWidget(playChoice_);
+    // The segments keep their own width, at the start side.
+    playbackColumn->addWidget(playChoice_, 0, Qt::AlignLeading);
     playbackColumn->addSpacing(6);
     playbackColumn->addWidget(lineCaption_);
-    playbackColumn->addWidget(lineChoice_);
+    playbackColumn->addWidget(lineChoice_, 0, Qt::AlignLeading);
     column->addWidget(playback_);
     column->addStretch(1);
     stack_->addWidget(body);

@@ -215,7 +215,7 @@ QToolButton* stepButton(const QString& name, const QString& glyph, std::function
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setText(glyph);
-    button->setFixedSize(40, 40);
+    button->setFixedSize(36, 36);
     button->setCursor(Qt::PointingHandCursor);
     QFont f = AppTheme::font(TextRole::titleLarge);
     button->setFont(f);
@@ -233,14 +233,16 @@ StepRow::StepRow(const QString& name, std::function<void()> onMinus, std::functi
     setObjectName(name);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    row->setSpacing(6);
     // Minus and plus signs and a turning arrow: symbols, the same in every language.
     minus_ = stepButton(name + QStringLiteral("-minus"), QString(QChar(0x2212)), std::move(onMinus), this);
     value_ = new QLabel(this);
     value_->setObjectName(name + QStringLiteral("-value"));
     value_->setAlignment(Qt::AlignCenter);
-    value_->setMinimumWidth(120);
-    value_->setProperty("textRole", QStringLiteral("bodyLarge"));
+    // Narrow panels (the batch edit's 320) still fit "Default (1.0×)" in each language; wrap rather than cut.
+    value_->setWordWrap(true);
+    value_->setMinimumWidth(80);
+    value_->setProperty("textRole", QStringLiteral("bodyMedium"));
     plus_ = stepButton(name + QStringLiteral("-plus"), QStringLiteral("+"), std::move(onPlus), this);
     reset_ = stepButton(name + QStringLiteral("-reset"), QString(QChar(0x21BA)), std::move(onReset), this);
     row->addWidget(minus_);
