@@ -14,6 +14,7 @@
 #include "presentation/splash/startup_sequence.h"
 #include "presentation/widgets/back_intercept.h"
 #include "wiring/app_providers.h"
+#include "wiring/board_edit_wiring.h"
 #include "wiring/board_settings_wiring.h"
 #include "wiring/home_wiring.h"
 #include "wiring/screen_services.h"
@@ -66,6 +67,9 @@ RouterView::ScreenFactory makeAppScreenFactory(AppProviders& providers) {
                                                         .uid = page.query(QStringLiteral("uid"))});
             case RouteId::home:
                 return makeHomeScreen(*p, closeApplication);
+            case RouteId::boardEdit:
+                return makeBoardEditScreen(*p, page.param(QStringLiteral("boardId")),
+                                           page.query(QStringLiteral("workspace")), closeApplication);
             case RouteId::boardSettings:
                 return makeBoardSettingsScreen(*p, page.param(QStringLiteral("boardId")), closeApplication);
             case RouteId::splash: {

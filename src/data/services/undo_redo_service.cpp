@@ -177,6 +177,25 @@ UndoRecord UndoRedoService::moveTilesRecord(QString boardId, std::vector<TileEnt
                       UndoSnapshot{.tiles = std::move(before)}, UndoSnapshot{.tiles = std::move(after)});
 }
 
+std::optional<UndoRecord> UndoRedoService::multiAddRecord(QString boardId, std::optional<BoardEntity> boardBefore,
+                                                          std::optional<BoardEntity> boardAfter,
+                                                          std::vector<TileEntity> added,
+                                                          std::vector<TileEntity> deletedToMakeRoom) {
+    if (added.empty() && deletedToMakeRoom.empty()) return std::nullopt;
+    const QString label = QStringLiteral("הוספת %1 אריחים").arg(added.size());
+    return makeRecord(std::move(boardId), QStringLiteral("multiAdd"), label,
+                      UndoSnapshot{.tiles = std::move(deletedToMakeRoom), .board = std::move(boardBefore)},
+                      UndoSnapshot{.tiles = std::move(added), .board = std::move(boardAfter)});
+}
+
+UndoRecord UndoRedoService::aiBulkEditRecord(QString boardId, std::vector<TileEntity> tilesBefore,
+                                             std::vector<TileEntity> tilesAfter, BoardEntity boardBefore,
+                                             BoardEntity boardAfter) {
+    return makeRecord(std::move(boardId), kAiBulkEditType, kAiBulkEditLabel,
+                      UndoSnapshot{.tiles = std::move(tilesBefore), .board = std::move(boardBefore)},
+                      UndoSnapshot{.tiles = std::move(tilesAfter), .board = std::move(boardAfter)});
+}
+
 QCoro::Task<bool> UndoRedoService::undo(QString boardId) { return step(std::move(boardId), true); }
 
 QCoro::Task<bool> UndoRedoService::redo(QString boardId) { return step(std::move(boardId), false); }

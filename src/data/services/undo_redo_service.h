@@ -59,6 +59,12 @@ public:
     // None for an empty list.
     std::optional<UndoRecord> deleteTilesRecord(QString boardId, std::vector<TileEntity> deleted);
     UndoRecord moveTilesRecord(QString boardId, std::vector<TileEntity> before, std::vector<TileEntity> after);
+    // None when both tile lists are empty.
+    std::optional<UndoRecord> multiAddRecord(QString boardId, std::optional<BoardEntity> boardBefore,
+                                             std::optional<BoardEntity> boardAfter, std::vector<TileEntity> added,
+                                             std::vector<TileEntity> deletedToMakeRoom);
+    UndoRecord aiBulkEditRecord(QString boardId, std::vector<TileEntity> tilesBefore,
+                                std::vector<TileEntity> tilesAfter, BoardEntity boardBefore, BoardEntity boardAfter);
 
     // False when another undo or redo is running or there is nothing to undo (redo). On an error the entry
     // keeps its state, so the same step can be tried again; writes already done stay.

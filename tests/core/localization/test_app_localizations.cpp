@@ -1,3 +1,4 @@
+#include <QRegularExpression>
 #include <QWidget>
 #include <QtTest>
 #include <stdexcept>
@@ -173,6 +174,17 @@ private Q_SLOTS:
                 QVERIFY2(lettersOf(rest, QChar::Script(script)) > 0, where);
                 QVERIFY2(lettersOf(rest, QChar::Script(foreign)) == 0, where);
                 continue;
+            }
+            // The editor's print button and help name the format "PDF", its assistant the abbreviation "AI", in
+            // every language.
+            if (id == MessageId::bePdfPrint || id == MessageId::beHelpProtected || id == MessageId::beAiAssistant) {
+                QString rest = text;
+                rest.remove(QStringLiteral("PDF")).remove(QRegularExpression(QStringLiteral("\\bAI\\b")));
+                if (code != QStringLiteral("en")) {
+                    QVERIFY2(lettersOf(rest, QChar::Script(script)) > 0, where);
+                    QVERIFY2(lettersOf(rest, QChar::Script(foreign)) == 0, where);
+                    continue;
+                }
             }
             // The pack section's title and help exist in Hebrew and English only: the Arabic interface shows
             // the Hebrew texts, word for word.

@@ -443,6 +443,46 @@ inline constexpr MessageTable kEnglishMessages{{
     {MessageId::lookPlayWhenAdded, u"When added"},
     {MessageId::lookStillImage, u"Still image"},
     {MessageId::batchEditTitle, u"Batch edit"},
+    // Board edit screen and its toolbar (i26-screen)
+    {MessageId::beNotFound, u"Board not found"},
+    {MessageId::beError, u"Error: %1"},
+    {MessageId::beEditMode, u"Edit mode"},
+    {MessageId::beHelpProtected,
+     u"This is a built-in board that can't be edited.\nYou can still:\n• Turn on and manage a dynamic row\n• Print the "
+     u"board or export it to PDF"},
+    {MessageId::beHelp,
+     u"In edit mode you can:\n• Tap a tile — show editing and resizing actions\n• Tap another tile — select multiple "
+     u"tiles\n• Tap an empty cell — add a new tile\n• Press, hold and drag — move a tile to another spot on the "
+     u"grid\n\nAll changes are saved automatically."},
+    {MessageId::beSaveFailedTitle, u"Save failed"},
+    {MessageId::beSaveFailedText,
+     u"The changes couldn't be saved to the server right now. They were saved on this device and will sync at the next "
+     u"opportunity."},
+    {MessageId::beLeaveWithoutSync, u"Leave without syncing"},
+    {MessageId::beRetry, u"Retry"},
+    {MessageId::beNothingPicked, u"No images or words were picked"},
+    {MessageId::beTilesAdded, u"%1 tiles added"},
+    {MessageId::beTilesRemoved, u"%1 tiles removed"},
+    {MessageId::beTilesAddedAndRemoved, u"%1 tiles added, %2 removed"},
+    {MessageId::beResizeSkipped, u"The board size was not changed"},
+    {MessageId::beAlreadyOrganized, u"The board is already organized :)"},
+    {MessageId::beOrganized, u"Board organized successfully"},
+    {MessageId::beOrganizeNoFit, u"The tiles don't fit on the board, so it was left as it is"},
+    {MessageId::beUndo, u"Undo"},
+    {MessageId::beRedo, u"Redo"},
+    {MessageId::beMagnifier, u"Magnifier"},
+    {MessageId::beAiAssistant, u"AI assistant"},
+    {MessageId::beOrganize, u"Organize board"},
+    {MessageId::bePdfPrint, u"PDF/Print"},
+    {MessageId::beMultiAdd, u"Multi-add"},
+    {MessageId::beDynamicRow, u"Dynamic row"},
+    {MessageId::bePreview, u"Preview"},
+    {MessageId::beBoardSettings, u"Board settings"},
+    {MessageId::beSelectedCount, u"%1 selected"},
+    {MessageId::beSelectAll, u"Select all"},
+    {MessageId::beDeselectAll, u"Deselect all"},
+    {MessageId::beBatchEdit, u"Batch edit"},
+    {MessageId::beDelete, u"Delete"},
 }};
 
 inline constexpr PluralTable kEnglishPlurals{{

@@ -1,0 +1,90 @@
+#include "wiring/board_edit_wiring.h"
+
+#include <QList>
+
+#include "data/providers/catalog_resolver_state.h"
+#include "data/providers/user_settings_state.h"
+#include "data/services/board_pdf_service.h"
+#include "data/services/board_sync_service.h"
+#include "presentation/board_edit/board_edit_screen.h"
+#include "presentation/navigation/app_router.h"
+#include "wiring/app_providers.h"
+#include "wiring/board_settings_wiring.h"
+#include "wiring/screen_services.h"
+
+namespace tovaka {
+
+namespace {
+
+void requestPush(BoardSyncService* sync, QString boardId) {
+    auto push = sync->pushBoard(std::move(boardId));
+    Q_UNUSED(push);
+}
+
+// The pictures come from the catalog resolver of the moment and the user's pictogram scale (1 while the settings
+// load). The print dialog's own answer (printed or cancelled) needs nothing from the editor.
+QCoro::Task<void> printWith(BoardPdfService* pdf, CatalogResolverState* catalog, const UserSettingsState* settings,
+                            BoardEntity board, std::vector<TileEntity> tiles) {
+    auto resolving = catalog->current();
+    std::shared_ptr<const CatalogImageResolver> resolver = co_await resolving;
+    const double scale = settings->current() ? settings->current()->pictogramScale : 1.0;
+    QList<TileEntity> list(tiles.begin(), tiles.end());
+    auto printing = pdf->printBoard(std::move(board), std::move(list), std::move(resolver), scale);
+    co_await printing;
+}
+
+}  // namespace
+
+BoardEditScreenServices boardEditServicesFor(AppProviders& p, std::function<void()> closeApplication) {
+    BoardSyncService* sync = &p.boardSync();
+    AppRouter* router = &p.router();
+    BoardPdfService* pdf = p.boardPdf();
+    CatalogResolverState* catalog = &p.catalogResolver();
+    const UserSettingsState* settings = &p.userSettings();
+    BoardEditScreenServices services{
+        .boardWatches = p.boardWatches(),
+        .boards = p.boards(),
+        .tiles = p.tiles(),
+        .undo = p.undoRedo(),
+        .analytics = p.analytics(),
+        .magnifier = p.magnifier(),
+        .userSettings = p.userSettings(),
+        .categoryColors = p.categoryColors(),
+        .neutralText = p.neutralTextLanguage(),
+        .helpBubble = p.helpBubble(),
+        .icons = &p.icons(),
+        .clock = *p.environment().clock,
+        .pictures = tilePictureServicesFor(p),
+        .syncBadge = LocalOnlyControlServices{.settings = p.userSettings(),
+                                              .settingsRepository = p.userSettingsRepository(),
+                                              .auth = p.auth(),
+                                              .localOnly = p.localOnlySync(),
+                                              .icons = p.icons()},
+        .settingsPanel = boardSettingsServicesFor(p),
+        .go = [router](const QString& location) { router->go(location); },
+        .guidedMode = &p.guidedMode(),
+        .closeApplication = std::move(closeApplication),
+        .pushBoard = [sync](const QString& boardId) { requestPush(sync, boardId); },
+        .syncWorkspace = [sync](QString recipientId) { return sync->syncWorkspace(std::move(recipientId)); },
+        .printBoard = {},
+        .openTileEditor = {},
+        .openMultiAdd = {},
+        .openAiChat = {},
+        .openBatchEdit = {},
+        .dynamicRow = {},
+    };
+    if (pdf) {
+        services.printBoard = [pdf, catalog, settings](BoardEntity board, std::vector<TileEntity> tiles) {
+            return printWith(pdf, catalog, settings, std::move(board), std::move(tiles));
+        };
+    }
+    return services;
+}
+
+QWidget* makeBoardEditScreen(AppProviders& p, QString boardId, std::optional<QString> workspace,
+                             std::function<void()> closeApplication) {
+    return new BoardEditScreen(boardEditServicesFor(p, std::move(closeApplication)),
+                               BoardEditRoute{.boardId = std::move(boardId), .workspace = std::move(workspace)});
+}
+
+}  // namespace tovaka

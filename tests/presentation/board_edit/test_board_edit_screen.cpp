@@ -1,0 +1,570 @@
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+
+#include "data/database/daos/undo_dao.h"
+#include "data/database/tables/undo_entries_table.h"
+#include "data/providers/magnifier_notifier.h"
+#include "data/services/undo_redo_service.h"
+#include "domain/repositories/board_repository.h"
+#include "domain/services/board_organizer_service.h"
+#include "presentation/board_edit/board_edit_screen.h"
+#include "presentation/board_edit/board_edit_screen_app_bar.h"
+#include "presentation/board_edit/edit_grid_widgets.h"
+#include "presentation/board_edit/edit_tile_grid.h"
+#include "presentation/board_edit/edit_toolbar.h"
+#include "presentation/board_edit/edit_toolbar_controls.h"
+#include "presentation/board_edit/editor_toolbar_button.h"
+#include "presentation/board_settings/board_settings_panel.h"
+#include "presentation/navigation/app_router.h"
+#include "presentation/widgets/help_popup.h"
+#include "support/app_harness.h"
+#include "support/await_task.h"
+#include "support/fake_help_bubble.h"
+#include "wiring/app_providers.h"
+#include "wiring/board_edit_wiring.h"
+
+using namespace tovaka;
+using tovaka::test::AppHarness;
+using tovaka::test::awaitTask;
+
+namespace {
+
+const QString kBoard = QStringLiteral("b-edit");
+
+// The tile store of the program, with a failure to inject into the next one-action write.
+class FailingTiles : public TileRepository {
+public:
+    explicit FailingTiles(TileRepository& inner) : inner_(inner) {}
+
+    bool failNext = false;
+    int actions = 0;
+
+    QCoro::Task<TileList> getTilesForBoard(QString boardId) override { return inner_.getTilesForBoard(boardId); }
+    QCoro::Task<std::shared_ptr<const TileEntity>> getTileById(QString id) override { return inner_.getTileById(id); }
+    QCoro::Task<int> getMaxSortOrder(QString boardId) override { return inner_.getMaxSortOrder(boardId); }
+    Watched<TileList> watchTilesForBoard(QString boardId) override { return inner_.watchTilesForBoard(boardId); }
+    QCoro::Task<void> createTile(TileEntity tile) override { return inner_.createTile(std::move(tile)); }
+    QCoro::Task<void> updateTile(TileEntity tile) override { return inner_.updateTile(std::move(tile)); }
+    QCoro::Task<void> deleteTile(QString id) override { return inner_.deleteTile(std::move(id)); }
+    QCoro::Task<void> applyTileWrites(TileWrites writes, std::optional<UndoRecord> undo) override {
+        ++actions;
+        if (failNext) {
+            failNext = false;
+            return failing();
+        }
+        return inner_.applyTileWrites(std::move(writes), std::move(undo));
+    }
+    QCoro::Task<std::vector<RecordedSoundItem>> getDistinctRecordedAudio() override {
+        return inner_.getDistinctRecordedAudio();
+    }
+    QCoro::Task<QStringList> getDistinctCustomImages() override { return inner_.getDistinctCustomImages(); }
+
+private:
+    static QCoro::Task<void> failing() {
+        throw std::runtime_error("disk full");
+        co_return;
+    }
+    TileRepository& inner_;
+};
+
+QCoro::Task<std::optional<MultiAddResult>> scriptedMultiAdd(std::optional<MultiAddResult> answer,
+                                                            std::vector<MultiAddRequest>* seen,
+                                                            MultiAddRequest request) {
+    seen->push_back(std::move(request));
+    co_return answer;
+}
+
+QCoro::Task<SyncReport> scriptedSync(QList<bool>* answers, QStringList* seen, QString recipient) {
+    seen->append(recipient);
+    const bool ok = answers->isEmpty() ? true : answers->takeFirst();
+    if (!ok) throw std::runtime_error("offline");
+    co_return SyncReport{};
+}
+
+TileEntity tileAt(const QString& id, const QString& word, WordCategory category, int column, int row, int order) {
+    const Timestamp now = Timestamp::systemNow();
+    return TileEntity{.id = id,
+                      .boardId = kBoard,
+                      .wordHebrew = word,
+                      .wordCategory = category,
+                      .gridColumn = column,
+                      .gridRow = row,
+                      .sortOrder = order,
+                      .createdAt = now,
+                      .updatedAt = now};
+}
+
+}  // namespace
+
+class TestBoardEditScreen : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AppHarness> h_;
+    std::unique_ptr<FailingTiles> tiles_;
+    FakeHelpBubble bubble_;
+    std::unique_ptr<QWidget> window_;
+    BoardEditScreen* screen_ = nullptr;
+    QStringList locations_;
+    QStringList pushes_;
+    QStringList messages_;
+    QStringList toggles_;
+    QStringList syncs_;
+    QList<bool> syncAnswers_;
+    std::optional<MultiAddResult> multiAddAnswer_;
+    std::vector<MultiAddRequest> multiAddRequests_;
+
+    AppProviders& p() { return h_->providers(); }
+
+    void seedBoard(std::function<void(BoardEntity&)> change = {}) {
+        const Timestamp now = Timestamp::systemNow();
+        BoardEntity board{.id = kBoard, .name = QStringLiteral("Breakfast"), .createdAt = now, .updatedAt = now};
+        board.gridColumns = 4;
+        board.gridRows = 3;
+        if (change) change(board);
+        awaitTask(p().boards().createBoard(board));
+    }
+
+    void addTile(const TileEntity& tile) { awaitTask(p().tiles().createTile(tile)); }
+
+    // Tiles that the organizer moves: the categories are mixed up.
+    void seedUnorganizedTiles() {
+        addTile(tileAt(QStringLiteral("a"), QStringLiteral("eat"), WordCategory::verb, 3, 2, 0));
+        addTile(tileAt(QStringLiteral("b"), QStringLiteral("bread"), WordCategory::noun, 0, 0, 1));
+        addTile(tileAt(QStringLiteral("c"), QStringLiteral("drink"), WordCategory::verb, 1, 1, 2));
+        addTile(tileAt(QStringLiteral("d"), QStringLiteral("milk"), WordCategory::noun, 2, 0, 3));
+    }
+
+    void open(std::optional<QString> workspace = std::nullopt, QSize size = QSize(1280, 800)) {
+        BoardEditScreenServices defaults = boardEditServicesFor(p(), {});
+        BoardEditScreenServices services{
+            .boardWatches = p().boardWatches(),
+            .boards = p().boards(),
+            .tiles = *tiles_,
+            .undo = p().undoRedo(),
+            .analytics = p().analytics(),
+            .magnifier = p().magnifier(),
+            .userSettings = p().userSettings(),
+            .categoryColors = p().categoryColors(),
+            .neutralText = p().neutralTextLanguage(),
+            .helpBubble = bubble_,
+            .icons = &p().icons(),
+            .clock = *p().environment().clock,
+            .pictures = std::nullopt,
+            .syncBadge = std::nullopt,
+            .settingsPanel = defaults.settingsPanel,
+            .go = [this](const QString& location) { locations_ << location; },
+            .guidedMode = nullptr,
+            .closeApplication = {},
+            .pushBoard = [this](const QString& id) { pushes_ << id; },
+            .syncWorkspace = [this](QString id) { return scriptedSync(&syncAnswers_, &syncs_, std::move(id)); },
+            .printBoard = defaults.printBoard,
+            .openTileEditor = {},
+            .openMultiAdd =
+                [this](MultiAddRequest request) {
+                    return scriptedMultiAdd(multiAddAnswer_, &multiAddRequests_, std::move(request));
+                },
+            .openAiChat = {},
+            .openBatchEdit = {},
+            .dynamicRow = EditorDynamicRowOperations{.toggle = [this](const QString& id) { toggles_ << id; },
+                                                     .generate = {},
+                                                     .setColor = {},
+                                                     .clear = {}},
+        };
+        window_ = std::make_unique<QWidget>();
+        window_->setLocale(QLocale(QLocale::English));
+        window_->resize(size);
+        screen_ = new BoardEditScreen(std::move(services), BoardEditRoute{.boardId = kBoard, .workspace = workspace},
+                                      window_.get());
+        screen_->setGeometry(QRect(QPoint(0, 0), size));
+        connect(screen_, &BoardEditScreen::messageShown, this, [this](const QString& text) { messages_ << text; });
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        QTRY_VERIFY(screen_->state() != BoardEditScreen::State::loading);
+    }
+
+    QString positions() {
+        QStringList parts;
+        for (const auto& t : awaitTask(p().tiles().getTilesForBoard(kBoard)))
+            parts << QStringLiteral("%1@%2,%3").arg(t->id).arg(t->gridColumn).arg(t->gridRow);
+        return parts.join(' ');
+    }
+
+    // The kind of the newest entry still to undo, or "" when there is none.
+    QString undoTop() {
+        const auto row = awaitTask(p().undoDao().getUndoTop(kBoard));
+        return row ? row->text(undo_col::actionType) : QString();
+    }
+
+    void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, 5)); }
+
+private slots:
+    void init() {
+        h_ = std::make_unique<AppHarness>();
+        h_->build();
+        p().startup().markCompleted();
+        tiles_ = std::make_unique<FailingTiles>(p().tiles());
+        bubble_.shownTexts.clear();
+        bubble_.lastAnchor = nullptr;
+        bubble_.showing = 0;
+        bubble_.dismissCount = 0;
+        locations_.clear();
+        pushes_.clear();
+        messages_.clear();
+        toggles_.clear();
+        syncs_.clear();
+        syncAnswers_.clear();
+        multiAddAnswer_.reset();
+        multiAddRequests_.clear();
+    }
+    void cleanup() {
+        window_.reset();
+        screen_ = nullptr;
+        tiles_.reset();
+        h_.reset();
+    }
+
+    void opensTheSeededBoardInEditMode() {
+        seedBoard();
+        seedUnorganizedTiles();
+        open();
+        QCOMPARE(screen_->state(), BoardEditScreen::State::shown);
+        QCOMPARE(screen_->appBar()->titleLabel()->text(), QStringLiteral("Breakfast"));
+        QCOMPARE(screen_->appBar()->editModeLabel()->text(), QStringLiteral("Edit mode"));
+        QVERIFY(screen_->appBar()->editModeLabel()->isVisible());
+        QVERIFY(!screen_->appBar()->magnifierButton()->isVisible());
+        QVERIFY(screen_->appBar()->helpButton()->helpText().startsWith(QStringLiteral("In edit mode you can:")));
+        QTRY_VERIFY(screen_->grid());
+        QTRY_COMPARE(screen_->grid()->tiles().size(), std::size_t(4));
+        QVERIFY(screen_->grid()->config().contentEditable);
+        QCOMPARE(screen_->toolbar()->content(), EditToolbar::Content::normal);
+    }
+
+    void plainViewsForAMissingBoard() {
+        open();
+        QCOMPARE(screen_->state(), BoardEditScreen::State::missing);
+        QCOMPARE(screen_->messageLabel()->text(), QStringLiteral("Board not found"));
+        // It follows the board: one that appears is shown, one deleted goes back to the message.
+        seedBoard();
+        QTRY_COMPARE(screen_->state(), BoardEditScreen::State::shown);
+        awaitTask(p().boards().deleteBoard(kBoard));
+        QTRY_COMPARE(screen_->state(), BoardEditScreen::State::missing);
+    }
+
+    void undoAndRedoThroughTheToolbar() {
+        seedBoard();
+        seedUnorganizedTiles();
+        open();
+        const QString before = positions();
+        click(screen_->toolbar()->organizeButton());
+        QTRY_VERIFY(positions() != before);
+        const QString after = positions();
+        QTRY_VERIFY(screen_->toolbar()->undoButton()->isEnabled());
+        click(screen_->toolbar()->undoButton());
+        QTRY_COMPARE(positions(), before);
+        QTRY_VERIFY(screen_->toolbar()->redoButton()->isEnabled());
+        click(screen_->toolbar()->redoButton());
+        QTRY_COMPARE(positions(), after);
+        // The grid follows the store.
+        QTRY_COMPARE(screen_->grid()->tiles().front().gridColumn,
+                     awaitTask(p().tiles().getTilesForBoard(kBoard)).front()->gridColumn);
+        QTRY_COMPARE(h_->analytics.count(QStringLiteral("undo_triggered")), 2);
+    }
+
+    void organizingRecordsOneEntryAndThenSaysItIsDone() {
+        seedBoard();
+        seedUnorganizedTiles();
+        open();
+        auto organizing = screen_->organizeBoard();
+        awaitTask(std::move(organizing));
+        QCOMPARE(messages_, QStringList{QStringLiteral("Board organized successfully")});
+        QCOMPARE(tiles_->actions, 1);
+        QCOMPARE(undoTop(), QStringLiteral("aiBulkEdit"));
+        // Exactly one entry: one undo empties the history.
+        QVERIFY(awaitTask(p().undoRedo().undo(kBoard)));
+        QCOMPARE(undoTop(), QString());
+        QVERIFY(awaitTask(p().undoRedo().redo(kBoard)));
+
+        // Organized already: the popup at the button, nothing written or recorded.
+        QTRY_VERIFY(BoardOrganizerService::isAlreadyOrganized(*screen_->board(), [this] {
+            std::vector<TileEntity> out;
+            for (const auto& t : awaitTask(p().tiles().getTilesForBoard(kBoard))) out.push_back(*t);
+            return out;
+        }()));
+        QTRY_COMPARE(screen_->grid()->tiles().size(), std::size_t(4));
+        auto again = screen_->organizeBoard();
+        awaitTask(std::move(again));
+        QCOMPARE(bubble_.shownTexts, QStringList{QStringLiteral("The board is already organized :)")});
+        QCOMPARE(bubble_.lastAnchor, screen_->toolbar()->organizeButton());
+        QCOMPARE(tiles_->actions, 1);
+    }
+
+    void organizingAnEmptyBoardDoesNothing() {
+        seedBoard();
+        open();
+        auto organizing = screen_->organizeBoard();
+        awaitTask(std::move(organizing));
+        QVERIFY(messages_.isEmpty());
+        QCOMPARE(tiles_->actions, 0);
+        QCOMPARE(undoTop(), QString());
+    }
+
+    void aFailedOrganizeSaysSoAndLeavesTheBoard() {
+        seedBoard();
+        seedUnorganizedTiles();
+        open();
+        const QString before = positions();
+        tiles_->failNext = true;
+        auto organizing = screen_->organizeBoard();
+        awaitTask(std::move(organizing));
+        QCOMPARE(messages_, QStringList{QStringLiteral("Error: disk full")});
+        QCOMPARE(positions(), before);
+        QCOMPARE(undoTop(), QString());
+        // The grid shows what is stored.
+        QTRY_VERIFY(screen_->grid());
+        for (const TileEntity& shown : screen_->grid()->tiles()) {
+            const auto stored = awaitTask(p().tiles().getTileById(shown.id));
+            QCOMPARE(shown.gridColumn, stored->gridColumn);
+            QCOMPARE(shown.gridRow, stored->gridRow);
+        }
+    }
+
+    void multiAddReportsWhatHappened_data() {
+        QTest::addColumn<int>("added");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<bool>("resize");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("added") << 2 << 0 << false << "2 tiles added";
+        // Deletions alone are not "0 tiles added".
+        QTest::newRow("removed only") << 0 << 2 << false << "2 tiles removed";
+        QTest::newRow("both") << 1 << 1 << false << "1 tiles added, 1 removed";
+        QTest::newRow("resized") << 1 << 0 << true << "1 tiles added";
+    }
+    void multiAddReportsWhatHappened() {
+        QFETCH(int, added);
+        QFETCH(int, removed);
+        QFETCH(bool, resize);
+        QFETCH(QString, message);
+        seedBoard();
+        seedUnorganizedTiles();
+        open();
+        MultiAddResult result;
+        for (int i = 0; i < added; ++i)
+            result.newTiles.push_back(
+                tileAt(QStringLiteral("new%1").arg(i), QString(), WordCategory::noun, i, 2, 10 + i));
+        const QStringList existing{QStringLiteral("a"), QStringLiteral("b")};
+        for (int i = 0; i < removed; ++i) result.deleteIds << existing[i];
+        if (resize) result.newColumns = 6;
+        result.symbolCount = added;
+        multiAddAnswer_ = result;
+        auto adding = screen_->openMultiAdd();
+        awaitTask(std::move(adding));
+        QCOMPARE(multiAddRequests_.size(), std::size_t(1));
+        QCOMPARE(multiAddRequests_.front().visibleColumns, 4);
+        QCOMPARE(messages_, QStringList{message});
+        QCOMPARE(awaitTask(p().tiles().getTilesForBoard(kBoard)).size(), std::size_t(4 + added - removed));
+        QCOMPARE(undoTop(), QStringLiteral("multiAdd"));
+        QCOMPARE(h_->analytics.count(QStringLiteral("multi_add_completed")), 1);
+        const auto board = awaitTask(p().boards().getBoardById(kBoard));
+        QCOMPARE(board->gridColumns, resize ? 6 : 4);
+        // One entry undoes all of it, the grid size too.
+        QVERIFY(awaitTask(p().undoRedo().undo(kBoard)));
+        QCOMPARE(awaitTask(p().tiles().getTilesForBoard(kBoard)).size(), std::size_t(4));
+        QCOMPARE(awaitTask(p().boards().getBoardById(kBoard))->gridColumns, 4);
+    }
+
+    void multiAddWithNothingPickedWritesNothing() {
+        seedBoard();
+        open();
+        multiAddAnswer_ = MultiAddResult{};
+        auto adding = screen_->openMultiAdd();
+        awaitTask(std::move(adding));
+        QCOMPARE(messages_, QStringList{QStringLiteral("No images or words were picked")});
+        QCOMPARE(tiles_->actions, 0);
+        QCOMPARE(undoTop(), QString());
+    }
+
+    void aFailedMultiAddSaysSoAndUndoesTheResize() {
+        seedBoard();
+        seedUnorganizedTiles();
+        open();
+        MultiAddResult result;
+        result.newTiles.push_back(tileAt(QStringLiteral("n"), QStringLiteral("egg"), WordCategory::noun, 4, 0, 9));
+        result.newColumns = 5;
+        multiAddAnswer_ = result;
+        tiles_->failNext = true;
+        auto adding = screen_->openMultiAdd();
+        awaitTask(std::move(adding));
+        QCOMPARE(messages_, QStringList{QStringLiteral("Error: disk full")});
+        QCOMPARE(awaitTask(p().tiles().getTilesForBoard(kBoard)).size(), std::size_t(4));
+        QCOMPARE(awaitTask(p().boards().getBoardById(kBoard))->gridColumns, 4);
+        QCOMPARE(undoTop(), QString());
+        QCOMPARE(h_->analytics.count(QStringLiteral("multi_add_completed")), 0);
+    }
+
+    void dynamicRowButtonGoesThroughItsOperation() {
+        seedBoard([](BoardEntity& b) { b.isLocked = true; });
+        open();
+        // Also on a protected board.
+        QCOMPARE(screen_->toolbar()->content(), EditToolbar::Content::protectedBoard);
+        click(screen_->toolbar()->dynamicRowButton());
+        QCOMPARE(toggles_, QStringList{kBoard});
+    }
+
+    void leavingPushesTheBoardAndOpensThePlayer() {
+        seedBoard();
+        open();
+        QTest::mouseClick(screen_->appBar()->saveButton(), Qt::LeftButton);
+        QCOMPARE(pushes_, QStringList{kBoard});
+        QCOMPARE(locations_, QStringList{QStringLiteral("/board/b-edit")});
+        // The system back action leaves the same way.
+        QTest::keyClick(screen_, Qt::Key_Escape);
+        QCOMPARE(pushes_.size(), 2);
+    }
+
+    void aWorkspaceSaveSyncsAndOffersRetryOnFailure() {
+        seedBoard([](BoardEntity& b) {
+            b.remoteRole = QStringLiteral("managed");
+            b.remoteCounterpartEmail = QStringLiteral("pat+1@example.org");
+        });
+        open(QStringLiteral("rid 1"));
+        QVERIFY(screen_->toolbar()->previewButton()->isVisible());
+        syncAnswers_ = {false, false};
+        auto saving = screen_->saveWorkspace();
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = window_->findChild<QDialog*>(QStringLiteral("workspace-save-failed"))));
+        QVERIFY(!screen_->isSavingWorkspace());
+        // Retry syncs again; it fails again and the dialog comes back; leaving goes to the workspace.
+        dialog->findChild<QPushButton*>(QStringLiteral("workspace-save-retry"))->click();
+        QTRY_COMPARE(syncs_.size(), 2);
+        QTRY_VERIFY((dialog = window_->findChild<QDialog*>(QStringLiteral("workspace-save-failed"))) &&
+                    dialog->isVisible());
+        dialog->findChild<QPushButton*>(QStringLiteral("workspace-save-leave"))->click();
+        awaitTask(std::move(saving));
+        QCOMPARE(syncs_, (QStringList{QStringLiteral("rid 1"), QStringLiteral("rid 1")}));
+        QCOMPARE(locations_, QStringList{QStringLiteral("/manage-patients/rid%201?email=pat%2B1%40example.org")});
+        QVERIFY(pushes_.isEmpty());
+    }
+
+    void aWorkspaceSaveThatWorksLeavesAtOnce() {
+        seedBoard([](BoardEntity& b) { b.remoteRole = QStringLiteral("managed"); });
+        open(QStringLiteral("rid"));
+        auto saving = screen_->saveWorkspace();
+        awaitTask(std::move(saving));
+        QCOMPARE(locations_, QStringList{QStringLiteral("/manage-patients/rid")});
+        QVERIFY(screen_->isSavingWorkspace());
+        screen_->openPreview();
+        QCOMPARE(locations_.last(), QStringLiteral("/board/b-edit?workspace=rid"));
+    }
+
+    void protectedBoardsKeepOnlyWhatDoesNotChangeThem_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("locked") << "locked";
+        QTest::newRow("legacy pack") << "pack";
+        QTest::newRow("built-in") << "builtin";
+        QTest::newRow("received") << "received";
+        QTest::newRow("inspected") << "inspect";
+    }
+    void protectedBoardsKeepOnlyWhatDoesNotChangeThem() {
+        QFETCH(QString, kind);
+        seedBoard([kind](BoardEntity& b) {
+            if (kind == QLatin1String("locked"))
+                b.isLocked = true;
+            else if (kind == QLatin1String("pack"))
+                b.description = QStringLiteral("tovaka_pack");
+            else
+                b.remoteRole = kind;
+        });
+        seedUnorganizedTiles();
+        open();
+        QVERIFY(screen_->isProtected());
+        QCOMPARE(screen_->toolbar()->content(), EditToolbar::Content::protectedBoard);
+        QVERIFY(screen_->appBar()->helpButton()->helpText().startsWith(
+            QStringLiteral("This is a built-in board that can't be edited.")));
+        QTRY_VERIFY(screen_->grid());
+        QVERIFY(!screen_->grid()->config().contentEditable);
+        auto organizing = screen_->organizeBoard();
+        awaitTask(std::move(organizing));
+        screen_->openSettingsDrawer();
+        QVERIFY(!screen_->isSettingsDrawerOpen());
+        QCOMPARE(tiles_->actions, 0);
+    }
+
+    void toolbarStandsWhereTheReadingLineStands() {
+        seedBoard([](BoardEntity& b) { b.readingLinePosition = ReadingLinePosition::bottom; });
+        open();
+        QTRY_VERIFY(screen_->toolbar()->y() > screen_->gridMessageLabel()->parentWidget()->parentWidget()->y());
+        awaitTask(p().boards().updateBoard(
+            awaitTask(p().boards().getBoardById(kBoard))->copyWith({.readingLinePosition = ReadingLinePosition::top})));
+        QTRY_VERIFY(screen_->isToolbarOnTop());
+        QTRY_VERIFY(screen_->toolbar()->y() < screen_->gridMessageLabel()->parentWidget()->parentWidget()->y());
+    }
+
+    void settingsOpenInASideDrawer() {
+        seedBoard();
+        open();
+        click(screen_->toolbar()->settingsButton());
+        QVERIFY(screen_->isSettingsDrawerOpen());
+        QVERIFY(screen_->settingsPanel());
+        QCOMPARE(screen_->settingsPanel()->boardId(), kBoard);
+        QCOMPARE(screen_->settingsPanel()->width(), 500);
+        emit screen_->settingsPanel()->closeRequested();
+        QVERIFY(!screen_->isSettingsDrawerOpen());
+    }
+
+    void phonesGetTheMagnifierAndNoEditModeLabel() {
+        seedBoard();
+        open(std::nullopt, QSize(400, 780));
+        QVERIFY(screen_->appBar()->magnifierButton()->isVisible());
+        QVERIFY(!screen_->appBar()->editModeLabel()->isVisible());
+        const bool before = p().magnifier().isEnabled();
+        QTest::mouseClick(screen_->appBar()->magnifierButton(), Qt::LeftButton);
+        QCOMPARE(p().magnifier().isEnabled(), !before);
+        QTRY_VERIFY(screen_->grid());
+        QCOMPARE(screen_->grid()->config().magnifierActive, !before);
+    }
+
+    void visibleColumns_data() {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("visible");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("zero") << 6 << 0 << 6;
+        QTest::newRow("equal") << 6 << 6 << 6;
+        QTest::newRow("above") << 6 << 9 << 6;
+        QTest::newRow("one") << 6 << 1 << 1;
+        QTest::newRow("one less") << 6 << 5 << 5;
+    }
+    void visibleColumns() {
+        QFETCH(int, columns);
+        QFETCH(int, visible);
+        QFETCH(int, expected);
+        BoardEntity board;
+        board.gridColumns = columns;
+        board.visibleColumns = visible;
+        QCOMPARE(BoardEditScreen::effectiveVisibleColumns(board), expected);
+    }
+
+    void boardColourDecidesTheInk_data() {
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<bool>("highContrast");
+        QTest::addColumn<bool>("light");
+        QTest::newRow("white") << QColor(Qt::white) << false << true;
+        QTest::newRow("black") << QColor(Qt::black) << false << false;
+        // Relative luminance of #AAAAAA is about 0.40 (just above), of #A9A9A9 about 0.397.
+        QTest::newRow("just above 0.4") << QColor(0xAB, 0xAB, 0xAB) << false << true;
+        QTest::newRow("just below 0.4") << QColor(0xA9, 0xA9, 0xA9) << false << false;
+        QTest::newRow("high contrast") << QColor(Qt::white) << true << false;
+    }
+    void boardColourDecidesTheInk() {
+        QFETCH(QColor, color);
+        QFETCH(bool, highContrast);
+        QFETCH(bool, light);
+        QCOMPARE(BoardEditScreen::isLightBoard(color, highContrast), light);
+    }
+};
+
+QTEST_MAIN(TestBoardEditScreen)
+#include "test_board_edit_screen.moc"

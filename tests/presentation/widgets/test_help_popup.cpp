@@ -1,0 +1,166 @@
+#include <QPushButton>
+#include <QtTest>
+
+#include "presentation/widgets/help_popup.h"
+#include "support/fake_help_bubble.h"
+
+using namespace tovaka;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Window {
+    Window() {
+        window.resize(600, 400);
+        button = new QPushButton(QStringLiteral("edit"), &window);
+        button->setGeometry(500, 300, 60, 60);
+        other = new QPushButton(QStringLiteral("other"), &window);
+        other->setGeometry(10, 10, 60, 40);
+        QObject::connect(other, &QPushButton::clicked, [this] { ++otherClicks; });
+        window.show();
+    }
+
+    HelpPopup* popup() { return window.findChild<HelpPopup*>(QStringLiteral("helpPopup")); }
+
+    QWidget window;
+    QPushButton* button;
+    QPushButton* other;
+    int otherClicks = 0;
+};
+
+}  // namespace
+
+class TestHelpPopup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void placement_data() {
+        QTest::addColumn<QSizeF>("window");
+        QTest::addColumn<QRectF>("anchor");
+        QTest::addColumn<bool>("downward");
+        QTest::addColumn<double>("edgeY");
+        QTest::addColumn<bool>("fromRight");
+        QTest::addColumn<double>("inset");
+        QTest::addColumn<double>("maxWidth");
+        // Less than 220 below and less below than above: upwards, bottom edge 10 above the anchor's bottom.
+        QTest::newRow("at the bottom opens upwards")
+            << QSizeF(800, 600) << QRectF(100, 500, 40, 40) << false << 530.0 << false << 80.0 << 704.0;
+        QTest::newRow("room below opens downwards")
+            << QSizeF(800, 600) << QRectF(100, 100, 40, 40) << true << 90.0 << false << 80.0 << 704.0;
+        QTest::newRow("as much below as above opens downwards")
+            << QSizeF(800, 400) << QRectF(100, 180, 40, 40) << true << 170.0 << false << 80.0 << 704.0;
+        QTest::newRow("left edge keeps 16")
+            << QSizeF(800, 600) << QRectF(0, 100, 20, 20) << true << 90.0 << false << 16.0 << 720.0;
+        // Right half; its inset would be 100, leaving 184, less than 240: the inset becomes 44.
+        QTest::newRow("narrow window, right half")
+            << QSizeF(300, 600) << QRectF(160, 100, 20, 20) << true << 90.0 << true << 44.0 << 240.0;
+        QTest::newRow("wide window caps at 720")
+            << QSizeF(1200, 600) << QRectF(40, 100, 20, 20) << true << 90.0 << false << 20.0 << 720.0;
+        QTest::newRow("right side") << QSizeF(1200, 600) << QRectF(1100, 100, 40, 40) << true << 90.0 << true << 40.0
+                                    << 720.0;
+    }
+    void placement() {
+        QFETCH(QSizeF, window);
+        QFETCH(QRectF, anchor);
+        QFETCH(bool, downward);
+        QFETCH(double, edgeY);
+        QFETCH(bool, fromRight);
+        QFETCH(double, inset);
+        QFETCH(double, maxWidth);
+        const HelpPopupPlacement p = HelpPopupPlacement::compute(window, anchor);
+        QCOMPARE(p.downward, downward);
+        QCOMPARE(p.edgeY, edgeY);
+        QCOMPARE(p.fromRight, fromRight);
+        QCOMPARE(p.inset, inset);
+        QCOMPARE(p.maxWidth, maxWidth);
+    }
+
+    void popupStartsOverItsAnchorInsideItsRoom() {
+        Window w;
+        PopupHelpBubble help(1h);
+        help.show(w.button, QStringLiteral("A longer help text that has to wrap over more than one line of the popup"));
+        HelpPopup* popup = w.popup();
+        QVERIFY(popup);
+        QVERIFY(popup->isVisible());
+        // The anchor sits low in the window: the popup grows upwards from 10 above the anchor's bottom edge, and
+        // hangs from the right side, 20 beyond the anchor, inside the room it has.
+        QCOMPARE(popup->geometry().bottom() + 1, w.button->geometry().bottom() + 1 - 10);
+        QVERIFY(popup->geometry().right() + 1 <= 600 - 16);
+        QVERIFY(popup->width() <= popup->placement().maxWidth);
+        QVERIFY(popup->testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+
+    void dismissingTwiceOrAfterItClosedDoesNothing() {
+        Window w;
+        PopupHelpBubble help(1h);
+        const auto dismiss = help.show(w.button, QStringLiteral("help"));
+        dismiss();
+        QTRY_VERIFY(!w.popup());
+        dismiss();
+
+        PopupHelpBubble quick(1ms);
+        const auto late = quick.show(w.button, QStringLiteral("help"));
+        QTRY_VERIFY(!w.popup());
+        late();
+    }
+
+    void aTapAnywhereClosesItAndStillActs() {
+        Window w;
+        PopupHelpBubble help(1h);
+        help.show(w.button, QStringLiteral("help"));
+        QTRY_VERIFY(w.popup() && w.popup()->watchesPointers());
+        QTest::mouseClick(w.other, Qt::LeftButton);
+        QCOMPARE(w.otherClicks, 1);
+        QTRY_VERIFY(!w.popup());
+    }
+
+    void severalPopupsMayBeOpenAtOnce() {
+        Window w;
+        PopupHelpBubble help(1h);
+        help.show(w.button, QStringLiteral("one"));
+        help.show(w.other, QStringLiteral("two"));
+        QCOMPARE(w.window.findChildren<HelpPopup*>().size(), 2);
+    }
+
+    void noAnchorShowsNothing() {
+        Window w;
+        PopupHelpBubble help(1h);
+        const auto dismiss = help.show(nullptr, QStringLiteral("help"));
+        QVERIFY(!w.popup());
+        dismiss();
+    }
+
+    void helpButtonOpensAndClosesItsText() {
+        QWidget window;
+        window.resize(600, 400);
+        FakeHelpBubble bubble;
+        auto* button = new HelpButton(bubble, nullptr, QStringLiteral("the help"), QColor(Qt::blue), 26, &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(button->size(), QSize(34, 34));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(bubble.shownTexts, QStringList{QStringLiteral("the help")});
+        QCOMPARE(bubble.showing, 1);
+        // A tap on the button while its text shows only closes it.
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(bubble.showing, 0);
+        QCOMPARE(bubble.shownTexts.size(), 1);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(bubble.showing, 1);
+        // The text never outlives its button.
+        delete button;
+        QCOMPARE(bubble.showing, 0);
+    }
+
+    void helpButtonTakesThePalettesInfoColourByDefault() {
+        FakeHelpBubble bubble;
+        HelpButton plain(bubble, nullptr, QStringLiteral("x"));
+        HelpButton blue(bubble, nullptr, QStringLiteral("x"), QColor(Qt::blue));
+        QCOMPARE(plain.sizeHint(), QSize(28, 28));
+        QVERIFY(plain.color().isValid());
+        QCOMPARE(blue.color(), QColor(Qt::blue));
+    }
+};
+
+QTEST_MAIN(TestHelpPopup)
+#include "test_help_popup.moc"
