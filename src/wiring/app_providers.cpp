@@ -64,7 +64,7 @@
 #include "presentation/board/board_navigation_stack_notifier.h"
 #include "presentation/board/board_watches.h"
 #include "presentation/board/dynamic_row_notifier.h"
-#include "presentation/board/floating_help_bubble.h"
+#include "presentation/widgets/help_popup.h"
 #include "presentation/board/pending_return_board.h"
 #include "presentation/board/pin_lock_gate.h"
 #include "presentation/board/reading_line_notifier.h"
@@ -260,7 +260,7 @@ AppProviders::AppProviders(AppEnvironment environment) : env_(std::move(environm
     pinLock_ = std::make_unique<StoredPinLock>(
         PinLockServices{*env_.secureStore, *env_.preferences, *env_.clock, [auth] { return auth->session(); }}, *auth,
         icons_.get());
-    helpBubble_ = std::make_unique<FloatingHelpBubble>();
+    helpBubble_ = std::make_unique<PopupHelpBubble>();
     TtsService* tts = tts_.get();
     later_.speechWarmUp = [tts] { return tts->warmUp(); };
 

@@ -10,6 +10,7 @@
 #include "presentation/navigation/app_router.h"
 #include "wiring/app_providers.h"
 #include "wiring/board_settings_wiring.h"
+#include "wiring/multi_add_wiring.h"
 #include "wiring/screen_services.h"
 
 namespace tovaka {
@@ -31,6 +32,16 @@ QCoro::Task<void> printWith(BoardPdfService* pdf, CatalogResolverState* catalog,
     QList<TileEntity> list(tiles.begin(), tiles.end());
     auto printing = pdf->printBoard(std::move(board), std::move(list), std::move(resolver), scale);
     co_await printing;
+}
+
+QCoro::Task<std::optional<MultiAddResult>> openMultiAdd(AppProviders& providers, MultiAddRequest request) {
+    MultiAddInput input{.boardId = request.boardId,
+                        .columns = request.columns,
+                        .rows = request.rows,
+                        .visibleColumns = request.visibleColumns,
+                        .existingTiles = std::move(request.tiles)};
+    auto flow = openMultiAddFlow(request.host, multiAddPageServicesFor(providers), std::move(input));
+    co_return co_await flow;
 }
 
 }  // namespace
@@ -68,7 +79,7 @@ BoardEditScreenServices boardEditServicesFor(AppProviders& p, std::function<void
         .syncWorkspace = [sync](QString recipientId) { return sync->syncWorkspace(std::move(recipientId)); },
         .printBoard = {},
         .openTileEditor = {},
-        .openMultiAdd = {},
+        .openMultiAdd = [pp = &p](MultiAddRequest request) { return openMultiAdd(*pp, std::move(request)); },
         .openAiChat = {},
         .openBatchEdit = {},
         .dynamicRow = {},

@@ -642,7 +642,8 @@ QCoro::Task<void> BoardEditScreen::openMultiAdd() {
                             .columns = b->gridColumns,
                             .rows = b->gridRows,
                             .visibleColumns = effectiveVisibleColumns(*b),
-                            .tiles = values(tilesWatch_->tiles())};
+                            .tiles = values(tilesWatch_->tiles()),
+                            .host = this};
     std::optional<MultiAddResult> result;
     try {
         auto opening = s_.openMultiAdd(std::move(request));
@@ -659,7 +660,7 @@ QCoro::Task<void> BoardEditScreen::openMultiAdd() {
 }
 
 QCoro::Task<void> BoardEditScreen::applyMultiAdd(MultiAddResult result) {
-    if (result.newTiles.empty() && result.deleteIds.isEmpty()) {
+    if (result.tiles.empty() && result.deletedTileIds.isEmpty()) {
         showToast(AppLocalizations::of(this).text(MessageId::beNothingPicked), int(ToastType::info));
         co_return;
     }
@@ -682,17 +683,17 @@ QCoro::Task<void> BoardEditScreen::applyMultiAdd(MultiAddResult result) {
             boardAfter = after;
             resized = true;
         }
-        for (const QString& id : result.deleteIds) {
+        for (const QString& id : result.deletedTileIds) {
             auto reading = s_.tiles.getTileById(id);
             const std::shared_ptr<const TileEntity> tile = co_await reading;
             if (tile) deleted.push_back(*tile);
         }
         TileWrites writes;
-        writes.created = result.newTiles;
+        writes.created = result.tiles;
         for (const TileEntity& t : deleted) writes.deletedIds << t.id;
         // The new tiles, the deletions and the entry land together or not at all.
         std::optional<UndoRecord> record =
-            s_.undo.multiAddRecord(boardId, resized ? boardBefore : std::nullopt, boardAfter, result.newTiles, deleted);
+            s_.undo.multiAddRecord(boardId, resized ? boardBefore : std::nullopt, boardAfter, result.tiles, deleted);
         if (record || resized) {
             auto writing = s_.tiles.applyTileWrites(std::move(writes), std::move(record));
             co_await writing;
@@ -713,7 +714,7 @@ QCoro::Task<void> BoardEditScreen::applyMultiAdd(MultiAddResult result) {
         reportFailure(error);
         co_return;
     }
-    const int added = static_cast<int>(result.newTiles.size());
+    const int added = static_cast<int>(result.tiles.size());
     const int removed = static_cast<int>(deleted.size());
     s_.analytics.multiAddCompleted(boardId, added, result.symbolCount, result.galleryCount, result.imageOnlyCount(),
                                    removed, resized);

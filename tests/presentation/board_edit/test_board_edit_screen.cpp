@@ -353,10 +353,10 @@ private slots:
         open();
         MultiAddResult result;
         for (int i = 0; i < added; ++i)
-            result.newTiles.push_back(
+            result.tiles.push_back(
                 tileAt(QStringLiteral("new%1").arg(i), QString(), WordCategory::noun, i, 2, 10 + i));
         const QStringList existing{QStringLiteral("a"), QStringLiteral("b")};
-        for (int i = 0; i < removed; ++i) result.deleteIds << existing[i];
+        for (int i = 0; i < removed; ++i) result.deletedTileIds << existing[i];
         if (resize) result.newColumns = 6;
         result.symbolCount = added;
         multiAddAnswer_ = result;
@@ -392,7 +392,7 @@ private slots:
         seedUnorganizedTiles();
         open();
         MultiAddResult result;
-        result.newTiles.push_back(tileAt(QStringLiteral("n"), QStringLiteral("egg"), WordCategory::noun, 4, 0, 9));
+        result.tiles.push_back(tileAt(QStringLiteral("n"), QStringLiteral("egg"), WordCategory::noun, 4, 0, 9));
         result.newColumns = 5;
         multiAddAnswer_ = result;
         tiles_->failNext = true;
