@@ -358,6 +358,34 @@ enum class MessageId {
     bsTranslatedPartly,
     bsNothingToTranslate,
 
+    // i24-media: vowel-point editor, web image search, tile voice
+    nikudHint,
+    nikudClearAll,
+    nikudPlay,
+    nikudClear,
+    webSearchHint,
+    webIllustrations,
+    webPhotos,
+    webSearch,
+    webNoImages,
+    webSource,
+    webMoreResults,
+    webLoading,
+    webOffline,
+    webRateLimitedMinute,
+    webRateLimitedSeconds,
+    webBlocked,
+    webUnavailable,
+    voiceTts,
+    voiceCustom,
+    voiceRecording,
+    voiceCustomHint,
+    voiceCustomRecording,
+    voicePlay,
+    voiceRemoveRecording,
+    voiceStop,
+    voicePreviousRecordings,
+
     // Keep last: it counts the entries above.
     count_
 };
