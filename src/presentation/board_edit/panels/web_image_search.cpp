@@ -207,6 +207,7 @@ WebImageSearchPanel::WebImageSearchPanel(Services services, QString tileId, Call
     gridLayout->setContentsMargins(0, 0, 0, 0);
     gridLayout->setSpacing(kCellGap);
     gridArea_->setWidget(grid_);
+    gridArea_->viewport()->installEventFilter(this);
     column->addWidget(gridArea_);
 
     more_ = new QPushButton(this);
@@ -459,6 +460,18 @@ void WebImageSearchPanel::rebuildGrid() {
         layout->addWidget(cell, i / kColumns, i % kColumns);
     }
     for (int c = 0; c < kColumns; ++c) layout->setColumnStretch(c, 1);
+    sizeCells();
+}
+
+void WebImageSearchPanel::sizeCells() {
+    // Square cells: a grid layout gives them the width of a column but not the same height.
+    const int side = std::max(40, (gridArea_->viewport()->width() - (kColumns - 1) * kCellGap) / kColumns);
+    for (WebHitCell* cell : grid_->findChildren<WebHitCell*>()) cell->setFixedHeight(side);
+}
+
+bool WebImageSearchPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == gridArea_->viewport() && event->type() == QEvent::Resize) sizeCells();
+    return QWidget::eventFilter(watched, event);
 }
 
 void WebImageSearchPanel::refresh() {

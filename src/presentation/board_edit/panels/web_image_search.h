@@ -122,6 +122,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Unsaved {
@@ -140,6 +141,7 @@ private:
     void saved(const QString& id);
     void refresh();
     void rebuildGrid();
+    void sizeCells();
     void retranslate();
     void updateQueryDirection();
 
