@@ -206,6 +206,7 @@ WebImageSearchPanel::WebImageSearchPanel(Services services, QString tileId, Call
     auto* gridLayout = new QGridLayout(grid_);
     gridLayout->setContentsMargins(0, 0, 0, 0);
     gridLayout->setSpacing(kCellGap);
+    gridLayout->setAlignment(Qt::AlignTop);
     gridArea_->setWidget(grid_);
     gridArea_->viewport()->installEventFilter(this);
     column->addWidget(gridArea_);
