@@ -22,30 +22,30 @@ struct WordTileStyle;
 // The values the appearance panel shows, named as the editor holds them.
 struct TileAppearanceValues {
     TileShape shape = TileShape::rounded;
-    std::optional<QString> backgroundColor;
-    std::optional<QString> textColor;
-    std::optional<QString> borderColor;
-    std::optional<double> borderWidth;
+    std::optional<QString> backgroundColor{};
+    std::optional<QString> textColor{};
+    std::optional<QString> borderColor{};
+    std::optional<double> borderWidth{};
     WordCategory category = WordCategory::noun;
-    std::optional<TileDisplayMode> displayMode;
-    std::optional<double> textScale;
-    std::optional<double> imageScale;
+    std::optional<TileDisplayMode> displayMode{};
+    std::optional<double> textScale{};
+    std::optional<double> imageScale{};
     double boardTextScale = 1.0;
     double boardImageScale = 1.0;
 };
 
 // The appearance panel's ten changes.
 struct TileAppearanceCallbacks {
-    std::function<void(std::optional<TileDisplayMode>)> onDisplayModeChanged;
-    std::function<void(TileShape)> onShapeChanged;
-    std::function<void(QString)> onBackgroundColorChanged;
-    std::function<void(WordCategory)> onGradientSelected;
-    std::function<void()> onBackgroundDefault;
-    std::function<void(std::optional<QString>)> onTextColorChanged;
-    std::function<void(std::optional<QString>)> onBorderColorChanged;
-    std::function<void(std::optional<double>)> onBorderWidthChanged;
-    std::function<void(std::optional<double>)> onTextScaleChanged;
-    std::function<void(std::optional<double>)> onImageScaleChanged;
+    std::function<void(std::optional<TileDisplayMode>)> onDisplayModeChanged{};
+    std::function<void(TileShape)> onShapeChanged{};
+    std::function<void(QString)> onBackgroundColorChanged{};
+    std::function<void(WordCategory)> onGradientSelected{};
+    std::function<void()> onBackgroundDefault{};
+    std::function<void(std::optional<QString>)> onTextColorChanged{};
+    std::function<void(std::optional<QString>)> onBorderColorChanged{};
+    std::function<void(std::optional<double>)> onBorderWidthChanged{};
+    std::function<void(std::optional<double>)> onTextScaleChanged{};
+    std::function<void(std::optional<double>)> onImageScaleChanged{};
 };
 
 using AppearancePanelFactory = std::function<PanelSeat<TileAppearanceValues>(const TileAppearanceValues&,
@@ -55,18 +55,18 @@ using AppearancePanelFactory = std::function<PanelSeat<TileAppearanceValues>(con
 struct TileFunctionValues {
     TileAction tileAction = TileAction::addWord;
     bool returnAfterTap = false;
-    std::optional<QString> navigationBoardId;
-    std::optional<QString> navigationBoardName;
+    std::optional<QString> navigationBoardId{};
+    std::optional<QString> navigationBoardName{};
     bool speakOnNavigate = false;
-    std::optional<QString> actionTarget;
-    std::optional<QString> actionTargetLabel;
-    QString url;
-    QString word;
+    std::optional<QString> actionTarget{};
+    std::optional<QString> actionTargetLabel{};
+    QString url{};
+    QString word{};
 };
 
 struct TileFunctionContext {
-    QString boardId;
-    std::optional<QString> workspace;
+    QString boardId{};
+    std::optional<QString> workspace{};
     // 268.8 on a tablet; 0 lets the section take the free width.
     double width = 0;
 };
@@ -85,9 +85,9 @@ struct TileEditServices {
     const Clock& clock;
     UuidGenerator& uuids;
     // The tiles' look for the preview (its pictures included); the editor sets the board's scales on a copy.
-    std::function<std::shared_ptr<const WordTileStyle>()> previewStyle;
+    std::function<std::shared_ptr<const WordTileStyle>()> previewStyle{};
     // The highest sort order among the board's live tiles, -1 without any.
-    std::function<QCoro::Task<int>(QString boardId)> maxSortOrder;
+    std::function<QCoro::Task<int>(QString boardId)> maxSortOrder{};
     // The board's creation method as currently loaded, "unknown" while it is not.
     std::function<QString(QString boardId)> boardCreationMethod{};
     AnalyticsService* analytics = nullptr;

@@ -55,41 +55,41 @@ struct ContentChange {
 
 // Everything the tile editor edits, named after the tile fields they become.
 struct TileEditState {
-    QString tileId;
+    QString tileId{};
     int gridColumn = 0;
     int gridRow = 0;
     int colSpan = 1;
     int rowSpan = 1;
-    QString word;
+    QString word{};
     WordCategory category = WordCategory::noun;
     TileAction tileAction = TileAction::addWord;
     bool returnAfterTap = false;
-    std::optional<QString> navigationBoardId;
-    std::optional<QString> navigationBoardName;
+    std::optional<QString> navigationBoardId{};
+    std::optional<QString> navigationBoardName{};
     bool speakOnNavigate = false;
-    std::optional<QString> actionTarget;
-    std::optional<QString> actionTargetLabel;
-    QString url;
-    std::optional<TileDisplayMode> displayMode;
+    std::optional<QString> actionTarget{};
+    std::optional<QString> actionTargetLabel{};
+    QString url{};
+    std::optional<TileDisplayMode> displayMode{};
     TileShape shape = TileShape::rounded;
-    std::optional<QString> backgroundColor;
-    std::optional<QString> textColor;
-    std::optional<QString> borderColor;
-    std::optional<double> borderWidth;
-    std::optional<double> textScale;
-    std::optional<double> imageScale;
-    QString imagePath;
+    std::optional<QString> backgroundColor{};
+    std::optional<QString> textColor{};
+    std::optional<QString> borderColor{};
+    std::optional<double> borderWidth{};
+    std::optional<double> textScale{};
+    std::optional<double> imageScale{};
+    QString imagePath{};
     bool imagePinned = false;
-    std::optional<int> tovakaId;
-    std::optional<int> arasaacId;
+    std::optional<int> tovakaId{};
+    std::optional<int> arasaacId{};
     ImageSource imageSource = ImageSource::arasaac;
-    std::optional<QString> soundPath;
+    std::optional<QString> soundPath{};
     SoundSource soundSource = SoundSource::tts;
-    std::optional<QString> nikudText;
-    std::optional<QString> animationPlayMode;
-    std::optional<QString> animationLineMode;
-    std::optional<bool> animationShowBackground;
-    std::shared_ptr<PendingPictureSave> pendingPictureSave;
+    std::optional<QString> nikudText{};
+    std::optional<QString> animationPlayMode{};
+    std::optional<QString> animationLineMode{};
+    std::optional<bool> animationShowBackground{};
+    std::shared_ptr<PendingPictureSave> pendingPictureSave{};
 };
 
 // Why a save was refused, in the order they are checked.
@@ -127,7 +127,7 @@ std::optional<QString> normalizedActionTarget(const TileEditState& state, TileAc
 bool wantsDefaultPicture(const TileEditState& state, bool creating);
 
 struct SavedPicture {
-    QString imagePath;
+    QString imagePath{};
     ImageSource imageSource = ImageSource::arasaac;
 };
 

@@ -29,18 +29,18 @@ class WordAutocompleteField;
 // The tile's content as the editor hands it to the panel on every change.
 struct ContentPanelInputs {
     WordCategory category = WordCategory::noun;
-    QString imagePath;
+    QString imagePath{};
     ImageSource imageSource = ImageSource::arasaac;
-    std::optional<int> tovakaId;
-    std::optional<int> arasaacId;
+    std::optional<int> tovakaId{};
+    std::optional<int> arasaacId{};
     bool imagePinned = false;
-    std::optional<QString> soundPath;
+    std::optional<QString> soundPath{};
     SoundSource soundSource = SoundSource::tts;
-    std::optional<QString> nikudText;
-    std::optional<QString> animationPlayMode;
-    std::optional<QString> animationLineMode;
+    std::optional<QString> nikudText{};
+    std::optional<QString> animationPlayMode{};
+    std::optional<QString> animationLineMode{};
     bool isEditing = false;
-    QString tileId;
+    QString tileId{};
 };
 
 // What a tile says and shows: its word, picture, voice, vowel points and category, in titled sections of one
@@ -114,9 +114,9 @@ private:
     TextController& word_;
     ContentPanelInputs inputs_;
     Sink onChanged_;
-    QString initialWord_;
-    std::optional<VoiceMode> chosenVoiceMode_;
-    QString customText_;
+    QString initialWord_{};
+    std::optional<VoiceMode> chosenVoiceMode_{};
+    QString customText_{};
     bool submittingGlobalNikud_ = false;
 
     QScrollArea* scroll_ = nullptr;
@@ -130,7 +130,7 @@ private:
     PictureSection* picture_ = nullptr;
     PanelSeat<VoiceSectionValues> voice_;
     PanelSeat<NikudEditorValues> nikudEditor_;
-    QString nikudEditorText_;
+    QString nikudEditorText_{};
     QPointer<QLineEdit> nikudField_;
     QPointer<QPushButton> globalNikudButton_;
     QPointer<QComboBox> categoryBox_;

@@ -35,30 +35,30 @@ struct PanelSeat {
 enum class VoiceMode { tts, customTts, recording };
 
 struct VoiceSectionValues {
-    QString tileId;
-    QString word;
-    std::optional<QString> soundPath;
+    QString tileId{};
+    QString word{};
+    std::optional<QString> soundPath{};
     SoundSource soundSource = SoundSource::tts;
-    std::optional<QString> nikudText;
+    std::optional<QString> nikudText{};
 };
 
 // What the content panel lends its voice section: the content sink, and the voice mode and custom spoken text,
 // which the panel keeps because its vowel-point section follows them.
 struct VoiceSectionHost {
-    std::function<void(const ContentChange&)> sink;
-    std::function<VoiceMode()> effectiveMode;
-    std::function<void(VoiceMode)> chooseMode;
-    std::function<QString()> customText;
-    std::function<void(QString)> setCustomText;
+    std::function<void(const ContentChange&)> sink{};
+    std::function<VoiceMode()> effectiveMode{};
+    std::function<void(VoiceMode)> chooseMode{};
+    std::function<QString()> customText{};
+    std::function<void(QString)> setCustomText{};
 };
 
 struct WebSearchValues {
-    QString tileId;
-    QString word;
-    QString imagePath;
+    QString tileId{};
+    QString word{};
+    QString imagePath{};
     ImageSource imageSource = ImageSource::arasaac;
-    std::optional<int> tovakaId;
-    std::optional<int> arasaacId;
+    std::optional<int> tovakaId{};
+    std::optional<int> arasaacId{};
     bool imagePinned = false;
 };
 
@@ -78,8 +78,8 @@ using VoiceSectionFactory =
 
 struct NikudEditorValues {
     // The text being pointed (the word or the custom spoken text), trimmed.
-    QString text;
-    std::optional<QString> pointed;
+    QString text{};
+    std::optional<QString> pointed{};
 };
 
 // A per-letter editor of vowel points. `onChanged` gets the new pointed text (none: no pointing); `onPlay` is
@@ -89,15 +89,15 @@ using NikudEditorFactory = std::function<PanelSeat<NikudEditorValues>(
     QWidget* parent)>;
 
 struct AnimationPanelValues {
-    std::optional<int> selectedClipId;
-    std::optional<QString> playMode;
-    std::optional<QString> lineMode;
+    std::optional<int> selectedClipId{};
+    std::optional<QString> playMode{};
+    std::optional<QString> lineMode{};
 };
 
 struct AnimationPanelCallbacks {
-    std::function<void(const AnimatedPictogram&)> onClipSelected;
-    std::function<void(QString)> onPlayModeChanged;
-    std::function<void(QString)> onLineModeChanged;
+    std::function<void(const AnimatedPictogram&)> onClipSelected{};
+    std::function<void(QString)> onPlayModeChanged{};
+    std::function<void(QString)> onLineModeChanged{};
 };
 
 using AnimationPanelFactory = std::function<PanelSeat<AnimationPanelValues>(const AnimationPanelValues&,

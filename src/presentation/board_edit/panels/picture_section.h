@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QDialog>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -11,7 +12,6 @@
 #include "domain/repositories/aac_image_provider.h"
 #include "presentation/board_edit/panels/content_panel_services.h"
 
-class QDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;

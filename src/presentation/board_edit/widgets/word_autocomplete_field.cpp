@@ -263,10 +263,12 @@ bool WordAutocompleteField::eventFilter(QObject* watched, QEvent* event) {
         return QWidget::eventFilter(watched, event);
     }
     if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
-        auto* target = static_cast<QWidget*>(watched);
-        const bool inside = target == this || isAncestorOf(target) ||
-                            (list_ && (target == list_.data() || list_->isAncestorOf(target)));
-        if (!inside && (edit_->hasFocus() || list_)) {
+        // By where the press is, not by who receives it: a press the list leaves unhandled travels on to its
+        // parents, and is still a press on the list.
+        const QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        const bool inField = rect().contains(mapFromGlobal(global));
+        const bool inList = list_ && list_->isVisible() && list_->rect().contains(list_->mapFromGlobal(global));
+        if (!inField && !inList && (edit_->hasFocus() || list_)) {
             qApp->removeEventFilter(this);
             commit(false);
         }

@@ -83,7 +83,7 @@ struct Fixture {
             .setGlobalNikud = [this](QString w, QString c,
                                      std::optional<QString> n) { return setGlobal(this, w, c, n); },
             .refreshAppConfig = [this] { return answerRefresh(this); },
-            .showMessage = [this](QWidget*, QString text) { messages.append(text); },
+            .showMessage = [this](QWidget*, QString message) { messages.append(message); },
             .confirm = [this](QWidget*, QString, QString, QString) { return answerConfirm(this); },
         };
         panel = new ContentPanel(

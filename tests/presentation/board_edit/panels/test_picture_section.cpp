@@ -33,7 +33,8 @@ QCoro::Task<QStringList> bankOf(Fixture* f);
 QCoro::Task<QList<AnimatedPictogram>> clipsOf(Fixture* f);
 
 ImageSuggestion hit(const QString& word, const QString& path, int tovakaId, int arasaacId) {
-    return ImageSuggestion{.word = word, .imagePath = path, .tovakaId = tovakaId, .arasaacId = arasaacId};
+    return ImageSuggestion{
+        .word = word, .imagePath = path, .tovakaId = tovakaId, .arasaacId = arasaacId, .wordCategory = std::nullopt};
 }
 
 struct Fixture {

@@ -14,7 +14,11 @@ using tovaka::test::FakeAacImageProvider;
 namespace {
 
 ImageSuggestion hit(const QString& word, std::optional<QString> category = QStringLiteral("noun")) {
-    return ImageSuggestion{.word = word, .imagePath = word + QStringLiteral(".png"), .wordCategory = category};
+    return ImageSuggestion{.word = word,
+                           .imagePath = word + QStringLiteral(".png"),
+                           .tovakaId = std::nullopt,
+                           .arasaacId = std::nullopt,
+                           .wordCategory = category};
 }
 
 QList<ImageSuggestion> hits(const QString& stem, int count) {
