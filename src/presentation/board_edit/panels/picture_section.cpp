@@ -202,7 +202,8 @@ void PictureSection::buildChips() {
         button->setObjectName(QString::fromLatin1(names[i]));
         button->setProperty("variant", QStringLiteral("outlined"));
         button->setCheckable(true);
-        button->setMinimumSize(phone ? QSize(64, 56) : QSize(76, 68));
+        // As wide as the label needs: the row scrolls when the chips do not fit.
+        button->setMinimumHeight(phone ? 56 : 68);
         connect(button, &QPushButton::clicked, this, [this, chip] { selectChip(chip); });
         row->addWidget(button);
         chips_[i] = button;
