@@ -13,14 +13,14 @@ namespace tovaka {
 
 // What the board editor hands to the tile editor: one tile to edit, or a new one for a cell.
 struct TileEditRequest {
-    QString boardId;
-    std::optional<QString> workspace;
-    std::optional<TileEntity> tile;  // none: a new tile
+    QString boardId{};
+    std::optional<QString> workspace{};
+    std::optional<TileEntity> tile{};  // none: a new tile
     int column = 0;
     int row = 0;
     int columns = 1;
     int rows = 1;
-    std::vector<TileEntity> tiles;  // the board's grid tiles, among which the tile is placed
+    std::vector<TileEntity> tiles{};  // the board's grid tiles, among which the tile is placed
     double textScale = 1.0;
     double imageScale = 1.0;
 };

@@ -1,0 +1,400 @@
+#include <QDir>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QtTest>
+
+#include "core/localization/app_localizations.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/category_colors.h"
+#include "core/utils/neutral_text_language.h"
+#include "data/services/analytics_client.h"
+#include "data/services/analytics_service.h"
+#include "presentation/board_edit/panels/content_panel.h"
+#include "presentation/board_edit/tile_edit_screen.h"
+#include "presentation/board_edit/widgets/word_autocomplete_field.h"
+#include "presentation/widgets/word_tile.h"
+#include "support/await_task.h"
+#include "support/fake_aac_image_provider.h"
+#include "support/fake_clock.h"
+#include "support/fake_uuid_generator.h"
+
+using namespace tovaka;
+using tovaka::test::awaitTask;
+using tovaka::test::FakeAacImageProvider;
+
+namespace {
+
+class RecordingClient : public AnalyticsClient {
+public:
+    bool setup(const AnalyticsConfig&) override { return true; }
+    void capture(const QString& event, const AnalyticsProperties& properties) override {
+        events.append(event);
+        last = properties;
+    }
+    void identify(const QString&, const AnalyticsProperties&) override {}
+    void reset() override {}
+    void registerSuperProperties(const AnalyticsProperties&) override {}
+    QStringList events;
+    AnalyticsProperties last;
+};
+
+const Timestamp kCreated = *Timestamp::fromLocalFields(2024, 3, 1, 10);
+
+TileEntity storedTile() {
+    return TileEntity{
+        .id = QStringLiteral("tile-1"),
+        .boardId = QStringLiteral("board-1"),
+        .wordHebrew = QStringLiteral("ball"),
+        .wordCategory = WordCategory::noun,
+        .imageSource = ImageSource::arasaac,
+        .imagePath = QStringLiteral("assets/images/arasaac/1.png"),
+        .tovakaId = 11,
+        .arasaacId = 1,
+        .source = QStringLiteral("manual"),
+        .tileShape = TileShape::circle,
+        .gridColumn = 2,
+        .gridRow = 1,
+        .sortOrder = 7,
+        .createdAt = kCreated,
+        .updatedAt = kCreated,
+    };
+}
+
+QCoro::Task<int> answerSortOrder(int value, QStringList* reads, QString boardId) {
+    reads->append(boardId);
+    co_return value;
+}
+
+struct Fixture {
+    FakeAacImageProvider catalog;
+    CategoryColors colors;
+    NeutralTextLanguage neutral;
+    FakeClock clock;
+    FakeUuidGenerator uuids;
+    RecordingClient client;
+    AnalyticsReadyFlag ready;
+    AnalyticsService analytics{client, ready};
+    int maxSortOrder = -1;
+    QStringList sortOrderReads;
+    TileAppearanceCallbacks appearance;
+    QList<TileAppearanceValues> appearanceSeen;
+    std::function<void(const TileFunctionValues&)> changeFunction;
+    QWidget host;
+
+    explicit Fixture(QSize size = QSize(1280, 800)) {
+        ready.markReady();
+        host.resize(size);
+        host.setLocale(QLocale(QLocale::English));
+    }
+
+    TileEditServices services() {
+        return TileEditServices{
+            .content = ContentPanelServices{.catalog = catalog, .categoryColors = colors, .neutralText = &neutral},
+            .clock = clock,
+            .uuids = uuids,
+            .maxSortOrder =
+                [this](QString boardId) { return answerSortOrder(maxSortOrder, &sortOrderReads, std::move(boardId)); },
+            .boardCreationMethod = [](QString) { return QStringLiteral("scratch"); },
+            .analytics = &analytics,
+            .appearancePanel =
+                [this](const TileAppearanceValues& values, TileAppearanceCallbacks callbacks, QWidget* parent) {
+                    appearance = std::move(callbacks);
+                    appearanceSeen.append(values);
+                    auto* widget = new QWidget(parent);
+                    widget->setObjectName(QStringLiteral("appearance-double"));
+                    return PanelSeat<TileAppearanceValues>{
+                        .widget = widget,
+                        .update = [this](const TileAppearanceValues& v) { appearanceSeen.append(v); }};
+                },
+            .functionSection =
+                [this](const TileFunctionValues&, const TileFunctionContext&,
+                       std::function<void(const TileFunctionValues&)> onChanged, QWidget* parent) {
+                    changeFunction = std::move(onChanged);
+                    return PanelSeat<TileFunctionValues>{.widget = new QWidget(parent)};
+                },
+        };
+    }
+
+    TileEditScreen* open(TileEditRequest request) {
+        auto* screen = new TileEditScreen(services(), std::move(request), &host);
+        screen->setGeometry(host.rect());
+        host.show();
+        screen->show();
+        return screen;
+    }
+
+    static TileEditRequest editing(TileEntity tile = storedTile()) {
+        return TileEditRequest{.boardId = tile.boardId,
+                               .tile = tile,
+                               .column = tile.gridColumn,
+                               .row = tile.gridRow,
+                               .columns = 6,
+                               .rows = 4,
+                               .textScale = 1.2,
+                               .imageScale = 0.8};
+    }
+    static TileEditRequest creating(std::vector<TileEntity> tiles = {}) {
+        return TileEditRequest{
+            .boardId = QStringLiteral("board-1"), .column = 9, .row = 0, .columns = 6, .rows = 4, .tiles = tiles};
+    }
+};
+
+TileEntity savedTile(const TileEditScreen* screen) {
+    const std::optional<TileEditResult>& result = screen->result();
+    if (!result || !std::holds_alternative<TileEditSaved>(*result)) qFatal("no saved tile");
+    return std::get<TileEditSaved>(*result).tile;
+}
+
+}  // namespace
+
+class TestTileEditScreen : public QObject {
+    Q_OBJECT
+
+private slots:
+    void editingATileThePreviewFollowsAndSaveGivesTheEditedTile() {
+        Fixture f;
+        TileEditScreen* screen = f.open(Fixture::editing());
+        QSignalSpy finished(screen, &TileEditScreen::finished);
+        QCOMPARE(screen->preview()->tile().wordHebrew, QStringLiteral("ball"));
+        QCOMPARE(screen->contentPanel()->wordField()->lineEdit()->text(), QStringLiteral("ball"));
+
+        screen->wordController().setText(QStringLiteral(" bat "));
+        QCOMPARE(screen->preview()->tile().wordHebrew, QStringLiteral("bat"));
+        f.appearance.onShapeChanged(TileShape::square);
+        f.appearance.onBackgroundColorChanged(QStringLiteral("#123456"));
+        f.appearance.onTextScaleChanged(1.5);
+        QCOMPARE(screen->preview()->tile().tileShape, std::optional(TileShape::square));
+        QCOMPARE(screen->preview()->tile().backgroundColor, std::optional(QStringLiteral("#123456")));
+        QCOMPARE(f.appearanceSeen.last().shape, TileShape::square);
+        QCOMPARE(f.appearanceSeen.last().boardTextScale, 1.2);
+        screen->handleContentChanged({.category = WordCategory::verb, .nikudText = QStringLiteral("b")});
+        QCOMPARE(screen->preview()->tile().wordCategory, WordCategory::verb);
+        QCOMPARE(screen->contentPanel()->inputs().category, WordCategory::verb);
+        f.changeFunction(TileFunctionValues{.tileAction = TileAction::navigate,
+                                            .returnAfterTap = true,
+                                            .navigationBoardId = QStringLiteral("next"),
+                                            .speakOnNavigate = true});
+        QCOMPARE(screen->preview()->tile().tileAction, TileAction::navigateAndReturn);
+
+        f.clock.advanceSeconds(60);
+        screen->save();
+        QTRY_COMPARE(finished.count(), 1);
+        const TileEntity tile = savedTile(screen);
+        QCOMPARE(tile.id, QStringLiteral("tile-1"));
+        QCOMPARE(tile.wordHebrew, QStringLiteral("bat"));
+        QCOMPARE(tile.wordCategory, WordCategory::verb);
+        QCOMPARE(tile.tileShape, std::optional(TileShape::square));
+        QCOMPARE(tile.backgroundColor, std::optional(QStringLiteral("#123456")));
+        QCOMPARE(tile.textScale, std::optional(1.5));
+        QCOMPARE(tile.nikudText, std::optional(QStringLiteral("b")));
+        QCOMPARE(tile.tileAction, TileAction::navigateAndReturn);
+        QCOMPARE(tile.navigationBoardId, std::optional(QStringLiteral("next")));
+        QVERIFY(tile.speakOnNavigate);
+        QCOMPARE(tile.sortOrder, 7);
+        QCOMPARE(tile.createdAt, kCreated);
+        QCOMPARE(tile.updatedAt, f.clock.now());
+        QCOMPARE(tile.imagePath, QStringLiteral("assets/images/arasaac/1.png"));
+        QVERIFY(f.sortOrderReads.isEmpty());
+        QVERIFY(f.catalog.pathLookups.isEmpty());
+        QCOMPARE(f.client.events, QStringList{QStringLiteral("tile_edited")});
+        QCOMPARE(f.client.last.at("tileWordBefore").get<std::string>(), std::string("ball"));
+        QVERIFY(screen->hasEnded());
+    }
+
+    void aNewTileGetsTheNextSortOrderAndACatalogPictureInTheBoardLanguage_data() {
+        QTest::addColumn<QStringList>("boardWords");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English board") << QStringList{QStringLiteral("cat"), QStringLiteral("")} << "en";
+        QTest::newRow("Hebrew board") << QStringList{QString::fromUtf8("כלב")} << "he";
+        QTest::newRow("blank words only: the UI language") << QStringList{QStringLiteral("  ")} << "en";
+        QTest::newRow("empty board: the UI language") << QStringList{} << "en";
+    }
+    void aNewTileGetsTheNextSortOrderAndACatalogPictureInTheBoardLanguage() {
+        QFETCH(QStringList, boardWords);
+        QFETCH(QString, language);
+        Fixture f;
+        std::vector<TileEntity> tiles;
+        for (const QString& word : boardWords) {
+            TileEntity t = storedTile();
+            t.wordHebrew = word;
+            tiles.push_back(t);
+        }
+        f.maxSortOrder = tiles.empty() ? -1 : 4;
+        f.catalog.paths[QStringLiteral("dog|verb|") + language] = QStringLiteral("assets/dog.png");
+        TileEditScreen* screen = f.open(Fixture::creating(tiles));
+        QSignalSpy finished(screen, &TileEditScreen::finished);
+        QVERIFY(!screen->deleteButton());
+        screen->wordController().setText(QStringLiteral("dog"));
+        screen->handleContentChanged({.category = WordCategory::verb});
+        screen->save();
+        QTRY_COMPARE(finished.count(), 1);
+        const TileEntity tile = savedTile(screen);
+        QCOMPARE(f.catalog.pathLookups, QStringList{QStringLiteral("dog|verb|") + language});
+        QCOMPARE(tile.imagePath, QStringLiteral("assets/dog.png"));
+        QCOMPARE(tile.imageSource, ImageSource::arasaac);
+        QCOMPARE(tile.sortOrder, tiles.empty() ? 0 : 5);
+        QCOMPARE(tile.gridColumn, 5);
+        QCOMPARE(tile.id, screen->state().tileId);
+        QCOMPARE(tile.source, QStringLiteral("manual"));
+        QCOMPARE(f.client.events, QStringList{QStringLiteral("tile_created")});
+        QCOMPARE(f.client.last.at("hasCustomImage").get<bool>(), false);
+        QCOMPARE(f.client.last.at("boardCreationMethod").get<std::string>(), std::string("scratch"));
+    }
+
+    void aRefusedSaveShowsWhyAndKeepsTheScreen() {
+        Fixture f;
+        TileEditScreen* screen = f.open(Fixture::creating());
+        QSignalSpy finished(screen, &TileEditScreen::finished);
+        screen->save();
+        QTRY_VERIFY(!screen->isSaving());
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(screen->validationMessage(),
+                 AppLocalizations::forLanguage(AppLanguage::en).text(MessageId::teNeedWord));
+        f.changeFunction(TileFunctionValues{.tileAction = TileAction::navigate});
+        screen->wordController().setText(QStringLiteral("go"));
+        screen->save();
+        QTRY_VERIFY(!screen->isSaving());
+        QCOMPARE(screen->validationMessage(),
+                 AppLocalizations::forLanguage(AppLanguage::en).text(MessageId::teNeedTargetBoard));
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(f.client.events.isEmpty());
+        QCOMPARE(screen->wordController().text(), QStringLiteral("go"));
+    }
+
+    // A web picture is shown at once while the backend saves it; Save must not return a tile whose picture
+    // never saved, so it waits for the save or for its rollback.
+    void saveWaitsForAPendingWebPicture_data() {
+        QTest::addColumn<bool>("rolledBack");
+        QTest::newRow("saved") << false;
+        QTest::newRow("rolled back") << true;
+    }
+    void saveWaitsForAPendingWebPicture() {
+        QFETCH(bool, rolledBack);
+        Fixture f;
+        TileEditScreen* screen = f.open(Fixture::editing());
+        QSignalSpy finished(screen, &TileEditScreen::finished);
+        auto pending = std::make_shared<PendingPictureSave>();
+        screen->handleContentChanged({.imagePath = QStringLiteral("pixabay://77"),
+                                      .imageSource = ImageSource::pixabay,
+                                      .imagePinned = true,
+                                      .pendingPictureSave = pending});
+        screen->save();
+        screen->save();  // a second press while waiting changes nothing
+        QCoreApplication::processEvents();
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(screen->isSaving());
+        if (rolledBack) {
+            screen->handleContentChanged({.imagePath = QStringLiteral("assets/images/arasaac/1.png"),
+                                          .imageSource = ImageSource::arasaac,
+                                          .tovakaId = 11,
+                                          .arasaacId = 1});
+        }
+        pending->finish();
+        QTRY_COMPARE(finished.count(), 1);
+        const TileEntity tile = savedTile(screen);
+        QCOMPARE(tile.imagePath,
+                 rolledBack ? QStringLiteral("assets/images/arasaac/1.png") : QStringLiteral("pixabay://77"));
+        QCOMPARE(tile.imageSource, rolledBack ? ImageSource::arasaac : ImageSource::pixabay);
+        QCoreApplication::processEvents();
+        QCOMPARE(finished.count(), 1);
+    }
+
+    void deleteAndCancelEndWithoutSaving() {
+        {
+            Fixture f;
+            TileEditScreen* screen = f.open(Fixture::editing());
+            QSignalSpy finished(screen, &TileEditScreen::finished);
+            QVERIFY(screen->deleteButton());
+            screen->deleteButton()->click();
+            QCOMPARE(finished.count(), 1);
+            const std::optional<TileEditResult> result = screen->result();
+            QVERIFY(result && std::holds_alternative<TileEditDeleted>(*result));
+            QCOMPARE(std::get<TileEditDeleted>(*result).id, QStringLiteral("tile-1"));
+            QCOMPARE(f.client.events, QStringList{QStringLiteral("tile_deleted")});
+            screen->cancel();
+            QCOMPARE(finished.count(), 1);
+        }
+        {
+            Fixture f;
+            TileEditScreen* screen = f.open(Fixture::editing());
+            QSignalSpy finished(screen, &TileEditScreen::finished);
+            screen->wordController().setText(QStringLiteral("changed"));
+            QTest::keyClick(screen, Qt::Key_Escape);
+            QCOMPARE(finished.count(), 1);
+            QVERIFY(!screen->result());
+            QVERIFY(f.client.events.isEmpty());
+        }
+    }
+
+    void theLayoutFollowsTheWindowSize() {
+        Fixture f(QSize(400, 800));
+        TileEditScreen* screen = f.open(Fixture::editing());
+        QVERIFY(screen->isPhoneLayout());
+        auto* tabs = screen->findChild<QTabBar*>(QStringLiteral("tile-edit-tabs"));
+        QVERIFY(tabs && tabs->isVisible());
+        QCOMPARE(screen->preview()->size(), QSize(118, 84));
+        ContentPanel* panel = screen->contentPanel();
+        QVERIFY(panel->isVisible());
+        tabs->setCurrentIndex(1);
+        QVERIFY(!panel->isVisible());
+        QVERIFY(screen->appearancePanel()->isVisible());
+
+        f.host.resize(1280, 800);
+        screen->resize(1280, 800);
+        QVERIFY(!screen->isPhoneLayout());
+        QVERIFY(!tabs->isVisible());
+        QCOMPARE(screen->contentPanel(), panel);
+        QVERIFY(panel->isVisible());
+        QVERIFY(screen->appearancePanel()->isVisible());
+        QCOMPARE(screen->preview()->size(), QSize(224, 160));
+    }
+
+    void theOpenerCoversItsHostAndCompletesWithTheResult() {
+        Fixture f;
+        f.host.show();
+        auto opening = openTileEditPage(&f.host, f.services(), Fixture::editing());
+        auto* screen = f.host.findChild<TileEditScreen*>();
+        QVERIFY(screen);
+        QTRY_COMPARE(screen->size(), f.host.size());
+        screen->wordController().setText(QStringLiteral("kite"));
+        screen->save();
+        const std::optional<TileEditResult> result = awaitTask(std::move(opening));
+        QVERIFY(result && std::holds_alternative<TileEditSaved>(*result));
+        QCOMPARE(std::get<TileEditSaved>(*result).tile.wordHebrew, QStringLiteral("kite"));
+        QTRY_VERIFY(!f.host.findChild<TileEditScreen*>());
+    }
+
+    void anOpenerWhoseHostGoesCompletesWithNothing() {
+        Fixture f;
+        auto* host = new QWidget(&f.host);
+        host->resize(800, 600);
+        auto opening = openTileEditPage(host, f.services(), Fixture::editing());
+        delete host;
+        QVERIFY(!awaitTask(std::move(opening)));
+    }
+
+    // Not a check: writes the two layouts in Hebrew and English for a person to look at, when asked.
+    void renderLayouts() {
+        const QString dir = qEnvironmentVariable("TOVAKA_TILE_EDIT_SHOTS");
+        if (dir.isEmpty()) QSKIP("set TOVAKA_TILE_EDIT_SHOTS to a folder to render the layouts");
+        AppTheme::apply(*qApp, false);
+        for (const auto& [language, name] : {std::pair(QLocale::Hebrew, "he"), std::pair(QLocale::English, "en")}) {
+            for (const QSize size : {QSize(400, 820), QSize(1280, 800)}) {
+                Fixture f(size);
+                f.host.setLocale(QLocale(language));
+                f.host.setLayoutDirection(language == QLocale::Hebrew ? Qt::RightToLeft : Qt::LeftToRight);
+                TileEditScreen* screen = f.open(Fixture::editing());
+                screen->wordController().setText(language == QLocale::Hebrew ? QString::fromUtf8("כדור")
+                                                                             : QStringLiteral("ball"));
+                QTest::qWait(50);
+                screen->grab().save(QDir(dir).filePath(
+                    QStringLiteral("tile_edit_%1_%2.png")
+                        .arg(QString::fromLatin1(name), QString::fromLatin1(size.width() < 600 ? "phone" : "tablet"))));
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TestTileEditScreen)
+#include "test_tile_edit_screen.moc"
