@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <cmath>
+#include <utility>
 
 namespace tovaka {
 
@@ -32,6 +33,24 @@ TilePictureView::TilePictureView(TilePictureCache& pictures, QWidget* parent) : 
 TilePictureView::~TilePictureView() = default;
 
 void TilePictureView::setFallbackBuilder(FallbackBuilder builder) { fallbackBuilder_ = std::move(builder); }
+
+void TilePictureView::replaceFallbackBuilder(FallbackBuilder builder) {
+    fallbackBuilder_ = std::move(builder);
+    delete std::exchange(fallback_, nullptr);
+    if (want_ == Want::fallback) showFallback();
+}
+
+void TilePictureView::dropPicture() {
+    ++generation_;
+    resizeReload_.stop();
+    picture_ = QImage();
+    pictureBox_ = QSize();
+    overlay_ = QImage();
+    applyFallbackVisibility();
+    update();
+    notifyShowing();
+    if (want_ == Want::picture) requestPicture();
+}
 
 void TilePictureView::showPicture(PictureOrigin origin, const QString& path) {
     if (want_ == Want::picture && origin_ == origin && path_ == path) return;
@@ -111,7 +130,18 @@ void TilePictureView::requestPicture() {
     // Decoding waits for the real size: a view not on screen yet has a placeholder size.
     const QSize box = deviceBox();
     if (!isVisible() || box.isEmpty()) return;
-    loadPicture(QPointer<TilePictureView>(this), PictureRequest{origin_, path_, box}, generation);
+    const PictureRequest request{origin_, path_, box};
+    if (pictures_.cached(request).isNull() && !pictures_.knownMissing(request)) {
+        // A decode waits for the layout to settle: a board just shown lays its grid out once more in the same
+        // turn, and a picture decoded for the first size would be one nobody sees.
+        QTimer::singleShot(0, this, [this, generation] {
+            const QSize settled = deviceBox();
+            if (generation_ != generation || want_ != Want::picture || !isVisible() || settled.isEmpty()) return;
+            loadPicture(QPointer<TilePictureView>(this), PictureRequest{origin_, path_, settled}, generation);
+        });
+        return;
+    }
+    loadPicture(QPointer<TilePictureView>(this), request, generation);
 }
 
 QCoro::Task<void> TilePictureView::loadPicture(QPointer<TilePictureView> self, PictureRequest request,
