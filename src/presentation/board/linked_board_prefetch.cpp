@@ -57,6 +57,7 @@ void LinkedBoardPrefetch::cancel() {
 void LinkedBoardPrefetch::clear() {
     cancel();
     prefetchedBytes_ = 0;
+    ready_.clear();
     pictures_.pictures.clear();
 }
 
@@ -64,6 +65,7 @@ void LinkedBoardPrefetch::prefetchFor(const QString& boardId, const TileList& ti
                                       Screen screen) {
     cancel();
     prefetchedBytes_ = 0;
+    ready_.clear();
     watches_ = &watches;
     screen_ = std::move(screen);
     if (!screen_.style || !screen_.areaFor) return;
@@ -215,6 +217,9 @@ QCoro::Task<void> LinkedBoardPrefetch::run(QPointer<LinkedBoardPrefetch> self, q
             const QImage picture = co_await loading;
             if (!self || self->generation_ != generation) co_return;
             self->prefetchedBytes_ += picture.sizeInBytes();
+            if (!picture.isNull()) self->ready_.insert(*request);
+        } else if (request && !cache.cached(*request).isNull()) {
+            self->ready_.insert(*request);
         }
         // One picture per turn of the event loop: input and painting go first.
         auto pause = nextTurn();

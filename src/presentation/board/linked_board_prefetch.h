@@ -65,6 +65,8 @@ public:
     bool isIdle() const { return !running_ && waiting_.isEmpty(); }
     // Pixels decoded for the shown board so far.
     qsizetype prefetchedBytes() const { return prefetchedBytes_; }
+    // The pictures, file and size, that the linked boards of the shown board will find decoded.
+    QSet<PictureRequest> readyRequests() const { return ready_; }
 signals:
     // Everything there was to do for the shown board is done (or the budget is spent).
     void idle();
@@ -92,6 +94,7 @@ private:
     QSet<QString> waiting_;  // link targets whose board or tiles still load
     std::deque<Item> queue_;
     qsizetype prefetchedBytes_ = 0;
+    QSet<PictureRequest> ready_;
     std::unique_ptr<WordTile> scratch_;  // measures tiles; never shown
     QList<QMetaObject::Connection> watching_;
 };

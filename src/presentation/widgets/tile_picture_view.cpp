@@ -130,18 +130,7 @@ void TilePictureView::requestPicture() {
     // Decoding waits for the real size: a view not on screen yet has a placeholder size.
     const QSize box = deviceBox();
     if (!isVisible() || box.isEmpty()) return;
-    const PictureRequest request{origin_, path_, box};
-    if (pictures_.cached(request).isNull() && !pictures_.knownMissing(request)) {
-        // A decode waits for the layout to settle: a board just shown lays its grid out once more in the same
-        // turn, and a picture decoded for the first size would be one nobody sees.
-        QTimer::singleShot(0, this, [this, generation] {
-            const QSize settled = deviceBox();
-            if (generation_ != generation || want_ != Want::picture || !isVisible() || settled.isEmpty()) return;
-            loadPicture(QPointer<TilePictureView>(this), PictureRequest{origin_, path_, settled}, generation);
-        });
-        return;
-    }
-    loadPicture(QPointer<TilePictureView>(this), request, generation);
+    loadPicture(QPointer<TilePictureView>(this), PictureRequest{origin_, path_, box}, generation);
 }
 
 QCoro::Task<void> TilePictureView::loadPicture(QPointer<TilePictureView> self, PictureRequest request,

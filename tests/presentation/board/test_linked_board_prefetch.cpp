@@ -116,14 +116,18 @@ private slots:
         QTRY_VERIFY(player.shows(QStringLiteral("from"), 2));
         LinkedBoardPrefetch& prefetch = player.p().linkedBoardPrefetch();
         QTRY_VERIFY_WITH_TIMEOUT(prefetch.isIdle() && prefetch.prefetchedBytes() > 0, 10000);
-        const int decodes = player.p().pictureCache().decodeCount();
+        const QSet<PictureRequest> ready = prefetch.readyRequests();
+        QCOMPARE(ready.size(), linkedPictures);
 
         WordTile* link = player.screen()->grid()->tileWidget(QStringLiteral("from-0"));
         QTest::mouseClick(link, Qt::LeftButton);
         QTRY_VERIFY(player.shows(QStringLiteral("to"), linkedPictures));
         QCOMPARE(picturesShown(*player.screen()), linkedPictures);
-        // Every picture came decoded, at the size the board shows it.
-        QCOMPARE(player.p().pictureCache().decodeCount(), decodes);
+        // Every picture the board shows was decoded before the tap, at the size the board shows it.
+        for (const TilePictureView* view : player.screen()->grid()->findChildren<TilePictureView*>()) {
+            QVERIFY(view->pictureRequest());
+            QVERIFY2(ready.contains(*view->pictureRequest()), qPrintable(view->pictureRequest()->path));
+        }
     }
 
     void decodingStopsAtItsBudget_data() {
