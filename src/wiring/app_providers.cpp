@@ -64,19 +64,22 @@
 #include "presentation/board/board_navigation_stack_notifier.h"
 #include "presentation/board/board_watches.h"
 #include "presentation/board/dynamic_row_notifier.h"
-#include "presentation/widgets/help_popup.h"
+#include "presentation/board/linked_board_prefetch.h"
 #include "presentation/board/pending_return_board.h"
 #include "presentation/board/pin_lock_gate.h"
 #include "presentation/board/reading_line_notifier.h"
+#include "presentation/board/word_tile_pool.h"
 #include "presentation/home/collection_actions.h"
 #include "presentation/home/home_screen.h"
 #include "presentation/home/patient_propagation.h"
 #include "presentation/navigation/app_router.h"
 #include "presentation/widgets/app_icons.h"
+#include "presentation/widgets/help_popup.h"
 #include "presentation/widgets/language_switch.h"
 #include "presentation/widgets/pixabay_image.h"
 #include "presentation/widgets/stored_pin_lock.h"
 #include "presentation/widgets/tile_picture_cache.h"
+#include "wiring/screen_services.h"
 
 namespace tovaka {
 
@@ -257,6 +260,7 @@ AppProviders::AppProviders(AppEnvironment environment) : env_(std::move(environm
     allBoards_ = std::make_unique<AllBoardsState>(*boards_, *database_);
     boardWatches_ = std::make_unique<BoardWatches>(*boards_, *tiles_);
     pictureCache_ = std::make_unique<TilePictureCache>(*env_.assets);
+    tilePool_ = std::make_unique<WordTilePool>();
     pinLock_ = std::make_unique<StoredPinLock>(
         PinLockServices{*env_.secureStore, *env_.preferences, *env_.clock, [auth] { return auth->session(); }}, *auth,
         icons_.get());
@@ -331,6 +335,23 @@ AppProviders::AppProviders(AppEnvironment environment) : env_(std::move(environm
 
 ShareService& AppProviders::share() { return env_.share ? *env_.share : *ownShare_; }
 
+LinkedBoardPrefetch& AppProviders::linkedBoardPrefetch() {
+    if (!linkedBoardPrefetch_) {
+        linkedBoardPrefetch_ = std::make_unique<LinkedBoardPrefetch>(tilePictureServicesFor(*this));
+        // Pictures decoded for one account's boards are not kept for the next account's.
+        LinkedBoardPrefetch* prefetch = linkedBoardPrefetch_.get();
+        QString account = auth_->session() ? auth_->session()->email() : QString();
+        QObject::connect(auth_.get(), &AuthService::sessionChanged, prefetch,
+                         [prefetch, account](const std::optional<AuthSession>& session) mutable {
+                             const QString now = session ? session->email() : QString();
+                             if (now == account) return;
+                             account = now;
+                             prefetch->clear();
+                         });
+    }
+    return *linkedBoardPrefetch_;
+}
+
 AppProviders::~AppProviders() {
     // Screens and watchers go first; the database closes last, after everything that could still query it.
     languageSwitch_.reset();
@@ -345,6 +366,9 @@ AppProviders::~AppProviders() {
     // A dictation still listening ends without calling anybody back.
     promptDictation_->cancel();
     router_.reset();
+    // Parked tile widgets hold the pictures' services.
+    tilePool_.reset();
+    linkedBoardPrefetch_.reset();
     boardWatches_.reset();
     inspectBoardWatches_.reset();
     allBoards_.reset();

@@ -45,6 +45,8 @@ class PinLockGate;
 class PromptDictationService;
 class ReadingLineNotifier;
 class TilePictureCache;
+class WordTilePool;
+class LinkedBoardPrefetch;
 class TtsService;
 class AuthenticatedImageLoader;
 class ThumbHints;
@@ -201,6 +203,10 @@ public:
     AllBoardsState& allBoards() { return *allBoards_; }
     BoardWatches& boardWatches() { return *boardWatches_; }
     TilePictureCache& pictureCache() { return *pictureCache_; }
+    // Tile widgets handed from one board screen to the next.
+    WordTilePool& tilePool() { return *tilePool_; }
+    // Decodes ahead the pictures of the boards the shown board links to; cleared when the account changes.
+    LinkedBoardPrefetch& linkedBoardPrefetch();
     // The lock code and the help bubble until the settings and editor parts bring theirs.
     PinLockGate& pinLock() { return *pinLock_; }
     // The settings part replaces the lock code that is never set.
@@ -308,6 +314,8 @@ private:
     std::unique_ptr<AllBoardsState> allBoards_;
     std::unique_ptr<BoardWatches> boardWatches_;
     std::unique_ptr<TilePictureCache> pictureCache_;
+    std::unique_ptr<WordTilePool> tilePool_;
+    std::unique_ptr<LinkedBoardPrefetch> linkedBoardPrefetch_;
     std::unique_ptr<PinLockGate> pinLock_;
     std::unique_ptr<HelpBubble> helpBubble_;
     std::unique_ptr<InspectAppDatabase> inspectDatabase_;

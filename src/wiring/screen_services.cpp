@@ -66,6 +66,8 @@ BoardScreenServices boardScreenServicesFor(AppProviders& p, bool inspect) {
                 auto sync = later->syncAll();
                 Q_UNUSED(sync);
             },
+        .tilePool = &p.tilePool(),
+        .prefetch = &p.linkedBoardPrefetch(),
     };
 }
 

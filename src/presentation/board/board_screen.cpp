@@ -45,6 +45,7 @@
 #include "presentation/board/game_effects/game_effects_controller.h"
 #include "presentation/board/game_effects/game_effects_host.h"
 #include "presentation/board/game_effects_sink.h"
+#include "presentation/board/linked_board_prefetch.h"
 #include "presentation/board/pending_return_board.h"
 #include "presentation/board/reading_line_notifier.h"
 #include "presentation/board/reading_line_playback.h"
@@ -162,12 +163,18 @@ BoardScreen::BoardScreen(BoardScreenServices services, BoardScreenRoute route, Q
     connect(&s_.categoryColors, &CategoryColors::overridesChanged, this, &BoardScreen::updateGrid);
     // Catalog tiles count as having no picture until the id map and the artwork are in; then they are looked at
     // again.
-    connect(&s_.pictures.catalogResolver, &CatalogResolverState::pictureFactsChanged, this,
-            [this] { grid_->setTileStyle(makeTileStyle()); });
+    connect(&s_.pictures.catalogResolver, &CatalogResolverState::pictureFactsChanged, this, [this] {
+        grid_->setTileStyle(makeTileStyle());
+        // Linked boards' tiles may have pictures now too (the screen may still be under construction).
+        if (entry_ && entry_->state() != QAbstractAnimation::Running && !leavingHome_) prefetchLinkedBoards();
+    });
     s_.pictures.catalogResolver.prepare();
     connect(gate_.get(), &EditGate::progressChanged, this,
             [this](double progress) { readingLine_->setLockProgress(progress); });
     connect(gate_.get(), &EditGate::lockedChanged, this, &BoardScreen::updateReadingLine);
+    connect(effects_.get(), &GameEffectsController::changed, this, [this] {
+        if (!effectsHost_ && effects_->current()) buildEffectsHost();
+    });
     connect(playback_, &ReadingLinePlayback::playingChanged, this, &BoardScreen::updateReadingLine);
 
     // A system back request is always one step back, never a plain pop of the page.
@@ -189,7 +196,10 @@ BoardScreen::BoardScreen(BoardScreenServices services, BoardScreenRoute route, Q
         fade_->update();
     });
     connect(entry_, &QVariantAnimation::finished, this, [this] {
-        if (!leavingHome_) return;
+        if (!leavingHome_) {
+            prefetchLinkedBoards();
+            return;
+        }
         // Only a screen still shown leaves; one replaced meanwhile stays quiet.
         if (!isHidden()) s_.router.go(homeTarget());
     });
@@ -222,7 +232,6 @@ void BoardScreen::buildViews() {
     states_->setContentsMargins(0, 0, 0, 0);
     buildStateViews();
     buildBoardView();
-    buildEffectsHost();
     buildFloatingHome();
     connectReadingLine();
     if (route_.inspect) buildViewOnlyChip();
@@ -303,23 +312,34 @@ void BoardScreen::buildBoardView() {
     gridConfig.tileStyle = makeTileStyle();
     grid_ = new TileGrid(gridConfig, &s_.icons, &s_.dynamicRow, gridArea_);
     grid_->setObjectName(QStringLiteral("tileGrid"));
+    grid_->setTilePool(s_.tilePool);
     gridStates_->addWidget(grid_);
     connect(grid_, &TileGrid::tileTapped, this, [this](const TileEntity& tile) { dispatcher_->handleTileTap(tile); });
     column->addWidget(readingLine_);
     column->addWidget(gridArea_, 1);
+    states_->addWidget(boardView_);
 }
 
-// The effects lie over the board; the spin-and-shake turns a picture of it.
+// The effects lie over the board; the spin-and-shake turns a picture of it. Built at the visit's first effect,
+// as most visits have none: until then the board is the page itself.
 void BoardScreen::buildEffectsHost() {
+    if (effectsHost_) return;
     GameEffectServices fx;
     fx.soundFile = EffectSoundFiles::in(s_.assets);
     if (s_.createEffectSoundPlayer) fx.createSoundPlayer = s_.createEffectSoundPlayer;
     fx.tilePicture = [services = s_.pictures](const TileEntity& tile) -> QWidget* {
         return new TileImage(services, tile, TileAnimationContext::still);
     };
+    const bool boardShown = states_->currentWidget() == boardView_;
     effectsHost_ = new GameEffectsHost(*effects_, boardView_, std::move(fx), this);
     states_->addWidget(effectsHost_);
+    if (boardShown) states_->setCurrentWidget(effectsHost_);
+    // The entry fade and the view-only chip stay above the board.
+    if (fade_) fade_->raise();
+    placeOverlays();
 }
+
+QWidget* BoardScreen::boardPage() const { return effectsHost_ ? static_cast<QWidget*>(effectsHost_) : boardView_; }
 
 // Shown instead of the reading line's home/back button when the board hides its reading line.
 void BoardScreen::buildFloatingHome() {
@@ -426,7 +446,7 @@ void BoardScreen::onBoardChanged() {
     } else if (state == QLatin1String("deleted")) {
         states_->setCurrentWidget(deletedView_);
     } else {
-        states_->setCurrentWidget(effectsHost_);
+        states_->setCurrentWidget(boardPage());
         const BoardPtr& board = board_->board();
         if (!route_.inspect && !boardOpenedSent_) {
             boardOpenedSent_ = true;
@@ -460,6 +480,36 @@ void BoardScreen::onTilesChanged() {
     gridStates_->setCurrentWidget(grid_);
     s_.readingLine.refreshFromTiles(tiles_->tiles());
     updateGrid();
+    // Later tile lists (edits) change the links; the first one waits for the entry to end.
+    if (entry_->state() != QAbstractAnimation::Running && !leavingHome_) prefetchLinkedBoards();
+}
+
+// Once the board is on screen and its entry has ended, the pictures of the boards its links open are decoded
+// ahead, laid out as this screen would lay them out.
+void BoardScreen::prefetchLinkedBoards() {
+    if (!s_.prefetch || !tiles_->isReady() || stateName() != QLatin1String("board")) return;
+    const QSizeF here(grid_->size());
+    if (here.isEmpty()) return;
+    const bool lineShown = board_->board()->showReadingLine;
+    const double lineHeight = readingLine_->height();
+    const std::optional<UserSettings>& settings = s_.userSettings.current();
+    const TileGridConfig& grid = grid_->config();
+    LinkedBoardPrefetch::Screen screen;
+    screen.areaFor = [here, lineShown, lineHeight](const BoardEntity& board) {
+        QSizeF area = here;
+        if (lineShown && !board.showReadingLine) area.rheight() += lineHeight;
+        if (!lineShown && board.showReadingLine) area.rheight() -= lineHeight;
+        return area;
+    };
+    screen.style = grid.tileStyle;
+    screen.neutral = &s_.neutralTextLanguage;
+    screen.tileSpacingScale = settings ? settings->tileSpacingScale : 1.0;
+    screen.showBand = s_.dynamicRow.state().visible;
+    screen.bandRows = s_.dynamicRow.state().bandRows;
+    screen.magnify = grid.magnify;
+    screen.isPhone = ResponsiveContext(static_cast<const QWidget*>(this)).isPhone();
+    screen.devicePixelRatio = devicePixelRatioF();
+    s_.prefetch->prefetchFor(route_.boardId, tiles_->tiles(), s_.boardWatches, std::move(screen));
 }
 
 void BoardScreen::applySettings() {
@@ -670,12 +720,20 @@ QString BoardScreen::homeTarget() const {
 void BoardScreen::goToBoard(const QString& boardId) {
     effects_->stopAll();
     keepSpeechOnDispose_ = true;
+    // The router hides this screen before it builds the next one: the tiles go to the next board then.
+    leavingForBoard_ = true;
     if (route_.inspect) {
         const QString path = locationPath({QStringLiteral("inspect-board"), boardId});
         s_.router.go(hasText(route_.uid) ? locationWithQuery(path, {{QStringLiteral("uid"), *route_.uid}}) : path);
     } else {
         s_.router.go(locationPath({QStringLiteral("board"), boardId}));
     }
+    leavingForBoard_ = false;
+}
+
+void BoardScreen::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (leavingForBoard_) grid_->releaseTiles();
 }
 
 void BoardScreen::navigateBack() {

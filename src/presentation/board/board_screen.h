@@ -53,6 +53,7 @@ public:
     ReadingLine* readingLine() const { return readingLine_; }
     TileGrid* grid() const { return grid_; }
     GameEffectsController& effects() const { return *effects_; }
+    // Null until the visit's first effect.
     GameEffectsHost* effectsHost() const { return effectsHost_; }
     EditGate& editGate() const { return *gate_; }
     TileTapDispatcher& dispatcher() const { return *dispatcher_; }
@@ -77,12 +78,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void buildViews();
     void buildStateViews();
     void buildBoardView();
     void buildEffectsHost();
+    QWidget* boardPage() const;
     void buildFloatingHome();
     void connectReadingLine();
     void buildViewOnlyChip();
@@ -95,6 +98,7 @@ private:
     void updateFloatingHome();
     void placeOverlays();
     void markCompleteFrame();
+    void prefetchLinkedBoards();
     void retranslate();
     std::shared_ptr<const WordTileStyle> makeTileStyle() const;
     QString homeTarget() const;
@@ -111,6 +115,7 @@ private:
     bool speechRateApplied_ = false;
     double lastSpeed_ = -1;
     bool keepSpeechOnDispose_ = false;
+    bool leavingForBoard_ = false;
     bool copyBusy_ = false;
     QColor background_;
 

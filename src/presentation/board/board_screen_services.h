@@ -21,6 +21,7 @@ class DynamicRowNotifier;
 class GuidedModeService;
 class HelpBubble;
 class HomeLockState;
+class LinkedBoardPrefetch;
 class MagnifierNotifier;
 class MediaStorageService;
 class NeutralTextLanguage;
@@ -31,6 +32,7 @@ class SystemActionsService;
 class TovakaApiClient;
 class TtsService;
 class UserSettingsState;
+class WordTilePool;
 
 // What the board screen works with. The wiring fills it per visit; every referenced object outlives the screen.
 struct BoardScreenServices {
@@ -64,6 +66,10 @@ struct BoardScreenServices {
     std::function<std::unique_ptr<AudioPlayer>()> createEffectSoundPlayer{};
     // Starts a full sync of the signed-in account's boards, where sync exists; empty or a no-op otherwise.
     std::function<void()> requestSync{};
+    // Tile widgets handed from one visit to the next; null: each visit builds its own.
+    WordTilePool* tilePool = nullptr;
+    // Decodes the pictures of the boards a shown board links to; null: nothing is decoded ahead.
+    LinkedBoardPrefetch* prefetch = nullptr;
 };
 
 }  // namespace tovaka

@@ -19,6 +19,7 @@
 #include "core/theme/app_palette_context.h"
 #include "presentation/board/dynamic_row_band_view.h"
 #include "presentation/board/dynamic_row_notifier.h"
+#include "presentation/board/word_tile_pool.h"
 #include "presentation/widgets/app_icons.h"
 #include "presentation/widgets/catalog_tile_image.h"
 #include "presentation/widgets/magnified_viewport.h"
@@ -330,7 +331,24 @@ TileGrid::TileGrid(TileGridConfig config, const AppIcons* icons, DynamicRowNotif
     relayout();
 }
 
-TileGrid::~TileGrid() = default;
+TileGrid::~TileGrid() {
+    for (const Entry& entry : std::exchange(entries_, {})) dropTile(entry.widget);
+}
+
+void TileGrid::setTilePool(WordTilePool* pool) { pool_ = pool; }
+
+void TileGrid::dropTile(WordTile* widget) {
+    if (pool_)
+        pool_->give(widget);
+    else
+        delete widget;
+}
+
+void TileGrid::releaseTiles() {
+    if (!pool_) return;
+    for (const Entry& entry : std::exchange(entries_, {})) dropTile(entry.widget);
+    released_ = true;
+}
 
 std::shared_ptr<const WordTileStyle> TileGrid::effectiveStyle() const {
     auto style = std::make_shared<WordTileStyle>(*config_.tileStyle);
@@ -442,14 +460,14 @@ void TileGrid::syncTiles() {
             if (found->tile != tile) widget->setTile(*tile);
             previous.erase(found);
         } else {
-            widget = new WordTile(*tile, style_, content_);
+            widget = pool_ ? pool_->take(*tile, style_, content_) : new WordTile(*tile, style_, content_);
             widget->setAnimationsEnabled(animationsEnabled_);
             connect(widget, &WordTile::tapped, this, [this, widget] { emit tileTapped(widget->tile()); });
             widget->show();
         }
         next.push_back({tile, widget});
     }
-    for (const Entry& stale : std::as_const(previous)) delete stale.widget;
+    for (const Entry& stale : std::as_const(previous)) dropTile(stale.widget);
     entries_ = std::move(next);
 }
 
@@ -656,6 +674,10 @@ void TileGrid::resizeEvent(QResizeEvent* event) {
 
 void TileGrid::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (std::exchange(released_, false)) {
+        syncTiles();
+        relayout();
+    }
     updateIndicators();
 }
 

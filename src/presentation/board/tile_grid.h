@@ -22,6 +22,7 @@ class DynamicRowBandView;
 class DynamicRowNotifier;
 class MagnifiedViewport;
 class WordTile;
+class WordTilePool;
 struct WordTileStyle;
 
 // What the board screen hands to its tile grid.
@@ -81,6 +82,12 @@ public:
 
     // Off: scrolling and the chevrons' fades and sizes change at once, tiles press without animation (tests).
     void setAnimationsEnabled(bool enabled);
+    // Tile widgets come from the pool and go back to it (when they leave the grid and when the grid goes); null:
+    // built and deleted here. Set before the first tiles; the pool must outlive the grid.
+    void setTilePool(WordTilePool* pool);
+    // Gives every tile widget back to the pool now, leaving the grid empty until it is shown again (a board screen
+    // that is being left, so the next board can take them).
+    void releaseTiles();
 
     const TileGridLayout& gridLayout() const { return layout_; }
     // Distance scrolled from the start edge (towards the left on a right-to-left board).
@@ -118,6 +125,7 @@ private:
     class Indicator;
 
     void syncTiles();
+    void dropTile(WordTile* widget);
     void restyleTiles();
     void syncBand();
     void placeBand();
@@ -132,6 +140,8 @@ private:
     TileGridConfig config_;
     const AppIcons* icons_;
     DynamicRowNotifier* bandState_;
+    WordTilePool* pool_ = nullptr;
+    bool released_ = false;
     std::shared_ptr<const WordTileStyle> style_;
     bool animationsEnabled_ = true;
 

@@ -139,13 +139,17 @@ ReadingLine::ReadingLine(const AppIcons& icons, const NeutralTextLanguage& neutr
 ReadingLine::~ReadingLine() = default;
 
 void ReadingLine::setConfig(const ReadingLineConfig& config) {
+    // The bar itself is only its colour: chips and buttons repaint themselves when theirs change, so a new word
+    // repaints its chip, not the whole strip.
+    const bool barChanged = barColorFor(config.backgroundColor, config.highContrastMode) !=
+                            barColorFor(config_.backgroundColor, config_.highContrastMode);
     config_ = config;
     chips_->setItems(config_.tiles, config_.selectedIndex,
                      ChipOptions{config_.displayMode, isPhone(), AppPaletteContext::isDark(palette())},
                      config_.isKeyboard && config_.showSpaceIndicator);
     updateButtons();
     relayout();
-    update();
+    if (barChanged) update();
 }
 
 void ReadingLine::setTiles(const TileList& tiles, std::optional<int> selectedIndex) {

@@ -52,6 +52,7 @@ void ReadingLineChip::setSelected(bool selected) {
     if (selected == selected_) return;
     selected_ = selected;
     setProperty("selected", selected);
+    drawing_ = QPixmap();
     update();
 }
 
@@ -60,6 +61,8 @@ bool ReadingLineChip::setContent(const std::shared_ptr<const TileEntity>& tile, 
     const std::shared_ptr<const TileEntity> previous = tile_;
     tile_ = tile;
     options_ = options;
+    drawing_ = QPixmap();
+    update();
     const TileEntity& t = *tile_;
     wantsPicture_ = showsPicture(t, options.lineMode);
     showsWord_ = showsWord(t, options.lineMode, wantsPicture_);
@@ -88,13 +91,28 @@ void ReadingLineChip::place(const QPointF& topLeft, double scale) {
         picture_->setGeometry(p.toRect());
     }
     // Moving repaints by itself; only a new scale changes what the chip draws.
-    if (scale != scale_ || box.size() != size()) update();
+    if (scale != scale_ || box.size() != size()) {
+        drawing_ = QPixmap();
+        update();
+    }
     scale_ = scale;
     setGeometry(box);
 }
 
 void ReadingLineChip::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    if (drawing_.isNull() || drawing_.size() != pixels || drawing_.devicePixelRatio() != dpr) {
+        drawing_ = QPixmap(pixels);
+        drawing_.setDevicePixelRatio(dpr);
+        drawing_.fill(Qt::transparent);
+        QPainter cache(&drawing_);
+        paintChip(cache);
+    }
+    QPainter(this).drawPixmap(QPointF(0, 0), drawing_);
+}
+
+void ReadingLineChip::paintChip(QPainter& painter) const {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.scale(scale_, scale_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QPixmap>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -62,6 +63,7 @@ private:
     static bool samePicture(const TileEntity& a, const TileEntity& b);
 
     void computeNaturalSize();
+    void paintChip(QPainter& painter) const;
 
     const NeutralTextLanguage& neutral_;
     const ReadingLine::PictureFactory& pictures_;
@@ -81,6 +83,8 @@ private:
     QRectF pictureRect_;
     QRectF wordRect_;
     QWidget* picture_ = nullptr;
+    // The chip as drawn for its content, selection and scale; frames that repaint the strip only blit it.
+    QPixmap drawing_;
 };
 
 }  // namespace tovaka

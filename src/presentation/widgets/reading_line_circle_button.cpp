@@ -72,11 +72,33 @@ void ReadingLineCircleButton::activate() {
 
 void ReadingLineCircleButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+    if (scale_ != 1.0) {
+        // Pressed: drawn at its scale, as vectors.
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPointF centre = QRectF(rect()).center();
+        painter.translate(centre);
+        painter.scale(scale_, scale_);
+        painter.translate(-centre);
+        paintButton(painter);
+        return;
+    }
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    if (drawing_.isNull() || drawing_.size() != pixels || drawing_.devicePixelRatio() != dpr ||
+        drawnEnabled_ != isEnabled()) {
+        drawing_ = QPixmap(pixels);
+        drawing_.setDevicePixelRatio(dpr);
+        drawing_.fill(Qt::transparent);
+        QPainter cache(&drawing_);
+        cache.setRenderHint(QPainter::Antialiasing);
+        paintButton(cache);
+        drawnEnabled_ = isEnabled();
+    }
+    painter.drawPixmap(QPointF(0, 0), drawing_);
+}
+
+void ReadingLineCircleButton::paintButton(QPainter& painter) const {
     const QPointF centre = QRectF(rect()).center();
-    painter.translate(centre);
-    painter.scale(scale_, scale_);
-    painter.translate(-centre);
     const double size = width();
     const bool enabled = isEnabled();
     const AppPalette& palette = highContrast_ ? AppPalette::highContrast() : AppPalette::light();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPixmap>
 #include <QString>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -47,10 +48,12 @@ private:
     void set(T& field, const T& value) {
         if (field == value) return;
         field = value;
+        drawing_ = QPixmap();
         update();
     }
 
     void animateTo(qreal target);
+    void paintButton(QPainter& painter) const;
 
     Kind kind_;
     const AppIcons& icons_;
@@ -65,6 +68,10 @@ private:
     bool animationsEnabled_ = true;
     qreal scale_ = 1.0;
     QVariantAnimation animation_;
+    // The button at rest, drawn once per look and size: frames that repaint the bar (the board's entry fade)
+    // only blit it.
+    QPixmap drawing_;
+    bool drawnEnabled_ = true;
 };
 
 }  // namespace tovaka

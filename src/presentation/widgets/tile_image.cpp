@@ -20,6 +20,28 @@ void TileImage::setTile(const TileEntity& tile) {
     rebuild();
 }
 
+bool TileImage::reuseFor(const TileEntity& tile) {
+    QString detail;
+    const Kind kind = kindFor(tile, &detail);
+    if (!content_ || kind != kind_ || kind == Kind::animated || kind == Kind::webImage) return false;
+    tile_ = tile;
+    if (kind == Kind::catalog || kind == Kind::file) {
+        auto* view = static_cast<TilePictureView*>(content_);
+        view->dropPicture();
+        view->replaceFallbackBuilder(placeholderBuilder());
+    }
+    rebuild();
+    return true;
+}
+
+TilePictureView::FallbackBuilder TileImage::placeholderBuilder() const {
+    const AppIcons* icons = &services_.icons;
+    const QColor color = TilePlaceholderIcon::colorFor(services_.categoryColors, tile_);
+    return [icons, color](QWidget* parent) -> QWidget* {
+        return new TilePlaceholderIcon(*icons, TilePlaceholderIcon::pictureIconName(), color, parent);
+    };
+}
+
 void TileImage::setAnimationContext(TileAnimationContext context) {
     if (context == context_) return;
     context_ = context;
@@ -103,11 +125,8 @@ void TileImage::rebuild() {
         }
     }
 
-    const AppIcons* icons = &services_.icons;
     const QColor color = placeholderColor;
-    const auto placeholderBuilder = [icons, color](QWidget* parent) -> QWidget* {
-        return new TilePlaceholderIcon(*icons, TilePlaceholderIcon::pictureIconName(), color, parent);
-    };
+    const TilePictureView::FallbackBuilder placeholderBuilder = this->placeholderBuilder();
     QWidget* content = nullptr;
     switch (kind) {
         case Kind::animated:

@@ -35,6 +35,10 @@ public:
               TilePlayTrigger* playTrigger = nullptr, QWidget* parent = nullptr);
 
     void setTile(const TileEntity& tile);
+    // Shows `tile` as a new view for it would: false, changing nothing, when its kind of source differs from the
+    // one shown or keeps state of its own (animations, web images); else the shown picture is dropped and the
+    // placeholder follows the new tile.
+    bool reuseFor(const TileEntity& tile);
     void setAnimationContext(TileAnimationContext context);
     void setPlayTrigger(TilePlayTrigger* playTrigger);
 
@@ -57,6 +61,7 @@ private:
     void rebuild();
     Kind kindFor(const TileEntity& tile, QString* detail) const;
     void setContent(QWidget* content, Kind kind);
+    TilePictureView::FallbackBuilder placeholderBuilder() const;
 
     TilePictureServices services_;
     TileEntity tile_;

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <cmath>
+#include <utility>
 
 namespace tovaka {
 
@@ -32,6 +33,24 @@ TilePictureView::TilePictureView(TilePictureCache& pictures, QWidget* parent) : 
 TilePictureView::~TilePictureView() = default;
 
 void TilePictureView::setFallbackBuilder(FallbackBuilder builder) { fallbackBuilder_ = std::move(builder); }
+
+void TilePictureView::replaceFallbackBuilder(FallbackBuilder builder) {
+    fallbackBuilder_ = std::move(builder);
+    delete std::exchange(fallback_, nullptr);
+    if (want_ == Want::fallback) showFallback();
+}
+
+void TilePictureView::dropPicture() {
+    ++generation_;
+    resizeReload_.stop();
+    picture_ = QImage();
+    pictureBox_ = QSize();
+    overlay_ = QImage();
+    applyFallbackVisibility();
+    update();
+    notifyShowing();
+    if (want_ == Want::picture) requestPicture();
+}
 
 void TilePictureView::showPicture(PictureOrigin origin, const QString& path) {
     if (want_ == Want::picture && origin_ == origin && path_ == path) return;

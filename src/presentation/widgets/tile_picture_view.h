@@ -28,6 +28,8 @@ public:
     ~TilePictureView() override;
 
     void setFallbackBuilder(FallbackBuilder builder);
+    // Replaces the builder and drops a fallback view built by the old one (rebuilt at once while it shows).
+    void replaceFallbackBuilder(FallbackBuilder builder);
 
     // Shows the picture at that path (nothing changes for the same one); the fallback when it cannot be had.
     void showPicture(PictureOrigin origin, const QString& path);
@@ -35,6 +37,10 @@ public:
     void showFallback();
     // Drops the picture and the fallback: an empty view.
     void showNothing();
+    // Drops the picture on screen, the overlay and any load under way, keeping what is wanted: a picture wanted is
+    // loaded again once the view is on screen (a view handed from one tile to another must not show the last
+    // tile's picture meanwhile).
+    void dropPicture();
 
     // A frame drawn in place of the picture or the fallback; a null image removes it.
     void setOverlay(const QImage& frame);

@@ -13,6 +13,8 @@ public:
 
     int value() const { return value_; }
     void fire() { emit changed(++value_); }
+    // Back to no requests, without asking for a play (a host handing its tile to another board).
+    void reset() { value_ = 0; }
 
 signals:
     void changed(int value);

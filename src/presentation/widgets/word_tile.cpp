@@ -187,6 +187,37 @@ void WordTile::setStyle(std::shared_ptr<const WordTileStyle> style) {
 
 void WordTile::refresh() { rebuild(); }
 
+void WordTile::reset(TileEntity tile, std::shared_ptr<const WordTileStyle> style) {
+    Q_ASSERT(style);
+    scaleAnimation_->stop();
+    ringTimer_->stop();
+    pointerDown_ = false;
+    pressed_ = false;
+    scale_ = 1.0;
+    delete ring_.data();
+    onTap_ = {};
+    onEditTap_ = {};
+    animationsEnabled_ = true;
+    playTrigger_.reset();
+    // A picture view of the same services and kind of source is kept, emptied; any other goes.
+    auto* image = qobject_cast<TileImage*>(picture_.data());
+    const bool sameServices = image && style->pictures && style_->pictures && !style->createPicture &&
+                              &style->pictures->pictures == &style_->pictures->pictures &&
+                              &style->pictures->catalogResolver == &style_->pictures->catalogResolver &&
+                              &style->pictures->mediaStorage == &style_->pictures->mediaStorage;
+    if (!sameServices || !image->reuseFor(tile)) delete viewport_.data();
+    tile_ = std::move(tile);
+    style_ = std::move(style);
+    // Where and how a new child widget starts: at Qt's first geometry, not hidden by hand (its host shows it).
+    if (isVisible()) hide();
+    if (!isWindow()) {
+        setAttribute(Qt::WA_WState_ExplicitShowHide, false);
+        setAttribute(Qt::WA_WState_Hidden, false);
+    }
+    setGeometry(QRect(0, 0, 100, 30));
+    rebuild();
+}
+
 void WordTile::setOnTap(std::function<void()> onTap) { onTap_ = std::move(onTap); }
 
 void WordTile::setOnEditTap(std::function<void()> onEditTap) { onEditTap_ = std::move(onEditTap); }
@@ -304,15 +335,20 @@ void WordTile::rebuild() {
 void WordTile::rebuildLabel() {
     labelLines_.clear();
     labelNaturalSize_ = {};
-    const QString text = labelText();
+    labelLaidOut_ = false;
     if (style_->neutralText) {
         labelDirection_ = scriptDirectionOf(tile_.wordHebrew, *style_->neutralText);
     } else {
         const NeutralTextLanguage hebrew;
         labelDirection_ = scriptDirectionOf(tile_.wordHebrew, hebrew);
     }
-    if (text.isEmpty()) return;
+}
 
+void WordTile::layOutLabel() {
+    if (labelLaidOut_) return;
+    labelLaidOut_ = true;
+    const QString text = labelText();
+    if (text.isEmpty()) return;
     WordLines laidOut = layOutWordLines(text, labelFont(), labelDirection_, labelLayoutSize);
     labelLines_ = std::move(laidOut.lines);
     labelNaturalSize_ = laidOut.natural;
@@ -534,6 +570,7 @@ void WordTile::paintEvent(QPaintEvent*) {
             body_ = QPixmap(pixels);
             body_.setDevicePixelRatio(dpr);
             body_.fill(Qt::transparent);
+            layOutLabel();
             {
                 QPainter cache(&body_);
                 cache.setRenderHint(QPainter::Antialiasing);

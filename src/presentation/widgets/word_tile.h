@@ -108,6 +108,11 @@ public:
 
     // Evaluates the picture rule and the colours again (for instance when the pictogram map finished loading).
     void refresh();
+    // Makes this widget what a new WordTile(tile, style) would be, so a host can hand a tile of one board to the
+    // next instead of building another: no word, picture, colours, press, ring, handlers, animation, play count,
+    // hidden flag or geometry of the last tile stays. The picture view stays only where its kind of source does,
+    // emptied of the last picture.
+    void reset(TileEntity tile, std::shared_ptr<const WordTileStyle> style);
 
     void setOnTap(std::function<void()> onTap);
     void setOnEditTap(std::function<void()> onEditTap);
@@ -173,6 +178,7 @@ protected:
 private:
     void rebuild();
     void rebuildLabel();
+    void layOutLabel();
     void rebuildPicture();
     void relayout();
     void setPressed(bool pressed);
@@ -196,8 +202,10 @@ private:
     Content content_ = Content::word;
     bool cameraIcon_ = false;
     Qt::LayoutDirection labelDirection_ = Qt::LeftToRight;
+    // Laid out only when the tile's drawing is made (a shared drawing needs none).
     std::vector<std::unique_ptr<QTextLayout>> labelLines_;
     QSizeF labelNaturalSize_;
+    bool labelLaidOut_ = false;
 
     // Cached per size and look.
     QPixmap body_;

@@ -16,6 +16,7 @@
 #include "presentation/board/board_screen.h"
 #include "presentation/board/dynamic_row_notifier.h"
 #include "presentation/board/edit_gate.h"
+#include "presentation/board/game_effects/game_effect_view.h"
 #include "presentation/board/game_effects/game_effects_controller.h"
 #include "presentation/board/game_effects/game_effects_host.h"
 #include "presentation/board/reading_line_notifier.h"
@@ -309,6 +310,39 @@ private slots:
         QTRY_VERIFY(!screen->effectsHost()->layer());
         QVERIFY(!screen->effectsHost()->isSpinning());
         QVERIFY(!screen->effects().current().has_value());
+    }
+
+    void theFirstEffectOfAVisitBuildsItsHostAndPlaysIt_data() {
+        QTest::addColumn<TileAction>("action");
+        QTest::newRow("layered") << TileAction::confetti;
+        QTest::newRow("spin and shake") << TileAction::spinAndShake;
+    }
+
+    void theFirstEffectOfAVisitBuildsItsHostAndPlaysIt() {
+        QFETCH(TileAction, action);
+        Player player;
+        awaitTask(player.p().boards().createBoard(board("fx", "Effects", 2, 1)));
+        awaitTask(player.p().tiles().createTile(tile("t-effect", "fx", "הפתעה", 0, 0, action)));
+        BoardScreen* screen = player.open("/board/fx");
+        QTRY_VERIFY(screen->grid()->tileWidget("t-effect"));
+        // Most visits play no effect: they build no host.
+        QVERIFY(!screen->effectsHost());
+        player.tap("t-effect");
+        QTRY_VERIFY(screen->effectsHost());
+        GameEffectsHost* host = screen->effectsHost();
+        QVERIFY(host->isVisible());
+        QVERIFY(host->isAncestorOf(screen->grid()));
+        if (action == TileAction::spinAndShake) {
+            QVERIFY(host->isSpinning());
+        } else {
+            QVERIFY(host->layer());
+            QVERIFY(host->layer()->isVisible());
+        }
+        // The board goes on taking taps inside the host.
+        screen->effects().stopAll();
+        QTRY_VERIFY(!host->layer() && !host->isSpinning());
+        player.tap("t-effect");
+        QTRY_VERIFY(screen->effects().current().has_value());
     }
 
     void unsupportedActionsShowTheirMessage() {

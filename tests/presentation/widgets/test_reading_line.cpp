@@ -115,6 +115,20 @@ struct Screen {
     }
 };
 
+// Paint events per widget, and the area each one painted.
+class PaintLog : public QObject {
+public:
+    QHash<QObject*, int> paints;
+    QHash<QObject*, QRegion> painted;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints[watched];
+            painted[watched] += static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+};
+
 const QSize phonePortrait(390, 844);
 const QSize phoneLandscape(844, 390);
 const QSize tablet(1280, 800);
@@ -140,6 +154,36 @@ private Q_SLOTS:
         QVERIFY2(!root.isEmpty(), "TOVAKA_SOURCE_DIR is not set");
         assets_ = std::make_unique<FileAssetBundle>(root);
         icons_ = std::make_unique<AppIcons>(*assets_);
+    }
+
+    // A new word draws its chip; the round buttons, whose look did not change, are not drawn again.
+    void aNewWordLeavesTheRoundButtonsAlone() {
+        ReadingLineConfig config;
+        config.tiles = words({QStringLiteral("אני")});
+        config.editable = true;
+        config.editTapOffered = true;
+        Screen screen(*icons_, tablet, config);
+        QVERIFY(QTest::qWaitForWindowExposed(&screen.window));
+        QTest::qWait(50);
+        PaintLog log;
+        screen.line->installEventFilter(&log);
+        const QList<QWidget*> buttons = {
+            screen.child("readingLineHomeOrBackButton"), screen.child("readingLineClearButton"),
+            screen.child("readingLineBackspaceButton"), screen.child("readingLineSpeakButton")};
+        for (QWidget* button : buttons) {
+            QVERIFY(button);
+            button->installEventFilter(&log);
+        }
+
+        // The sentence keeps its first word's item, as the line's state does, and gains one.
+        config.tiles.push_back(words({QStringLiteral("רוצה")}).front());
+        screen.line->setConfig(config);
+        QTRY_COMPARE(screen.chips().size(), 2);
+        QWidget* added = screen.chips().at(1);
+        QTRY_VERIFY(added->isVisible());
+        QTest::qWait(50);
+        QVERIFY(log.paints.value(screen.line) > 0);
+        for (QWidget* button : buttons) QCOMPARE(log.paints.value(button), 0);
     }
 
     void layoutByScreen_data() {

@@ -117,7 +117,8 @@ void GameEffectsHost::setController(GameEffectsController& controller) {
     if (controller_) disconnect(controller_, nullptr, this, nullptr);
     controller_ = &controller;
     connect(controller_, &GameEffectsController::changed, this, &GameEffectsHost::onControllerChanged);
-    rebuild();
+    // A host built while an effect already runs (at a visit's first effect) starts showing it now.
+    onControllerChanged();
 }
 
 bool GameEffectsHost::isSpinning() const { return spin_->isRunning(); }
