@@ -17,6 +17,7 @@
 #include "wiring/board_settings_wiring.h"
 #include "wiring/home_wiring.h"
 #include "wiring/screen_services.h"
+#include "wiring/settings_wiring.h"
 #include "wiring/startup_operations_wiring.h"
 
 namespace tovaka {
@@ -66,6 +67,8 @@ RouterView::ScreenFactory makeAppScreenFactory(AppProviders& providers) {
                                                         .uid = page.query(QStringLiteral("uid"))});
             case RouteId::home:
                 return makeHomeScreen(*p, closeApplication);
+            case RouteId::settings:
+                return makeAppSettingsScreen(*p, closeApplication);
             case RouteId::boardSettings:
                 return makeBoardSettingsScreen(*p, page.param(QStringLiteral("boardId")), closeApplication);
             case RouteId::splash: {
