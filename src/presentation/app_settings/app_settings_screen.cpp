@@ -489,6 +489,8 @@ void AppSettingsScreen::onDescriptionChanged() {
 // Events
 
 bool AppSettingsScreen::eventFilter(QObject* watched, QEvent* event) {
+    // The card floats over the body: it moves whenever the body gets its size.
+    if (watched == body_ && event->type() == QEvent::Resize) placePreviewCard();
     if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::TouchBegin) && !previewExpanded_ &&
         watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);

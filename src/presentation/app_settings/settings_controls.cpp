@@ -171,6 +171,9 @@ SettingsSliderControl::SettingsSliderControl(QWidget* slider, const AppIcons* ic
     captions->setContentsMargins(0, 0, 0, 0);
     start_->setObjectName(QStringLiteral("settings-slider-start"));
     end_->setObjectName(QStringLiteral("settings-slider-end"));
+    // Unwrapped, the ends follow the interface's direction rather than that of their text ("50%" is left to right).
+    start_->setWordWrap(false);
+    end_->setWordWrap(false);
     start_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     end_->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     captions->addWidget(start_, 1);
