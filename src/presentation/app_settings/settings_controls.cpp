@@ -171,9 +171,7 @@ SettingsSliderControl::SettingsSliderControl(QWidget* slider, const AppIcons* ic
     captions->setContentsMargins(0, 0, 0, 0);
     start_->setObjectName(QStringLiteral("settings-slider-start"));
     end_->setObjectName(QStringLiteral("settings-slider-end"));
-    // Unwrapped, the ends follow the interface's direction rather than that of their text ("50%" is left to right).
-    start_->setWordWrap(false);
-    end_->setWordWrap(false);
+
     start_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     end_->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     captions->addWidget(start_, 1);
@@ -195,6 +193,10 @@ void SettingsSliderControl::setOnReset(std::function<void()> onReset) {
 }
 
 void SettingsSliderControl::retranslate() {
+    // Absolute sides: a caption such as "50%" would otherwise lean the way its own text runs.
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    start_->setAlignment((rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
+    end_->setAlignment((rightToLeft ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute | Qt::AlignVCenter);
     reset_->setText(AppLocalizations::of(this).text(MessageId::bsResetToDefault));
     if (icons_) reset_->setIcon(icons_->icon(QStringLiteral("refresh"), AppPaletteContext::colors(this).primary));
 }
