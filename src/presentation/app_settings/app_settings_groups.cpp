@@ -34,10 +34,17 @@ constexpr int kProfileHeadingToControl = 8;
 
 double pictureScaleAt(int position) { return kPictureMin + position * kPictureStep; }
 
+// Help texts that mention percentages take the percent sign as their argument.
+QString helpText(const AppLocalizations& l10n, MessageId id) {
+    if (id == MessageId::stPictureSizeHelp || id == MessageId::stTileStyleHelp || id == MessageId::stTileSpacingHelp)
+        return l10n.text(id, {QStringLiteral("%")});
+    return l10n.text(id);
+}
+
 HeadingTextsFor texts(MessageId title, std::optional<MessageId> help, std::optional<MessageId> hint = std::nullopt) {
     return [title, help, hint](const AppLocalizations& l10n) {
         return HeadingTexts{.title = l10n.text(title),
-                            .help = help ? l10n.text(*help) : QString(),
+                            .help = help ? helpText(l10n, *help) : QString(),
                             .subtitle = hint ? l10n.text(*hint) : QString()};
     };
 }

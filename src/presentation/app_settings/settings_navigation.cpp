@@ -100,7 +100,8 @@ void SettingsNavigation::restyle() {
                 .arg(active ? 700 : 500));
         if (icons_) button->setIcon(icons_->icon(entry.icon, active ? palette.primary : palette.textSecondary));
         button->setToolButtonStyle(compact_ ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
-        button->setText(entry.title);
+        // "&" would otherwise mark a shortcut letter ("Privacy & sync").
+        button->setText(QString(entry.title).replace(QLatin1Char('&'), QStringLiteral("&&")));
         button->setToolTip(compact_ ? entry.title : QString());
         button->setAccessibleName(entry.title);
     }
@@ -113,7 +114,7 @@ void SettingsNavigation::fillMenu(QMenu& menu, const std::vector<SettingsNavEntr
     const AppPalette& palette = AppPaletteContext::colors(&menu);
     for (const SettingsNavEntry& entry : entries) {
         const bool isActive = entry.id == active;
-        QAction* action = menu.addAction(entry.title);
+        QAction* action = menu.addAction(QString(entry.title).replace(QLatin1Char('&'), QStringLiteral("&&")));
         action->setObjectName(QStringLiteral("settings-menu-") + entry.id);
         if (icons) action->setIcon(icons->icon(entry.icon, isActive ? palette.primary : palette.textSecondary));
         QFont font = menu.font();

@@ -131,7 +131,7 @@ TileSpacingSetting::TileSpacingSetting(const SettingsControlServices& services, 
           services,
           [](const AppLocalizations& l10n) {
               return HeadingTexts{.title = l10n.text(MessageId::stTileSpacing),
-                                  .help = l10n.text(MessageId::stTileSpacingHelp),
+                                  .help = l10n.text(MessageId::stTileSpacingHelp, {QStringLiteral("%")}),
                                   .subtitle = l10n.text(MessageId::stTileSpacingHint)};
           },
           TextRole::titleMedium, this)),

@@ -407,7 +407,7 @@ inline constexpr MessageTable kEnglishMessages{{
     {MessageId::stTileSpacingHint, u"Adjust the gaps on all boards, with a live preview."},
     {MessageId::stTileSpacingHelp,
      u"Choose no gap or a wide gap between tiles. Applies to existing and new boards in use and edit modes, including "
-     u"the dynamic row. 100% keeps the usual spacing. Wider gaps make tiles smaller; dense boards limit the gap to "
+     u"the dynamic row. 100%1 keeps the usual spacing. Wider gaps make tiles smaller; dense boards limit the gap to "
      u"keep tiles visible. Saved automatically on this device when you release the slider."},
     {MessageId::stNoGap, u"No gap"},
     {MessageId::stWideGap, u"Wide gap"},
@@ -421,13 +421,14 @@ inline constexpr MessageTable kEnglishMessages{{
      u"off, the tile's image area stays empty and the word still appears."},
     {MessageId::stPictureSize, u"Image size within tile"},
     {MessageId::stPictureSizeHelp,
-     u"Adjust image size from 50% to 200%. 100% is the usual size. This multiplies the board or tile image size "
+     u"Adjust image size from 50%1 to 200%1. 100%1 is the usual size. This multiplies the board or tile image size "
      u"without moving the word. The preview updates while dragging."},
     {MessageId::stPictureSizeHint, u"Enlarge or reduce images on all boards."},
     {MessageId::stTileStyle, u"Tile style"},
     {MessageId::stTileStyleHelp,
      u"Tovaka: rounded tiles with a color gradient and space between them. Simple: flat single-color buttons with "
-     u"small corners and a thin border, touching each other. In the simple style, 100% tile spacing means no gap; drag "
+     u"small corners and a thin border, touching each other. In the simple style, 100%1 tile spacing means no gap; "
+     u"drag "
      u"the slider higher to add space. Saved on this device."},
     {MessageId::stTileStyleHint, u"How tiles look on all boards."},
     {MessageId::stTileStyleTovaka, u"Tovaka"},
