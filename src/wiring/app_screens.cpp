@@ -18,6 +18,7 @@
 #include "wiring/board_settings_wiring.h"
 #include "wiring/home_wiring.h"
 #include "wiring/screen_services.h"
+#include "wiring/settings_wiring.h"
 #include "wiring/startup_operations_wiring.h"
 
 namespace tovaka {
@@ -70,6 +71,8 @@ RouterView::ScreenFactory makeAppScreenFactory(AppProviders& providers) {
             case RouteId::boardEdit:
                 return makeBoardEditScreen(*p, page.param(QStringLiteral("boardId")),
                                            page.query(QStringLiteral("workspace")), closeApplication);
+            case RouteId::settings:
+                return makeAppSettingsScreen(*p, closeApplication);
             case RouteId::boardSettings:
                 return makeBoardSettingsScreen(*p, page.param(QStringLiteral("boardId")), closeApplication);
             case RouteId::splash: {

@@ -46,6 +46,11 @@ QCoro::Task<> MemoryUserSettingsRepository::updateSettings(UserSettings settings
     co_return;
 }
 
+QCoro::Task<UserSettings> MemoryUserSettingsRepository::patchSettings(UserSettings::Changes changes) {
+    push(current.copyWith(changes));
+    co_return UserSettings(current);
+}
+
 void MemoryUserSettingsRepository::push(const UserSettings& settings) {
     current = settings;
     std::erase_if(watchers_, [](const std::weak_ptr<Watcher>& w) { return w.expired(); });

@@ -36,6 +36,7 @@ public:
     QCoro::Task<UserSettings> getSettings() override;
     Watched<UserSettings> watchSettings() override;
     QCoro::Task<> updateSettings(UserSettings settings) override;
+    QCoro::Task<UserSettings> patchSettings(UserSettings::Changes changes) override;
 
     void push(const UserSettings& settings);
     UserSettings current;

@@ -119,6 +119,18 @@ QCoro::Task<> DriftUserSettingsRepository::updateSettings(UserSettings settings)
     co_await dao_.upsertSettings(UserSettingsEntityMapper::toCompanion(stamped));
 }
 
+QCoro::Task<UserSettings> DriftUserSettingsRepository::patchSettings(UserSettings::Changes changes) {
+    // Creates the row with defaults when there is none, so that the transaction below always finds one.
+    auto ensuring = getSettings();
+    co_await ensuring;
+    changes.updatedAt = clock_.now();
+    auto patching = dao_.patchSettings([changes](const Row& row) {
+        return UserSettingsEntityMapper::toCompanion(UserSettingsDataMapper::toEntity(row).copyWith(changes));
+    });
+    const Row stored = co_await patching;
+    co_return UserSettingsDataMapper::toEntity(stored);
+}
+
 AppLanguage DriftUserSettingsRepository::deviceDefaultLanguage(const QString& localeName) {
     QString code = localeName.section(QLatin1Char('-'), 0, 0).section(QLatin1Char('_'), 0, 0).toLower();
     if (code == u"iw") code = QStringLiteral("he");  // the obsolete code for Hebrew, still reported by some systems

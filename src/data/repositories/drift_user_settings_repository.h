@@ -22,6 +22,8 @@ public:
     // must end before the repository is destroyed.
     Watched<UserSettings> watchSettings() override;
     QCoro::Task<> updateSettings(UserSettings settings) override;
+    // Reads, changes and writes the row in one transaction on the database worker.
+    QCoro::Task<UserSettings> patchSettings(UserSettings::Changes changes) override;
 
     // The UI language for a new record: the locale's language ("iw" counts as Hebrew), Hebrew for any language
     // the app has no texts for. The region is ignored.

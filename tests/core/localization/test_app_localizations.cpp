@@ -186,6 +186,21 @@ private Q_SLOTS:
                     continue;
                 }
             }
+            // The administrator's row on filling in missing pictures exists in Hebrew and English only (the Arabic
+            // interface shows the Hebrew texts) and names the two picture sources by their Latin names; the
+            // profile's hint keeps the abbreviation "AI" in Hebrew.
+            if (id == MessageId::stFillFromArasaac || id == MessageId::stFillFromArasaacHelp ||
+                id == MessageId::stDescriptionHint) {
+                if (code == QStringLiteral("ar") && id != MessageId::stDescriptionHint) {
+                    QVERIFY2(text == catalogue(QStringLiteral("he")).text(id), where);
+                    continue;
+                }
+                QString rest = text;
+                rest.remove(QStringLiteral("ARASAAC")).remove(QStringLiteral("Tovaka")).remove(QStringLiteral("AI"));
+                QVERIFY2(lettersOf(rest, QChar::Script(script)) > 0, where);
+                QVERIFY2(lettersOf(rest, QChar::Script(foreign)) == 0, where);
+                continue;
+            }
             // The pack section's title and help exist in Hebrew and English only: the Arabic interface shows
             // the Hebrew texts, word for word.
             if (code == QStringLiteral("ar") && (id == MessageId::homePackTitle || id == MessageId::homePackHelp)) {

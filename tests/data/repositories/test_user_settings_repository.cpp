@@ -179,6 +179,55 @@ private Q_SLOTS:
         QCOMPARE(f.rowCount(), 1);
     }
 
+    // Two controls that each save their own field, both starting from the same shown record: a whole-record save
+    // of the second would bring back the first field's old value.
+    void patchesChangeOnlyTheirFieldsAndKeepLaterWrites() {
+        Fixture f;
+        const UserSettings shown = awaitTask(f.repo.getSettings());
+        awaitTask(f.repo.updateSettings(shown.copyWith({.userName = QStringLiteral("Dana")})));
+        f.clock.advanceSeconds(30);
+
+        const UserSettings first = awaitTask(f.repo.patchSettings({.highContrastMode = true}));
+        const UserSettings second = awaitTask(f.repo.patchSettings({.preventConsecutiveDuplicates = true}));
+
+        QVERIFY(first.highContrastMode && !first.preventConsecutiveDuplicates);
+        const UserSettings back = awaitTask(f.repo.getSettings());
+        QVERIFY(back.highContrastMode);
+        QVERIFY(back.preventConsecutiveDuplicates);
+        QCOMPARE(back.userName, std::optional<QString>(QStringLiteral("Dana")));
+        QCOMPARE(settingsDifferences(back, second), QStringList{});
+        QCOMPARE(back.updatedAt, Timestamp::fromSecondsSinceEpoch(f.clock.now().secondsSinceEpoch()));
+        QCOMPARE(back.createdAt, shown.createdAt);
+        QCOMPARE(f.rowCount(), 1);
+    }
+
+    void patchesStartedTogetherBothLand() {
+        Fixture f;
+        awaitTask(f.repo.getSettings());
+        // Both are queued before either has read the row.
+        auto first = f.repo.patchSettings({.pictogramScale = 1.5});
+        auto second = f.repo.patchSettings({.tileSpacingScale = 2.25, .defaultBoardId = QStringLiteral("b1")});
+        awaitTask(std::move(first));
+        awaitTask(std::move(second));
+        const UserSettings back = awaitTask(f.repo.getSettings());
+        QCOMPARE(back.pictogramScale, 1.5);
+        QCOMPARE(back.tileSpacingScale, 2.25);
+        QCOMPARE(back.defaultBoardId, std::optional<QString>(QStringLiteral("b1")));
+
+        awaitTask(f.repo.patchSettings({.defaultBoardId = nullptr}));
+        QVERIFY(!awaitTask(f.repo.getSettings()).defaultBoardId);
+    }
+
+    void patchOnAnEmptyDatabaseCreatesTheRowFirst() {
+        Fixture f;
+        f.locale.set(QStringLiteral("ar-EG"));
+        const UserSettings stored = awaitTask(f.repo.patchSettings({.adultMode = true}));
+        QVERIFY(stored.adultMode);
+        QCOMPARE(stored.appLanguage, AppLanguage::ar);
+        QCOMPARE(stored.id, FakeUuidGenerator::nth(1));
+        QCOMPARE(f.rowCount(), 1);
+    }
+
     void emptyColourMapIsStoredAsNull() {
         Fixture f;
         awaitTask(f.repo.updateSettings(fullySetSettings().copyWith({.categoryColors = CategoryColorOverrides{}})));

@@ -554,6 +554,98 @@ inline constexpr MessageTable kArabicMessages{{
     {MessageId::teGallery, u"المعرض"},
     {MessageId::teCamera, u"الكاميرا"},
     {MessageId::tePreviousImages, u"الصور السابقة"},
+    // i28-settings: the settings screen
+    {MessageId::stAboutTitle, u"حول %1"},
+    {MessageId::stLivePreview, u"معاينة مباشرة"},
+    {MessageId::stSections, u"أقسام الإعدادات"},
+    {MessageId::stPreviewDescription, u"حزمة الصور والنمط والأحجام والمسافات والألوان — كما في اللوحة."},
+    {MessageId::stSamplePerson, u"شخص"},
+    {MessageId::stSampleWalker, u"مشاية"},
+    {MessageId::stSampleWant, u"أريد"},
+    {MessageId::stSampleLove, u"حب"},
+    {MessageId::stSampleWater, u"ماء"},
+    {MessageId::stSampleBig, u"كبير"},
+    {MessageId::stSampleWheelchair, u"كرسي متحرك"},
+    {MessageId::stSampleYes, u"نعم"},
+    {MessageId::stSlow, u"بطيء"},
+    {MessageId::stFast, u"سريع"},
+    {MessageId::stTileSpacing, u"المسافة بين المربعات"},
+    {MessageId::stTileSpacingHint, u"تعديل المسافات في جميع اللوحات، مع معاينة مباشرة."},
+    {MessageId::stTileSpacingHelp,
+     u"اختاروا عدم وجود مسافة أو مسافة واسعة بين المربعات. يسري الإعداد على اللوحات الحالية والجديدة في وضعي الاستخدام "
+     u"والتحرير، بما في ذلك الصف الديناميكي. تحافظ نسبة 100%1 على المسافة المعتادة. المسافات الأوسع تجعل المربعات "
+     u"أصغر؛ "
+     u"تحدّ اللوحات الكثيفة من المسافة لإبقاء المربعات ظاهرة. يُحفظ التفضيل تلقائيًا على هذا الجهاز عند ترك شريط "
+     u"التمرير."},
+    {MessageId::stNoGap, u"بدون مسافة"},
+    {MessageId::stWideGap, u"مسافة واسعة"},
+    {MessageId::stDisplayGroup, u"العرض وإمكانية الوصول"},
+    {MessageId::stLanguage, u"اللغة"},
+    {MessageId::stLanguageHelp, u"لغة واجهة التطبيق. اللوحات الموجودة لا تتغير."},
+    {MessageId::stLanguageHint, u"اختيار لغة واجهة التطبيق."},
+    {MessageId::stFillFromArasaac, u"השלמת תמונות חסרות מ-ARASAAC"},
+    {MessageId::stFillFromArasaacHelp,
+     u"למילים שאין להן עדיין איור של Tovaka אפשר להשלים את התמונה מ-ARASAAC. בכיבוי ההשלמה, אזור התמונה במשבצת יישאר "
+     u"ריק והמילה תמשיך להופיע."},
+    {MessageId::stPictureSize, u"حجم الصورة داخل المربع"},
+    {MessageId::stPictureSizeHelp,
+     u"تعديل حجم الصور من 50%1 إلى 200%1. تمثل 100%1 الحجم المعتاد. يضاعف الإعداد حجم الصورة المحدد في اللوحة أو "
+     u"المربع "
+     u"دون تحريك الكلمة. تتحدث المعاينة أثناء التحريك."},
+    {MessageId::stPictureSizeHint, u"تكبير الصور أو تصغيرها في جميع اللوحات."},
+    {MessageId::stTileStyle, u"نمط المربعات"},
+    {MessageId::stTileStyleHelp,
+     u"طوفاكا: مربعات مستديرة بتدرج لوني ومسافة بينها. بسيط: أزرار مسطحة بلون واحد وزوايا صغيرة وإطار رفيع، متلاصقة. "
+     u"في النمط البسيط تعني نسبة 100%1 في المسافة بين المربعات عدم وجود مسافة، ويمكن زيادة المسافة بشريط التمرير. يُحفظ "
+     u"على هذا الجهاز."},
+    {MessageId::stTileStyleHint, u"مظهر المربعات في جميع اللوحات."},
+    {MessageId::stTileStyleTovaka, u"طوفاكا"},
+    {MessageId::stTileStyleSimple, u"بسيط"},
+    {MessageId::stHighContrast, u"وضع التباين العالي"},
+    {MessageId::stHighContrastHelp,
+     u"زيادة التباين في الألوان والخلفيات، مع خلفية داكنة وألوان بارزة، لتحسين إمكانية الوصول لضعاف البصر."},
+    {MessageId::stHighContrastHint, u"خلفيات أغمق وتباين أقوى."},
+    {MessageId::stAdultMode, u"وضع البالغين"},
+    {MessageId::stAdultModeHelp,
+     u"تفضيل صور البالغين من طوفاكا عند اختيار الصور تلقائيًا، بما في ذلك اللوحات الحالية. عند عدم توفر صورة مناسبة، "
+     u"تُستخدم صورة أخرى للمفهوم نفسه. الصور المختارة صراحةً تبقى ثابتة. إيقاف الوضع يعيد نمط الأشخاص السابق. تُعرض "
+     u"المربعات بخلفية بيضاء ونص داكن وإطار بلونها الأصلي. مع التباين العالي، تكون الخلفية داكنة موحدة ويبقى اللون في "
+     u"الإطار فقط."},
+    {MessageId::stAdultModeHint, u"صور للبالغين ومظهر أنظف للمربعات."},
+    {MessageId::stSpeechGroup, u"النطق وشريط القراءة"},
+    {MessageId::stSpeechRate, u"سرعة النطق"},
+    {MessageId::stSpeechRateHelp, u"سرعة نطق الكلمات عند الضغط على مربع أو تشغيل شريط القراءة."},
+    {MessageId::stSpeechRateHint, u"تحديد سرعة نطق الكلمات."},
+    {MessageId::stButtonSize, u"حجم أزرار شريط القراءة"},
+    {MessageId::stButtonSizeHelp, u"حجم أزرار التشغيل والحذف والمسح في شريط القراءة."},
+    {MessageId::stButtonSizeHint, u"تغيير حجم أدوات شريط القراءة."},
+    {MessageId::stBlockRepeats, u"منع تكرار الكلمة نفسها"},
+    {MessageId::stBlockRepeatsHelp,
+     u"عند الإيقاف (الوضع الافتراضي)، كل ضغطة تضيف الكلمة إلى شريط القراءة حتى لو كانت الكلمة نفسها مرة أخرى، مثل "
+     u"\"أيضًا أيضًا أيضًا\". عند التفعيل، لن يؤدي الضغط المتكرر على المربع نفسه تباعًا إلى إضافته أو نطقه مرة أخرى."},
+    {MessageId::stBlockRepeatsHint, u"متوقف افتراضيًا: يمكن قول الكلمة نفسها عدة مرات متتالية."},
+    {MessageId::stProfileGroup, u"الملف الشخصي للمستخدم"},
+    {MessageId::stProfileHelp, u"تساعد هذه التفاصيل في ملاءمة الكلمات في اللوحات المُنشأة."},
+    {MessageId::stGender, u"الجنس النحوي"},
+    {MessageId::stGenderHelp, u"يؤثر على صيغة الكلمات المُنشأة (مثلًا: يحب/تحب، سعيد/سعيدة)"},
+    {MessageId::stGenderHint, u"ملاءمة الصياغة بحسب الجنس وأولوية الصور."},
+    {MessageId::stDescription, u"الوصف"},
+    {MessageId::stDescriptionHelp,
+     u"صِفوا المستخدم/ة — العمر، الاهتمامات، مستوى اللغة. تساعد هذه التفاصيل في إنشاء لوحات أكثر ملاءمة."},
+    {MessageId::stDescriptionHint, u"إضافة سياق قصير للوحات المنشأة بالذكاء الاصطناعي."},
+    {MessageId::stDescriptionPlaceholder, u"مثلًا: طفلة عمرها 5 سنوات، تحب الحيوانات والموسيقى، مستوى لغوي أساسي"},
+    {MessageId::stOpeningBoard, u"لوحة البدء"},
+    {MessageId::stOpeningBoardHelp,
+     u"ما الذي يُفتح عند تشغيل التطبيق — الشاشة الرئيسية مع كل اللوحات، أم لوحة واحدة محددة."},
+    {MessageId::stOpeningBoardHint, u"فتح لوحة مختارة عند تشغيل التطبيق."},
+    {MessageId::stLockGroup, u"رمز القفل"},
+    {MessageId::stPrivacyGroup, u"الخصوصية والمزامنة"},
+    {MessageId::stPrivacyHelp,
+     u"في الوضع المحلي فقط تبقى اللوحات والصور والتسجيلات على هذا الجهاز فقط ولا تُرفع إلى السحابة. مناسب للصور "
+     u"الحساسة، مثل صور الأطفال."},
+    {MessageId::stRemoteGroup, u"التحكم عن بُعد"},
+    {MessageId::stAccountGroup, u"حسابي"},
+    {MessageId::stContactGroup, u"التواصل معنا"},
 }};
 
 inline constexpr PluralTable kArabicPlurals{{

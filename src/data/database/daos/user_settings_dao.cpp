@@ -31,6 +31,15 @@ void UserSettingsDao::upsertSettings(SqlConnection& c, const RowValues& row) {
     c.execute(sql, params);
 }
 
+Row UserSettingsDao::patchSettings(SqlConnection& c, const std::function<RowValues(const Row&)>& change) {
+    std::optional<Row> current = getSettings(c);
+    if (!current) throw DatabaseException(QStringLiteral("There is no settings row to change"));
+    upsertSettings(c, change(*current));
+    std::optional<Row> stored = getSettings(c);
+    if (!stored) throw DatabaseException(QStringLiteral("The settings row was not found after its update"));
+    return std::move(*stored);
+}
+
 QCoro::Task<std::optional<Row>> UserSettingsDao::getSettings() {
     return db_->run<std::optional<Row>>([](SqlConnection& c) { return getSettings(c); });
 }
@@ -46,6 +55,10 @@ QCoro::Task<Row> UserSettingsDao::ensureSettings(RowValues row) {
 
 QCoro::Task<> UserSettingsDao::upsertSettings(RowValues row) {
     return db_->run<void>([row = std::move(row)](SqlConnection& c) { upsertSettings(c, row); });
+}
+
+QCoro::Task<Row> UserSettingsDao::patchSettings(std::function<RowValues(const Row&)> change) {
+    return db_->transaction<Row>([change = std::move(change)](SqlConnection& c) { return patchSettings(c, change); });
 }
 
 }  // namespace tovaka

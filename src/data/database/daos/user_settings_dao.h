@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <functional>
 #include <optional>
 
 #include "data/database/database.h"
@@ -27,6 +28,9 @@ public:
     static Row ensureSettings(SqlConnection& c, const RowValues& row);
     // Inserts the given columns, or on an existing id updates those columns of that row.
     static void upsertSettings(SqlConnection& c, const RowValues& row);
+    // Replaces the settings row by `change` of it and gives the row as stored. Throws DatabaseException when
+    // there is no settings row. Run it in a transaction so that no other write lands between read and write.
+    static Row patchSettings(SqlConnection& c, const std::function<RowValues(const Row&)>& change);
 
     QCoro::Task<std::optional<Row>> getSettings();
     // The settings row (or none) now and after every change to user_settings.
@@ -34,6 +38,8 @@ public:
     // One transaction.
     QCoro::Task<Row> ensureSettings(RowValues row);
     QCoro::Task<> upsertSettings(RowValues row);
+    // One transaction; `change` runs on the database worker and must only compute.
+    QCoro::Task<Row> patchSettings(std::function<RowValues(const Row&)> change);
 
 private:
     Database* db_;

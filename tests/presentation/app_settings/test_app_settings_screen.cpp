@@ -1,0 +1,324 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+#include <stdexcept>
+
+#include "core/theme/category_colors.h"
+#include "data/providers/user_settings_state.h"
+#include "presentation/app_settings/app_settings_screen.h"
+#include "presentation/app_settings/display_settings_preview.h"
+#include "presentation/app_settings/settings_controls.h"
+#include "presentation/app_settings/settings_navigation.h"
+#include "presentation/app_settings/settings_sliders.h"
+#include "presentation/widgets/toast_view.h"
+#include "support/fake_help_bubble.h"
+#include "support/tile_picture_fixture.h"
+
+Q_DECLARE_METATYPE(std::function<void(tovaka::UserSettings&)>)
+
+namespace tovaka {
+
+using test::MemoryUserSettingsRepository;
+
+namespace {
+
+// Counts field writes and fails them on request.
+class CountingRepository : public MemoryUserSettingsRepository {
+public:
+    QCoro::Task<UserSettings> patchSettings(UserSettings::Changes changes) override {
+        ++patches;
+        if (failPatches) throw std::runtime_error("disk full");
+        auto patching = MemoryUserSettingsRepository::patchSettings(std::move(changes));
+        co_return co_await patching;
+    }
+
+    int patches = 0;
+    bool failPatches = false;
+};
+
+QStringList toasts() {
+    QStringList out;
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* toast = qobject_cast<ToastView*>(widget)) out << toast->message();
+    return out;
+}
+
+struct Screen {
+    explicit Screen(SettingsSections sections = {}, QSize size = QSize(1100, 800),
+                    const std::function<void(UserSettings&)>& initial = {}) {
+        repository.current =
+            UserSettings{.id = QStringLiteral("s"), .createdAt = Timestamp(), .updatedAt = Timestamp()};
+        if (initial) initial(repository.current);
+        state.start();
+        QTRY_VERIFY(state.isLoaded());
+        screen = std::make_unique<AppSettingsScreen>(AppSettingsServices{
+            .settings = state,
+            .repository = repository,
+            .controls = {bubble},
+            .preview = {.settings = state, .categoryColors = colors},
+            .sections = std::move(sections),
+        });
+        screen->resize(size);
+        screen->show();
+        QTRY_COMPARE(screen->state(), AppSettingsScreen::State::shown);
+    }
+
+    template <typename T>
+    T* find(const QString& name) const {
+        T* widget = screen->findChild<T*>(name);
+        if (!widget) qWarning() << "missing" << name;
+        return widget;
+    }
+
+    void change(const std::function<void(UserSettings&)>& edit) {
+        UserSettings next = repository.current;
+        edit(next);
+        repository.push(next);
+    }
+
+    CountingRepository repository;
+    UserSettingsState state{repository};
+    CategoryColors colors;
+    FakeHelpBubble bubble;
+    std::unique_ptr<AppSettingsScreen> screen;
+};
+
+}  // namespace
+
+class TestAppSettingsScreen : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void loadingShowsOnlyTheSpinner() {
+        CountingRepository repository;
+        UserSettingsState state(repository);
+        CategoryColors colors;
+        FakeHelpBubble bubble;
+        AppSettingsScreen screen(AppSettingsServices{.settings = state,
+                                                     .repository = repository,
+                                                     .controls = {bubble},
+                                                     .preview = {.settings = state, .categoryColors = colors}});
+        screen.show();
+        QCOMPARE(screen.state(), AppSettingsScreen::State::loading);
+        QVERIFY(screen.findChild<QWidget*>(QStringLiteral("settings-loading"))->isVisible());
+        QVERIFY(!screen.navigation() && !screen.previewCard());
+        QVERIFY(screen.sectionIds().isEmpty());
+    }
+
+    // A section built elsewhere shows nothing until its factory is given.
+    void sectionsAppearWhenTheirFactoryIsGiven() {
+        Screen bare;
+        QVERIFY(!bare.screen->findChild<QWidget*>(QStringLiteral("gender-setting")));
+        QVERIFY(!bare.screen->findChild<QWidget*>(QStringLiteral("contact-double")));
+        QCOMPARE(bare.screen->sectionIds().size(), 8);  // no session: no remote group
+
+        SettingsSections sections;
+        sections.genderSelector = [](const SettingsSectionContext&, QWidget* parent) {
+            return new QLabel(QStringLiteral("gender"), parent);
+        };
+        sections.contact = [](const SettingsSectionContext&, QWidget* parent) {
+            auto* label = new QLabel(QStringLiteral("contact"), parent);
+            label->setObjectName(QStringLiteral("contact-double"));
+            return label;
+        };
+        Screen filled(std::move(sections));
+        QVERIFY(filled.find<QWidget>(QStringLiteral("gender-setting"))->isVisible());
+        QWidget* contact = filled.find<QWidget>(QStringLiteral("contact-double"));
+        QVERIFY(filled.screen->group(QStringLiteral("support"))->isAncestorOf(contact));
+    }
+
+    void genderRowFollowsTheLanguage_data() {
+        QTest::addColumn<AppLanguage>("language");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("he") << AppLanguage::he << true;
+        QTest::newRow("ar") << AppLanguage::ar << true;
+        QTest::newRow("en") << AppLanguage::en << false;
+    }
+
+    void genderRowFollowsTheLanguage() {
+        QFETCH(AppLanguage, language);
+        QFETCH(bool, shown);
+        SettingsSections sections;
+        sections.genderSelector = [](const SettingsSectionContext& context, QWidget* parent) {
+            auto* button = new QPushButton(parent);
+            button->setObjectName(QStringLiteral("gender-double"));
+            QObject::connect(button, &QPushButton::clicked, button,
+                             [context] { context.changeGender(UserGender::female); });
+            return button;
+        };
+        Screen s(std::move(sections));
+        s.change([language](UserSettings& r) { r.appLanguage = language; });
+        QTRY_COMPARE(s.find<QWidget>(QStringLiteral("gender-setting"))->isVisible(), shown);
+        s.find<QPushButton>(QStringLiteral("gender-double"))->click();
+        QTRY_COMPARE(s.repository.current.userGender, UserGender::female);
+        QCOMPARE(s.repository.current.appLanguage, language);
+    }
+
+    // The picture size follows the drag at once and is written once, on release.
+    void pictureSizeWritesOnRelease() {
+        Screen s;
+        auto* slider = s.find<QSlider>(QStringLiteral("pictogram-scale-slider"));
+        auto* value = slider->parentWidget()->findChild<QLabel*>(QStringLiteral("settings-slider-value"));
+        QCOMPARE(slider->value(), 10);  // 100% in steps of 5% from 50%
+        QCOMPARE(value->text(), QStringLiteral("100%"));
+        slider->setSliderDown(true);
+        slider->setValue(16);
+        slider->setValue(20);
+        QCOMPARE(s.screen->livePictureScale(), std::optional<double>(1.5));
+        QCOMPARE(value->text(), QStringLiteral("150%"));
+        QCOMPARE(s.screen->preview()->pictogramScale(), 1.5);
+        QCOMPARE(s.repository.patches, 0);
+        slider->setSliderDown(false);
+        QTRY_COMPARE(s.repository.current.pictogramScale, 1.5);
+        QCOMPARE(s.repository.patches, 1);
+        QVERIFY(!s.screen->livePictureScale());
+        QCOMPARE(value->text(), QStringLiteral("150%"));
+    }
+
+    // A picture size that could not be stored is reported, and the page goes back to the stored size.
+    void failedPictureSizeShowsTheStoredValue() {
+        Screen s;
+        s.repository.failPatches = true;
+        auto* slider = s.find<QSlider>(QStringLiteral("pictogram-scale-slider"));
+        slider->setSliderDown(true);
+        slider->setValue(20);
+        slider->setSliderDown(false);
+        QTRY_COMPARE(toasts().size(), 1);
+        QVERIFY(toasts().front().contains(QStringLiteral("disk full")));
+        QVERIFY(!s.screen->livePictureScale());
+        QCOMPARE(slider->value(), 10);
+        QCOMPARE(slider->parentWidget()->findChild<QLabel*>(QStringLiteral("settings-slider-value"))->text(),
+                 QStringLiteral("100%"));
+        QCOMPARE(s.screen->preview()->pictogramScale(), 1.0);
+    }
+
+    void tileSpacingDragMovesThePreviewOnly() {
+        Screen s;
+        auto* slider = s.find<QSlider>(QStringLiteral("tile-spacing-slider"));
+        slider->setSliderDown(true);
+        slider->setValue(12);
+        QCOMPARE(s.screen->preview()->tileSpacingScale(), 3.0);
+        QCOMPARE(s.repository.patches, 0);
+        slider->setSliderDown(false);
+        QTRY_COMPARE(s.repository.current.tileSpacingScale, 3.0);
+        QCOMPARE(s.repository.patches, 1);
+        QTRY_VERIFY(!s.screen->liveTileSpacing());
+        QCOMPARE(s.screen->preview()->tileSpacingScale(), 3.0);
+    }
+
+    // One tap on a collapsed card's display row opens the card and works the control.
+    void firstTouchOpensThePreviewAndFlipsTheSwitch() {
+        Screen s;
+        QVERIFY(!s.screen->isPreviewExpanded());
+        auto* toggle = s.find<SettingsToggle>(QStringLiteral("high-contrast-setting"));
+        s.screen->page()->ensureWidgetVisible(toggle);
+        QTest::mouseClick(toggle->toggle(), Qt::LeftButton);
+        QVERIFY(s.screen->isPreviewExpanded());
+        QTRY_VERIFY(s.repository.current.highContrastMode);
+        // Rows of other groups do not open it.
+        s.screen->setPreviewExpanded(false);
+        auto* repeats = s.find<SettingsToggle>(QStringLiteral("block-repeats-setting"));
+        s.screen->page()->ensureWidgetVisible(repeats);
+        QTest::mouseClick(repeats->toggle(), Qt::LeftButton);
+        QTRY_VERIFY(s.repository.current.preventConsecutiveDuplicates);
+        QVERIFY(!s.screen->isPreviewExpanded());
+    }
+
+    void storedChangesOpenThePreview_data() {
+        QTest::addColumn<std::function<void(UserSettings&)>>("edit");
+        QTest::addColumn<bool>("opens");
+        using Edit = std::function<void(UserSettings&)>;
+        QTest::newRow("picture size") << Edit([](UserSettings& s) { s.pictogramScale = 1.2; }) << true;
+        QTest::newRow("gender") << Edit([](UserSettings& s) { s.userGender = UserGender::male; }) << true;
+        QTest::newRow("people style") << Edit([](UserSettings& s) { s.preferredImageStyle = QStringLiteral("stick"); })
+                                      << true;
+        QTest::newRow("colour override") << Edit([](UserSettings& s) {
+            s.categoryColors.set(WordCategory::verb, {"#010203", "#040506", "#070809"});
+        }) << true;
+        QTest::newRow("tile style") << Edit([](UserSettings& s) { s.tileStyle = TileStyle::simple; }) << false;
+        QTest::newRow("speech rate") << Edit([](UserSettings& s) { s.defaultTtsSpeed = 0.8; }) << false;
+        QTest::newRow("language") << Edit([](UserSettings& s) { s.appLanguage = AppLanguage::en; }) << false;
+    }
+
+    void storedChangesOpenThePreview() {
+        QFETCH(std::function<void(UserSettings&)>, edit);
+        QFETCH(bool, opens);
+        Screen s;
+        s.change(edit);
+        QCoreApplication::processEvents();
+        QCOMPARE(s.screen->isPreviewExpanded(), opens);
+        QCOMPARE(s.screen->previewCard()->findChild<DisplaySettingsPreview*>()->isVisible(), opens);
+    }
+
+    void descriptionIsSavedAfterTypingAndOnLeaving() {
+        Screen s({}, QSize(1100, 800), [](UserSettings& r) { r.userName = QStringLiteral("  Dana "); });
+        auto* field = s.find<QPlainTextEdit>(QStringLiteral("profile-description"));
+        field->setPlainText(QStringLiteral(" a girl of five, loves music  "));
+        QVERIFY(s.screen->hasPendingProfileSave());
+        QCOMPARE(s.repository.patches, 0);
+        QCOMPARE(field->document()->defaultTextOption().textDirection(), Qt::LeftToRight);
+        s.screen.reset();  // leaving inside the quiet time
+        QTRY_COMPARE(s.repository.current.userDescription,
+                     std::optional<QString>(QStringLiteral("a girl of five, loves music")));
+        QCOMPARE(s.repository.current.userName, std::optional<QString>(QStringLiteral("Dana")));
+    }
+
+    void hebrewDescriptionRunsRightToLeft() {
+        Screen s;
+        auto* field = s.find<QPlainTextEdit>(QStringLiteral("profile-description"));
+        field->setPlainText(QStringLiteral("ילדה בת 5"));
+        QCOMPARE(field->document()->defaultTextOption().textDirection(), Qt::RightToLeft);
+        QTRY_COMPARE(s.repository.current.userDescription, std::optional<QString>(QStringLiteral("ילדה בת 5")));
+    }
+
+    void choosingAGroupScrollsToIt() {
+        // Low enough that the page below the profile group is longer than the view.
+        Screen s({}, QSize(1100, 450));
+        QTRY_COMPARE(s.screen->activeSection(), QStringLiteral("display"));
+        s.screen->navigation()->button(QStringLiteral("profile"))->click();
+        QCOMPARE(s.screen->activeSection(), QStringLiteral("display"));  // the scroll moves it, not the tap
+        QTRY_COMPARE(s.screen->activeSection(), QStringLiteral("profile"));
+        QCOMPARE(s.screen->navigation()->active(), QStringLiteral("profile"));
+        QScrollBar* bar = s.screen->page()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE(s.screen->activeSection(), QStringLiteral("support"));
+    }
+
+    void navigationFitsTheWindow_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("menu");
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("tablet") << QSize(1100, 800) << false << false;
+        QTest::newRow("narrow landscape") << QSize(580, 400) << false << true;
+        QTest::newRow("phone upright") << QSize(400, 800) << true << true;
+    }
+
+    void navigationFitsTheWindow() {
+        QFETCH(QSize, size);
+        QFETCH(bool, menu);
+        QFETCH(bool, compact);
+        Screen s({}, size);
+        QCOMPARE(s.find<QToolButton>(QStringLiteral("settings-sections-menu"))->isVisible(), menu);
+        QCOMPARE(s.screen->navigation()->isVisible(), !menu);
+        if (!menu) {
+            QCOMPARE(s.screen->navigation()->isCompact(), compact);
+            QCOMPARE(s.screen->navigation()->width(), compact ? 72 : 250);
+            QToolButton* entry = s.screen->navigation()->button(QStringLiteral("speech"));
+            QCOMPARE(entry->toolTip().isEmpty(), !compact);
+        }
+        QVERIFY(s.screen->previewCard()->width() <= std::min(size.width() - 32, 384));
+    }
+};
+
+}  // namespace tovaka
+
+QTEST_MAIN(tovaka::TestAppSettingsScreen)
+#include "test_app_settings_screen.moc"
