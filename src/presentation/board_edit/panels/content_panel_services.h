@@ -11,6 +11,7 @@
 #include "data/repositories/word_overrides.h"
 #include "data/services/animated_pictogram_set.h"
 #include "domain/entities/enums.h"
+#include "presentation/board_edit/panels/tile_voice.h"
 #include "presentation/board_edit/tile_edit_screen_state.h"
 #include "presentation/widgets/tile_picture_services.h"
 
@@ -31,8 +32,6 @@ struct PanelSeat {
     std::function<void(const Values&)> update{};
 };
 
-// Where the tile's voice comes from, as the content panel and its voice section see it.
-enum class VoiceMode { tts, customTts, recording };
 
 struct VoiceSectionValues {
     QString tileId{};
@@ -94,14 +93,14 @@ struct AnimationPanelValues {
     std::optional<QString> lineMode{};
 };
 
-struct AnimationPanelCallbacks {
+struct AnimationSeatCallbacks {
     std::function<void(const AnimatedPictogram&)> onClipSelected{};
     std::function<void(QString)> onPlayModeChanged{};
     std::function<void(QString)> onLineModeChanged{};
 };
 
 using AnimationPanelFactory = std::function<PanelSeat<AnimationPanelValues>(const AnimationPanelValues&,
-                                                                            AnimationPanelCallbacks, QWidget* parent)>;
+                                                                            AnimationSeatCallbacks, QWidget* parent)>;
 
 // What the content panel works with. Every referenced object must outlive the panel; the functions are called on
 // the UI thread.

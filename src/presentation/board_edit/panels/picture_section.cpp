@@ -288,7 +288,7 @@ void PictureSection::buildWebAndAnimation() {
         QPointer<PictureSection> self(this);
         animation_ = services.animationPanel(
             AnimationPanelValues{},
-            AnimationPanelCallbacks{
+            AnimationSeatCallbacks{
                 .onClipSelected =
                     [self](const AnimatedPictogram& clip) {
                         if (self) self->applyClip(clip);
