@@ -286,10 +286,14 @@ QCoro::Task<void> TileFunctionSection::showBoardPicker(QPointer<TileFunctionSect
     auto picking = self->services_.pickers.pickBoard(self, std::move(args));
     co_await picking;
     if (!self || self->state_.navigationBoardId) co_return;
-    // Closed without a board: the previous action comes back, with the switches off.
+    // Closed without a board: the previous action comes back, with the switches off, and with the app or the
+    // address it had (choosing the new action had cleared them), so that nothing typed or chosen is lost.
     self->state_.action = before.action;
     self->state_.speakOnNavigate = false;
     self->state_.returnAfterTap = false;
+    self->state_.actionTarget = before.actionTarget;
+    self->state_.actionTargetLabel = before.actionTargetLabel;
+    self->state_.websiteText = before.websiteText;
     self->commit();
 }
 
