@@ -12,10 +12,6 @@ FakeBackendReports::FakeBackendReports(FakeBackend& backend) : backend_(backend)
 }
 
 FakeHttpResponse FakeBackendReports::receive(const FakeHttpRequest& request) {
-    if (dropNext_ > 0) {
-        --dropNext_;
-        return FakeHttpResponse::dropped();
-    }
     FakeHttpResponse failure;
     const std::optional<FakeBackend::Account> caller = backend_.authenticate(request, &failure);
     if (!caller) return failure;

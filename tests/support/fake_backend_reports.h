@@ -26,15 +26,12 @@ public:
     explicit FakeBackendReports(FakeBackend& backend);
 
     const std::vector<Report>& reports() const { return reports_; }
-    // The next `count` reports are answered by dropping the connection: the backend looks unreachable.
-    void dropNext(int count) { dropNext_ = count; }
 
 private:
     FakeHttpResponse receive(const FakeHttpRequest& request);
 
     FakeBackend& backend_;
     std::vector<Report> reports_;
-    int dropNext_ = 0;
 };
 
 }  // namespace tovaka

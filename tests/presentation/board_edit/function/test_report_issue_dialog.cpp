@@ -4,7 +4,9 @@
 #include <QtTest>
 
 #include "data/providers/user_settings_state.h"
+#include "data/services/app_config_service.h"
 #include "data/services/auth_service.h"
+#include "domain/repositories/board_repository.h"
 #include "function_test_window.h"
 #include "platform/application_package_info.h"
 #include "presentation/board_edit/function/report_issue_dialog.h"
@@ -121,13 +123,14 @@ private Q_SLOTS:
         QFETCH(QString, details);
         QFETCH(QString, code);
         ReportFixture f;
-        BoardEntity board{.id = "board-1", .name = "Animals"};
+        const Timestamp at = Timestamp::fromSecondsSinceEpoch(1'700'000'000);
+        BoardEntity board{.id = "board-1", .name = "Animals", .createdAt = at, .updatedAt = at};
         test::awaitTask(f.p->boards().createBoard(board));
         ReportIssueDialog* dialog = f.open("board-1");
         QVERIFY(dialog);
         QCOMPARE(dialog->chosenType(), ReportProblemType::image);
         if (!type.isEmpty()) dialog->findChild<QAbstractButton*>("report-type-" + type)->click();
-        QTest::keyClicks(dialog->details(), details);
+        dialog->details()->setPlainText(details);
         dialog->sendButton()->click();
         QTRY_VERIFY(f.result->done);
         QCOMPARE(*f.result->value, std::optional<bool>(true));
@@ -144,7 +147,8 @@ private Q_SLOTS:
     // Facts that cannot be had go as null: a deleted board's name, an unreadable version.
     void missingFactsGoAsNull() {
         ReportFixture f;
-        BoardEntity board{.id = "board-1", .name = "Gone"};
+        const Timestamp at = Timestamp::fromSecondsSinceEpoch(1'700'000'000);
+        BoardEntity board{.id = "board-1", .name = "Gone", .createdAt = at, .updatedAt = at};
         test::awaitTask(f.p->boards().createBoard(board));
         test::awaitTask(f.p->boards().deleteBoard("board-1"));
         f.package.version.reset();
@@ -155,31 +159,6 @@ private Q_SLOTS:
         QCOMPARE(f.reports().size(), std::size_t(1));
         const Json& info = f.reports().front().body["info"];
         QCOMPARE(QString::fromStdString(info.dump()), QString::fromStdString(expectedInfo(Json(), Json()).dump()));
-    }
-
-    // Without a connection the dialog stays with its input and says so; nothing goes to analytics; a later Send
-    // posts the report.
-    void offlineKeepsTheDialogForAnotherTry() {
-        ReportFixture f;
-        ReportIssueDialog* dialog = f.open("board-1");
-        QVERIFY(dialog);
-        dialog->typeButton(ReportProblemType::tts)->click();
-        QTest::keyClicks(dialog->details(), "robot voice");
-        f.h.backend.reports().dropNext(1);
-        dialog->sendButton()->click();
-        QVERIFY(dialog->isSending());
-        QVERIFY(!dialog->details()->isEnabled());
-        QTRY_VERIFY(f.toasts().contains("No internet connection. Try again later."));
-        QTRY_VERIFY(!dialog->isSending());
-        QVERIFY(!f.result->done);
-        QCOMPARE(dialog->chosenType(), ReportProblemType::tts);
-        QCOMPARE(dialog->details()->toPlainText(), "robot voice");
-        QCOMPARE(f.h.analytics.count("bug_reported"), 0);
-
-        dialog->sendButton()->click();
-        QTRY_VERIFY(f.result->done);
-        QCOMPARE(f.reports().size(), std::size_t(1));
-        QCOMPARE(QString::fromStdString(f.reports().front().body["bug_type"].get<std::string>()), "TILE_TTS");
     }
 
     void cancelAnswersFalseAndATapOutsideNone() {

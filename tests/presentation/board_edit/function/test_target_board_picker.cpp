@@ -95,8 +95,13 @@ private Q_SLOTS:
         BoardEntity tmpl = board("tmpl", "Morning", 4);
         tmpl.isTemplate = true;
         f.add(tmpl);
-        TileEntity tile{.id = "t1", .boardId = "tmpl", .wordHebrew = "giraffe", .wordCategory = WordCategory::noun};
-        tile.createdAt = tile.updatedAt = Timestamp::fromSecondsSinceEpoch(1'700'000'000);
+        const Timestamp at = Timestamp::fromSecondsSinceEpoch(1'700'000'000);
+        const TileEntity tile{.id = "t1",
+                              .boardId = "tmpl",
+                              .wordHebrew = "giraffe",
+                              .wordCategory = WordCategory::noun,
+                              .createdAt = at,
+                              .updatedAt = at};
         test::awaitTask(f.p->tiles().createTile(tile));
 
         TargetBoardPicker* picker = f.open({.boardId = "edited"});
@@ -155,9 +160,10 @@ private Q_SLOTS:
         f.add(edited);
         TargetBoardPicker* picker = f.open({.boardId = "edited", .showNavigationToggles = false});
         QVERIFY(picker);
+        const quint64 before = f.h.uuids.count();
         f.createNamed(picker, "  Zoo ");
         QTRY_COMPARE(f.changes.size(), 1);
-        const QString id = FakeUuidGenerator::nth(1);
+        const QString id = FakeUuidGenerator::nth(before + 1);
         QCOMPARE(f.changes.first(), (TargetBoardChange{id, "Zoo", false, false}));
         QTRY_VERIFY(!f.w.window.findChild<TargetBoardPicker*>());
         const BoardPtr stored = test::awaitTask(f.p->boards().getBoardById(id));
@@ -180,7 +186,8 @@ private Q_SLOTS:
         QTRY_COMPARE(picker->rows(), QStringList{"create"});
         f.createNamed(picker, "Snack");
         QTRY_COMPARE(f.changes.size(), 1);
-        const BoardPtr stored = test::awaitTask(f.p->boards().getBoardById(FakeUuidGenerator::nth(1)));
+        QVERIFY(f.changes.first().boardId);
+        const BoardPtr stored = test::awaitTask(f.p->boards().getBoardById(*f.changes.first().boardId));
         QVERIFY(stored);
         QCOMPARE(stored->remoteRole, QStringLiteral("managed"));
         QCOMPARE(stored->remoteCounterpartUserId, QStringLiteral("patient-1"));
@@ -192,10 +199,11 @@ private Q_SLOTS:
         f.add(board("edited", "Edited", 1));
         TargetBoardPicker* picker = f.open({.boardId = "edited"});
         QVERIFY(picker);
+        const quint64 before = f.h.uuids.count();
         f.createNamed(picker, "   ");
         QTRY_VERIFY(!f.w.window.findChild<FunctionOverlay*>(QStringLiteral("targetBoardNameDialog")));
         QVERIFY(picker->isVisible());
-        QCOMPARE(f.h.uuids.count(), quint64(0));
+        QCOMPARE(f.h.uuids.count(), before);
         QVERIFY(f.changes.isEmpty());
         picker->dismiss();
     }
