@@ -18,6 +18,7 @@
 #include "support/fake_backend_media.h"
 #include "support/fake_backend_remote_control.h"
 #include "support/fake_backend_replies.h"
+#include "support/fake_backend_reports.h"
 #include "support/fake_backend_sync.h"
 
 namespace tovaka {
@@ -182,6 +183,7 @@ void FakeBackend::setUp(const QString& databasePath) {
     sync_ = std::make_unique<FakeBackendSync>(*this);
     media_ = std::make_unique<FakeBackendMedia>(*this);
     remoteControl_ = std::make_unique<FakeBackendRemoteControl>(*this);
+    reports_ = std::make_unique<FakeBackendReports>(*this);
     sync_->seedStarterBoards();
 }
 

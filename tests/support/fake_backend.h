@@ -20,6 +20,7 @@ namespace tovaka {
 
 class FakeBackendMedia;
 class FakeBackendRemoteControl;
+class FakeBackendReports;
 class FakeBackendSync;
 
 // A stand-in for the maker's backend, served on 127.0.0.1 by a FakeHttpServer under "/api". It keeps real
@@ -57,6 +58,8 @@ public:
     FakeBackendStore& store() { return *store_; }
     FakeBackendSync& sync() { return *sync_; }
     FakeBackendMedia& media() { return *media_; }
+    // POST bug-reports/ and the reports received.
+    FakeBackendReports& reports() { return *reports_; }
 
     FakeHttpServer& server() { return *server_; }
     // Moves to another port on 127.0.0.1 (0 = any free one).
@@ -181,6 +184,7 @@ private:
     std::unique_ptr<FakeBackendSync> sync_;
     std::unique_ptr<FakeBackendMedia> media_;
     std::unique_ptr<FakeBackendRemoteControl> remoteControl_;
+    std::unique_ptr<FakeBackendReports> reports_;
 };
 
 }  // namespace tovaka

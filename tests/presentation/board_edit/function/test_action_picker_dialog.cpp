@@ -1,0 +1,181 @@
+#include <QLabel>
+#include <QtTest>
+
+#include "core/localization/app_localizations.h"
+#include "function_test_window.h"
+#include "presentation/board_edit/function/action_picker_dialog.h"
+#include "presentation/board_edit/function/tappable_box.h"
+#include "presentation/board_edit/function/tile_action_label.h"
+
+using namespace tovaka;
+using test::FunctionTestWindow;
+
+Q_DECLARE_METATYPE(tovaka::TileAction)
+Q_DECLARE_METATYPE(tovaka::DevicePlatform)
+
+namespace {
+
+QList<TileAction> allActions() {
+    QList<TileAction> all;
+    for (int i = 0; i <= static_cast<int>(TileAction::goToHomeScreen); ++i) all.append(static_cast<TileAction>(i));
+    return all;
+}
+
+}  // namespace
+
+class TestActionPickerDialog : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void labels_data() {
+        QTest::addColumn<TileAction>("action");
+        QTest::addColumn<QString>("english");
+        QTest::newRow("addWord") << TileAction::addWord << "Add the word to the reading line";
+        QTest::newRow("addLetter") << TileAction::addLetter << "Add a letter (keyboard)";
+        QTest::newRow("backspace") << TileAction::backspace << "Delete the last letter";
+        QTest::newRow("navigate") << TileAction::navigate << "Go to another board";
+        QTest::newRow("navigateAndReturn") << TileAction::navigateAndReturn << "Go to another board";
+        QTest::newRow("playReadingLine") << TileAction::playReadingLine << "Play the reading line";
+        QTest::newRow("clearReadingLine") << TileAction::clearReadingLine << "Clear the reading line";
+        QTest::newRow("deleteLastWord") << TileAction::deleteLastWord << "Delete the last word";
+        QTest::newRow("goHome") << TileAction::goHome << "Back to home";
+        QTest::newRow("goBack") << TileAction::goBack << "Back to the previous board";
+        QTest::newRow("openKeyboard") << TileAction::openKeyboard << "Open the keyboard";
+        QTest::newRow("loadDynamicRow") << TileAction::loadDynamicRow << "Show a board in the dynamic row";
+        QTest::newRow("confetti") << TileAction::confetti << "Confetti";
+        QTest::newRow("diceRoll") << TileAction::diceRoll << "Dice roll";
+        QTest::newRow("coinToss") << TileAction::coinToss << "Heads or tails";
+        QTest::newRow("spinAndShake") << TileAction::spinAndShake << "Screen spin";
+        QTest::newRow("fireworks") << TileAction::fireworks << "Fireworks";
+        QTest::newRow("bubblePop") << TileAction::bubblePop << "Soap bubbles";
+        QTest::newRow("emojiRain") << TileAction::emojiRain << "Picture rain";
+        QTest::newRow("drumroll") << TileAction::drumroll << "Drumroll";
+        QTest::newRow("scratchCard") << TileAction::scratchCard << "Scratch card";
+        QTest::newRow("revealTimer") << TileAction::revealTimer << "Surprise timer";
+        QTest::newRow("openCamera") << TileAction::openCamera << "Camera";
+        QTest::newRow("openApp") << TileAction::openApp << "Open app";
+        QTest::newRow("openUrl") << TileAction::openUrl << "Open website";
+        QTest::newRow("goToHomeScreen") << TileAction::goToHomeScreen << "Device home screen";
+    }
+    void labels() {
+        QFETCH(TileAction, action);
+        QFETCH(QString, english);
+        QCOMPARE(tileActionLabel(AppLocalizations::forLanguage(AppLanguage::en), action), english);
+        for (AppLanguage language : {AppLanguage::he, AppLanguage::ar})
+            QVERIFY(!tileActionLabel(AppLocalizations::forLanguage(language), action).isEmpty());
+    }
+
+    void everyActionHasAShippedIcon() {
+        FunctionTestWindow w;
+        for (TileAction action : allActions())
+            QVERIFY2(w.icons.has(tileActionIconName(action)), qPrintable(storedName(action)));
+    }
+
+    // The system group follows the platform: only the website on the desktops.
+    void systemGroupByPlatform_data() {
+        QTest::addColumn<DevicePlatform>("platform");
+        QTest::addColumn<QList<TileAction>>("system");
+        QTest::newRow("windows") << DevicePlatform::windows << QList<TileAction>{TileAction::openUrl};
+        QTest::newRow("linux") << DevicePlatform::linuxDesktop << QList<TileAction>{TileAction::openUrl};
+        QTest::newRow("android") << DevicePlatform::android
+                                 << QList<TileAction>{TileAction::openCamera, TileAction::openApp, TileAction::openUrl,
+                                                      TileAction::goToHomeScreen};
+        QTest::newRow("iOS") << DevicePlatform::iOS
+                             << QList<TileAction>{TileAction::openCamera, TileAction::openApp, TileAction::openUrl};
+    }
+    void systemGroupByPlatform() {
+        QFETCH(DevicePlatform, platform);
+        QFETCH(QList<TileAction>, system);
+        FunctionTestWindow w;
+        auto* dialog = new ActionPickerDialog(&w.window, w.icons, TileAction::addWord, std::nullopt, platform);
+        QList<TileAction> expected{
+            TileAction::addWord,        TileAction::navigate,         TileAction::playReadingLine,
+            TileAction::deleteLastWord, TileAction::clearReadingLine, TileAction::goHome,
+            TileAction::goBack,         TileAction::openKeyboard,     TileAction::loadDynamicRow,
+            TileAction::confetti,       TileAction::diceRoll,         TileAction::coinToss,
+            TileAction::spinAndShake,   TileAction::fireworks,        TileAction::bubblePop,
+            TileAction::emojiRain,      TileAction::drumroll,         TileAction::scratchCard,
+            TileAction::revealTimer};
+        expected += system;
+        QCOMPARE(dialog->offeredActions(), expected);
+        dialog->dismiss();
+    }
+
+    // What is marked and what the navigate card says, by the current action.
+    void marking_data() {
+        QTest::addColumn<TileAction>("current");
+        QTest::addColumn<QString>("targetName");  // empty: none given
+        QTest::addColumn<int>("marked");          // -1: nothing
+        QTest::addColumn<QString>("navigateDescription");
+        QTest::addColumn<QString>("notice");  // empty: no keyboard notice
+        const QString general = "Tapping the tile opens a board of your choice";
+        QTest::newRow("navigate with target")
+            << TileAction::navigate << "Animals" << int(TileAction::navigate) << "Go to board: Animals"
+            << "";
+        QTest::newRow("navigate without target")
+            << TileAction::navigate << "" << int(TileAction::navigate) << general << "";
+        QTest::newRow("returning navigation") << TileAction::navigateAndReturn << "Animals" << -1 << general << "";
+        QTest::newRow("a game chip") << TileAction::diceRoll << "" << int(TileAction::diceRoll) << general << "";
+        QTest::newRow("keyboard letter") << TileAction::addLetter << "" << -1 << general
+                                         << "Add a letter (keyboard) — a keyboard-board action";
+        QTest::newRow("keyboard backspace")
+            << TileAction::backspace << "" << -1 << general << "Delete the last letter — a keyboard-board action";
+    }
+    void marking() {
+        QFETCH(TileAction, current);
+        QFETCH(QString, targetName);
+        QFETCH(int, marked);
+        QFETCH(QString, navigateDescription);
+        QFETCH(QString, notice);
+        FunctionTestWindow w;
+        auto* dialog = new ActionPickerDialog(&w.window, w.icons, current,
+                                              targetName.isEmpty() ? std::nullopt : std::optional(targetName),
+                                              DevicePlatform::windows);
+        QList<int> markedEntries;
+        for (TileAction action : dialog->offeredActions())
+            if (dialog->entryFor(action)->isMarked()) markedEntries.append(int(action));
+        QCOMPARE(markedEntries, marked < 0 ? QList<int>{} : QList<int>{marked});
+        auto* description =
+            dialog->entryFor(TileAction::navigate)->findChild<QLabel*>(QStringLiteral("actionCardDescription"));
+        QCOMPARE(description->text(), navigateDescription);
+        auto* noticeText = dialog->findChild<QLabel*>(QStringLiteral("actionPickerKeyboardNoticeText"));
+        QCOMPARE(noticeText ? noticeText->text() : QString(), notice);
+        dialog->dismiss();
+    }
+
+    // A tap answers its action, the current one too; a tap beside the card or Escape answers none.
+    void answers_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("expected");  // -1: none
+        QTest::newRow("chip") << "chip" << int(TileAction::confetti);
+        QTest::newRow("current card") << "card" << int(TileAction::addWord);
+        QTest::newRow("tap outside") << "outside" << -1;
+        QTest::newRow("escape") << "escape" << -1;
+    }
+    void answers() {
+        QFETCH(QString, how);
+        QFETCH(int, expected);
+        FunctionTestWindow w;
+        auto pending = std::make_shared<test::Pending<std::optional<TileAction>>>();
+        auto running =
+            test::collect(ActionPickerDialog::show(&w.window, w.icons, TileAction::addWord, std::nullopt), pending);
+        auto* dialog = w.shown<ActionPickerDialog>();
+        QVERIFY(dialog);
+        if (how == "chip") {
+            dialog->entryFor(TileAction::confetti)->click();
+        } else if (how == "card") {
+            TappableBox* card = dialog->entryFor(TileAction::addWord);
+            QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+        } else if (how == "outside") {
+            QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));
+        } else {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        }
+        QTRY_VERIFY(pending->done);
+        const std::optional<TileAction> answer = *pending->value;
+        QCOMPARE(answer ? int(*answer) : -1, expected);
+        QTRY_VERIFY(!w.window.findChild<ActionPickerDialog*>());
+    }
+};
+
+QTEST_MAIN(TestActionPickerDialog)
+#include "test_action_picker_dialog.moc"
