@@ -358,6 +358,21 @@ enum class MessageId {
     bsTranslatedPartly,
     bsNothingToTranslate,
 
+    // i23-grid2: the edit grid's empty cell, the dynamic row band and the dynamic row in the editor.
+    editGridAddTile,
+    dynamicRowOptions,
+    dynamicRowRegenerate,
+    dynamicRowChangeColor,
+    dynamicRowClear,
+    dynamicRowColorTitle,
+    dynamicRowTopicHint,
+    dynamicRowGenerate,
+    dynamicRowGenerating,
+    dynamicRowServiceUnavailable,
+    dynamicRowCreatingWord,
+    dynamicRowCreated,
+    dynamicRowGenerateFailed,
+
     // Keep last: it counts the entries above.
     count_
 };

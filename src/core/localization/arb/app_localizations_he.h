@@ -376,6 +376,20 @@ inline constexpr MessageTable kHebrewMessages{{
     {MessageId::bsTranslated, u"הלוח תורגם"},
     {MessageId::bsTranslatedPartly, u"התרגום הושלם. %1 אריחים נותרו ללא תרגום."},
     {MessageId::bsNothingToTranslate, u"אין מה לתרגם: המילים ושם הלוח כבר בשפה הזאת."},
+    // i23-grid2: the edit grid's empty cell, the dynamic row band and the dynamic row in the editor.
+    {MessageId::editGridAddTile, u"הוספת אריח"},
+    {MessageId::dynamicRowOptions, u"אפשרויות השורה הדינאמית"},
+    {MessageId::dynamicRowRegenerate, u"יצירה מחדש"},
+    {MessageId::dynamicRowChangeColor, u"שינוי צבע רקע"},
+    {MessageId::dynamicRowClear, u"ניקוי השורה"},
+    {MessageId::dynamicRowColorTitle, u"צבע רקע לשורה הדינאמית"},
+    {MessageId::dynamicRowTopicHint, u"על מה נדבר היום? כתבו נושא..."},
+    {MessageId::dynamicRowGenerate, u"יצירת השורה"},
+    {MessageId::dynamicRowGenerating, u"יצירת השורה..."},
+    {MessageId::dynamicRowServiceUnavailable, u"השירות לא זמין כרגע"},
+    {MessageId::dynamicRowCreatingWord, u"יצירת: %1"},
+    {MessageId::dynamicRowCreated, u"השורה הדינאמית נוצרה"},
+    {MessageId::dynamicRowGenerateFailed, u"שגיאה ביצירת השורה. אפשר לנסות שוב."},
 }};
 
 inline constexpr PluralTable kHebrewPlurals{{
