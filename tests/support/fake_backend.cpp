@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "support/fake_backend_ai.h"
 #include "support/fake_backend_media.h"
 #include "support/fake_backend_remote_control.h"
 #include "support/fake_backend_replies.h"
@@ -182,6 +183,7 @@ void FakeBackend::setUp(const QString& databasePath) {
     sync_ = std::make_unique<FakeBackendSync>(*this);
     media_ = std::make_unique<FakeBackendMedia>(*this);
     remoteControl_ = std::make_unique<FakeBackendRemoteControl>(*this);
+    ai_ = new FakeBackendAi(*this);
     sync_->seedStarterBoards();
 }
 
