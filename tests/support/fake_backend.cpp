@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "support/fake_backend_ai.h"
 #include "support/fake_backend_media.h"
 #include "support/fake_backend_remote_control.h"
 #include "support/fake_backend_replies.h"
@@ -184,6 +185,7 @@ void FakeBackend::setUp(const QString& databasePath) {
     media_ = std::make_unique<FakeBackendMedia>(*this);
     remoteControl_ = std::make_unique<FakeBackendRemoteControl>(*this);
     reports_ = std::make_unique<FakeBackendReports>(*this);
+    ai_ = new FakeBackendAi(*this);
     sync_->seedStarterBoards();
 }
 

@@ -18,6 +18,7 @@
 
 namespace tovaka {
 
+class FakeBackendAi;
 class FakeBackendMedia;
 class FakeBackendRemoteControl;
 class FakeBackendReports;
@@ -39,7 +40,7 @@ class FakeBackendSync;
 // POST images/search, images/save; GET images/<id> (bearer), images/thumb/<id> (bearer or ?token=);
 // POST translate; POST dev/stream-lines {"lines": [...], "interval_ms": n} (bearer) answers each entry of
 // "lines" as one line (texts as they are, other values as JSON), each line written in two chunks; and the sync,
-// media and remote-control endpoints described with their classes.
+// media, remote-control and AI generation endpoints described with their classes.
 class FakeBackend : public QObject {
 public:
     using Json = nlohmann::ordered_json;
@@ -60,6 +61,8 @@ public:
     FakeBackendMedia& media() { return *media_; }
     // POST bug-reports/ and the reports received.
     FakeBackendReports& reports() { return *reports_; }
+    // The AI generation endpoints (FakeBackendAi).
+    FakeBackendAi& ai() { return *ai_; }
 
     FakeHttpServer& server() { return *server_; }
     // Moves to another port on 127.0.0.1 (0 = any free one).
@@ -185,6 +188,7 @@ private:
     std::unique_ptr<FakeBackendMedia> media_;
     std::unique_ptr<FakeBackendRemoteControl> remoteControl_;
     std::unique_ptr<FakeBackendReports> reports_;
+    FakeBackendAi* ai_ = nullptr;  // a child object
 };
 
 }  // namespace tovaka

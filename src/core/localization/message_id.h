@@ -652,6 +652,20 @@ enum class MessageId {
     tfReportSent,
     tfReportOffline,
     tfReportFailed,
+    // i23-grid2: the edit grid's empty cell, the dynamic row band and the dynamic row in the editor.
+    editGridAddTile,
+    dynamicRowOptions,
+    dynamicRowRegenerate,
+    dynamicRowChangeColor,
+    dynamicRowClear,
+    dynamicRowColorTitle,
+    dynamicRowTopicHint,
+    dynamicRowGenerate,
+    dynamicRowGenerating,
+    dynamicRowServiceUnavailable,
+    dynamicRowCreatingWord,
+    dynamicRowCreated,
+    dynamicRowGenerateFailed,
 
     // Keep last: it counts the entries above.
     count_

@@ -41,7 +41,9 @@ void EditGridLayer::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(withAlpha(colors.divider, edit_grid_colors::corePanelAlpha));
-    painter.drawRoundedRect(QRectF(x, 0, panelWidth, height()), 8, 8);
+    // From row 0 down: the band above it has its own fill.
+    const double top = grid_.gridTopInset();
+    painter.drawRoundedRect(QRectF(x, top, panelWidth, height() - top), 8, 8);
 }
 
 // ---- EditGridMarks ----

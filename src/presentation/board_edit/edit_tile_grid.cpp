@@ -18,9 +18,12 @@
 #include "core/util/log_categories.h"
 #include "data/services/undo_redo_service.h"
 #include "domain/services/edit_grid_plans.h"
+#include "presentation/board/dynamic_row_notifier.h"
+#include "presentation/board_edit/dynamic_row_band.h"
 #include "presentation/board_edit/edit_grid_widgets.h"
 #include "presentation/widgets/app_toast.h"
 #include "presentation/widgets/empty_cell.h"
+#include "presentation/widgets/magnified_viewport.h"
 #include "presentation/widgets/word_tile.h"
 
 namespace tovaka {
@@ -83,6 +86,9 @@ EditTileGrid::EditTileGrid(EditGridServices services, EditGridConfig config, QWi
         setScrollOffset(std::clamp(scrollOffset_ + towardOffset * autoScrollStep, 0.0, maxScrollOffset()));
     });
 
+    if (services_.dynamicRow)
+        connect(services_.dynamicRow, &DynamicRowNotifier::changed, this, &EditTileGrid::onDynamicRowChanged);
+
     partitionTiles();
     maybeAssignPositions();
     relayout();
@@ -124,9 +130,35 @@ void EditTileGrid::watchWindowPresses(bool on) {
     }
 }
 
-void EditTileGrid::setAnimationsEnabled(bool enabled) { animationsEnabled_ = enabled; }
+void EditTileGrid::setAnimationsEnabled(bool enabled) {
+    animationsEnabled_ = enabled;
+    for (WordTile* tile : std::as_const(tileWidgets_)) tile->setAnimationsEnabled(enabled);
+    for (EmptyCell* cell : emptyCells_) cell->setAnimationsEnabled(enabled);
+    if (band_) band_->setAnimationsEnabled(enabled);
+}
+
+namespace {
+
+// Everything but the band's generation state and colour, which change without a new layout.
+bool sameLayout(const EditGridConfig& a, const EditGridConfig& b) {
+    return a.tiles == b.tiles && a.columns == b.columns && a.rows == b.rows && a.visibleColumns == b.visibleColumns &&
+           a.contentEditable == b.contentEditable && a.boardId == b.boardId && a.workspace == b.workspace &&
+           a.corePackColumns == b.corePackColumns && a.dynamicRowEnabled == b.dynamicRowEnabled &&
+           a.boardColor == b.boardColor && a.textScale == b.textScale && a.imageScale == b.imageScale &&
+           a.displayMode == b.displayMode && a.multiSelect == b.multiSelect &&
+           a.tileSpacingScale == b.tileSpacingScale && a.magnifierActive == b.magnifierActive &&
+           a.tileStyle == b.tileStyle;
+}
+
+}  // namespace
 
 void EditTileGrid::setConfig(EditGridConfig config) {
+    if (sameLayout(config, config_)) {
+        // A progress word of the generation, or the band's colour: only the band changes.
+        config_ = std::move(config);
+        updateBand();
+        return;
+    }
     const bool wasMulti = config_.multiSelect;
     // The same list again (unchanged rows keep their objects) leaves the grid's own tiles, which may already show
     // a drop the store has not sent back yet.
@@ -194,7 +226,7 @@ QRectF EditTileGrid::cellRect(int column, int row, int columnSpan, int rowSpan) 
     const double h = rowSpan * cellHeight_ + (rowSpan - 1) * cellGap_;
     const double fromStart = column * (cellWidth_ + cellGap_);
     const double x = isRtl() ? layer_->width() - fromStart - w : fromStart;
-    return {x, row * (cellHeight_ + cellGap_), w, h};
+    return {x, gridTopInset_ + row * (cellHeight_ + cellGap_), w, h};
 }
 
 QRectF EditTileGrid::tileRect(const TileEntity& tile) const {
@@ -205,6 +237,8 @@ QRectF EditTileGrid::tileRect(const TileEntity& tile) const {
 QWidget* EditTileGrid::layer() const { return layer_; }
 
 bool EditTileGrid::isScrollable() const {
+    // Under the magnifier the viewport pans instead.
+    if (config_.magnifierActive) return false;
     const int v = config_.visibleColumns;
     return v >= 1 && v < config_.columns;
 }
@@ -217,22 +251,64 @@ void EditTileGrid::relayout() {
     inset_ = 8 * density;
     const double W = width();
     const double H = height();
-    const double v = isScrollable() ? config_.visibleColumns + 0.3 : columns;
+    const bool magnified = config_.magnifierActive;
+    const bool portrait = H >= W;
+    const bool band = config_.dynamicRowEnabled;
+    // The magnifier shows a few big cells and pans over the rest; a scrollable grid shows a sliver of the next
+    // column.
+    double v = columns;
+    if (magnified)
+        v = std::min(columns, portrait ? 3 : 5);
+    else if (isScrollable())
+        v = config_.visibleColumns + 0.3;
+    int u = rows + (band ? 1 : 0);
+    if (magnified) u = std::min(u, portrait ? 5 : 3);
     const TileStyle style = config_.tileStyle ? config_.tileStyle->tileStyle : TileStyle::tovaka;
     const double innerW = std::max(0.0, W - 2 * inset_);
     const double innerH = std::max(0.0, H - 2 * inset_);
-    cellGap_ = BoardTileSpacing::resolve(style, v, rows, density, innerW, innerH, config_.tileSpacingScale, 0);
+    cellGap_ = BoardTileSpacing::resolve(style, v, u, density, innerW, innerH, config_.tileSpacingScale, band ? 2 : 0);
+    const double bandGap = band ? cellGap_ : 0;
     cellWidth_ = std::max(0.0, (innerW - (v - 1) * cellGap_) / v);
-    cellHeight_ = std::max(0.0, (innerH - (rows - 1) * cellGap_) / rows);
-    contentSize_ = QSizeF(columns * cellWidth_ + (columns - 1) * cellGap_, rows * cellHeight_ + (rows - 1) * cellGap_);
+    cellHeight_ = std::max(0.0, (innerH - (u - 1) * cellGap_ - 2 * bandGap) / u);
+    gridTopInset_ = band && !magnified ? cellHeight_ + 2 * bandGap + cellGap_ : 0;
+    contentSize_ = QSizeF(columns * cellWidth_ + (columns - 1) * cellGap_,
+                          gridTopInset_ + rows * cellHeight_ + (rows - 1) * cellGap_);
 
-    viewport_->setGeometry(QRectF(inset_, inset_, innerW, innerH).toRect());
-    const double layerWidth = isScrollable() ? contentSize_.width() : innerW;
-    layer_->resize(int(std::ceil(layerWidth)), int(std::ceil(innerH)));
+    QSizeF layerSize(innerW, innerH);
+    if (magnified)
+        layerSize = contentSize_;
+    else if (isScrollable())
+        layerSize.setWidth(contentSize_.width());
+    layer_->resize(int(std::ceil(layerSize.width())), int(std::ceil(layerSize.height())));
     marks_->setGeometry(layer_->rect());
-    scrollOffset_ = std::clamp(scrollOffset_, 0.0, maxScrollOffset());
-    placeLayer();
+    dynamicTiles_.clear();
+    if (services_.dynamicRow)
+        for (const auto& tile : services_.dynamicRow->state().tiles)
+            if (tile && tile->gridColumn < columns) dynamicTiles_.push_back(tile);
+    // Above the magnifier the band keeps a small height while it has no tiles.
+    const double bandHeight = !band                   ? 0
+                              : !magnified            ? cellHeight_ + 2 * bandGap
+                              : dynamicTiles_.empty() ? DynamicRowBand::emptyPinnedHeight
+                                                      : cellHeight_ + 2 * bandGap;
+    // The band stands above the magnifier, never inside what it pans.
+    if (magnified && band_ && band_->parentWidget() != this) band_->setParent(this);
+    if (magnified) {
+        placeMagnifier(band ? bandHeight : 0);
+    } else {
+        if (magnifier_) {
+            // Back into the plain window; the viewport goes without its content.
+            layer_->setParent(viewport_);
+            layer_->show();
+            delete magnifier_;
+            magnifier_ = nullptr;
+        }
+        viewport_->show();
+        viewport_->setGeometry(QRectF(inset_, inset_, innerW, innerH).toRect());
+        scrollOffset_ = std::clamp(scrollOffset_, 0.0, maxScrollOffset());
+        placeLayer();
+    }
 
+    placeBand(bandHeight);
     syncEmptyCells();
     syncTileWidgets(false);
     marks_->raise();
@@ -250,10 +326,23 @@ void EditTileGrid::relayout() {
     if (overlay_) overlay_->rebuild();
 }
 
-void EditTileGrid::placeLayer() {
-    // Offset 0 shows the start edge; larger offsets show columns further toward the end edge.
-    const double x = isRtl() ? viewport_->width() - layer_->width() + scrollOffset_ : -scrollOffset_;
-    layer_->move(int(std::round(x)), 0);
+void EditTileGrid::placeMagnifier(double bandHeight) {
+    const double innerW = std::max(0.0, width() - 2 * inset_);
+    const double innerH = std::max(0.0, height() - 2 * inset_);
+    if (!magnifier_) {
+        viewport_->hide();
+        magnifier_ = new MagnifiedViewport(layer_, config_.boardColor, contentSize_.toSize(), this);
+        magnifier_->setObjectName(QStringLiteral("editGridMagnifier"));
+        magnifier_->show();
+        // The grid decides first what a press on a tile means: a held press drags the tile, and only a slide
+        // before the hold reaches the viewport's pan.
+        for (WordTile* tile : std::as_const(tileWidgets_)) tile->installEventFilter(this);
+    }
+    magnifier_->setFadeColor(config_.boardColor);
+    magnifier_->setContentSize(QSize(int(std::ceil(contentSize_.width())), int(std::ceil(contentSize_.height()))));
+    const double top = bandHeight > 0 ? bandHeight + cellGap_ : 0;
+    magnifier_->setGeometry(QRectF(inset_, inset_ + top, innerW, std::max(0.0, innerH - top)).toRect());
+    magnifier_->lower();
 }
 
 void EditTileGrid::syncEmptyCells() {
@@ -266,6 +355,7 @@ void EditTileGrid::syncEmptyCells() {
     Occupancy occupancy = GridPlacement::emptyOccupancy(config_.columns, config_.rows);
     for (const TileEntity& tile : tiles_)
         GridPlacement::markCells(occupancy, GridPlacement::clampedRect(tile, config_.columns, config_.rows));
+    const QString addTileName = AppLocalizations::of(this).text(MessageId::editGridAddTile);
     for (int r = 0; r < config_.rows; ++r) {
         for (int c = 0; c < config_.columns; ++c) {
             if (occupancy[std::size_t(r)][std::size_t(c)]) continue;
@@ -274,6 +364,7 @@ void EditTileGrid::syncEmptyCells() {
             cell->setProperty("gridColumn", c);
             cell->setProperty("gridRow", r);
             cell->setAnimationsEnabled(animationsEnabled_);
+            cell->setAccessibleName(addTileName);
             cell->setGeometry(cellRect(c, r).toRect());
             cell->setOnTap([this, c, r] { onEmptyCellTap(c, r); });
             cell->show();
@@ -311,7 +402,7 @@ void EditTileGrid::syncTileWidgets(bool glide) {
         if (!widget) {
             widget = new WordTile(tile, faceStyle_, layer_);
             widget->setObjectName(QStringLiteral("editTile_") + tile.id);
-            widget->setAnimationsEnabled(false);
+            widget->setAnimationsEnabled(animationsEnabled_);
             widget->installEventFilter(this);
             widget->setGeometry(target);
             widget->show();
@@ -332,6 +423,8 @@ void EditTileGrid::syncTileWidgets(bool glide) {
                 }
             }
         }
+        // On a protected board presses go through the tiles, so the magnifier still pans there.
+        widget->setAttribute(Qt::WA_TransparentForMouseEvents, !config_.contentEditable);
         // A member of the dragged group shows nothing in its box while the drag runs.
         widget->setVisible(!dragGroupIds_.contains(tile.id));
         widget->raise();
@@ -350,12 +443,13 @@ std::optional<GridCell> EditTileGrid::cellAtLayerPoint(QPointF point) const {
     const double pitchY = cellHeight_ + cellGap_;
     if (pitchX <= 0 || pitchY <= 0) return std::nullopt;
     const double fromStart = isRtl() ? layer_->width() - point.x() : point.x();
-    if (fromStart < 0 || point.y() < 0) return std::nullopt;
+    const double fromTop = point.y() - gridTopInset_;
+    if (fromStart < 0 || fromTop < 0) return std::nullopt;
     const int c = int(std::floor(fromStart / pitchX));
-    const int r = int(std::floor(point.y() / pitchY));
+    const int r = int(std::floor(fromTop / pitchY));
     if (c >= config_.columns || r >= config_.rows) return std::nullopt;
     // The gaps between cells belong to no cell: the last cell entered stays the target.
-    if (fromStart - c * pitchX > cellWidth_ || point.y() - r * pitchY > cellHeight_) return std::nullopt;
+    if (fromStart - c * pitchX > cellWidth_ || fromTop - r * pitchY > cellHeight_) return std::nullopt;
     return GridCell{c, r};
 }
 
@@ -366,7 +460,8 @@ void EditTileGrid::resizeEvent(QResizeEvent* event) {
 
 void EditTileGrid::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LayoutDirectionChange) relayout();
+    // Empty cells take their names in the new language.
+    if (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::LocaleChange) relayout();
 }
 
 // ---- Pointer input on tiles ----
@@ -383,16 +478,20 @@ bool EditTileGrid::eventFilter(QObject* watched, QEvent* event) {
     auto* tileWidget = qobject_cast<WordTile*>(watched);
     if (!tileWidget || !tileWidgets_.values().contains(tileWidget)) return QWidget::eventFilter(watched, event);
     const QString id = tileWidget->tile().id;
+    // Presses, slides and releases the grid does not take go on to the tile (its press feedback) and, under the
+    // magnifier, to the viewport's pan.
     switch (event->type()) {
         case QEvent::MouseButtonPress: {
             auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() == Qt::LeftButton && tileInteractive(id))
-                onTilePress(id, mouse->position(), mouse->globalPosition());
-            return true;
+            if (mouse->button() != Qt::LeftButton) return true;
+            if (!tileInteractive(id)) return true;
+            onTilePress(id, mouse->position(), mouse->globalPosition());
+            return false;
         }
         case QEvent::MouseMove: {
             auto* mouse = static_cast<QMouseEvent*>(event);
-            if (dragTileId_) onDragMove(mouse->globalPosition());
+            if (!dragTileId_) return false;
+            onDragMove(mouse->globalPosition());
             return true;
         }
         case QEvent::MouseButtonRelease: {
@@ -407,7 +506,7 @@ bool EditTileGrid::eventFilter(QObject* watched, QEvent* event) {
                 if (const TileEntity* tile = tileById(id); tile && tileInteractive(id)) handleTileTap(*tile);
             }
             pressedTileId_.reset();
-            return true;
+            return false;
         }
         case QEvent::MouseButtonDblClick:
             return true;
@@ -430,7 +529,7 @@ void EditTileGrid::onTilePress(const QString& id, QPointF localPos, QPointF glob
     if (isRtl()) column = rect.columnSpan - 1 - column;
     pointerGrabColumn_ = column;
     pointerGrabRow_ = std::clamp(int(std::floor(localPos.y() / (cellHeight_ + cellGap_))), 0, rect.rowSpan - 1);
-    if (!multiTouchPanActive_) longPress_->start(longPressMs);
+    if (!multiTouchPanActive_) longPress_->start(config_.magnifierActive ? magnifiedLongPressMs : longPressMs);
 }
 
 void EditTileGrid::onWindowPress(QWidget* widget) {
@@ -477,6 +576,7 @@ void EditTileGrid::startDrag() {
     updateDragImage();
     syncTileWidgets(false);
     marks_->update();
+    updateBand();
 }
 
 void EditTileGrid::updateDragImage() {
@@ -604,6 +704,7 @@ void EditTileGrid::resetDrag() {
     dragImage_->hide();
     syncTileWidgets(false);
     marks_->update();
+    updateBand();
 }
 
 void EditTileGrid::clearSelectionAfterDrag() {
@@ -645,6 +746,7 @@ QCoro::Task<void> EditTileGrid::onDrop(TileEntity grabbed, GridCell cell, std::o
     syncEmptyCells();
     syncTileWidgets(true);
     marks_->update();
+    updateBand();
     landingTileId_.reset();
 
     TileWrites writes;
@@ -695,150 +797,6 @@ QCoro::Task<void> EditTileGrid::reread() {
     } catch (...) {
         qCWarning(lcBoard).noquote() << "[Edit] reading the board again failed:"
                                      << describeError(std::current_exception());
-    }
-}
-
-// ---- Scrolling ----
-
-double EditTileGrid::maxScrollOffset() const {
-    if (!isScrollable()) return 0;
-    return std::max(0.0, contentSize_.width() - viewport_->width());
-}
-
-void EditTileGrid::setScrollOffset(double offset) {
-    offset = std::clamp(offset, 0.0, maxScrollOffset());
-    if (offset == scrollOffset_) return;
-    scrollOffset_ = offset;
-    placeLayer();
-    if (selectedTileId_) setSelectedTile(std::nullopt);
-    updateScrollControls();
-}
-
-void EditTileGrid::animateScrollTo(double target) {
-    if (!animationsEnabled_) {
-        setScrollOffset(target);
-        return;
-    }
-    auto* animation = new QVariantAnimation(this);
-    animation->setDuration(scrollAnimationMs);
-    animation->setEasingCurve(QEasingCurve::OutCubic);
-    animation->setStartValue(scrollOffset_);
-    animation->setEndValue(target);
-    connect(animation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { setScrollOffset(value.toDouble()); });
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
-bool EditTileGrid::scrollByOneColumn(bool towardLeft) {
-    if (!isScrollable()) return false;
-    const double d = cellWidth_ + cellGap_;
-    // Toward the left: further from the start in a right-to-left grid, back toward it in a left-to-right one.
-    const double sign = (towardLeft != isRtl()) ? -1 : 1;
-    const double target = std::clamp(scrollOffset_ + sign * d, 0.0, maxScrollOffset());
-    if (std::abs(target - scrollOffset_) < 1) return false;
-    animateScrollTo(target);
-    return true;
-}
-
-void EditTileGrid::updateScrollControls() {
-    const bool scrollable = isScrollable();
-    const double max = maxScrollOffset();
-    bool left = false;
-    bool right = false;
-    if (scrollable) {
-        left = isRtl() ? scrollOffset_ < max - 1 : scrollOffset_ > 1;
-        right = isRtl() ? scrollOffset_ > 1 : scrollOffset_ < max - 1;
-    }
-    leftControl_->setVisible(scrollable);
-    rightControl_->setVisible(scrollable);
-    leftControl_->setShown(left);
-    rightControl_->setShown(right);
-    if (scrollable) {
-        leftControl_->raise();
-        rightControl_->raise();
-    }
-}
-
-EditGridScrollControl* EditTileGrid::scrollControl(bool left) const { return left ? leftControl_ : rightControl_; }
-
-bool EditTileGrid::isAutoScrolling() const { return autoScroll_->isActive(); }
-
-void EditTileGrid::handleAutoScroll(QPointF globalPos) {
-    if (config_.magnifierActive || !isScrollable()) {
-        stopAutoScroll();
-        return;
-    }
-    const double x = mapFromGlobal(globalPos).x();
-    const double w = width();
-    double direction = 0;
-    if (x < autoScrollZone)
-        direction = -1;
-    else if (x > w - autoScrollZone)
-        direction = 1;
-    if (direction == 0) {
-        stopAutoScroll();
-        return;
-    }
-    if (autoScroll_->isActive()) return;
-    autoScrollDirection_ = direction;
-    autoScroll_->start();
-}
-
-void EditTileGrid::stopAutoScroll() { autoScroll_->stop(); }
-
-// ---- Fingers ----
-
-void EditTileGrid::watchWindowTouches() {
-    QWindow* handle = window() ? window()->windowHandle() : nullptr;
-    if (handle == touchWindow_.data()) return;
-    if (touchWindow_) touchWindow_->removeEventFilter(this);
-    touchWindow_ = handle;
-    if (handle) handle->installEventFilter(this);
-}
-
-void EditTileGrid::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    watchWindowTouches();
-}
-
-void EditTileGrid::handleTouch(QEvent* event) {
-    auto* touch = static_cast<QTouchEvent*>(event);
-    if (event->type() == QEvent::TouchCancel) {
-        activePointers_ = std::clamp(activePointers_ - 1, 0, 10);
-        if (activePointers_ < 2) swipeStartX_.reset();
-        if (multiTouchPanActive_ && activePointers_ < 2) multiTouchPanActive_ = false;
-        return;
-    }
-    for (const QEventPoint& point : touch->points()) {
-        const QPointF global = point.globalPosition();
-        if (point.state() == QEventPoint::Pressed) {
-            if (!rect().contains(mapFromGlobal(global).toPoint())) continue;
-            const int before = activePointers_;
-            activePointers_ = std::min(activePointers_ + 1, 10);
-            // Only the second finger arms the swipe (or, magnified, the pan).
-            if (before != 1) continue;
-            if (config_.magnifierActive) {
-                multiTouchPanActive_ = true;
-                longPress_->stop();
-            } else {
-                swipeStartX_ = global.x();
-            }
-        } else if (point.state() == QEventPoint::Released) {
-            if (activePointers_ == 0) continue;
-            if (activePointers_ > 1 && swipeStartX_) {
-                const double dx = global.x() - *swipeStartX_;
-                if (std::abs(dx) > swipeDistance) {
-                    // Toward the start of the reading direction undoes.
-                    const bool towardStart = isRtl() ? dx > 0 : dx < 0;
-                    QCoro::Task<bool> step =
-                        towardStart ? services_.undo.undo(config_.boardId) : services_.undo.redo(config_.boardId);
-                    if (services_.undoTriggered) services_.undoTriggered(config_.boardId);
-                }
-            }
-            swipeStartX_.reset();
-            activePointers_ = std::clamp(activePointers_ - 1, 0, 10);
-            if (multiTouchPanActive_ && activePointers_ < 2) multiTouchPanActive_ = false;
-        }
     }
 }
 

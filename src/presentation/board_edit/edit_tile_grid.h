@@ -23,11 +23,14 @@ class QTimer;
 namespace tovaka {
 
 class AppIcons;
+class DynamicRowBand;
+class DynamicRowNotifier;
 class EditGridLayer;
 class EditGridMarks;
 class EditGridScrollControl;
 class EditSelectionOverlay;
 class EmptyCell;
+class MagnifiedViewport;
 class UndoRedoService;
 class WordTile;
 struct WordTileStyle;
@@ -44,6 +47,16 @@ struct EditGridServices {
     std::function<void(const QString& boardId)> undoTriggered{};
     // Glyphs of the overlay buttons and the scroll controls; null: drawn strokes.
     const AppIcons* icons = nullptr;
+    // The program-wide dynamic row whose tiles the band shows and edits (never stored); null: the band stays
+    // empty.
+    DynamicRowNotifier* dynamicRow = nullptr;
+    // The screen's dynamic-row operations, asked for by the band: generate for a topic, clear the row, and give
+    // the band a colour (none: the default).
+    std::function<void(const QString& topic)> generateDynamicRow{};
+    std::function<void()> clearDynamicRow{};
+    std::function<void(const std::optional<QString>& color)> setDynamicRowColor{};
+    // The names of the band's colour swatches by key; empty: the swatches show their hex text.
+    std::function<QString(const QString& key)> colorName{};
 };
 
 // The board as the screen gives it to the grid at every rebuild.
@@ -57,6 +70,12 @@ struct EditGridConfig {
     QString boardId;
     std::optional<QString> workspace;
     int corePackColumns = 0;
+    // The board's dynamic row: a band of one row above row 0, in the band's colour (none: the default fill).
+    bool dynamicRowEnabled = false;
+    std::optional<QString> dynamicRowColor;
+    // A generation of the row runs, and the word it reported last ("Creating: …"; none: the generic text).
+    bool isGenerating = false;
+    std::optional<QString> dynamicRowProgress;
     QColor boardColor;
     double textScale = 1.0;
     double imageScale = 1.0;
@@ -81,6 +100,8 @@ class EditTileGrid : public QWidget {
     Q_OBJECT
 public:
     static constexpr int longPressMs = 100;
+    // Held longer under the magnifier, where a quick slide pans the enlarged grid instead.
+    static constexpr int magnifiedLongPressMs = 150;
     static constexpr double tapTravel = 8;
     static constexpr int glideMs = 200;
     static constexpr int refreshOverlayMs = 100;
@@ -122,6 +143,10 @@ public:
     double cellHeight() const { return cellHeight_; }
     double cellGap() const { return cellGap_; }
     double inset() const { return inset_; }
+    // From the top of the layer to row 0: the band's height and its gaps when the band lies inside the grid.
+    double gridTopInset() const { return gridTopInset_; }
+    // The size of everything the layer holds (all columns and rows, the band inside included).
+    QSizeF contentSize() const { return contentSize_; }
     bool isRtl() const { return layoutDirection() == Qt::RightToLeft; }
     QRectF cellRect(int column, int row, int columnSpan = 1, int rowSpan = 1) const;
     QWidget* layer() const;
@@ -148,6 +173,12 @@ public:
     // One column further toward the left or right; false when that moves less than a pixel.
     bool scrollByOneColumn(bool towardLeft);
     EditGridScrollControl* scrollControl(bool left) const;
+    // The dynamic row band while the board's dynamic row is on; null otherwise. Its tiles: those of the shared
+    // row whose column lies on the board.
+    DynamicRowBand* dynamicRowBand() const;
+    const TileList& dynamicTiles() const { return dynamicTiles_; }
+    // The pannable window around the enlarged grid while the magnifier is on; null otherwise.
+    MagnifiedViewport* magnifiedViewport() const { return magnifier_; }
     bool isAutoScrolling() const;
     bool isMultiTouchPanActive() const { return multiTouchPanActive_; }
     int activePointers() const { return activePointers_; }
@@ -175,6 +206,10 @@ private:
     void syncTileWidgets(bool glide);
     void syncEmptyCells();
     void placeLayer();
+    void placeMagnifier(double bandHeight);
+    void placeBand(double bandHeight);
+    void updateBand();
+    void onDynamicRowChanged();
     std::shared_ptr<const WordTileStyle> faceStyle() const;
     bool tileInteractive(const QString& id) const;
     const TileEntity* tileById(const QString& id) const;
@@ -204,8 +239,12 @@ private:
     QCoro::Task<void> commitResize(TileEntity tile, int columnSpan, int rowSpan);
     void startEdit(const TileEntity& tile);
     void startCreate(int column, int row);
-    QCoro::Task<void> openEditor(std::optional<TileEntity> tile, int column, int row);
+    void startCreateDynamic(int column);
+    void startEditDynamic(const TileEntity& tile);
+    void reorderDynamicTile(const TileEntity& tile, int column);
+    QCoro::Task<void> openEditor(std::optional<TileEntity> tile, int column, int row, bool dynamicRow);
     QCoro::Task<void> handleEditResult(std::optional<TileEditResult> result, std::optional<TileEntity> oldTile);
+    void handleDynamicEditResult(const std::optional<TileEditResult>& result, bool isNew);
     void overlayButtonTapped();
     void watchWindowPresses(bool on);
     void onWindowPress(QWidget* widget);
@@ -238,9 +277,13 @@ private:
     double cellWidth_ = 0;
     double cellHeight_ = 0;
     double cellGap_ = 0;
+    double gridTopInset_ = 0;
     QSizeF contentSize_;
 
     QWidget* viewport_ = nullptr;
+    MagnifiedViewport* magnifier_ = nullptr;
+    QPointer<DynamicRowBand> band_;
+    TileList dynamicTiles_;
     EditGridLayer* layer_ = nullptr;
     EditGridMarks* marks_ = nullptr;
     QHash<QString, WordTile*> tileWidgets_;

@@ -7,6 +7,7 @@
 #include "core/localization/app_localizations.h"
 #include "core/util/describe_error.h"
 #include "data/services/undo_redo_service.h"
+#include "presentation/board/dynamic_row_notifier.h"
 #include "presentation/board_edit/edit_grid_widgets.h"
 #include "presentation/board_edit/edit_tile_grid.h"
 #include "presentation/widgets/app_toast.h"
@@ -213,25 +214,68 @@ QCoro::Task<void> EditTileGrid::commitResize(TileEntity tile, int columnSpan, in
 void EditTileGrid::startEdit(const TileEntity& tile) {
     if (editorOpen_ || !services_.openTileEditor) return;
     setSelectedTile(std::nullopt);
-    openEditor(tile, tile.gridColumn, tile.gridRow);
+    openEditor(tile, tile.gridColumn, tile.gridRow, false);
 }
 
 void EditTileGrid::startCreate(int column, int row) {
     if (editorOpen_ || !services_.openTileEditor) return;
-    openEditor(std::nullopt, column, row);
+    openEditor(std::nullopt, column, row, false);
 }
 
-QCoro::Task<void> EditTileGrid::openEditor(std::optional<TileEntity> tile, int column, int row) {
+void EditTileGrid::startCreateDynamic(int column) {
+    if (editorOpen_ || !services_.openTileEditor) return;
+    openEditor(std::nullopt, column, 0, true);
+}
+
+void EditTileGrid::startEditDynamic(const TileEntity& tile) {
+    if (editorOpen_ || !services_.openTileEditor) return;
+    openEditor(tile, tile.gridColumn, 0, true);
+}
+
+void EditTileGrid::reorderDynamicTile(const TileEntity& tile, int column) {
+    if (!services_.dynamicRow) return;
+    // Positions among all of the row's tiles, also those beyond the board's columns.
+    const TileList& all = services_.dynamicRow->state().tiles;
+    const auto it = std::find_if(all.begin(), all.end(), [&tile](const auto& t) { return t && t->id == tile.id; });
+    if (it == all.end()) return;
+    const int from = int(it - all.begin());
+    services_.dynamicRow->reorder(from, std::clamp(column, 0, int(all.size()) - 1));
+}
+
+void EditTileGrid::handleDynamicEditResult(const std::optional<TileEditResult>& result, bool isNew) {
+    if (!result || !services_.dynamicRow) return;
+    // The row lives only in the shared state: nothing is stored and nothing is recorded.
+    if (const auto* deleted = std::get_if<TileEditDeleted>(&*result)) {
+        services_.dynamicRow->removeTile(deleted->id);
+        return;
+    }
+    const TileEntity saved = std::get<TileEditSaved>(*result).tile.copyWith(
+        {.isDynamicRow = true, .gridRow = 0, .gridColumnSpan = 1, .gridRowSpan = 1});
+    if (isNew)
+        services_.dynamicRow->addTile(saved);
+    else
+        services_.dynamicRow->updateTile(saved);
+}
+
+QCoro::Task<void> EditTileGrid::openEditor(std::optional<TileEntity> tile, int column, int row, bool dynamicRow) {
     editorOpen_ = true;
+    updateBand();
     QPointer<EditTileGrid> self(this);
+    std::vector<TileEntity> among;
+    if (dynamicRow) {
+        for (const auto& t : dynamicTiles_)
+            if (t) among.push_back(*t);
+    } else {
+        among = tiles_;
+    }
     TileEditRequest request{.boardId = config_.boardId,
                             .workspace = config_.workspace,
                             .tile = tile,
                             .column = column,
                             .row = row,
                             .columns = config_.columns,
-                            .rows = config_.rows,
-                            .tiles = tiles_,
+                            .rows = dynamicRow ? 1 : config_.rows,
+                            .tiles = std::move(among),
                             .textScale = config_.textScale,
                             .imageScale = config_.imageScale};
     std::optional<TileEditResult> result;
@@ -244,6 +288,11 @@ QCoro::Task<void> EditTileGrid::openEditor(std::optional<TileEntity> tile, int c
     }
     if (!self) co_return;
     self->editorOpen_ = false;
+    self->updateBand();
+    if (dynamicRow) {
+        self->handleDynamicEditResult(result, !tile.has_value());
+        co_return;
+    }
     QCoro::Task<void> applying = self->handleEditResult(std::move(result), std::move(tile));
     co_await applying;
 }

@@ -1,14 +1,18 @@
 #include <QApplication>
+#include <QLabel>
 #include <QPointingDevice>
 #include <QtTest>
 #include <memory>
 
 #include "core/theme/category_colors.h"
 #include "data/database/sql_connection.h"
+#include "presentation/board/dynamic_row_notifier.h"
+#include "presentation/board_edit/dynamic_row_band.h"
 #include "presentation/board_edit/edit_grid_widgets.h"
 #include "presentation/board_edit/edit_tile_grid.h"
 #include "presentation/home/grid_pointer.h"
 #include "presentation/widgets/empty_cell.h"
+#include "presentation/widgets/magnified_viewport.h"
 #include "presentation/widgets/word_tile.h"
 #include "support/await_task.h"
 #include "support/board_store_fixture.h"
@@ -91,6 +95,10 @@ class TestEditTileGrid : public QObject {
     std::vector<TileEditRequest> editorRequests_;
     std::optional<TileEditResult> editorAnswer_;
     QStringList undoReports_;
+    // Applied to the board's configuration before the grid is built; the window's size.
+    std::function<void(EditGridConfig&)> configure_;
+    DynamicRowNotifier dynamicRow_;
+    QSize windowSize_{800, 500};
 
     // Stores the tiles and shows them on a grid of the given size, with every animation off.
     void open(int columns, int rows, const QString& layout, Qt::LayoutDirection direction = Qt::LeftToRight,
@@ -106,7 +114,8 @@ class TestEditTileGrid : public QObject {
                                           return scriptedEditor(editorAnswer_, &editorRequests_, std::move(request));
                                       },
                                   .showMessage = [this](const QString& m) { messages_ << m; },
-                                  .undoTriggered = [this](const QString& id) { undoReports_ << id; }};
+                                  .undoTriggered = [this](const QString& id) { undoReports_ << id; },
+                                  .dynamicRow = &dynamicRow_};
         EditGridConfig config;
         config.tiles = awaitTask(store_->tiles().getTilesForBoard(kBoard));
         config.columns = columns;
@@ -116,12 +125,13 @@ class TestEditTileGrid : public QObject {
         config.boardId = kBoard;
         config.boardColor = Qt::white;
         config.tileStyle = std::make_shared<WordTileStyle>(WordTileStyle{.categoryColors = colors_});
+        if (configure_) configure_(config);
         window_ = std::make_unique<QWidget>();
-        window_->resize(800, 500);
+        window_->resize(windowSize_);
         window_->setLayoutDirection(direction);
         grid_ = new EditTileGrid(std::move(services), std::move(config), window_.get());
         grid_->setAnimationsEnabled(false);
-        grid_->setGeometry(0, 0, 800, 500);
+        grid_->setGeometry(QRect(QPoint(0, 0), windowSize_));
         // The screen feeds the board's watched tiles back to the grid.
         connect(grid_, &EditTileGrid::multiSelectChanged, this, [this](bool on) {
             EditGridConfig next = grid_->config();
@@ -176,6 +186,23 @@ class TestEditTileGrid : public QObject {
         return true;
     }
 
+    // Row tiles in the shared dynamic row, as the generation leaves them.
+    void fillRow(const QStringList& ids) {
+        TileList row;
+        for (int i = 0; i < ids.size(); ++i) {
+            TileEntity t = BoardStoreFixture::tile(ids[i], kBoard, ids[i]);
+            t.isDynamicRow = true;
+            t.gridColumn = i;
+            row.push_back(std::make_shared<const TileEntity>(t));
+        }
+        dynamicRow_.setTiles(row, std::nullopt);
+    }
+    QStringList rowIds() {
+        QStringList ids;
+        for (const auto& t : dynamicRow_.state().tiles) ids << QStringLiteral("%1@%2").arg(t->id).arg(t->gridColumn);
+        return ids;
+    }
+
 private Q_SLOTS:
     void init() {
         store_ = std::make_unique<BoardStoreFixture>();
@@ -185,6 +212,10 @@ private Q_SLOTS:
         editorRequests_.clear();
         editorAnswer_.reset();
         undoReports_.clear();
+        configure_ = nullptr;
+        windowSize_ = QSize(800, 500);
+        dynamicRow_.clearTiles();
+        dynamicRow_.hide();
     }
     void cleanup() {
         window_.reset();
@@ -671,6 +702,248 @@ private Q_SLOTS:
             QCOMPARE(undoReports_, QStringList{kBoard});
         }
         QCOMPARE(grid_->activePointers(), 0);
+    }
+
+    // A press on a tile shows the tile's own press feedback and still ends as the grid's tap; on a protected board
+    // nothing responds.
+    void pressShowsTheTileFeedback_data() {
+        QTest::addColumn<bool>("editable");
+        QTest::newRow("editable") << true;
+        QTest::newRow("protected") << false;
+    }
+    void pressShowsTheTileFeedback() {
+        QFETCH(bool, editable);
+        open(3, 2, "a@0,0 b@1,0", Qt::LeftToRight, 0, editable);
+        WordTile* tile = grid_->tileWidget("a");
+        Finger finger(*window_);
+        finger.press(cellCentre(0, 0));
+        QCOMPARE(tile->currentScale(), editable ? WordTile::pressedScale : 1.0);
+        finger.release(cellCentre(0, 0));
+        QCOMPARE(tile->currentScale(), 1.0);
+        QCOMPARE(grid_->selectedTileId().has_value(), editable);
+    }
+
+    // Every empty cell is announced as the place to add a tile, in the window's language.
+    void emptyCellsAreNamed_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("he") << QLocale(QLocale::Hebrew) << QStringLiteral("הוספת אריח");
+        QTest::newRow("en") << QLocale(QLocale::English) << QStringLiteral("Add a tile");
+    }
+    void emptyCellsAreNamed() {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, name);
+        open(3, 2, "a@0,0");
+        window_->setLocale(locale);
+        QCOMPARE(grid_->emptyCellCount(), 5);
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 2; ++r)
+                if (EmptyCell* cell = grid_->emptyCellAt(c, r)) QCOMPARE(cell->accessibleName(), name);
+    }
+
+    // Under the magnifier the grid shows 3 × 5 big cells in portrait and 5 × 3 in landscape, and pans over the
+    // rest of the board.
+    void magnifierShowsAFewBigCells_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<int>("columnsShown");
+        QTest::addColumn<int>("rowsShown");
+        QTest::newRow("landscape") << QSize(800, 500) << 5 << 3;
+        QTest::newRow("portrait") << QSize(500, 800) << 3 << 5;
+    }
+    void magnifierShowsAFewBigCells() {
+        QFETCH(QSize, window);
+        QFETCH(int, columnsShown);
+        QFETCH(int, rowsShown);
+        windowSize_ = window;
+        configure_ = [](EditGridConfig& c) { c.magnifierActive = true; };
+        open(8, 6, "a@0,0 b@7,5");
+        MagnifiedViewport* viewport = grid_->magnifiedViewport();
+        QVERIFY(viewport);
+        QCOMPARE(viewport->child(), grid_->layer());
+        const double g = grid_->cellGap();
+        QCOMPARE(qRound((viewport->width() + g) / (grid_->cellWidth() + g)), columnsShown);
+        QCOMPARE(qRound((viewport->height() + g) / (grid_->cellHeight() + g)), rowsShown);
+        // The whole board is in the layer; the viewport pans to its far corner.
+        QCOMPARE(grid_->layer()->size(),
+                 QSize(int(std::ceil(grid_->contentSize().width())), int(std::ceil(grid_->contentSize().height()))));
+        QVERIFY(grid_->layer()->geometry().contains(grid_->cellRect(7, 5).toRect()));
+        QVERIFY(viewport->maximumOffset().x() > 0 && viewport->maximumOffset().y() > 0);
+
+        // Switched off, the grid fits the window again.
+        EditGridConfig plain = grid_->config();
+        plain.magnifierActive = false;
+        grid_->setConfig(std::move(plain));
+        QVERIFY(!grid_->magnifiedViewport());
+        QVERIFY(grid_->layer()->isVisible());
+        QCOMPARE(qRound((grid_->layer()->width() + g) / (grid_->cellWidth() + grid_->cellGap())), 8);
+    }
+
+    // Under the magnifier a slide that starts on a tile before the hold pans the enlarged grid and is no tap; a
+    // press held first drags the tile and the view stays put.
+    void magnifierPansOrDrags() {
+        configure_ = [](EditGridConfig& c) { c.magnifierActive = true; };
+        open(8, 6, "a@0,0 b@1,0");
+        MagnifiedViewport* viewport = grid_->magnifiedViewport();
+        QVERIFY(viewport);
+        QCOMPARE(viewport->scrollOffset(), QPoint(0, 0));
+
+        Finger pan(*window_);
+        pan.press(cellCentre(1, 0));
+        pan.glide(cellCentre(1, 0), cellCentre(1, 0) - QPoint(60, 0));
+        QVERIFY(!grid_->isDragging());
+        QCOMPARE(viewport->scrollOffset().x(), 60);
+        pan.release(cellCentre(1, 0));
+        QTest::qWait(3 * EditTileGrid::magnifiedLongPressMs);
+        QVERIFY(!grid_->isDragging());
+        QVERIFY(!grid_->selectedTileId());
+        QCOMPARE(grid_->tileWidget("b")->currentScale(), 1.0);
+
+        viewport->setScrollOffset(QPoint(0, 0));
+        QVERIFY(drag({0, 0}, {2, 1}));
+        QCOMPARE(viewport->scrollOffset(), QPoint(0, 0));
+        QTRY_COMPARE(stored(), QStringLiteral("a@2,1 b@1,0"));
+        QCOMPARE(undoKinds(), QStringList{"moveTiles"});
+    }
+
+    // With the dynamic row on, the band takes the top of the grid, one cell and two gaps high, and row 0 starts a
+    // gap below it; the band counts as one more row when the cells are sized.
+    void bandLiesAboveRowZero() {
+        configure_ = [](EditGridConfig& c) { c.dynamicRowEnabled = true; };
+        open(4, 3, "a@0,0 b@3,2");
+        DynamicRowBand* band = grid_->dynamicRowBand();
+        QVERIFY(band);
+        const double h = grid_->cellHeight();
+        const double g = grid_->cellGap();
+        QCOMPARE(band->parentWidget(), grid_->layer());
+        QCOMPARE(band->geometry(), QRectF(0, 0, grid_->layer()->width(), h + 2 * g).toRect());
+        QCOMPARE(grid_->cellRect(0, 0).top(), h + 3 * g);
+        QVERIFY(std::abs(grid_->cellRect(3, 2).bottom() - grid_->layer()->height()) < 1.5);
+        QCOMPARE(band->view(), DynamicRowBand::View::empty);
+        // The grid's own cells are unchanged by the band: a drop still lands where the finger is.
+        QVERIFY(drag({0, 0}, {1, 1}));
+        QTRY_COMPARE(stored(), QStringLiteral("a@1,1 b@3,2"));
+
+        EditGridConfig off = grid_->config();
+        off.dynamicRowEnabled = false;
+        grid_->setConfig(std::move(off));
+        QTRY_VERIFY(!grid_->dynamicRowBand());
+        QCOMPARE(grid_->cellRect(0, 0).top(), 0.0);
+    }
+
+    // Above the phone magnifier the band stays put: 72 high while the row is empty, a cell and two gaps with tiles.
+    void pinnedBandAboveTheMagnifier() {
+        configure_ = [](EditGridConfig& c) {
+            c.dynamicRowEnabled = true;
+            c.magnifierActive = true;
+        };
+        open(8, 6, "a@0,0");
+        DynamicRowBand* band = grid_->dynamicRowBand();
+        QVERIFY(band);
+        QCOMPARE(band->parentWidget(), grid_);
+        QVERIFY(band->inputs().pinned);
+        QCOMPARE(band->height(), int(DynamicRowBand::emptyPinnedHeight));
+        QCOMPARE(grid_->magnifiedViewport()->y(),
+                 qRound(grid_->inset() + DynamicRowBand::emptyPinnedHeight + grid_->cellGap()));
+        QCOMPARE(grid_->gridTopInset(), 0.0);
+        fillRow({"x", "y"});
+        QCOMPARE(band->height(), qRound(grid_->cellHeight() + 2 * grid_->cellGap()));
+        QCOMPARE(band->view(), DynamicRowBand::View::populated);
+    }
+
+    // The band's tiles go to the tile editor as a row of one line among the row's tiles, and what it gives back
+    // changes only the shared row: no write, no undo entry.
+    void bandTilesAreEditedInTheSharedRowOnly() {
+        configure_ = [](EditGridConfig& c) { c.dynamicRowEnabled = true; };
+        fillRow({"x", "y"});
+        open(4, 2, "a@0,0");
+        DynamicRowBand* band = grid_->dynamicRowBand();
+        QVERIFY(band);
+        QCOMPARE(band->view(), DynamicRowBand::View::populated);
+
+        TileEntity fresh = BoardStoreFixture::tile("n", kBoard, "new");
+        fresh.gridColumn = 3;
+        fresh.gridRow = 1;
+        editorAnswer_ = TileEditSaved{fresh};
+        band->emptyCellAt(3)->activate();
+        QTRY_COMPARE(rowIds(), (QStringList{"x@0", "y@1", "n@2"}));
+        QCOMPARE(editorRequests_.size(), std::size_t(1));
+        QCOMPARE(editorRequests_[0].rows, 1);
+        QCOMPARE(editorRequests_[0].columns, 4);
+        QCOMPARE(editorRequests_[0].row, 0);
+        QCOMPARE(editorRequests_[0].column, 3);
+        QCOMPARE(editorRequests_[0].tiles.size(), std::size_t(2));
+        QVERIFY(dynamicRow_.state().tiles.back()->isDynamicRow);
+        QCOMPARE(dynamicRow_.state().tiles.back()->gridRow, 0);
+
+        editorAnswer_ = TileEditDeleted{"x"};
+        QTRY_VERIFY(grid_->dynamicRowBand()->tileWidget("x"));
+        QTest::mouseClick(grid_->dynamicRowBand()->tileWidget("x"), Qt::LeftButton);
+        QTRY_COMPARE(rowIds(), (QStringList{"y@0", "n@1"}));
+        QCOMPARE(editorRequests_.back().tile->id, QStringLiteral("x"));
+
+        QCOMPARE(tiles_->actions, 0);
+        QCOMPARE(undoKinds(), QStringList{});
+        QCOMPARE(stored(), QStringLiteral("a@0,0"));
+    }
+
+    // A band tile dropped on another column swaps places with the tile there; beyond the last tile it swaps with
+    // the last one; on its own column nothing changes.
+    void bandTileReorder_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("onto another tile") << 0 << 2 << QStringList{"z@0", "y@1", "x@2"};
+        QTest::newRow("onto an empty column") << 0 << 5 << QStringList{"z@0", "y@1", "x@2"};
+        QTest::newRow("onto its own column") << 1 << 1 << QStringList{"x@0", "y@1", "z@2"};
+    }
+    void bandTileReorder() {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QStringList, after);
+        configure_ = [](EditGridConfig& c) { c.dynamicRowEnabled = true; };
+        fillRow({"x", "y", "z"});
+        open(6, 2, "a@0,0");
+        DynamicRowBand* band = grid_->dynamicRowBand();
+        WordTile* tile = band->tileWidget(QStringList{"x", "y", "z"}[from]);
+        QTest::mousePress(tile, Qt::LeftButton, Qt::NoModifier, tile->rect().center());
+        QVERIFY(QTest::qWaitFor([band] { return band->draggingId().has_value(); }, 2000));
+        const QPointF target = band->mapToGlobal(band->cellRect(to).center());
+        QMouseEvent move(QEvent::MouseMove, tile->mapFromGlobal(target), target, Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(tile, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, tile->mapFromGlobal(target), target, Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(tile, &release);
+        QCOMPARE(rowIds(), after);
+        QCOMPARE(tiles_->actions, 0);
+    }
+
+    // In multi-select and while the tile editor is open the band does not respond.
+    void bandWaitsForTheGrid() {
+        configure_ = [](EditGridConfig& c) {
+            c.dynamicRowEnabled = true;
+            c.multiSelect = true;
+        };
+        open(4, 2, "a@0,0");
+        QVERIFY(!grid_->dynamicRowBand()->inputs().interactive);
+        EditGridConfig plain = grid_->config();
+        plain.multiSelect = false;
+        grid_->setConfig(std::move(plain));
+        QVERIFY(grid_->dynamicRowBand()->inputs().interactive);
+    }
+
+    // The generation's state reaches the band without a new layout of the grid.
+    void generationStateReachesTheBand() {
+        configure_ = [](EditGridConfig& c) { c.dynamicRowEnabled = true; };
+        open(4, 2, "a@0,0");
+        EmptyCell* cell = grid_->emptyCellAt(1, 0);
+        EditGridConfig running = grid_->config();
+        running.isGenerating = true;
+        running.dynamicRowProgress = QStringLiteral("יצירת: לחם");
+        grid_->setConfig(std::move(running));
+        QCOMPARE(grid_->dynamicRowBand()->view(), DynamicRowBand::View::generating);
+        QCOMPARE(grid_->dynamicRowBand()->progressLabel()->text(), QStringLiteral("יצירת: לחם"));
+        QCOMPARE(grid_->emptyCellAt(1, 0), cell);
     }
 };
 

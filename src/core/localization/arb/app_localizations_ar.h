@@ -714,6 +714,20 @@ inline constexpr MessageTable kArabicMessages{{
     {MessageId::tfReportSent, u"تم إرسال البلاغ — شكرًا لك"},
     {MessageId::tfReportOffline, u"لا يوجد اتصال بالإنترنت. حاول مرة أخرى لاحقًا."},
     {MessageId::tfReportFailed, u"فشل إرسال البلاغ. حاول مرة أخرى لاحقًا."},
+    // i23-grid2: the edit grid's empty cell, the dynamic row band and the dynamic row in the editor.
+    {MessageId::editGridAddTile, u"إضافة بطاقة"},
+    {MessageId::dynamicRowOptions, u"خيارات الصف الديناميكي"},
+    {MessageId::dynamicRowRegenerate, u"إعادة الإنشاء"},
+    {MessageId::dynamicRowChangeColor, u"تغيير لون الخلفية"},
+    {MessageId::dynamicRowClear, u"مسح الصف"},
+    {MessageId::dynamicRowColorTitle, u"لون خلفية الصف الديناميكي"},
+    {MessageId::dynamicRowTopicHint, u"عمّ سنتحدث اليوم؟ اكتبوا موضوعًا..."},
+    {MessageId::dynamicRowGenerate, u"إنشاء الصف"},
+    {MessageId::dynamicRowGenerating, u"جارٍ إنشاء الصف..."},
+    {MessageId::dynamicRowServiceUnavailable, u"الخدمة غير متاحة حاليًا"},
+    {MessageId::dynamicRowCreatingWord, u"إنشاء: %1"},
+    {MessageId::dynamicRowCreated, u"تم إنشاء الصف الديناميكي"},
+    {MessageId::dynamicRowGenerateFailed, u"خطأ في إنشاء الصف. يمكن المحاولة مرة أخرى."},
 }};
 
 inline constexpr PluralTable kArabicPlurals{{

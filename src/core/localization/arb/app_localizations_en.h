@@ -724,6 +724,20 @@ inline constexpr MessageTable kEnglishMessages{{
     {MessageId::tfReportSent, u"Report sent — thank you"},
     {MessageId::tfReportOffline, u"No internet connection. Try again later."},
     {MessageId::tfReportFailed, u"Sending the report failed. Try again later."},
+    // i23-grid2: the edit grid's empty cell, the dynamic row band and the dynamic row in the editor.
+    {MessageId::editGridAddTile, u"Add a tile"},
+    {MessageId::dynamicRowOptions, u"Dynamic row options"},
+    {MessageId::dynamicRowRegenerate, u"Regenerate"},
+    {MessageId::dynamicRowChangeColor, u"Change background color"},
+    {MessageId::dynamicRowClear, u"Clear the row"},
+    {MessageId::dynamicRowColorTitle, u"Dynamic row background color"},
+    {MessageId::dynamicRowTopicHint, u"What shall we talk about today? Type a topic..."},
+    {MessageId::dynamicRowGenerate, u"Generate the row"},
+    {MessageId::dynamicRowGenerating, u"Generating the row..."},
+    {MessageId::dynamicRowServiceUnavailable, u"The service is unavailable right now"},
+    {MessageId::dynamicRowCreatingWord, u"Creating: %1"},
+    {MessageId::dynamicRowCreated, u"Dynamic row created"},
+    {MessageId::dynamicRowGenerateFailed, u"Error generating the row. Please try again."},
 }};
 
 inline constexpr PluralTable kEnglishPlurals{{

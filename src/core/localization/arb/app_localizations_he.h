@@ -700,6 +700,20 @@ inline constexpr MessageTable kHebrewMessages{{
     {MessageId::tfReportSent, u"הדיווח נשלח — תודה"},
     {MessageId::tfReportOffline, u"אין חיבור לאינטרנט. אפשר לנסות שוב מאוחר יותר."},
     {MessageId::tfReportFailed, u"שליחת הדיווח נכשלה. אפשר לנסות שוב מאוחר יותר."},
+    // i23-grid2: the edit grid's empty cell, the dynamic row band and the dynamic row in the editor.
+    {MessageId::editGridAddTile, u"הוספת אריח"},
+    {MessageId::dynamicRowOptions, u"אפשרויות השורה הדינאמית"},
+    {MessageId::dynamicRowRegenerate, u"יצירה מחדש"},
+    {MessageId::dynamicRowChangeColor, u"שינוי צבע רקע"},
+    {MessageId::dynamicRowClear, u"ניקוי השורה"},
+    {MessageId::dynamicRowColorTitle, u"צבע רקע לשורה הדינאמית"},
+    {MessageId::dynamicRowTopicHint, u"על מה נדבר היום? כתבו נושא..."},
+    {MessageId::dynamicRowGenerate, u"יצירת השורה"},
+    {MessageId::dynamicRowGenerating, u"יצירת השורה..."},
+    {MessageId::dynamicRowServiceUnavailable, u"השירות לא זמין כרגע"},
+    {MessageId::dynamicRowCreatingWord, u"יצירת: %1"},
+    {MessageId::dynamicRowCreated, u"השורה הדינאמית נוצרה"},
+    {MessageId::dynamicRowGenerateFailed, u"שגיאה ביצירת השורה. אפשר לנסות שוב."},
 }};
 
 inline constexpr PluralTable kHebrewPlurals{{
