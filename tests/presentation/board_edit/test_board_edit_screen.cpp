@@ -278,6 +278,7 @@ private slots:
         seedBoard();
         seedUnorganizedTiles();
         open();
+        QTRY_VERIFY(!screen_->grid()->tiles().empty());
         auto organizing = screen_->organizeBoard();
         awaitTask(std::move(organizing));
         QCOMPARE(messages_, QStringList{QStringLiteral("Board organized successfully")});
@@ -353,8 +354,7 @@ private slots:
         open();
         MultiAddResult result;
         for (int i = 0; i < added; ++i)
-            result.tiles.push_back(
-                tileAt(QStringLiteral("new%1").arg(i), QString(), WordCategory::noun, i, 2, 10 + i));
+            result.tiles.push_back(tileAt(QStringLiteral("new%1").arg(i), QString(), WordCategory::noun, i, 2, 10 + i));
         const QStringList existing{QStringLiteral("a"), QStringLiteral("b")};
         for (int i = 0; i < removed; ++i) result.deletedTileIds << existing[i];
         if (resize) result.newColumns = 6;

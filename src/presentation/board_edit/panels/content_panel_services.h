@@ -32,7 +32,6 @@ struct PanelSeat {
     std::function<void(const Values&)> update{};
 };
 
-
 struct VoiceSectionValues {
     QString tileId{};
     QString word{};
