@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <deque>
 #include <optional>
+#include <stdexcept>
 
 #include "data/database/daos/user_settings_dao.h"
 #include "data/models/user_settings_mapper.h"
@@ -90,9 +91,15 @@ DriftUserSettingsRepository::DriftUserSettingsRepository(UserSettingsDao& dao, c
                                                          const DeviceLocale& locale)
     : dao_(dao), clock_(clock), uuids_(uuids), locale_(locale) {}
 
+DriftUserSettingsRepository::~DriftUserSettingsRepository() { *alive_ = false; }
+
 QCoro::Task<UserSettings> DriftUserSettingsRepository::getSettings() {
-    std::optional<Row> row = co_await dao_.getSettings();
+    const std::shared_ptr<bool> alive = alive_;
+    auto reading = dao_.getSettings();
+    std::optional<Row> row = co_await reading;
     if (row) co_return UserSettingsDataMapper::toEntity(*row);
+    // The first read of a new store lands here; the program may be closing meanwhile.
+    if (!*alive) throw std::runtime_error("the settings store was closed");
     const Timestamp now = clock_.now();
     const UserSettings defaults{
         .id = uuids_.newUuid(),

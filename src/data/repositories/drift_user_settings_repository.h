@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "domain/repositories/user_settings_repository.h"
 
 namespace tovaka {
@@ -16,7 +18,9 @@ public:
     // Every collaborator must outlive the repository.
     DriftUserSettingsRepository(UserSettingsDao& dao, const Clock& clock, UuidGenerator& uuids,
                                 const DeviceLocale& locale);
+    ~DriftUserSettingsRepository() override;
 
+    // A read still under way when the repository goes away ends with an exception instead of touching it.
     QCoro::Task<UserSettings> getSettings() override;
     // A moment without a row creates it; the deliveries keep the order of the underlying query. Subscriptions
     // must end before the repository is destroyed.
@@ -34,6 +38,7 @@ private:
     const Clock& clock_;
     UuidGenerator& uuids_;
     const DeviceLocale& locale_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace tovaka

@@ -278,7 +278,7 @@ private slots:
         seedBoard();
         seedUnorganizedTiles();
         open();
-        QTRY_VERIFY(!screen_->grid()->tiles().empty());
+        QTRY_VERIFY(screen_->grid() != nullptr && !screen_->grid()->tiles().empty());
         auto organizing = screen_->organizeBoard();
         awaitTask(std::move(organizing));
         QCOMPARE(messages_, QStringList{QStringLiteral("Board organized successfully")});
