@@ -38,6 +38,7 @@
 #include "data/services/app_config_service.h"
 #include "data/services/auth_service.h"
 #include "data/services/authenticated_image_loader.h"
+#include "data/services/backend_board_generator.h"
 #include "data/services/board_pdf_service.h"
 #include "data/services/board_translation_service.h"
 #include "data/services/database_reset_service.h"
@@ -209,6 +210,7 @@ AppProviders::AppProviders(AppEnvironment environment) : env_(std::move(environm
 
     MediaStorageService* media = mediaStorage_.get();
     DebugLogService* log = debugLog_.get();
+    boardGenerator_ = std::make_unique<BackendBoardGenerator>(*apiClient_);
     imageSearch_ = std::make_unique<ImageSearchService>(
         *apiClient_, [settingsState] { return storedName(settingsState->appLanguage()); },
         [media](QString id) { return media->ensurePixabayImage(std::move(id)); },
@@ -382,6 +384,7 @@ TileRepository& AppProviders::inspectTiles() { return *inspectTiles_; }
 TileRepository& AppProviders::tiles() { return *tiles_; }
 UserSettingsRepository& AppProviders::userSettingsRepository() { return *userSettingsRepository_; }
 AacImageProvider& AppProviders::aacImageProvider() { return *aacImages_; }
+BoardGeneratorService& AppProviders::boardGenerator() { return *boardGenerator_; }
 PromptDictationService& AppProviders::promptDictation() { return *promptDictation_; }
 
 void AppProviders::setPinLock(std::unique_ptr<PinLockGate> gate) {

@@ -49,6 +49,8 @@ class WordTilePool;
 class LinkedBoardPrefetch;
 class TtsService;
 class AuthenticatedImageLoader;
+class BackendBoardGenerator;
+class BoardGeneratorService;
 class ThumbHints;
 class AppRouter;
 class AppStatusState;
@@ -161,6 +163,8 @@ public:
     AacImageProvider& aacImageProvider();
     AnimatedPictogramSet& animatedPictograms() { return *animatedPictograms_; }
     ImageSearchService& imageSearch() { return *imageSearch_; }
+    // The backend's AI generation of board sets and dynamic rows.
+    BoardGeneratorService& boardGenerator();
     BoardTranslationService& boardTranslation() { return *boardTranslation_; }
     // Only where a printer seam was registered.
     BoardPdfService* boardPdf() { return boardPdf_.get(); }
@@ -280,6 +284,7 @@ private:
     std::unique_ptr<AacImageProvider> aacImages_;
     std::unique_ptr<AnimatedPictogramSet> animatedPictograms_;
     std::unique_ptr<ImageSearchService> imageSearch_;
+    std::unique_ptr<BackendBoardGenerator> boardGenerator_;
     std::unique_ptr<BoardTranslationService> boardTranslation_;
     std::unique_ptr<BoardPdfService> boardPdf_;
 

@@ -1,17 +1,22 @@
 #include "wiring/board_edit_wiring.h"
 
 #include <QList>
+#include <QPointer>
 
+#include "core/localization/app_localizations.h"
 #include "data/providers/catalog_resolver_state.h"
 #include "data/providers/user_settings_state.h"
 #include "data/services/board_pdf_service.h"
 #include "data/services/board_sync_service.h"
 #include "presentation/board_edit/board_edit_screen.h"
+#include "presentation/board_edit/editor_names.h"
+#include "presentation/board_edit/tile_edit_screen_services.h"
 #include "presentation/navigation/app_router.h"
 #include "wiring/app_providers.h"
 #include "wiring/board_settings_wiring.h"
 #include "wiring/multi_add_wiring.h"
 #include "wiring/screen_services.h"
+#include "wiring/tile_edit_wiring.h"
 
 namespace tovaka {
 
@@ -81,8 +86,19 @@ BoardEditScreenServices boardEditServicesFor(AppProviders& p, std::function<void
         .openTileEditor = {},
         .openMultiAdd = [pp = &p](MultiAddRequest request) { return openMultiAdd(*pp, std::move(request)); },
         .openAiChat = {},
-        .openBatchEdit = {},
-        .dynamicRow = {},
+        .dynamicRow = DynamicRowEditingServices{.boards = p.boards(),
+                                                .tiles = p.tiles(),
+                                                .undo = p.undoRedo(),
+                                                .dynamicRow = p.dynamicRow(),
+                                                .analytics = p.analytics(),
+                                                .settings = p.userSettingsRepository(),
+                                                .clock = *p.environment().clock,
+                                                .uuids = *p.environment().uuids,
+                                                .generator = &p.boardGenerator(),
+                                                .images = &p.aacImageProvider(),
+                                                .wordOverrides = &p.wordOverrides(),
+                                                .neutralText = &p.neutralTextLanguage()},
+        .colorName = {},
     };
     if (pdf) {
         services.printBoard = [pdf, catalog, settings](BoardEntity board, std::vector<TileEntity> tiles) {
@@ -94,8 +110,19 @@ BoardEditScreenServices boardEditServicesFor(AppProviders& p, std::function<void
 
 QWidget* makeBoardEditScreen(AppProviders& p, QString boardId, std::optional<QString> workspace,
                              std::function<void()> closeApplication) {
-    return new BoardEditScreen(boardEditServicesFor(p, std::move(closeApplication)),
-                               BoardEditRoute{.boardId = std::move(boardId), .workspace = std::move(workspace)});
+    BoardEditScreenServices services = boardEditServicesFor(p, std::move(closeApplication));
+    // The tile editor opens over the editor screen, which exists only once its services are built.
+    auto host = std::make_shared<QPointer<QWidget>>();
+    services.openTileEditor = [host, tileEditor = tileEditServicesFor(p)](TileEditRequest request) {
+        return makeTileEditorOpener(tileEditor, *host)(std::move(request));
+    };
+    services.colorName = [host](const QString& key) {
+        return *host ? colorDisplayName(AppLocalizations::of(*host), key) : key;
+    };
+    auto* screen = new BoardEditScreen(
+        std::move(services), BoardEditRoute{.boardId = std::move(boardId), .workspace = std::move(workspace)});
+    *host = screen;
+    return screen;
 }
 
 }  // namespace tovaka

@@ -23,6 +23,7 @@
 #include "presentation/widgets/word_tile.h"
 #include "wiring/app_providers.h"
 #include "wiring/screen_services.h"
+#include "wiring/tile_editor_parts_wiring.h"
 
 namespace tovaka {
 
@@ -92,6 +93,10 @@ TileEditServices tileEditServicesFor(AppProviders& p) {
                     },
                 .ownArtworkIds = [settings, pictograms] { return ownArtworkIds(settings, pictograms); },
                 .photoAdded = [analytics](QString source, QString tileId) { analytics->photoAdded(source, tileId); },
+                .webSearch = webSearchFactoryFor(p),
+                .voiceSection = voiceSectionFactoryFor(p),
+                .nikudEditor = nikudEditorFactory(),
+                .animationPanel = animationPanelFactoryFor(p),
             },
         .clock = *p.environment().clock,
         .uuids = *p.environment().uuids,
@@ -120,6 +125,9 @@ TileEditServices tileEditServicesFor(AppProviders& p) {
                 return board ? board->creationMethod : QStringLiteral("unknown");
             },
         .analytics = analytics,
+        .appearancePanel = appearancePanelFactory(),
+        .functionSection = functionSectionFactoryFor(p),
+        .reportProblem = reportProblemFor(p),
     };
 }
 

@@ -9,9 +9,7 @@ namespace tovaka {
 class AppProviders;
 struct TileEditServices;
 
-// The tile editor's services over the composition root. The parts other modules build (web picture search,
-// voice, vowel-point editor, appearance, animation, function section, problem report) are left for their
-// wiring to fill.
+// The tile editor's services over the composition root, with all its parts.
 TileEditServices tileEditServicesFor(AppProviders& providers);
 
 // Opens the tile editor over `host` (the board editor's screen) and completes with its result; nothing when the

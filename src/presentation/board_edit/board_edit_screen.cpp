@@ -29,8 +29,10 @@
 #include "presentation/board/board_watch.h"
 #include "presentation/board/board_watches.h"
 #include "presentation/board/help_bubble.h"
+#include "presentation/board_edit/batch_edit_panel.h"
 #include "presentation/board_edit/board_edit_screen_app_bar.h"
 #include "presentation/board_edit/board_edit_screen_drawer.h"
+#include "presentation/board_edit/dynamic_row_editing.h"
 #include "presentation/board_edit/edit_grid_widgets.h"
 #include "presentation/board_edit/edit_tile_grid.h"
 #include "presentation/board_edit/edit_toolbar.h"
@@ -84,6 +86,10 @@ BoardEditScreen::BoardEditScreen(BoardEditScreenServices services, BoardEditRout
     setObjectName(QStringLiteral("board-edit-screen"));
     setAutoFillBackground(true);
     build();
+    if (s_.dynamicRow) {
+        dynamicRow_ = new DynamicRowEditing(route_.boardId, *s_.dynamicRow, this);
+        connect(dynamicRow_, &DynamicRowEditing::stateChanged, this, &BoardEditScreen::updateGrid);
+    }
     boardWatch_ = &s_.boardWatches.board(route_.boardId);
     tilesWatch_ = &s_.boardWatches.tiles(route_.boardId);
     connect(boardWatch_, &BoardWatch::changed, this, &BoardEditScreen::onBoardChanged);
@@ -153,9 +159,30 @@ void BoardEditScreen::build() {
     gridAreaLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, gridArea_);
     gridAreaLayout_->setContentsMargins(0, 0, 0, 0);
     gridAreaLayout_->setSpacing(0);
-    batchSlot_ = new QWidget(gridArea_);
+    batch_ = new BatchEditController(
+        BatchEditServices{
+            .tiles = s_.tiles,
+            .undo = s_.undo,
+            .boardId = route_.boardId,
+            .gridTiles = [this] { return values(gridTiles()); },
+            .selectedIds = [this] { return grid_ ? grid_->multiSelectedIds() : std::vector<QString>{}; },
+            .showMessage = [this](const QString& text) { showToast(text, int(ToastType::error)); },
+            .reread =
+                [this] {
+                    auto task = reread();
+                    Q_UNUSED(task);
+                },
+        },
+        this);
+    batchPanel_ = new BatchEditPanel(*batch_);
+    batchSlot_ = new BatchEditSlot(batchPanel_, gridArea_);
     batchSlot_->setObjectName(QStringLiteral("board-edit-batch-slot"));
-    batchSlot_->hide();
+    // The grid shows the batch's values on the selected tiles while the panel is open.
+    connect(batch_, &BatchEditController::changed, this, [this] {
+        batchSlot_->setOpen(batch_->isOpen());
+        updateGrid();
+    });
+    connect(batch_, &BatchEditController::multiSelectEnded, this, &BoardEditScreen::exitMultiSelect);
     gridHost_ = new QWidget(gridArea_);
     gridStack_ = new QStackedLayout(gridHost_);
     gridSpinner_ = makeSpinner(gridHost_, QStringLiteral("board-edit-grid-loading"));
@@ -285,8 +312,11 @@ void BoardEditScreen::updateAppBar() {
 void BoardEditScreen::placeToolbar() {
     bodyColumn_->setDirection(isToolbarOnTop() ? QBoxLayout::TopToBottom : QBoxLayout::BottomToTop);
     // On a phone in portrait the batch panel's slot lies below the grid, otherwise at the start side.
-    const bool portrait = ResponsiveContext(static_cast<const QWidget*>(this)).isPhonePortrait();
+    const ResponsiveContext responsive(static_cast<const QWidget*>(this));
+    const bool portrait = responsive.isPhonePortrait();
     gridAreaLayout_->setDirection(portrait ? QBoxLayout::BottomToTop : QBoxLayout::LeftToRight);
+    batchSlot_->setPlacement(
+        portrait, portrait ? BatchEditPanel::panelHeightBelow(responsive) : BatchEditPanel::panelWidth(responsive));
 }
 
 void BoardEditScreen::updateToolbar() {
@@ -345,6 +375,7 @@ void BoardEditScreen::updateGrid() {
     const std::optional<UserSettings>& settings = s_.userSettings.current();
     EditGridConfig config;
     config.tiles = tilesWatch_->tiles();
+    if (batch_->isOpen() && grid_) config.tiles = batch_->previewTiles(config.tiles, grid_->multiSelectedIds());
     config.columns = b.gridColumns;
     config.rows = b.gridRows;
     config.visibleColumns = effectiveVisibleColumns(b);
@@ -352,6 +383,12 @@ void BoardEditScreen::updateGrid() {
     config.boardId = b.id;
     config.workspace = route_.workspace;
     config.corePackColumns = b.corePackColumns;
+    config.dynamicRowEnabled = b.dynamicRowEnabled;
+    config.dynamicRowColor = b.dynamicRowColor;
+    if (dynamicRow_) {
+        config.isGenerating = dynamicRow_->isGenerating();
+        config.dynamicRowProgress = dynamicRow_->rowProgress();
+    }
     config.boardColor = boardColor_;
     config.textScale = b.defaultTextScale;
     config.imageScale = b.defaultImageScale;
@@ -373,7 +410,25 @@ void BoardEditScreen::updateGrid() {
                              .openTileEditor = s_.openTileEditor,
                              .showMessage = [this](const QString& text) { showToast(text, int(ToastType::error)); },
                              .undoTriggered = [this](const QString& id) { s_.analytics.undoTriggered(id); },
-                             .icons = s_.icons},
+                             .icons = s_.icons,
+                             .dynamicRow = s_.dynamicRow ? &s_.dynamicRow->dynamicRow : nullptr,
+                             .generateDynamicRow =
+                                 [this](const QString& topic) {
+                                     if (!dynamicRow_) return;
+                                     auto task = dynamicRow_->generateDynamicRow(grid_, topic);
+                                     Q_UNUSED(task);
+                                 },
+                             .clearDynamicRow =
+                                 [this] {
+                                     if (dynamicRow_) dynamicRow_->clearDynamicRow();
+                                 },
+                             .setDynamicRowColor =
+                                 [this](const std::optional<QString>& color) {
+                                     if (!dynamicRow_) return;
+                                     auto task = dynamicRow_->setDynamicRowColor(color);
+                                     Q_UNUSED(task);
+                                 },
+                             .colorName = s_.colorName},
             std::move(config), gridHost_);
         grid_->setObjectName(QStringLiteral("board-edit-grid"));
         grid_->setLayoutDirection(direction);
@@ -400,7 +455,7 @@ void BoardEditScreen::onMultiSelectChanged(bool on) {
     multiSelect_ = on;
     if (!on) {
         selectionCount_ = 0;
-        batchSlot_->hide();
+        closeBatchEdit();
     }
     updateToolbar();
     updateGrid();
@@ -425,29 +480,28 @@ void BoardEditScreen::exitMultiSelect() {
     multiSelect_ = false;
     if (grid_) grid_->exitMultiSelect();
     selectionCount_ = 0;
-    batchSlot_->hide();
+    closeBatchEdit();
     updateToolbar();
     updateGrid();
 }
 
+void BoardEditScreen::closeBatchEdit() {
+    if (batch_->isOpen()) batch_->dismiss();
+    batchSlot_->setOpen(false);
+}
+
+TileList BoardEditScreen::gridTiles() const {
+    TileList out;
+    for (const auto& t : tilesWatch_->tiles())
+        if (t && !t->isDynamicRow) out.push_back(t);
+    return out;
+}
+
 void BoardEditScreen::openBatchEdit() {
-    if (!s_.openBatchEdit || !grid_ || state_ != State::shown) return;
-    QStringList ids;
-    for (const QString& id : grid_->multiSelectedIds()) ids << id;
-    QPointer<BoardEditScreen> self(this);
-    s_.openBatchEdit(BatchEditRequest{
-        .boardId = route_.boardId,
-        .selectedTileIds = ids,
-        .slot = batchSlot_,
-        .saved =
-            [self] {
-                if (self) self->exitMultiSelect();
-            },
-        .failed =
-            [self](const QString& error) {
-                if (self) self->reportFailure(error);
-            },
-    });
+    if (!grid_ || state_ != State::shown || protected_ || grid_->multiSelectedIds().empty()) return;
+    const BoardEntity b = *boardWatch_->board();
+    batch_->open(b.defaultTextScale, b.defaultImageScale);
+    batchSlot_->setOpen(true);
 }
 
 // --- Toolbar operations ---
@@ -458,7 +512,9 @@ void BoardEditScreen::openAiChat() {
 }
 
 void BoardEditScreen::toggleDynamicRow() {
-    if (s_.dynamicRow.toggle) s_.dynamicRow.toggle(route_.boardId);
+    if (!dynamicRow_) return;
+    auto task = dynamicRow_->toggleDynamicRow();
+    Q_UNUSED(task);
 }
 
 void BoardEditScreen::openSettingsDrawer() {

@@ -20,10 +20,14 @@ class QBoxLayout;
 namespace tovaka {
 
 class BackIntercept;
+class BatchEditController;
+class BatchEditPanel;
+class BatchEditSlot;
 class BoardEditAppBar;
 class BoardSettingsPanel;
 class BoardTilesWatch;
 class BoardWatch;
+class DynamicRowEditing;
 class EditTileGrid;
 class EditToolbar;
 class BoardEditDrawer;
@@ -67,7 +71,11 @@ public:
     EditTileGrid* grid() const { return grid_; }
     QLabel* messageLabel() const { return message_; }
     QLabel* gridMessageLabel() const { return gridMessage_; }
-    QWidget* batchSlot() const { return batchSlot_; }
+    BatchEditSlot* batchSlot() const { return batchSlot_; }
+    BatchEditPanel* batchPanel() const { return batchPanel_; }
+    BatchEditController* batchEdit() const { return batch_; }
+    // None without the dynamic row's services.
+    DynamicRowEditing* dynamicRowEditing() const { return dynamicRow_; }
     BoardSettingsPanel* settingsPanel() const;
     bool isSettingsDrawerOpen() const;
     BackIntercept* backIntercept() const { return back_; }
@@ -116,6 +124,8 @@ private:
     void placeToolbar();
     void onSelectionCountChanged(int count);
     void onMultiSelectChanged(bool on);
+    void closeBatchEdit();
+    TileList gridTiles() const;
     void showToast(const QString& text, int type);
     void reportFailure(const QString& error);
     QCoro::Task<void> reread();
@@ -147,7 +157,10 @@ private:
     EditToolbar* toolbar_ = nullptr;
     QWidget* gridArea_ = nullptr;
     QBoxLayout* gridAreaLayout_ = nullptr;
-    QWidget* batchSlot_ = nullptr;
+    BatchEditController* batch_ = nullptr;
+    BatchEditPanel* batchPanel_ = nullptr;
+    BatchEditSlot* batchSlot_ = nullptr;
+    DynamicRowEditing* dynamicRow_ = nullptr;
     QWidget* gridHost_ = nullptr;
     QStackedLayout* gridStack_ = nullptr;
     QWidget* gridSpinner_ = nullptr;

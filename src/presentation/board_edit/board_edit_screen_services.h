@@ -10,6 +10,7 @@
 #include "data/services/board_sync_service.h"
 #include "domain/entities/board_entity.h"
 #include "domain/entities/tile_entity.h"
+#include "presentation/board_edit/dynamic_row_editing.h"
 #include "presentation/board_edit/multi_add_handoff.h"
 #include "presentation/board_edit/tile_edit_handoff.h"
 #include "presentation/board_settings/board_settings_services.h"
@@ -33,30 +34,6 @@ class NeutralTextLanguage;
 class TileRepository;
 class UndoRedoService;
 class UserSettingsState;
-
-// The dynamic row's operations in the editor, built beside the grid's dynamic-row band. Each may be empty (the
-// control then does nothing).
-struct EditorDynamicRowOperations {
-    // Switches the board's dynamic row on or off.
-    std::function<void(const QString& boardId)> toggle;
-    // Fills the row from a prompt; `context` is the grid area, for its messages.
-    std::function<void(const QString& boardId, const QString& prompt, QWidget* context)> generate;
-    // A colour text, or none for the default.
-    std::function<void(const QString& boardId, const std::optional<QString>& color)> setColor;
-    std::function<void(const QString& boardId)> clear;
-};
-
-// What the batch edit panel gets when the multi-select toolbar opens it.
-struct BatchEditRequest {
-    QString boardId;
-    QStringList selectedTileIds;
-    // The slot at the start side of the grid (below it on a phone in portrait) that the panel fills.
-    QWidget* slot = nullptr;
-    // The panel saved: the editor leaves multi-select.
-    std::function<void()> saved;
-    // Saving failed: the editor shows "Error: <text>" and reads the board again.
-    std::function<void(const QString& error)> failed;
-};
 
 // What the board edit screen works with. The wiring fills it per visit; every referenced object outlives the
 // screen.
@@ -100,9 +77,11 @@ struct BoardEditScreenServices {
     OpenMultiAdd openMultiAdd;
     // The AI assistant's chat, anchored to its toolbar button (`anchor`) over the editor's body (`body`).
     std::function<void(const QString& boardId, QWidget* anchor, QWidget* body)> openAiChat;
-    // The batch edit panel for the selected tiles.
-    std::function<void(BatchEditRequest request)> openBatchEdit;
-    EditorDynamicRowOperations dynamicRow;
+    // The board's dynamic row: switching it, recolouring it and generating its words; none: the toolbar button
+    // and the band do nothing.
+    std::optional<DynamicRowEditingServices> dynamicRow;
+    // The names of the band's colour swatches by key; empty: the swatches show their hex text.
+    std::function<QString(const QString& key)> colorName;
 };
 
 }  // namespace tovaka

@@ -38,7 +38,7 @@ struct DynamicRowEditingServices {
     DynamicRowNotifier& dynamicRow;
     AnalyticsService& analytics;
     UserSettingsRepository& settings;
-    Clock& clock;
+    const Clock& clock;
     UuidGenerator& uuids;
     // The AI generation; null: generating says the service is unavailable.
     BoardGeneratorService* generator = nullptr;

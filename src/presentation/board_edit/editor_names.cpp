@@ -132,8 +132,8 @@ std::optional<GlobalNikudMutation> globalNikudMutationFor(bool isAdministrator, 
     if (!isAdministrator || !usesSynthesizedSpeech || letters.isEmpty()) return std::nullopt;
     if (detectScript(letters) != TextScript::hebrew) return std::nullopt;
     const QString pointed = pointedForm.value_or(QString()).trimmed();
-    if (pointed.isEmpty()) return GlobalNikudMutation::clear;
-    if (nikudBelongsTo(pointed, letters) && hasNikudMark(pointed)) return GlobalNikudMutation::set;
+    if (pointed.isEmpty()) return GlobalNikudMutation::clearDefault;
+    if (nikudBelongsTo(pointed, letters) && hasNikudMark(pointed)) return GlobalNikudMutation::setDefault;
     return std::nullopt;
 }
 

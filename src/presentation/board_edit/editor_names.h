@@ -17,7 +17,7 @@ QString colorDisplayName(const AppLocalizations& texts, const QString& key);
 // shows its stored name in every language.
 QString categoryDisplayName(const AppLocalizations& texts, WordCategory category);
 
-enum class GlobalNikudMutation { clear, set };
+enum class GlobalNikudMutation { clearDefault, setDefault };
 
 // Whether an administrator may make the tile's pointed form the default of its Hebrew word for everyone, or clear
 // that default. None when the choice does not apply: not an administrator, a tile that does not speak through

@@ -491,6 +491,11 @@ void TileEditScreen::setFunctionValues(const TileFunctionValues& values) {
     state_.actionTarget = values.actionTarget;
     state_.actionTargetLabel = values.actionTargetLabel;
     state_.url = values.url;
+    // A picked app names an unnamed tile; the word field then shows it like a typed word.
+    if (state_.word.trimmed().isEmpty() && !values.word.trimmed().isEmpty()) {
+        word_->setText(values.word);
+        return;
+    }
     refreshPreview();
 }
 

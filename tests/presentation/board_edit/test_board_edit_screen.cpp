@@ -11,6 +11,7 @@
 #include "data/services/undo_redo_service.h"
 #include "domain/repositories/board_repository.h"
 #include "domain/services/board_organizer_service.h"
+#include "presentation/board_edit/batch_edit_panel.h"
 #include "presentation/board_edit/board_edit_screen.h"
 #include "presentation/board_edit/board_edit_screen_app_bar.h"
 #include "presentation/board_edit/edit_grid_widgets.h"
@@ -18,9 +19,13 @@
 #include "presentation/board_edit/edit_toolbar.h"
 #include "presentation/board_edit/edit_toolbar_controls.h"
 #include "presentation/board_edit/editor_toolbar_button.h"
+#include "presentation/board_edit/panels/appearance_panel.h"
+#include "presentation/board_edit/panels/appearance_panel_controls.h"
 #include "presentation/board_settings/board_settings_panel.h"
+#include "presentation/home/grid_pointer.h"
 #include "presentation/navigation/app_router.h"
 #include "presentation/widgets/help_popup.h"
+#include "presentation/widgets/word_tile.h"
 #include "support/app_harness.h"
 #include "support/await_task.h"
 #include "support/fake_help_bubble.h"
@@ -30,6 +35,7 @@
 using namespace tovaka;
 using tovaka::test::AppHarness;
 using tovaka::test::awaitTask;
+using tovaka::test::Finger;
 
 namespace {
 
@@ -111,7 +117,6 @@ class TestBoardEditScreen : public QObject {
     QStringList locations_;
     QStringList pushes_;
     QStringList messages_;
-    QStringList toggles_;
     QStringList syncs_;
     QList<bool> syncAnswers_;
     std::optional<MultiAddResult> multiAddAnswer_;
@@ -168,11 +173,15 @@ class TestBoardEditScreen : public QObject {
                     return scriptedMultiAdd(multiAddAnswer_, &multiAddRequests_, std::move(request));
                 },
             .openAiChat = {},
-            .openBatchEdit = {},
-            .dynamicRow = EditorDynamicRowOperations{.toggle = [this](const QString& id) { toggles_ << id; },
-                                                     .generate = {},
-                                                     .setColor = {},
-                                                     .clear = {}},
+            .dynamicRow = DynamicRowEditingServices{.boards = p().boards(),
+                                                    .tiles = *tiles_,
+                                                    .undo = p().undoRedo(),
+                                                    .dynamicRow = p().dynamicRow(),
+                                                    .analytics = p().analytics(),
+                                                    .settings = p().userSettingsRepository(),
+                                                    .clock = *p().environment().clock,
+                                                    .uuids = *p().environment().uuids},
+            .colorName = {},
         };
         window_ = std::make_unique<QWidget>();
         window_->setLocale(QLocale(QLocale::English));
@@ -201,6 +210,41 @@ class TestBoardEditScreen : public QObject {
 
     void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, 5)); }
 
+    void tapTile(const QString& id) {
+        Finger finger(*window_);
+        QWidget* tile = screen_->grid()->tileWidget(id);
+        const QPoint at = tile->mapTo(window_.get(), tile->rect().center());
+        finger.press(at);
+        finger.release(at);
+    }
+
+    // Three tiles multi-selected, the batch panel open with one step up of the text size.
+    void batchEditThreeTilesTextSize() {
+        seedBoard();
+        seedUnorganizedTiles();
+        open();
+        QTRY_VERIFY(screen_->grid());
+        QTRY_COMPARE(screen_->grid()->tiles().size(), std::size_t(4));
+        tapTile(QStringLiteral("a"));
+        tapTile(QStringLiteral("b"));
+        QTRY_VERIFY(screen_->isMultiSelect());
+        tapTile(QStringLiteral("c"));
+        QTRY_COMPARE(screen_->grid()->multiSelectedIds().size(), std::size_t(3));
+        click(screen_->toolbar()->selectionToolbar()->batchEditButton());
+        QVERIFY(screen_->batchEdit()->isOpen());
+        QVERIFY(screen_->batchSlot()->isOpen());
+        click(screen_->batchPanel()->appearance()->textSizeRow()->plusButton());
+        QCOMPARE(screen_->batchEdit()->editedFieldNames(), QStringList{QStringLiteral("textScale")});
+        // The grid previews the change before anything is written.
+        QTRY_COMPARE(screen_->grid()->tiles().front().textScale.value_or(1.0), 1.1);
+    }
+
+    std::map<QString, double> storedTextScales() {
+        std::map<QString, double> out;
+        for (const auto& t : awaitTask(p().tiles().getTilesForBoard(kBoard))) out[t->id] = t->textScale.value_or(1.0);
+        return out;
+    }
+
 private slots:
     void init() {
         h_ = std::make_unique<AppHarness>();
@@ -214,7 +258,6 @@ private slots:
         locations_.clear();
         pushes_.clear();
         messages_.clear();
-        toggles_.clear();
         syncs_.clear();
         syncAnswers_.clear();
         multiAddAnswer_.reset();
@@ -405,13 +448,55 @@ private slots:
         QCOMPARE(h_->analytics.count(QStringLiteral("multi_add_completed")), 0);
     }
 
-    void dynamicRowButtonGoesThroughItsOperation() {
+    void dynamicRowButtonSwitchesTheRowAndTheGridShowsItsBand() {
         seedBoard([](BoardEntity& b) { b.isLocked = true; });
         open();
         // Also on a protected board.
         QCOMPARE(screen_->toolbar()->content(), EditToolbar::Content::protectedBoard);
+        QTRY_VERIFY(screen_->grid());
+        QVERIFY(!screen_->grid()->dynamicRowBand());
         click(screen_->toolbar()->dynamicRowButton());
-        QCOMPARE(toggles_, QStringList{kBoard});
+        QTRY_VERIFY(awaitTask(p().boards().getBoardById(kBoard))->dynamicRowEnabled);
+        QTRY_VERIFY(screen_->grid()->config().dynamicRowEnabled);
+        QTRY_VERIFY(screen_->grid()->dynamicRowBand());
+        QCOMPARE(undoTop(), QStringLiteral("updateBoard"));
+    }
+
+    void batchEditSavesAllSelectedTilesAsOneEntry() {
+        batchEditThreeTilesTextSize();
+        const int actionsBefore = tiles_->actions;
+        click(screen_->batchPanel()->saveButton());
+        QTRY_VERIFY(!screen_->batchEdit()->isOpen());
+        QCOMPARE(tiles_->actions, actionsBefore + 1);
+        const auto scales = storedTextScales();
+        for (const QString id : {"a", "b", "c"}) QCOMPARE(scales.at(id), 1.1);
+        QCOMPARE(scales.at(QStringLiteral("d")), 1.0);
+        QVERIFY(!undoTop().isEmpty());
+        QTRY_VERIFY(!screen_->isMultiSelect());
+        // One undo takes back all three.
+        awaitTask(p().undoRedo().undo(kBoard));
+        for (const auto& [id, scale] : storedTextScales()) QCOMPARE(scale, 1.0);
+    }
+
+    void batchEditCancelWritesNothing() {
+        batchEditThreeTilesTextSize();
+        const int actionsBefore = tiles_->actions;
+        click(screen_->batchPanel()->cancelButton());
+        QTRY_VERIFY(!screen_->batchEdit()->isOpen());
+        QCOMPARE(tiles_->actions, actionsBefore);
+        QCOMPARE(undoTop(), QString());
+        for (const auto& [id, scale] : storedTextScales()) QCOMPARE(scale, 1.0);
+        // The preview is gone from the grid too.
+        QTRY_COMPARE(screen_->grid()->tiles().front().textScale.value_or(1.0), 1.0);
+    }
+
+    void aFailedBatchSaveSaysSoAndKeepsThePanel() {
+        batchEditThreeTilesTextSize();
+        tiles_->failNext = true;
+        click(screen_->batchPanel()->saveButton());
+        QTRY_COMPARE(messages_, QStringList{QStringLiteral("Error: disk full")});
+        QVERIFY(screen_->batchEdit()->isOpen());
+        for (const auto& [id, scale] : storedTextScales()) QCOMPARE(scale, 1.0);
     }
 
     void leavingPushesTheBoardAndOpensThePlayer() {

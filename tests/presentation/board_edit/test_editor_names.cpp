@@ -86,14 +86,14 @@ private slots:
         QTest::addColumn<std::optional<GlobalNikudMutation>>("expected");
         const std::optional<GlobalNikudMutation> none;
         QTest::newRow("no pointed form clears")
-            << true << true << std::optional<QString>() << kShalom << std::optional(GlobalNikudMutation::clear);
+            << true << true << std::optional<QString>() << kShalom << std::optional(GlobalNikudMutation::clearDefault);
         QTest::newRow("blank pointed form clears") << true << true << std::optional<QString>(QStringLiteral("  "))
-                                                   << kShalom << std::optional(GlobalNikudMutation::clear);
-        QTest::newRow("own pointed form sets")
-            << true << true << std::optional(kShalomPointed) << kShalom << std::optional(GlobalNikudMutation::set);
+                                                   << kShalom << std::optional(GlobalNikudMutation::clearDefault);
+        QTest::newRow("own pointed form sets") << true << true << std::optional(kShalomPointed) << kShalom
+                                               << std::optional(GlobalNikudMutation::setDefault);
         QTest::newRow("a word typed with points counts by its letters")
             << true << true << std::optional(kShalomPointed) << kShalomPointed
-            << std::optional(GlobalNikudMutation::set);
+            << std::optional(GlobalNikudMutation::setDefault);
         QTest::newRow("pointed form of another word")
             << true << true << std::optional(QStringLiteral("בַּיִת")) << kShalom << none;
         QTest::newRow("pointed form without marks") << true << true << std::optional(kShalom) << kShalom << none;

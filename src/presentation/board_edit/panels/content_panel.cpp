@@ -395,7 +395,7 @@ void ContentPanel::refreshGlobalNikudButton() {
     }
     const std::optional<GlobalNikudMutation> mutation = globalNikudMutation();
     const AppLocalizations& l10n = AppLocalizations::of(this);
-    const bool clearing = mutation == GlobalNikudMutation::clear;
+    const bool clearing = mutation == GlobalNikudMutation::clearDefault;
     globalNikudButton_->setText(l10n.text(clearing ? MessageId::teGlobalNikudClear : MessageId::teGlobalNikudSet));
     if (services_.icons) {
         const QString icon = submittingGlobalNikud_ ? QStringLiteral("refresh")
@@ -466,9 +466,9 @@ QCoro::Task<> ContentPanel::lookUpNikud(QPointer<ContentPanel> self, QString wor
 }
 
 QCoro::Task<> ContentPanel::confirmAndSubmitGlobalNikud() {
-    if (submittingGlobalNikud_) return submitGlobalNikud(nullptr, GlobalNikudMutation::set);
+    if (submittingGlobalNikud_) return submitGlobalNikud(nullptr, GlobalNikudMutation::setDefault);
     const std::optional<GlobalNikudMutation> mutation = globalNikudMutation();
-    if (!mutation) return submitGlobalNikud(nullptr, GlobalNikudMutation::set);
+    if (!mutation) return submitGlobalNikud(nullptr, GlobalNikudMutation::setDefault);
     submittingGlobalNikud_ = true;
     refreshGlobalNikudButton();
     return submitGlobalNikud(QPointer<ContentPanel>(this), *mutation);
@@ -476,7 +476,7 @@ QCoro::Task<> ContentPanel::confirmAndSubmitGlobalNikud() {
 
 QCoro::Task<> ContentPanel::submitGlobalNikud(QPointer<ContentPanel> self, GlobalNikudMutation mutation) {
     if (!self) co_return;
-    const bool clearing = mutation == GlobalNikudMutation::clear;
+    const bool clearing = mutation == GlobalNikudMutation::clearDefault;
     const AppLocalizations& l10n = AppLocalizations::of(self);
     const ContentPanelServices services = self->services_;
     const QString title = l10n.text(clearing ? MessageId::teGlobalNikudClearTitle : MessageId::teGlobalNikudSetTitle);
