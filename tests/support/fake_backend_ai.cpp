@@ -24,7 +24,8 @@ struct Topic {
 
 const std::vector<Topic>& topics() {
     static const std::vector<Topic> all{
-        {{"food", "eat", "lunch", "אוכל", "ארוחה", "לאכול", "طعام", "أكل"},
+        {{"food", "eat", "lunch", "breakfast", "dinner", "אוכל", "ארוחה", "ארוחת", "לאכול", "طعام", "أكل", "فطور",
+          "غداء"},
          {{"לחם", "noun"},
           {"מים", "noun"},
           {"תפוח", "noun"},

@@ -8,6 +8,9 @@
 #include "presentation/board_edit/dynamic_row_editing.h"
 #include "presentation/board_edit/edit_grid_widgets.h"
 #include "presentation/board_edit/edit_tile_grid.h"
+#include "presentation/board_edit/function/action_picker_dialog.h"
+#include "presentation/board_edit/function/tappable_box.h"
+#include "presentation/board_edit/function/target_board_picker.h"
 #include "presentation/board_edit/function/tile_function_section.h"
 #include "presentation/board_edit/panels/appearance_panel.h"
 #include "presentation/board_edit/panels/content_panel.h"
@@ -91,6 +94,31 @@ private slots:
         editor->cancelButton()->click();
         QTRY_VERIFY(!page.view->window()->findChild<TileEditScreen*>() ||
                     page.view->window()->findChild<TileEditScreen*>()->hasEnded());
+    }
+
+    // The tile function's real pickers: the action picker leads to the board picker, which closes again.
+    void theActionPickerLeadsToTheBoardPicker() {
+        Page page;
+        QTRY_VERIFY(page.screen() && page.screen()->grid());
+        QTRY_VERIFY(page.screen()->grid()->emptyCellAt(1, 0));
+        QTest::mouseClick(page.screen()->grid()->emptyCellAt(1, 0), Qt::LeftButton);
+        TileEditScreen* editor = nullptr;
+        QTRY_VERIFY((editor = page.view->window()->findChild<TileEditScreen*>()) != nullptr);
+        auto* section = qobject_cast<TileFunctionSection*>(editor->functionSection());
+        QVERIFY(section);
+        QTest::mouseClick(section->actionField(), Qt::LeftButton);
+        ActionPickerDialog* actions = nullptr;
+        QTRY_VERIFY((actions = page.view->window()->findChild<ActionPickerDialog*>()) != nullptr);
+        QTRY_VERIFY(actions->isVisible());
+        QTest::mouseClick(actions->entryFor(TileAction::navigate), Qt::LeftButton);
+        TargetBoardPicker* boards = nullptr;
+        QTRY_VERIFY((boards = page.view->window()->findChild<TargetBoardPicker*>()) != nullptr);
+        QTRY_VERIFY(boards->isVisible());
+        QVERIFY(!actions || !actions->isVisible());
+        QTRY_VERIFY(boards->card()->height() > 100);
+        boards->dismiss();
+        QTRY_VERIFY(!page.view->window()->findChild<TargetBoardPicker*>());
+        QCOMPARE(section->state().action, TileAction::addWord);
     }
 
     // The dynamic row's generation reaches the stand-in backend and fills the shared row.

@@ -6,7 +6,7 @@
 
 namespace tovaka {
 
-WindowOverlay::WindowOverlay(QWidget* parent) : QWidget(parent) {
+WindowOverlay::WindowOverlay(QWidget* parent) : QWidget(parent), order_(++openedSoFar_) {
     setFocusPolicy(Qt::StrongFocus);
     qApp->installEventFilter(this);
     parentWidget()->installEventFilter(this);
@@ -35,6 +35,14 @@ void WindowOverlay::keyPressEvent(QKeyEvent* event) {
 
 bool WindowOverlay::dismissesOnKeyElsewhere(int) const { return false; }
 
+bool WindowOverlay::isInLaterLayer(const QWidget* widget) const {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const auto* layer = qobject_cast<const WindowOverlay*>(w);
+        if (layer && layer != this && !layer->finished_ && layer->order_ > order_) return true;
+    }
+    return false;
+}
+
 bool WindowOverlay::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize) place();
     if (!finished_ && isVisible() && watched->isWidgetType() && watched != this) {
@@ -45,7 +53,7 @@ bool WindowOverlay::eventFilter(QObject* watched, QEvent* event) {
             case QEvent::MouseButtonDblClick:
             case QEvent::KeyPress:
             case QEvent::KeyRelease:
-                if (isAncestorOf(widget) || widget->window() != window()) break;
+                if (isAncestorOf(widget) || widget->window() != window() || isInLaterLayer(widget)) break;
                 if (event->type() == QEvent::KeyPress && dismissesOnKeyElsewhere(static_cast<QKeyEvent*>(event)->key()))
                     dismiss();
                 return true;

@@ -8,7 +8,7 @@ namespace tovaka {
 // A modal layer that lies inside a window rather than in a window of its own, so that a tap beside its panel
 // reaches it: it covers its parent, keeps the panel placed as the parent's size changes, dismisses on a tap
 // outside the panel or the back action (Esc), and while it is open nothing else in its window takes taps or keys
-// (a layer opened inside it still does). It ends once and then deletes itself.
+// (a layer opened after it still does, wherever in the window it lies). It ends once and then deletes itself.
 class WindowOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +34,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // True when `widget` lies in a layer that is still open and was opened after this one.
+    bool isInLaterLayer(const QWidget* widget) const;
+
+    // Layers are numbered in the order they open, so that the newest one takes the input.
+    static inline quint64 openedSoFar_ = 0;
+    quint64 order_;
     bool finished_ = false;
 };
 
