@@ -80,6 +80,11 @@ QSize EditorToolbarSurface::sizeHint() const {
     return {w, heightForWidth(width() > 0 ? width() : w)};
 }
 
+QSize EditorToolbarSurface::minimumSizeHint() const {
+    const int contentWidth = content_ ? content_->minimumSizeHint().width() : 0;
+    return {contentWidth + 2 * kSurfaceSide, sizeHint().height()};
+}
+
 void EditorToolbarSurface::placeContent() {
     if (!content_) return;
     const QRect inner = rect().adjusted(kSurfaceSide, kSurfaceTopBottom, -kSurfaceSide, -kSurfaceTopBottom);

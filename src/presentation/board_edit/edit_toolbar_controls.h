@@ -31,7 +31,8 @@ public:
     QWidget* content() const { return content_; }
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // As narrow as its content can be: the editing buttons scroll sideways rather than widen the screen.
+    QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 

@@ -499,6 +499,17 @@ private slots:
         for (const auto& [id, scale] : storedTextScales()) QCOMPARE(scale, 1.0);
     }
 
+    // Long Arabic labels make the toolbar's buttons scroll sideways; the screen stays as wide as its window.
+    void theToolbarNeverWidensTheScreen() {
+        seedBoard();
+        open();
+        window_->setLocale(QLocale(QLocale::Arabic));
+        window_->setLayoutDirection(Qt::RightToLeft);
+        QTRY_VERIFY(screen_->toolbar()->multiAddButton()->label() != QStringLiteral("Multi-add"));
+        QVERIFY2(screen_->minimumSizeHint().width() <= 800,
+                 qPrintable(QString::number(screen_->minimumSizeHint().width())));
+    }
+
     void leavingPushesTheBoardAndOpensThePlayer() {
         seedBoard();
         open();
