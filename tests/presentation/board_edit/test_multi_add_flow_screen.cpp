@@ -13,6 +13,7 @@
 #include "presentation/board_edit/multi_add/multi_add_picker_step.h"
 #include "presentation/board_edit/multi_add/multi_add_widgets.h"
 #include "presentation/board_edit/multi_add/multi_add_words_step.h"
+#include "presentation/board_edit/widgets/word_autocomplete_field.h"
 #include "support/tile_picture_fixture.h"
 
 using namespace tovaka;
@@ -47,6 +48,12 @@ ImageSuggestion hit(const QString& word, int arasaacId, const QString& category 
             .tovakaId = std::nullopt,
             .arasaacId = arasaacId,
             .wordCategory = category};
+}
+
+ImageSuggestion uncategorized(const QString& word, int arasaacId) {
+    ImageSuggestion suggestion = hit(word, arasaacId);
+    suggestion.wordCategory = std::nullopt;
+    return suggestion;
 }
 
 QCoro::Task<int> sortOrder(int value) { co_return value; }
@@ -162,6 +169,36 @@ private slots:
         QCOMPARE(int(result->tiles.size()), 1);
         QCOMPARE(result->tiles[0].wordHebrew, QStringLiteral("big dog"));
         QCOMPARE(result->tiles[0].sortOrder, 3);
+    }
+
+    // A word card offers catalog words; choosing one names the pick and gives it the word's category, or clears
+    // the category when the word has none.
+    void aWordCardOffersCatalogWordsWithTheirCategory() {
+        Page page;
+        page.catalog.hits.insert(QStringLiteral("ru"), {hit(QStringLiteral("run"), 7, QStringLiteral("verb")),
+                                                        uncategorized(QStringLiteral("rug"), 8)});
+        page.open({.boardId = QStringLiteral("b"), .columns = 6, .rows = 5, .visibleColumns = 6});
+        MultiAddDraft draft{.id = QStringLiteral("d"), .imagePath = QStringLiteral("x.png"), .word = QString()};
+        page.screen->state().togglePick(draft);
+        tap(page.screen->primaryButton());
+        auto* words = qobject_cast<MultiAddWordsStep*>(page.screen->stepView());
+        QVERIFY(words);
+        QTRY_VERIFY(words->wordFieldFor(QStringLiteral("d")));
+        WordAutocompleteField* field = words->wordFieldFor(QStringLiteral("d"));
+        field->lineEdit()->setFocus();
+        QTest::keyClicks(field->lineEdit(), QStringLiteral("ru"));
+        QTRY_COMPARE(field->suggestions().size(), 2);
+        field->chooseSuggestion(0);
+        QCOMPARE(page.screen->state().drafts().front().word, QStringLiteral("run"));
+        QCOMPARE(page.screen->state().drafts().front().category, std::optional(WordCategory::verb));
+        QCOMPARE(field->lineEdit()->text(), QStringLiteral("run"));
+
+        field->lineEdit()->clear();
+        QTest::keyClicks(field->lineEdit(), QStringLiteral("ru"));
+        QTRY_COMPARE(field->suggestions().size(), 2);
+        field->chooseSuggestion(1);
+        QCOMPARE(page.screen->state().drafts().front().word, QStringLiteral("rug"));
+        QCOMPARE(page.screen->state().drafts().front().category, std::nullopt);
     }
 
     void theOverflowStepFollowsTheSliderAndTheMarks() {

@@ -145,7 +145,7 @@ void MultiAddFlowScreen::showStep() {
             step_ = new MultiAddPickerStep(services_.pictures, services_.images, *state_, stepHost_);
             break;
         case MultiAddStep::words:
-            step_ = new MultiAddWordsStep(services_.pictures, *state_, stepHost_);
+            step_ = new MultiAddWordsStep(services_.pictures, services_.images, *state_, stepHost_);
             break;
         case MultiAddStep::overflow:
             step_ = new MultiAddOverflowStep(services_.pictures, *state_, stepHost_);

@@ -15,6 +15,7 @@
 #include "core/theme/category_colors.h"
 #include "core/utils/text_script.h"
 #include "presentation/board_edit/multi_add/multi_add_flow_state.h"
+#include "presentation/board_edit/widgets/word_autocomplete_field.h"
 #include "presentation/widgets/app_icons.h"
 
 namespace tovaka {
@@ -58,8 +59,9 @@ int MultiAddWordsStep::columnsFor(int width, bool phone) {
     return std::clamp((width - 2 * margin) / kCardWidth, 1, 4);
 }
 
-MultiAddWordsStep::MultiAddWordsStep(TilePictureServices pictures, MultiAddFlowState& flow, QWidget* parent)
-    : QWidget(parent), pictures_(pictures), flow_(flow) {
+MultiAddWordsStep::MultiAddWordsStep(TilePictureServices pictures, AacImageProvider& catalog, MultiAddFlowState& flow,
+                                     QWidget* parent)
+    : QWidget(parent), pictures_(pictures), catalog_(catalog), flow_(flow) {
     setObjectName(QStringLiteral("multiAddWordsStep"));
     const bool phone = ResponsiveContext(parent).isPhone();
     const int margin = phone ? 12 : 16;
@@ -80,7 +82,14 @@ MultiAddWordsStep::MultiAddWordsStep(TilePictureServices pictures, MultiAddFlowS
     refresh();
 }
 
-QLineEdit* MultiAddWordsStep::fieldFor(const QString& draftId) const { return fields_.value(draftId).data(); }
+QLineEdit* MultiAddWordsStep::fieldFor(const QString& draftId) const {
+    WordAutocompleteField* field = fields_.value(draftId).data();
+    return field ? field->lineEdit() : nullptr;
+}
+
+WordAutocompleteField* MultiAddWordsStep::wordFieldFor(const QString& draftId) const {
+    return fields_.value(draftId).data();
+}
 
 void MultiAddWordsStep::refresh() {
     QStringList ids;
@@ -127,30 +136,44 @@ QWidget* MultiAddWordsStep::buildCard(int index, QWidget* parent) {
                                              .arasaacId = draft.arasaacId},
                                             card),
                       1);
-    auto* field = new QLineEdit(card);
+    // The card keeps the typing of its pick; the field edits it and offers catalog words.
+    auto* text = new TextController(card);
+    text->setText(typed_.contains(id) ? typed_.value(id) : draft.word);
+    auto* field =
+        new WordAutocompleteField(*text, catalog_, pictures_.categoryColors, nullptr,
+                                  WordAutocompleteField::Options{.hint = texts.text(MessageId::multiAddWordHint),
+                                                                 .autofocus = false,
+                                                                 .minLength = 2,
+                                                                 .maxSuggestions = 20,
+                                                                 .dismissOnScroll = true},
+                                  card);
     field->setObjectName(QStringLiteral("wordField"));
-    field->setPlaceholderText(texts.text(MessageId::multiAddWordHint));
-    field->setText(typed_.contains(id) ? typed_.value(id) : draft.word);
-    QFont large = field->font();
+    QLineEdit* edit = field->lineEdit();
+    QFont large = edit->font();
     large.setPixelSize(20);
-    field->setFont(large);
-    auto followScript = [field] {
-        field->setLayoutDirection(detectScript(field->text()) == TextScript::latinOrOther ? Qt::LeftToRight
-                                                                                          : Qt::RightToLeft);
+    edit->setFont(large);
+    auto followScript = [edit] {
+        edit->setLayoutDirection(detectScript(edit->text()) == TextScript::latinOrOther ? Qt::LeftToRight
+                                                                                        : Qt::RightToLeft);
     };
     followScript();
     QPointer<MultiAddWordsStep> self(this);
-    connect(field, &QLineEdit::textEdited, card, [self, id, field, followScript] {
+    connect(text, &TextController::textChanged, card, [self, id, followScript](const QString& typed) {
         followScript();
-        if (self) self->typed_.insert(id, field->text());
+        if (self) self->typed_.insert(id, typed);
+    });
+    // A catalog word also gives the tile its category (none clears it); the picture stays.
+    field->setOnSuggestionChosen([self, id](const ImageSuggestion& hit, std::optional<WordCategory> category) {
+        if (!self) return;
+        self->flow_.updateDraft(id, hit.word, category ? Patch<WordCategory>(*category) : Patch<WordCategory>(nullptr));
     });
     // Leaving the field commits its word; the action key commits and moves on.
-    connect(field, &QLineEdit::editingFinished, card, [self, id, field] {
-        if (self) self->flow_.updateDraft(id, field->text());
+    field->setOnCommit([self, id, text] {
+        if (self) self->flow_.updateDraft(id, text->text());
     });
-    connect(field, &QLineEdit::returnPressed, card, [self, id, field] {
+    field->setOnSubmit([self, id](const QString& word) {
         if (!self) return;
-        self->flow_.updateDraft(id, field->text());
+        self->flow_.updateDraft(id, word);
         const auto& drafts = self->flow_.drafts();
         const auto found = std::find_if(drafts.begin(), drafts.end(), [&](const auto& d) { return d.id == id; });
         if (found != drafts.end()) self->advanceFrom(int(found - drafts.begin()));

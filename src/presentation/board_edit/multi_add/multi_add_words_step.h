@@ -11,7 +11,9 @@ class QLineEdit;
 
 namespace tovaka {
 
+class AacImageProvider;
 class MultiAddFlowState;
+class WordAutocompleteField;
 
 // The second step: one card per pick where the user gives the tile its word, or leaves it empty for a
 // picture-only tile. What is typed reaches the flow when the field is committed or submitted; the typing itself
@@ -19,15 +21,17 @@ class MultiAddFlowState;
 class MultiAddWordsStep : public QWidget {
     Q_OBJECT
 public:
-    MultiAddWordsStep(TilePictureServices pictures, MultiAddFlowState& flow, QWidget* parent = nullptr);
+    MultiAddWordsStep(TilePictureServices pictures, AacImageProvider& catalog, MultiAddFlowState& flow,
+                      QWidget* parent = nullptr);
 
     void refresh();
 
     // Columns of cards for an available width (side margins included).
     static int columnsFor(int width, bool phone);
     LazyCellGrid* grid() const { return grid_; }
-    // The field of a pick's card, once the card has been made.
+    // The field of a pick's card, once the card has been made, and the word field around it.
     QLineEdit* fieldFor(const QString& draftId) const;
+    WordAutocompleteField* wordFieldFor(const QString& draftId) const;
 
 private:
     QWidget* buildCard(int index, QWidget* parent);
@@ -35,11 +39,12 @@ private:
     void remove(const QString& draftId);
 
     TilePictureServices pictures_;
+    AacImageProvider& catalog_;
     MultiAddFlowState& flow_;
     LazyCellGrid* grid_;
     QStringList shownIds_;
     QHash<QString, QString> typed_;
-    QHash<QString, QPointer<QLineEdit>> fields_;
+    QHash<QString, QPointer<WordAutocompleteField>> fields_;
     QHash<QString, QPointer<QWidget>> cards_;
 };
 
