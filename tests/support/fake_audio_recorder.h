@@ -15,6 +15,10 @@ public:
 
     bool start(QString filePath) override {
         startedPaths.append(filePath);
+        if (refuseNextStart) {
+            refuseNextStart = false;
+            return false;
+        }
         if (!inputDevice || recording_) return false;
         recording_ = true;
         path_ = filePath;
@@ -38,6 +42,8 @@ public:
 
     bool inputDevice = true;
     bool failOnStop = false;
+    // The next start fails as a busy or broken device would.
+    bool refuseNextStart = false;
     double levelDbfs = kSilenceDbfs;                 // what the microphone hears while recording
     QList<qint16> samples = QList<qint16>(4410, 0);  // 0.1 s of silence
     QStringList startedPaths;

@@ -429,16 +429,18 @@ QString MediaStorageService::saveLocalOnlyPhoto(const QString& sourcePath, const
 }
 
 QCoro::Task<bool> MediaStorageService::startRecording() {
-    recordingPath_.clear();
     try {
         if (recorder_ == nullptr) throw MediaStorageException(QStringLiteral("no audio recorder"));
-        recorderActive_ = true;
+        // A running recording stays as it is.
+        if (recorderActive_) throw MediaStorageException(QStringLiteral("a recording is already running"));
         // Desktop systems ask no permission; a missing microphone is the refusal.
         if (!recorder_->hasInputDevice()) co_return false;
         const QString path = absolutePathOf(kAudioFolder + u'/' + uuids_->newUuid() + QStringLiteral(".wav"));
         makeParentFolder(path);
-        recordingPath_ = path;
         if (!recorder_->start(path)) throw MediaStorageException(QStringLiteral("the recording could not start"));
+        // Only a recording that really started counts as one: stop and cancel then have something to end.
+        recorderActive_ = true;
+        recordingPath_ = path;
         amplitudeTimer_.start();
         co_return true;
     } catch (const std::exception& error) {

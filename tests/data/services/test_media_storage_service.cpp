@@ -536,6 +536,20 @@ private Q_SLOTS:
         f.recorder.inputDevice = false;
         QVERIFY(!QCoro::waitFor(f.media->startRecording()));
         QVERIFY(f.recorder.startedPaths.isEmpty());
+        // Nothing records: stopping has nothing to give back.
+        QVERIFY(!f.media->isRecording());
+        QCOMPARE(QCoro::waitFor(f.media->stopRecording()), std::nullopt);
+    }
+
+    // A start the recorder refuses leaves no recording behind; a later start works.
+    void aRefusedStartLeavesNothingRecording() {
+        Fixture f;
+        f.recorder.refuseNextStart = true;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^startRecording error: "));
+        QVERIFY(!QCoro::waitFor(f.media->startRecording()));
+        QVERIFY(!f.media->isRecording());
+        QVERIFY(QCoro::waitFor(f.media->startRecording()));
+        QVERIFY(f.media->isRecording());
     }
 
     void failedStartIsLogged() {
@@ -544,6 +558,9 @@ private Q_SLOTS:
         // A second start while the recorder still runs is refused by it.
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^startRecording error: "));
         QVERIFY(!QCoro::waitFor(f.media->startRecording()));
+        // The first recording goes on and can still be stopped.
+        QVERIFY(f.media->isRecording());
+        QVERIFY(QCoro::waitFor(f.media->stopRecording()).has_value());
     }
 
     void trimsSilence_data() {
