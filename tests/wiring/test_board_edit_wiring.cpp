@@ -132,6 +132,12 @@ private slots:
         QTRY_VERIFY(page.screen()->grid()->dynamicRowBand());
         awaitTask(row->generateDynamicRow(page.screen()->grid(), QStringLiteral("אוכל")));
         QVERIFY(!page.p().dynamicRow().state().tiles.empty());
+        // The words come with catalog pictures.
+        int withPicture = 0;
+        for (const auto& tile : page.p().dynamicRow().state().tiles) {
+            if (!tile->imagePath.isEmpty()) ++withPicture;
+        }
+        QVERIFY(withPicture > 0);
         QTRY_VERIFY(!page.screen()->grid()->dynamicTiles().empty());
     }
 };
