@@ -435,7 +435,10 @@ void BoardCreateScreen::retranslate() {
     const bool tmpl = args_.isTemplate;
     title_->setText(texts.text(tmpl ? MessageId::bcTitleTemplate : MessageId::bcTitleBoard));
     backButton_->setIcon(
-        services_.icons.icon(QStringLiteral("arrow_back"), AppPaletteContext::colors(this).textPrimary));
+        // The back arrow points toward the start side.
+        services_.icons.icon(
+            layoutDirection() == Qt::RightToLeft ? QStringLiteral("arrow_forward") : QStringLiteral("arrow_back"),
+            AppPaletteContext::colors(this).textPrimary));
     backButton_->setToolTip(texts.text(MessageId::commonBack));
     pickerHeading_->setText(texts.text(tmpl ? MessageId::bcPickerHeadingTemplate : MessageId::bcPickerHeadingBoard));
     pickerSubtitle_->setText(texts.text(MessageId::bcPickerSubtitle));
@@ -454,6 +457,7 @@ void BoardCreateScreen::retranslate() {
 }
 
 void BoardCreateScreen::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LayoutDirectionChange) retranslate();
     if (event->type() == QEvent::LocaleChange) {
         retranslate();
         // The detail screens build their texts once; a new language rebuilds the shown one with the same state.

@@ -280,9 +280,9 @@ void ImportDetail::refresh() {
     }
     if (state_.importPreview) {
         const ImportPreviewBoard& board = *state_.importPreview;
-        previewMeta_->setText(texts.text(MessageId::bcImportPreviewMeta,
-                                         {QString::number(board.gridColumns), QString::number(board.gridRows),
-                                          QString::number(board.tiles.size())}));
+        // The count includes the tiles that lie outside the grid.
+        previewMeta_->setText(QStringLiteral("%1×%2 · ").arg(board.gridColumns).arg(board.gridRows) +
+                              texts.text(MessageId::bcImportPreviewMeta, {QString::number(board.tiles.size())}));
         previewName_->setText(board.name);
         previewName_->setLayoutDirection(scriptDirectionOf(board.name, screen_->services().neutral));
         preview_ = new ImportPreviewBox(board, state_.backgroundColor, screen_->services().neutral,

@@ -773,7 +773,7 @@ inline constexpr MessageTable kArabicMessages{{
     {MessageId::bcImportIntro,
      u"التقط أو ارفع صورة للوحة تواصل موجودة — صورة أو لقطة شاشة أو نسخة مطبوعة — وسترى معاينة للوحة التي ستُنشأ."},
     {MessageId::bcImportHelp,
-     u"يتعرّف النظام على حجم اللوحة (الأعمدة والصفوف) والكلمات وألوان الخلفية (بأقرب تطابق مع ألوان Tovaka).\n\nهذه "
+     u"يتعرّف النظام على حجم اللوحة (الأعمدة والصفوف) والكلمات وألوان الخلفية (بأقرب تطابق مع ألوان طوفاكا).\n\nهذه "
      u"معاينة فقط — لا تُنشأ اللوحة حتى تختار إنشاءها."},
     {MessageId::bcFromGallery, u"من المعرض"},
     {MessageId::bcTakePhoto, u"التقاط صورة"},
@@ -783,7 +783,7 @@ inline constexpr MessageTable kArabicMessages{{
     {MessageId::bcGeneratePreview, u"إنشاء معاينة"},
     {MessageId::bcReanalyze, u"إعادة التحليل"},
     {MessageId::bcPreview, u"معاينة"},
-    {MessageId::bcImportPreviewMeta, u"%1×%2 · %3 مربع"},
+    {MessageId::bcImportPreviewMeta, u"%1 مربع"},
     {MessageId::bcCreateFromPreview, u"إنشاء لوحة من المعاينة"},
     {MessageId::bcImportNeedsInternet, u"يتطلب الاستيراد من صورة اتصالًا بالإنترنت"},
     {MessageId::bcImportUnreadable, u"لم نتمكن من قراءة اللوحة من الصورة. جرّب صورة أوضح."},

@@ -796,7 +796,7 @@ inline constexpr MessageTable kEnglishMessages{{
     {MessageId::bcGeneratePreview, u"Generate preview"},
     {MessageId::bcReanalyze, u"Re-analyze"},
     {MessageId::bcPreview, u"Preview"},
-    {MessageId::bcImportPreviewMeta, u"%1×%2 · %3 tiles"},
+    {MessageId::bcImportPreviewMeta, u"%1 tiles"},
     {MessageId::bcCreateFromPreview, u"Create board from preview"},
     {MessageId::bcImportNeedsInternet, u"Importing from an image needs an internet connection"},
     {MessageId::bcImportUnreadable, u"We couldn't read the board from the image. Try a clearer picture."},

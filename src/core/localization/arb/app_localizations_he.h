@@ -721,7 +721,7 @@ inline constexpr MessageTable kHebrewMessages{{
     {MessageId::bcPickerHeadingBoard, u"איך תרצו ליצור את הלוח?"},
     {MessageId::bcPickerHeadingTemplate, u"איך תרצו ליצור את התבנית?"},
     {MessageId::bcPickerSubtitle, u"בחרו אחת מהאפשרויות כדי להתחיל"},
-    {MessageId::bcAiTitle, u"יצירה עם AI"},
+    {MessageId::bcAiTitle, u"יצירה עם בינה מלאכותית"},
     {MessageId::bcAiSubtitle, u"תארו את הנושא וייווצר לוח מותאם"},
     {MessageId::bcImportTitle, u"ייבוא מתמונה"},
     {MessageId::bcImportSubtitle, u"צלמו או העלו תמונה של לוח קיים וראו תצוגה מקדימה"},
@@ -759,7 +759,7 @@ inline constexpr MessageTable kHebrewMessages{{
     {MessageId::bcImportIntro,
      u"צלמו או העלו תמונה של לוח תקשורת קיים — צילום, צילום מסך או הדפסה — ותראו תצוגה מקדימה של הלוח שייווצר."},
     {MessageId::bcImportHelp,
-     u"המערכת מזהה את גודל הלוח (עמודות ושורות), את המילים ואת צבעי הרקע (בהתאמה הקרובה ביותר לצבעי Tovaka).\n\nזו רק "
+     u"המערכת מזהה את גודל הלוח (עמודות ושורות), את המילים ואת צבעי הרקע (בהתאמה הקרובה ביותר לצבעי טובקה).\n\nזו רק "
      u"תצוגה מקדימה — הלוח לא נוצר עד שתבחרו ליצור אותו."},
     {MessageId::bcFromGallery, u"מהגלריה"},
     {MessageId::bcTakePhoto, u"צילום תמונה"},
@@ -769,7 +769,7 @@ inline constexpr MessageTable kHebrewMessages{{
     {MessageId::bcGeneratePreview, u"יצירת תצוגה מקדימה"},
     {MessageId::bcReanalyze, u"ניתוח מחדש"},
     {MessageId::bcPreview, u"תצוגה מקדימה"},
-    {MessageId::bcImportPreviewMeta, u"%1×%2 · %3 אריחים"},
+    {MessageId::bcImportPreviewMeta, u"%1 אריחים"},
     {MessageId::bcCreateFromPreview, u"יצירת לוח מהתצוגה המקדימה"},
     {MessageId::bcImportNeedsInternet, u"ייבוא מתמונה דורש חיבור לאינטרנט"},
     {MessageId::bcImportUnreadable, u"לא הצלחנו לקרוא את הלוח מהתמונה. נסו תמונה ברורה יותר."},
@@ -795,10 +795,12 @@ inline constexpr MessageTable kHebrewMessages{{
     {MessageId::bcAddPhoto, u"הוספת תמונה"},
     {MessageId::bcPhotoAttached, u"תמונה מצורפת"},
     {MessageId::bcPhotoHelp,
-     u"אפשר לצרף תמונה (מהגלריה או מהמצלמה) שעליה ה-AI יבסס את מילות הלוח.\n\nאפשר גם להציג את התמונה עצמה כאריח בלוח "
+     u"אפשר לצרף תמונה (מהגלריה או מהמצלמה) שעליה הבינה המלאכותית תבסס את מילות הלוח.\n\nאפשר גם להציג את התמונה עצמה "
+     u"כאריח בלוח "
      u"— היא תמוקם בפינה העליונה ליד המילים הקבועות."},
     {MessageId::bcAnimatedTiles, u"אריחים מונפשים"},
-    {MessageId::bcAnimatedHelp, u"הצגת אריחים מונפשים כשאפשר. ה-AI ייטה מעט למילים שיש להן הנפשה, כשהן מתאימות לנושא."},
+    {MessageId::bcAnimatedHelp,
+     u"הצגת אריחים מונפשים כשאפשר. הבינה המלאכותית תיטה מעט למילים שיש להן הנפשה, כשהן מתאימות לנושא."},
     {MessageId::bcBoardLanguage, u"שפת הלוח"},
     {MessageId::bcLanguageQuestionTitle, u"באיזו שפה יהיה הלוח?"},
     {MessageId::bcLanguageQuestionBody, u"התיאור שלכם בשפה אחרת משפת הלוח שנבחרה. בחרו את שפת הלוח:"},
