@@ -9,11 +9,13 @@
 #include "presentation/auth/register_screen.h"
 #include "presentation/auth/update_required_screen.h"
 #include "presentation/board/board_screen.h"
+#include "presentation/board_creation/board_create_screen.h"
 #include "presentation/navigation/placeholder_screen.h"
 #include "presentation/splash/splash_screen.h"
 #include "presentation/splash/startup_sequence.h"
 #include "presentation/widgets/back_intercept.h"
 #include "wiring/app_providers.h"
+#include "wiring/board_creation_wiring.h"
 #include "wiring/board_edit_wiring.h"
 #include "wiring/board_settings_wiring.h"
 #include "wiring/home_wiring.h"
@@ -75,6 +77,13 @@ RouterView::ScreenFactory makeAppScreenFactory(AppProviders& providers) {
                 return makeAppSettingsScreen(*p, closeApplication);
             case RouteId::boardSettings:
                 return makeBoardSettingsScreen(*p, page.param(QStringLiteral("boardId")), closeApplication);
+            case RouteId::create:
+                return makeBoardCreateScreen(
+                    *p,
+                    BoardCreateArgs{.isTemplate = page.query(QStringLiteral("isTemplate")) == QStringLiteral("true"),
+                                    .workspace = page.query(QStringLiteral("workspace")),
+                                    .email = page.query(QStringLiteral("email"))},
+                    closeApplication);
             case RouteId::splash: {
                 auto sequence = std::make_shared<StartupSequence>(startupOperationsFor(*p), p->debugLog(),
                                                                   p->analytics(), *p->environment().preferences,

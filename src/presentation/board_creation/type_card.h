@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+
+namespace tovaka {
+
+class AppIcons;
+
+// One creation type on the picker: a round badge with the type's icon in its accent colour, a title and a
+// subtitle. Pressing shrinks it a little; releasing over it runs the action.
+class TypeCard : public QWidget {
+    Q_OBJECT
+public:
+    TypeCard(const AppIcons& icons, QString iconName, QColor accent, std::function<void()> action,
+             QWidget* parent = nullptr);
+
+    void setTexts(const QString& title, const QString& subtitle);
+    QLabel* titleLabel() const { return title_; }
+    // Runs the card's action as a tap does.
+    void activate();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    const AppIcons& icons_;
+    QString iconName_;
+    QColor accent_;
+    std::function<void()> action_;
+    QLabel* title_;
+    QLabel* subtitle_;
+    bool pressed_ = false;
+};
+
+// The frame of a mode's detail screen: a header with the mode's icon and title, a divider, and the content centred,
+// at most 700 wide, scrolling.
+QWidget* makeDetailLayout(QWidget* content, const AppIcons& icons, const QString& iconName, QColor accent,
+                          const QString& title, QWidget* parent);
+
+}  // namespace tovaka

@@ -1,0 +1,621 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QtTest>
+
+#include "data/database/daos/board_dao.h"
+#include "data/providers/home_state.h"
+#include "data/providers/home_ui_state.h"
+#include "data/repositories/drift_board_repository.h"
+#include "data/services/auth_service.h"
+#include "domain/repositories/tile_repository.h"
+#include "presentation/board_creation/ai_create_detail.h"
+#include "presentation/board_creation/ai_prompt_composer.h"
+#include "presentation/board_creation/ai_prompt_examples.h"
+#include "presentation/board_creation/board_create_screen.h"
+#include "presentation/board_creation/board_settings_form.h"
+#include "presentation/board_creation/import_detail.h"
+#include "presentation/board_creation/prompt_dictation_controller.h"
+#include "presentation/board_creation/template_detail.h"
+#include "presentation/board_creation/type_card.h"
+#include "presentation/board_settings/board_setting_controls.h"
+#include "presentation/widgets/toast_view.h"
+#include "support/app_harness.h"
+#include "support/await_task.h"
+#include "support/fake_prompt_dictation_service.h"
+#include "wiring/app_providers.h"
+#include "wiring/board_creation_wiring.h"
+
+using namespace tovaka;
+using test::AppHarness;
+using test::awaitTask;
+using test::FakePromptDictationService;
+
+namespace {
+
+// The program's board store, refusing what a test asks it to refuse.
+class RefusingBoards : public DriftBoardRepository {
+public:
+    using DriftBoardRepository::DriftBoardRepository;
+
+    QCoro::Task<void> createBoard(BoardEntity board) override {
+        ++createCalls;
+        if (refuseCreate) throw std::runtime_error("disk full");
+        auto storing = DriftBoardRepository::createBoard(std::move(board));
+        co_await storing;
+    }
+    QCoro::Task<void> updateBoard(BoardEntity board) override {
+        if (refuseUpdate) throw std::runtime_error("disk full");
+        auto storing = DriftBoardRepository::updateBoard(std::move(board));
+        co_await storing;
+    }
+
+    bool refuseCreate = false;
+    bool refuseUpdate = false;
+    int createCalls = 0;
+};
+
+template <typename T>
+QCoro::Task<T> ready(T value) {
+    co_return value;
+}
+
+BoardEntity templateBoard(const QString& id, const QString& name, int sortOrder) {
+    const Timestamp at = Timestamp::fromSecondsSinceEpoch(1'700'000'000);
+    return BoardEntity{.id = id,
+                       .name = name,
+                       .gridColumns = 3,
+                       .gridRows = 2,
+                       .isTemplate = true,
+                       .sortOrder = sortOrder,
+                       .createdAt = at,
+                       .updatedAt = at};
+}
+
+struct Fixture {
+    Fixture() {
+        p = &h.build();
+        awaitTask(p->auth().bootstrap());
+        refusing = std::make_unique<RefusingBoards>(p->boardDao(), p->tileDao(), h.uuids);
+    }
+
+    ~Fixture() {
+        delete screen.data();
+        QApplication::processEvents();
+    }
+
+    BoardCreateServices services(BoardRepository& boards) {
+        BoardCreateServices base = boardCreateServicesFor(*p, {});
+        BoardCreateServices s{
+            .boards = boards,
+            .analytics = base.analytics,
+            .icons = base.icons,
+            .helpBubble = base.helpBubble,
+            .neutral = base.neutral,
+            .uuids = base.uuids,
+            .clock = base.clock,
+            .templates = base.templates,
+            .homeUi = base.homeUi,
+            .patients = base.patients,
+            .previews = base.previews,
+            .dictation = dictation,
+            .settings = base.settings,
+            .categoryColors = base.categoryColors,
+            .go = [this](QString location) { locations.append(location); },
+            .pushBoard = [this](QString id) { pushes.append(id); },
+            .pickPhoto = {},
+            .guidedMode = base.guidedMode,
+            .closeApplication = {},
+        };
+        s.promptLanguages = [this](const QString&) { return promptLanguages; };
+        s.runAiCreation = [this](QWidget*, AiCreateRequest request, AiCreateHandoff handoff) {
+            requests.append(request);
+            handoffs.append(handoff);
+        };
+        return s;
+    }
+
+    BoardCreateScreen* open(BoardCreateArgs args, QLocale::Language language = QLocale::English,
+                            bool failingStore = false) {
+        screen = new BoardCreateScreen(services(failingStore ? *refusing : p->boards()), std::move(args));
+        screen->setLocale(QLocale(language));
+        screen->resize(900, 1100);
+        screen->show();
+        return screen;
+    }
+
+    QPushButton* button(const QString& name) const { return screen->findChild<QPushButton*>(name); }
+
+    QStringList toasts() const {
+        QStringList texts;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (ToastView* toast : top->findChildren<ToastView*>()) texts.append(toast->message());
+        return texts;
+    }
+
+    int liveOwnBoards() { return int(awaitTask(p->boards().getAllBoards()).size()); }
+
+    // The id in an editor or player location.
+    static QString idIn(const QString& location) { return location.section(u'/', 2, 2).section(u'?', 0, 0); }
+
+    AppHarness h;
+    AppProviders* p = nullptr;
+    std::unique_ptr<RefusingBoards> refusing;
+    FakePromptDictationService dictation;
+    QPointer<BoardCreateScreen> screen;
+    QStringList locations;
+    QStringList pushes;
+    QList<AppLanguage> promptLanguages;
+    QList<AiCreateRequest> requests;
+    QList<AiCreateHandoff> handoffs;
+};
+
+}  // namespace
+
+class TestBoardCreateScreen : public QObject {
+    Q_OBJECT
+
+private slots:
+    void thePickerOffersTheCardsOfItsPlace_data() {
+        QTest::addColumn<bool>("isTemplate");
+        QTest::addColumn<bool>("workspace");
+        QTest::addColumn<bool>("devMode");
+        QTest::addColumn<QStringList>("cards");
+        QTest::newRow("own board") << false << false << false << QStringList{"ai", "scratch", "template"};
+        QTest::newRow("own board, developer")
+            << false << false << true << QStringList{"ai", "import", "scratch", "template"};
+        QTest::newRow("new template, developer") << true << false << true << QStringList{"ai", "import", "scratch"};
+        QTest::newRow("template in a workspace, developer")
+            << true << true << true << QStringList{"ai", "scratch", "copy"};
+        QTest::newRow("workspace") << false << true << false << QStringList{"ai", "scratch", "copy"};
+    }
+    void thePickerOffersTheCardsOfItsPlace() {
+        QFETCH(bool, isTemplate);
+        QFETCH(bool, workspace);
+        QFETCH(bool, devMode);
+        QFETCH(QStringList, cards);
+        Fixture f;
+        f.p->home().ui().setDevMode(devMode);
+        f.open(BoardCreateArgs{.isTemplate = isTemplate,
+                               .workspace = workspace ? std::optional<QString>(QStringLiteral("p1")) : std::nullopt});
+        QCOMPARE(f.screen->cardKeys(), cards);
+        // The picker follows developer mode while it is shown.
+        f.p->home().ui().setDevMode(!devMode);
+        QCOMPARE(f.screen->cardKeys().contains(QStringLiteral("import")), !devMode && !workspace);
+    }
+
+    void aDoubleTapMakesOneBoardAndOpensItInTheEditor() {
+        Fixture f;
+        const int before = f.liveOwnBoards();
+        f.open({});
+        f.screen->card(QStringLiteral("scratch"))->activate();
+        auto* name = f.screen->findChild<QLineEdit*>(QStringLiteral("board-name"));
+        QVERIFY(name);
+        QTest::keyClicks(name, QStringLiteral("  Kitchen "));
+        QPushButton* create = f.button(QStringLiteral("create-board"));
+        create->click();
+        create->click();
+        QTRY_COMPARE(f.locations.size(), 1);
+        QTest::qWait(50);
+        QCOMPARE(f.locations.size(), 1);
+        QCOMPARE(f.liveOwnBoards(), before + 1);
+        const QString id = Fixture::idIn(f.locations.first());
+        QCOMPARE(f.locations.first(), QStringLiteral("/board/%1/edit").arg(id));
+        QCOMPARE(f.pushes, QStringList{id});
+        const BoardPtr board = awaitTask(f.p->boards().getBoardById(id));
+        QVERIFY(board);
+        QCOMPARE(board->name, QStringLiteral("Kitchen"));
+        QCOMPARE(board->creationMethod, QStringLiteral("scratch"));
+        QCOMPARE(board->gridColumns, 6);
+        QCOMPARE(board->gridRows, 5);
+        QCOMPARE(board->backgroundColor, QStringLiteral("#FAF8F5"));
+        QVERIFY(!board->remoteRole);
+    }
+
+    void inAWorkspaceTheBoardIsThePatientsAndTheWayBackLeadsThere() {
+        Fixture f;
+        f.open(BoardCreateArgs{.workspace = QStringLiteral("p+1 x"), .email = QStringLiteral("kid+1@example.org")});
+        f.screen->selectType(CreateType::scratch);
+        f.button(QStringLiteral("create-board"))->click();
+        f.button(QStringLiteral("create-board"))->click();
+        QTRY_COMPARE(f.locations.size(), 1);
+        const QString id = Fixture::idIn(f.locations.first());
+        QCOMPARE(f.locations.first(),
+                 QStringLiteral("/board/%1/edit?workspace=p%2B1%20x&email=kid%2B1%40example.org").arg(id));
+        const BoardPtr board = awaitTask(f.p->boards().getBoardById(id));
+        QVERIFY(board);
+        QCOMPARE(board->remoteRole, std::optional<QString>(QStringLiteral("managed")));
+        QCOMPARE(board->remoteCounterpartUserId, std::optional<QString>(QStringLiteral("p+1 x")));
+        QCOMPARE(board->remoteCounterpartEmail, std::optional<QString>(QStringLiteral("kid+1@example.org")));
+        std::optional<BoardList> managed;
+        auto watching = f.p->boards()
+                            .watchManagedBoardsForRecipient(QStringLiteral("p+1 x"))
+                            .subscribe([&managed](const BoardList& boards) { managed = boards; });
+        QTRY_VERIFY(managed.has_value());
+        QCOMPARE(managed->size(), std::size_t(1));
+
+        f.screen->back();  // to the picker
+        QCOMPARE(f.screen->step(), 0);
+        f.screen->back();
+        QCOMPARE(f.locations.last(), QStringLiteral("/manage-patients/p%2B1%20x?email=kid%2B1%40example.org"));
+    }
+
+    void aBlankNameGivesTheDefaultNameOfTheUiLanguage_data() {
+        QTest::addColumn<QLocale::Language>("language");
+        QTest::addColumn<bool>("isTemplate");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("en board") << QLocale::English << false << "New board";
+        QTest::newRow("en template") << QLocale::English << true << "New template";
+        QTest::newRow("he board") << QLocale::Hebrew << false << QString::fromUtf16(u"לוח חדש");
+        QTest::newRow("ar template") << QLocale::Arabic << true << QString::fromUtf16(u"قالب جديد");
+    }
+    void aBlankNameGivesTheDefaultNameOfTheUiLanguage() {
+        QFETCH(QLocale::Language, language);
+        QFETCH(bool, isTemplate);
+        QFETCH(QString, name);
+        Fixture f;
+        f.open(BoardCreateArgs{.isTemplate = isTemplate}, language);
+        f.screen->state().name = QStringLiteral("   ");
+        f.screen->selectType(CreateType::scratch);
+        f.button(QStringLiteral("create-board"))->click();
+        QTRY_COMPARE(f.locations.size(), 1);
+        const BoardPtr board = awaitTask(f.p->boards().getBoardById(Fixture::idIn(f.locations.first())));
+        QCOMPARE(board->name, name);
+        QCOMPARE(board->isTemplate, isTemplate);
+    }
+
+    void theFormsValuesSurviveGoingBackAndReachTheBoard() {
+        Fixture f;
+        f.open({});
+        QCOMPARE(f.screen->state().gridColumns, 6);
+        QCOMPARE(f.screen->state().gridRows, 5);
+        f.screen->selectType(CreateType::scratch);
+        auto* form = f.screen->findChild<BoardSettingsForm*>();
+        QVERIFY(form);
+        QVERIFY(!form->moreBlock()->isVisible());
+        QCOMPARE(form->colorPicker()->selectedIndex(), std::optional<int>(0));
+        form->gridRow()->columnsSlider()->setValue(20);  // beyond the end: 16
+        form->gridRow()->rowsSlider()->setValue(3);
+        QCOMPARE(form->gridRow()->columnsLabel()->text(), QStringLiteral("Columns: 16"));
+        form->colorPicker()->swatch(13)->click();
+        form->moreButton()->click();
+        QVERIFY(form->moreBlock()->isVisible());
+        form->readingLineSwitch()->click();
+        QVERIFY(form->positionChoice()->isEnabled());
+        form->positionChoice()->button(1)->click();
+        form->displayChoice()->button(2)->click();
+        f.screen->back();
+        f.screen->selectType(CreateType::ai);
+        f.screen->back();
+        f.screen->selectType(CreateType::scratch);
+        f.button(QStringLiteral("create-board"))->click();
+        QTRY_COMPARE(f.locations.size(), 1);
+        const BoardPtr board = awaitTask(f.p->boards().getBoardById(Fixture::idIn(f.locations.first())));
+        QCOMPARE(board->gridColumns, 16);
+        QCOMPARE(board->gridRows, 3);
+        QCOMPARE(board->backgroundColor, QStringLiteral("#263238"));
+        QCOMPARE(board->showReadingLine, false);
+        QCOMPARE(board->readingLinePosition, ReadingLinePosition::bottom);
+        QCOMPARE(board->readingLineDisplayMode, ReadingLineDisplayMode::pictureOnly);
+    }
+
+    void aFailedCreationShowsAMessageLeavesNothingAndCanBeTriedAgain() {
+        Fixture f;
+        const int before = f.liveOwnBoards();
+        f.refusing->refuseCreate = true;
+        f.open({}, QLocale::English, true);
+        f.screen->selectType(CreateType::scratch);
+        f.button(QStringLiteral("create-board"))->click();
+        QTRY_VERIFY(f.toasts().contains(QStringLiteral("Error creating the board. Please try again.")));
+        QVERIFY(!f.screen->isCreating());
+        QCOMPARE(f.screen->step(), 1);
+        QVERIFY(f.locations.isEmpty());
+        QCOMPARE(f.liveOwnBoards(), before);
+        f.refusing->refuseCreate = false;
+        f.button(QStringLiteral("create-board"))->click();
+        QTRY_COMPARE(f.locations.size(), 1);
+        QCOMPARE(f.refusing->createCalls, 2);
+    }
+
+    void aTemplateIsCopiedOnceAndOpensInThePlayer() {
+        Fixture f;
+        awaitTask(f.p->boards().createBoard(templateBoard(QStringLiteral("t1"), QStringLiteral("Morning"), 3)));
+        BoardEntity folder = templateBoard(QStringLiteral("t2"), QStringLiteral("A folder"), 2);
+        folder.isFolder = true;
+        awaitTask(f.p->boards().createBoard(folder));
+        BoardEntity locked = templateBoard(QStringLiteral("t3"), QStringLiteral("Keyboard"), 1);
+        locked.isLocked = true;
+        awaitTask(f.p->boards().createBoard(locked));
+        TileEntity tile{};
+        tile.id = QStringLiteral("tile-1");
+        tile.boardId = QStringLiteral("t1");
+        tile.wordHebrew = QStringLiteral("milk");
+        awaitTask(f.p->tiles().createTile(tile));
+
+        f.open({});
+        f.screen->card(QStringLiteral("template"))->activate();
+        auto* detail = f.screen->findChild<TemplateDetail*>();
+        QVERIFY(detail);
+        QTRY_COMPARE(detail->stateName(), QStringLiteral("cards"));
+        QCOMPARE(detail->cards().size(), 1);
+        TemplatePreviewCard* card = detail->cards().first();
+        QCOMPARE(card->templateBoard()->id, QStringLiteral("t1"));
+        QTRY_VERIFY(card->isVisible() && card->width() > 0);
+        card->activate();
+        card->activate();
+        QTRY_COMPARE(f.locations.size(), 1);
+        QTest::qWait(50);
+        QCOMPARE(f.locations.size(), 1);
+        const QString id = Fixture::idIn(f.locations.first());
+        QCOMPARE(f.locations.first(), QStringLiteral("/board/") + id);
+        const BoardPtr copy = awaitTask(f.p->boards().getBoardById(id));
+        QCOMPARE(copy->name, QStringLiteral("Morning"));
+        QCOMPARE(copy->isTemplate, false);
+        QCOMPARE(copy->creationMethod, QStringLiteral("template"));
+        QCOMPARE(awaitTask(f.p->tiles().getTilesForBoard(id)).size(), std::size_t(1));
+        QCOMPARE(f.pushes, QStringList{id});
+        int copies = 0;
+        for (const BoardPtr& b : awaitTask(f.p->boards().getAllBoards())) copies += b->name == QLatin1String("Morning");
+        QCOMPARE(copies, 2);  // the template and one copy
+    }
+
+    void aCopyThatCannotBeFinishedIsTakenAway() {
+        Fixture f;
+        awaitTask(f.p->boards().createBoard(templateBoard(QStringLiteral("t1"), QStringLiteral("Morning"), 3)));
+        const int before = f.liveOwnBoards();
+        f.refusing->refuseUpdate = true;
+        f.open({}, QLocale::English, true);
+        f.screen->selectType(CreateType::templateCopy);
+        auto* detail = f.screen->findChild<TemplateDetail*>();
+        QTRY_COMPARE(detail->cards().size(), 1);
+        QTRY_VERIFY(detail->cards().first()->isVisible() && detail->cards().first()->width() > 0);
+        detail->cards().first()->activate();
+        QTRY_VERIFY(f.toasts().contains(QStringLiteral("Error creating the board. Please try again.")));
+        QTRY_COMPARE(f.liveOwnBoards(), before);
+        QVERIFY(f.locations.isEmpty());
+        QVERIFY(!f.screen->isCreating());
+    }
+
+    void anExampleAndDictationMakeTheRequestHandedToTheRun() {
+        Fixture f;
+        f.promptLanguages = {AppLanguage::en};
+        f.open({});
+        f.screen->state().name = QStringLiteral(" Zoo ");
+        f.screen->state().gridColumns = 4;
+        f.screen->selectType(CreateType::ai);
+        auto* composer = f.screen->findChild<AiPromptComposer*>();
+        QVERIFY(composer);
+        QVERIFY(!composer->createButton()->isEnabled());
+        QVERIFY(composer->examplesBlock()->isVisible());
+        const AiPromptExample* example = composer->examples().first();
+        f.button(QStringLiteral("ai-example-%1").arg(example->id))->click();
+        QCOMPARE(f.screen->promptDocument()->toPlainText(), example->prompt(AppLanguage::en));
+        QVERIFY(!composer->examplesBlock()->isVisible());
+        QVERIFY(composer->isGlowing());
+
+        composer->micButton()->click();
+        QCOMPARE(f.dictation.lastLanguage, QStringLiteral("en"));
+        QTRY_VERIFY(composer->dictation()->isListening());
+        QVERIFY(!composer->createButton()->isEnabled());
+        QVERIFY(composer->promptField()->isReadOnly());
+        QCOMPARE(composer->statusText(), QStringLiteral("Listening… Tap the microphone again to stop."));
+        f.dictation.say(QStringLiteral("with giraffes  "));
+        composer->micButton()->click();  // stop
+        QTRY_VERIFY(!composer->isBusy());
+        QVERIFY(composer->createButton()->isEnabled());
+
+        composer->createButton()->click();
+        QTRY_COMPARE(f.requests.size(), 1);
+        const AiCreateRequest& request = f.requests.first();
+        QCOMPARE(request.prompt, example->prompt(AppLanguage::en) + QStringLiteral(" with giraffes"));
+        QCOMPARE(request.language, AppLanguage::en);
+        QCOMPARE(request.columns, 4);
+        QCOMPARE(request.rows, 5);
+        QCOMPARE(request.name, QStringLiteral("Zoo"));
+        QCOMPARE(request.backgroundColor, QStringLiteral("#FAF8F5"));
+        QVERIFY(!request.photo);
+        QVERIFY(!request.isTemplate);
+        QVERIFY(!request.workspace.isWorkspace());
+        // The hand-off opens the first board in the editor, and only while the screen is there.
+        f.handoffs.first().afterCreate(QStringLiteral("b1"));
+        QCOMPARE(f.locations, QStringList{QStringLiteral("/board/b1/edit")});
+    }
+
+    void aPromptInAnotherLanguageAsksOnceForTheBoardLanguage() {
+        Fixture f;
+        f.promptLanguages = {AppLanguage::he};
+        f.open(BoardCreateArgs{.workspace = QStringLiteral("p1")});
+        f.screen->selectType(CreateType::ai);
+        auto* composer = f.screen->findChild<AiPromptComposer*>();
+        composer->promptField()->setPlainText(QString::fromUtf16(u"  גן חיות "));
+        composer->createButton()->click();
+        QDialog* question = nullptr;
+        QTRY_VERIFY((question = f.screen->findChild<QDialog*>(QStringLiteral("ai-language-question"))));
+        QVERIFY(question->findChild<QPushButton*>(QStringLiteral("ai-language-he")));
+        QVERIFY(question->findChild<QPushButton*>(QStringLiteral("ai-language-en")));
+        QVERIFY(!question->findChild<QPushButton*>(QStringLiteral("ai-language-ar")));
+        question->findChild<QPushButton*>(QStringLiteral("ai-language-he"))->click();
+        QTRY_COMPARE(f.requests.size(), 1);
+        QCOMPARE(f.requests.first().language, AppLanguage::he);
+        QCOMPARE(f.requests.first().prompt, QString::fromUtf16(u"גן חיות"));
+        QCOMPARE(f.requests.first().workspace.id, std::optional<QString>(QStringLiteral("p1")));
+        QCOMPARE(composer->language(), AppLanguage::he);
+        // Chosen during this visit: no further question.
+        f.promptLanguages = {AppLanguage::ar, AppLanguage::en};
+        composer->createButton()->click();
+        QTRY_COMPARE(f.requests.size(), 2);
+        QCOMPARE(f.requests.last().language, AppLanguage::he);
+        // The run's boards become the patient's.
+        BoardEntity plain;
+        plain.id = QStringLiteral("x");
+        const BoardEntity prepared = f.handoffs.first().prepareBoard(plain);
+        QCOMPARE(prepared.remoteRole, std::optional<QString>(QStringLiteral("managed")));
+    }
+
+    void theLanguageQuestionOffersOnlyWhatDisagrees_data() {
+        QTest::addColumn<QList<AppLanguage>>("prompt");
+        QTest::addColumn<int>("effective");
+        QTest::addColumn<bool>("chosen");
+        QTest::addColumn<QList<AppLanguage>>("offered");
+        using L = QList<AppLanguage>;
+        QTest::newRow("same language") << L{AppLanguage::he} << int(AppLanguage::he) << false << L{};
+        QTest::newRow("no language") << L{} << int(AppLanguage::he) << false << L{};
+        QTest::newRow("english prompt, hebrew board")
+            << L{AppLanguage::en} << int(AppLanguage::he) << false << L{AppLanguage::he, AppLanguage::en};
+        QTest::newRow("mixed prompt") << L{AppLanguage::en, AppLanguage::he} << int(AppLanguage::he) << false
+                                      << L{AppLanguage::he, AppLanguage::en};
+        QTest::newRow("arabic and english, hebrew board")
+            << L{AppLanguage::en, AppLanguage::ar} << int(AppLanguage::he) << false
+            << L{AppLanguage::he, AppLanguage::ar, AppLanguage::en};
+        QTest::newRow("chosen this visit") << L{AppLanguage::en} << int(AppLanguage::he) << true << L{};
+    }
+    void theLanguageQuestionOffersOnlyWhatDisagrees() {
+        QFETCH(QList<AppLanguage>, prompt);
+        QFETCH(int, effective);
+        QFETCH(bool, chosen);
+        QFETCH(QList<AppLanguage>, offered);
+        const auto result = languagesToOffer(prompt, AppLanguage(effective), chosen);
+        QCOMPARE(result.value_or(QList<AppLanguage>{}), offered);
+    }
+
+    void withoutTheRunTheAiModeSaysItIsUnavailable() {
+        Fixture f;
+        f.open({});
+        f.screen->state().aiPhoto = CreatePhoto{.storedPath = QStringLiteral("media/images/a.jpg")};
+        f.screen->selectType(CreateType::ai);
+        auto* composer = f.screen->findChild<AiPromptComposer*>();
+        composer->setHasPhoto(true);
+        // A photo alone enables Create, without the glow.
+        QVERIFY(composer->createButton()->isEnabled());
+        QVERIFY(!composer->isGlowing());
+        BoardCreateServices& s = const_cast<BoardCreateServices&>(f.screen->services());
+        s.runAiCreation = {};
+        composer->createButton()->click();
+        QTRY_VERIFY(f.toasts().contains(QStringLiteral("The service is unavailable right now")));
+        QVERIFY(f.locations.isEmpty());
+    }
+
+    void anUnsupportedRecogniserDisablesTheMicrophoneButTypingStillWorks() {
+        Fixture f;
+        f.dictation.startFailure = DictationFailure::unsupported;
+        f.open({});
+        f.screen->selectType(CreateType::ai);
+        auto* composer = f.screen->findChild<AiPromptComposer*>();
+        composer->micButton()->click();
+        QTRY_VERIFY(!composer->micButton()->isEnabled());
+        QCOMPARE(composer->statusText(),
+                 QStringLiteral("Speech recognition is not supported on this device or browser. You can type the "
+                                "description."));
+        QTest::keyClicks(composer->promptField(), QStringLiteral("a farm"));
+        QVERIFY(composer->createButton()->isEnabled());
+    }
+    void aPhotoIsReadIntoAPreviewAndTheBoardMadeFromIt() {
+        Fixture f;
+        f.p->home().ui().setDevMode(true);
+        f.open({});
+        BoardCreateServices& s = const_cast<BoardCreateServices&>(f.screen->services());
+        s.pickPhoto = [](bool) {
+            return ready(std::optional<CreatePhoto>(CreatePhoto{.storedPath = QStringLiteral("media/images/p.jpg"),
+                                                                .mimeType = QStringLiteral("image/jpeg")}));
+        };
+        QList<CreatePhoto> read;
+        s.readBoardPhoto = [&read](CreatePhoto photo) {
+            read.append(photo);
+            return ready(
+                ImportReading{.board =
+                                  ImportPreviewBoard{
+                                      .name = QStringLiteral("Snack"),
+                                      .gridColumns = 4,
+                                      .gridRows = 3,
+                                      .tiles = {{.word = QStringLiteral("apple"), .gridColumn = 2, .gridColumnSpan = 4},
+                                                {.word = QStringLiteral("far"), .gridColumn = 4},
+                                                {.word = QStringLiteral("below"), .gridRow = 3}}},
+                              .error = {}});
+        };
+        QList<ImportFormValues> forms;
+        s.createFromImport = [&forms](ImportPreviewBoard, ImportFormValues form) {
+            forms.append(form);
+            return ready(ImportCreation{.boardId = QStringLiteral("imported"), .error = {}});
+        };
+        f.screen->state().name = QStringLiteral(" Snacks ");
+        f.screen->card(QStringLiteral("import"))->activate();
+        auto* detail = f.screen->findChild<ImportDetail*>();
+        QVERIFY(detail);
+        detail->galleryButton()->click();
+        QTRY_VERIFY(f.screen->state().importPhoto.has_value());
+        detail->analyzeButton()->click();
+        QTRY_VERIFY(f.screen->state().importPreview.has_value());
+        QCOMPARE(read.size(), 1);
+        QCOMPARE(f.screen->state().gridColumns, 4);
+        QCOMPARE(f.screen->state().gridRows, 3);
+        QTRY_VERIFY(detail->previewBox());
+        QCOMPARE(detail->findChild<QLabel*>(QStringLiteral("import-preview-meta"))->text(),
+                 QStringLiteral("4×3 · 3 tiles"));
+        const auto rects = detail->previewBox()->tileRects();
+        QCOMPARE(rects.size(), 1);  // the two outside the grid are left out
+        const QRectF apple = rects.first().second;
+        const QRectF area = QRectF(detail->previewBox()->rect()).adjusted(4, 4, -4, -4);
+        QVERIFY(qAbs(apple.left() - (area.left() + (area.width() - 9) / 4 * 2 + 6)) < 0.01);
+        QVERIFY(qAbs(apple.right() - area.right()) < 0.01);  // the span is cut at the edge
+        detail->createButton()->click();
+        QTRY_COMPARE(f.locations.size(), 1);
+        QCOMPARE(f.locations.first(), QStringLiteral("/board/imported/edit"));
+        QCOMPARE(forms.first().name, QStringLiteral("Snacks"));
+        QCOMPARE(forms.first().backgroundColor, QStringLiteral("#FAF8F5"));
+    }
+
+    void aFailedReadingKeepsTheEarlierPreviewUnderItsMessage() {
+        Fixture f;
+        f.open({});
+        BoardCreateServices& s = const_cast<BoardCreateServices&>(f.screen->services());
+        int calls = 0;
+        s.readBoardPhoto = [&calls](CreatePhoto) {
+            if (++calls == 1)
+                return ready(ImportReading{
+                    .board =
+                        ImportPreviewBoard{.name = QStringLiteral("A"), .gridColumns = 2, .gridRows = 2, .tiles = {}},
+                    .error = {}});
+            return ready(
+                ImportReading{.board = std::nullopt,
+                              .error = QStringLiteral("Importing from an image needs an internet connection")});
+        };
+        f.screen->state().importPhoto = CreatePhoto{};
+        f.screen->selectType(CreateType::import);
+        auto* detail = f.screen->findChild<ImportDetail*>();
+        detail->analyzeButton()->click();
+        QTRY_VERIFY(f.screen->state().importPreview.has_value());
+        QCOMPARE(detail->analyzeButton()->text(), QStringLiteral("Re-analyze"));
+        detail->analyzeButton()->click();
+        QTRY_VERIFY(f.screen->state().importError.has_value());
+        QVERIFY(f.screen->state().importPreview.has_value());
+        QCOMPARE(detail->errorLabel()->text(), QStringLiteral("Importing from an image needs an internet connection"));
+    }
+    void theComposerTakesTheLayoutOfTheWindow_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("layout");
+        QTest::newRow("phone upright") << QSize(400, 800) << "column-phone";
+        QTest::newRow("phone sideways") << QSize(800, 400) << "two-columns";
+        QTest::newRow("tablet") << QSize(1200, 900) << "column-tablet";
+    }
+    void theComposerTakesTheLayoutOfTheWindow() {
+        QFETCH(QSize, size);
+        QFETCH(QString, layout);
+        Fixture f;
+        f.open({});
+        f.screen->selectType(CreateType::ai);
+        f.screen->resize(size);
+        auto* composer = f.screen->findChild<AiPromptComposer*>();
+        QTRY_COMPARE(composer->layoutName(), layout);
+        QCOMPARE(composer->micButton()->height(), layout == QLatin1String("column-tablet") ? 88 : 56);
+    }
+};
+
+QTEST_MAIN(TestBoardCreateScreen)
+#include "test_board_create_screen.moc"
