@@ -79,6 +79,7 @@
 #include "presentation/widgets/pixabay_image.h"
 #include "presentation/widgets/stored_pin_lock.h"
 #include "presentation/widgets/tile_picture_cache.h"
+#include "wiring/ai_generation_wiring.h"
 #include "wiring/screen_services.h"
 
 namespace tovaka {
@@ -354,6 +355,7 @@ LinkedBoardPrefetch& AppProviders::linkedBoardPrefetch() {
 
 AppProviders::~AppProviders() {
     // Screens and watchers go first; the database closes last, after everything that could still query it.
+    aiGeneration_.reset();
     languageSwitch_.reset();
     homeAccount_.reset();
     home_.reset();
@@ -382,6 +384,11 @@ TileRepository& AppProviders::inspectTiles() { return *inspectTiles_; }
 TileRepository& AppProviders::tiles() { return *tiles_; }
 UserSettingsRepository& AppProviders::userSettingsRepository() { return *userSettingsRepository_; }
 AacImageProvider& AppProviders::aacImageProvider() { return *aacImages_; }
+
+AiGenerationProviders& AppProviders::aiGeneration() {
+    if (!aiGeneration_) aiGeneration_ = std::make_unique<AiGenerationProviders>(*this);
+    return *aiGeneration_;
+}
 PromptDictationService& AppProviders::promptDictation() { return *promptDictation_; }
 
 void AppProviders::setPinLock(std::unique_ptr<PinLockGate> gate) {

@@ -18,6 +18,7 @@ namespace tovaka {
 class AacImageProvider;
 class AnalyticsClient;
 class AnalyticsReadyFlag;
+class AiGenerationProviders;
 class AnalyticsService;
 class AnimatedPictogramSet;
 class AppConfigService;
@@ -234,6 +235,9 @@ public:
     // "he", "ar" or "en" of the current UI language.
     QString uiLanguageCode() const;
 
+    // AI board sets and photo import (i29-gen).
+    AiGenerationProviders& aiGeneration();
+
 private:
     AppEnvironment env_;
     LaterServices later_;
@@ -316,6 +320,7 @@ private:
     std::unique_ptr<TilePictureCache> pictureCache_;
     std::unique_ptr<WordTilePool> tilePool_;
     std::unique_ptr<LinkedBoardPrefetch> linkedBoardPrefetch_;
+    std::unique_ptr<AiGenerationProviders> aiGeneration_;
     std::unique_ptr<PinLockGate> pinLock_;
     std::unique_ptr<HelpBubble> helpBubble_;
     std::unique_ptr<InspectAppDatabase> inspectDatabase_;
