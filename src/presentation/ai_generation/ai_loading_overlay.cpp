@@ -55,8 +55,11 @@ QFont sized(const QFont& base, int pixelSize, QFont::Weight weight) {
 // A slowly breathing glow with drifting particles and three soft blobs, one cycle a minute.
 class AiOrb : public QWidget {
 public:
+    // The orb is 240 across; its blobs and particles drift beyond that, so the widget leaves them room.
+    static constexpr int orbSize = 240;
+
     explicit AiOrb(QWidget* parent) : QWidget(parent) {
-        setFixedSize(240, 240);
+        setFixedSize(2 * orbSize, orbSize + 60);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         clock_.start();
         frames_.setInterval(33);
@@ -70,13 +73,13 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const double t = double(clock_.elapsed() % 60000) / 60000.0;
         constexpr double pi = std::numbers::pi;
-        const double w = width();
+        const double w = orbSize;
         const double s = 0.28 * w;
         const double beta = (std::sin(15 * pi * t) + 1) / 2;
         const double u = 22 * pi * t;
         const double v = 34 * pi * t;
         const double phase = 14 * pi * t;
-        const QPointF c(w / 2, height() / 2.0);
+        const QPointF c(width() / 2.0, height() / 2.0);
 
         const double haloRadius = (1.8 + 0.4 * beta) * s;
         QRadialGradient halo(c, haloRadius);
@@ -152,8 +155,11 @@ public:
         frames_.start();
     }
     void setText(const QString& text) {
-        if (text_ == text) return;
-        text_ = text;
+        // The animated dots stand for any dots the text ends with.
+        QString bare = text.trimmed();
+        while (bare.endsWith(QLatin1Char('.')) || bare.endsWith(QChar(0x2026))) bare.chop(1);
+        if (text_ == bare) return;
+        text_ = bare;
         setAccessibleName(text);
         updateGeometry();
         update();
@@ -438,6 +444,8 @@ AiLoadingOverlay::AiLoadingOverlay(QWidget* window, std::shared_ptr<AiRunFeed> f
     scroll->setWidgetResizable(true);
     scroll->setAttribute(Qt::WA_TranslucentBackground);
     scroll->viewport()->setAutoFillBackground(false);
+    // The darkened screen shows through the progress section.
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* section = new QWidget(scroll);
     section->setAutoFillBackground(false);
     auto* sectionLayout = new QVBoxLayout(section);

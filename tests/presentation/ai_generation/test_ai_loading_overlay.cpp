@@ -48,10 +48,11 @@ private Q_SLOTS:
     void switchesToTheGridForASet() {
         Screen s;
         AiLoadingOverlay* overlay = s.open();
-        QCOMPARE(overlay->title(), QStringLiteral("Building the board..."));
+        // The animated dots replace the message's own.
+        QCOMPARE(overlay->title(), QStringLiteral("Building the board"));
         QVERIFY(!overlay->showsSetGrid());
         s.feed->setProgress(BoardSetProgress{}.withPlan({"Food"}));
-        QCOMPARE(overlay->title(), QStringLiteral("Building the board..."));
+        QCOMPARE(overlay->title(), QStringLiteral("Building the board"));
         QVERIFY(!overlay->showsSetGrid());
         s.feed->setProgress(BoardSetProgress{}.withPlan({"Food", "Feelings"}));
         QCOMPARE(overlay->title(), QStringLiteral("Creating 2 boards"));
