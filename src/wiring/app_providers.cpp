@@ -38,7 +38,6 @@
 #include "data/services/app_config_service.h"
 #include "data/services/auth_service.h"
 #include "data/services/authenticated_image_loader.h"
-#include "data/services/backend_board_generator.h"
 #include "data/services/board_pdf_service.h"
 #include "data/services/board_translation_service.h"
 #include "data/services/database_reset_service.h"
@@ -80,6 +79,7 @@
 #include "presentation/widgets/pixabay_image.h"
 #include "presentation/widgets/stored_pin_lock.h"
 #include "presentation/widgets/tile_picture_cache.h"
+#include "wiring/ai_generation_wiring.h"
 #include "wiring/screen_services.h"
 
 namespace tovaka {
@@ -210,7 +210,6 @@ AppProviders::AppProviders(AppEnvironment environment) : env_(std::move(environm
 
     MediaStorageService* media = mediaStorage_.get();
     DebugLogService* log = debugLog_.get();
-    boardGenerator_ = std::make_unique<BackendBoardGenerator>(*apiClient_);
     imageSearch_ = std::make_unique<ImageSearchService>(
         *apiClient_, [settingsState] { return storedName(settingsState->appLanguage()); },
         [media](QString id) { return media->ensurePixabayImage(std::move(id)); },
@@ -356,6 +355,7 @@ LinkedBoardPrefetch& AppProviders::linkedBoardPrefetch() {
 
 AppProviders::~AppProviders() {
     // Screens and watchers go first; the database closes last, after everything that could still query it.
+    aiGeneration_.reset();
     languageSwitch_.reset();
     homeAccount_.reset();
     home_.reset();
@@ -384,7 +384,11 @@ TileRepository& AppProviders::inspectTiles() { return *inspectTiles_; }
 TileRepository& AppProviders::tiles() { return *tiles_; }
 UserSettingsRepository& AppProviders::userSettingsRepository() { return *userSettingsRepository_; }
 AacImageProvider& AppProviders::aacImageProvider() { return *aacImages_; }
-BoardGeneratorService& AppProviders::boardGenerator() { return *boardGenerator_; }
+
+AiGenerationProviders& AppProviders::aiGeneration() {
+    if (!aiGeneration_) aiGeneration_ = std::make_unique<AiGenerationProviders>(*this);
+    return *aiGeneration_;
+}
 PromptDictationService& AppProviders::promptDictation() { return *promptDictation_; }
 
 void AppProviders::setPinLock(std::unique_ptr<PinLockGate> gate) {

@@ -18,6 +18,7 @@ namespace tovaka {
 class AacImageProvider;
 class AnalyticsClient;
 class AnalyticsReadyFlag;
+class AiGenerationProviders;
 class AnalyticsService;
 class AnimatedPictogramSet;
 class AppConfigService;
@@ -49,8 +50,6 @@ class WordTilePool;
 class LinkedBoardPrefetch;
 class TtsService;
 class AuthenticatedImageLoader;
-class BackendBoardGenerator;
-class BoardGeneratorService;
 class ThumbHints;
 class AppRouter;
 class AppStatusState;
@@ -163,8 +162,6 @@ public:
     AacImageProvider& aacImageProvider();
     AnimatedPictogramSet& animatedPictograms() { return *animatedPictograms_; }
     ImageSearchService& imageSearch() { return *imageSearch_; }
-    // The backend's AI generation of board sets and dynamic rows.
-    BoardGeneratorService& boardGenerator();
     BoardTranslationService& boardTranslation() { return *boardTranslation_; }
     // Only where a printer seam was registered.
     BoardPdfService* boardPdf() { return boardPdf_.get(); }
@@ -238,6 +235,9 @@ public:
     // "he", "ar" or "en" of the current UI language.
     QString uiLanguageCode() const;
 
+    // AI board sets and photo import (i29-gen).
+    AiGenerationProviders& aiGeneration();
+
 private:
     AppEnvironment env_;
     LaterServices later_;
@@ -284,7 +284,6 @@ private:
     std::unique_ptr<AacImageProvider> aacImages_;
     std::unique_ptr<AnimatedPictogramSet> animatedPictograms_;
     std::unique_ptr<ImageSearchService> imageSearch_;
-    std::unique_ptr<BackendBoardGenerator> boardGenerator_;
     std::unique_ptr<BoardTranslationService> boardTranslation_;
     std::unique_ptr<BoardPdfService> boardPdf_;
 
@@ -321,6 +320,7 @@ private:
     std::unique_ptr<TilePictureCache> pictureCache_;
     std::unique_ptr<WordTilePool> tilePool_;
     std::unique_ptr<LinkedBoardPrefetch> linkedBoardPrefetch_;
+    std::unique_ptr<AiGenerationProviders> aiGeneration_;
     std::unique_ptr<PinLockGate> pinLock_;
     std::unique_ptr<HelpBubble> helpBubble_;
     std::unique_ptr<InspectAppDatabase> inspectDatabase_;

@@ -13,6 +13,7 @@
 #include "presentation/board_edit/tile_edit_screen_services.h"
 #include "presentation/navigation/app_router.h"
 #include "wiring/app_providers.h"
+#include "wiring/ai_generation_wiring.h"
 #include "wiring/board_settings_wiring.h"
 #include "wiring/multi_add_wiring.h"
 #include "wiring/screen_services.h"
@@ -94,7 +95,7 @@ BoardEditScreenServices boardEditServicesFor(AppProviders& p, std::function<void
                                                 .settings = p.userSettingsRepository(),
                                                 .clock = *p.environment().clock,
                                                 .uuids = *p.environment().uuids,
-                                                .generator = &p.boardGenerator(),
+                                                .generator = &p.aiGeneration().generator(),
                                                 .images = &p.aacImageProvider(),
                                                 .wordOverrides = &p.wordOverrides(),
                                                 .neutralText = &p.neutralTextLanguage()},

@@ -746,6 +746,27 @@ enum class MessageId {
     bcLanguageQuestionTitle,
     bcLanguageQuestionBody,
     bcAiUnavailable,
+    // i29-gen: AI generation run, loading overlay and board set progress grid.
+    aiGenBuildingBoard,
+    aiGenCreatingWord,
+    aiGenCreatingBoards,
+    aiGenSavingBoard,
+    aiGenSavingBoards,
+    aiGenHintThinking,
+    aiGenHintLanguage,
+    aiGenHintArranging,
+    aiGenHintColoring,
+    aiGenHintImages,
+    aiGenHintCategories,
+    aiGenStatusWaiting,
+    aiGenStatusGenerating,
+    aiGenStatusReady,
+    aiGenStatusFailed,
+    aiGenSomeBoardsFailed,
+    aiGenNeedsInternet,
+    aiGenFailed,
+    aiGenLanguageTitle,
+    aiGenLanguageBody,
 
     // Keep last: it counts the entries above.
     count_

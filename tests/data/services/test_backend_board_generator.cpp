@@ -40,6 +40,44 @@ QByteArray word(const char* text, const char* category = "noun") {
     return line(Json{{"type", "word"}, {"wordHebrew", text}, {"category", category}});
 }
 
+BoardSetRequest setRequest(const QString& prompt, AppLanguage language = AppLanguage::en, int columns = 6,
+                           int rows = 5) {
+    BoardSetRequest r;
+    r.prompt = prompt;
+    r.gridColumns = columns;
+    r.gridRows = rows;
+    r.language = language;
+    return r;
+}
+
+QByteArray setWord(int board, const char* text, const char* category = "noun") {
+    return line(Json{{"type", "word"}, {"boardIndex", board}, {"wordHebrew", text}, {"category", category}});
+}
+
+QByteArray plan(Json boards, Json links = Json::array()) {
+    return line(Json{{"type", "plan"}, {"boards", std::move(boards)}, {"links", std::move(links)}});
+}
+
+// A set as text, for comparing whole results in one line: "0:name[w1,w2] 1:name[...] | failed 2 | links ...".
+QString describe(const GeneratedBoardSet& set) {
+    QStringList parts;
+    for (const GeneratedBoardSpec& spec : set.specs) {
+        QStringList words;
+        for (const GeneratedWord& w : spec.words) words << w.wordHebrew;
+        parts << QStringLiteral("%1:%2[%3]").arg(spec.index).arg(spec.name, words.join(','));
+    }
+    QStringList failed;
+    for (int i : set.failedBoardIndices) failed << QString::number(i);
+    QStringList links;
+    for (const GeneratedBoardLink& l : set.links)
+        links << QStringLiteral("%1>%2%3%4")
+                     .arg(l.fromIndex)
+                     .arg(l.toIndex ? QString::number(*l.toIndex) : l.toBoardId.value_or("?"))
+                     .arg(l.returnAfterSelect ? "r" : "")
+                     .arg(":" + l.word);
+    return parts.join(' ') + " | failed " + failed.join(',') + " | links " + links.join(',');
+}
+
 }  // namespace
 
 class TestBackendBoardGenerator : public QObject {
@@ -190,6 +228,175 @@ private Q_SLOTS:
             QCOMPARE(e.isQuotaExhausted(), isQuota);
             QCOMPARE(e.quotaResetsAt(), renewal);
             QVERIFY(!e.message().isEmpty());
+        }
+    }
+
+    // A three-board plan from the stand-in: every event reaches the caller while the reply is still streaming,
+    // and the folded set holds the three boards with their links.
+    void streamsABoardSetFromTheStandIn() {
+        StandinSessions standin;
+        standin.backend().ai().setWordIntervalMs(15);
+        BackendBoardGenerator generator(standin.as(kEmail));
+        BoardSetRequest r = setRequest(QStringLiteral("lunch food"));
+        r.excludedWords = {QStringLiteral("more")};
+        r.existingBoards = {{QStringLiteral("b-1"), QStringLiteral("Zoo")}};
+        r.mainBoardReservedCells = 5;
+        r.userName = QStringLiteral("Noa");
+        QStringList events;
+        int eventsBeforeTheEnd = 0;
+        const auto seen = [&](const QString& event) {
+            events << event;
+            if (standin.backend().ai().streamsEnded() == 0) ++eventsBeforeTheEnd;
+        };
+        BoardSetCallbacks callbacks{
+            .onPlan = [&](const QStringList& names) { seen("plan " + names.join(',')); },
+            .onBoardStart = [&](int i) { seen(QStringLiteral("start %1").arg(i)); },
+            .onWord = [&](int i,
+                          const GeneratedWord& w) { seen(QStringLiteral("word %1 %2").arg(i).arg(w.wordHebrew)); },
+            .onBoardDone = [&](int i) { seen(QStringLiteral("done %1").arg(i)); },
+            .onBoardError = [&](int i) { seen(QStringLiteral("error %1").arg(i)); },
+        };
+
+        const GeneratedBoardSet set = awaitTask(generator.generateBoardSet(r, callbacks));
+
+        QCOMPARE(events.first(), QStringLiteral("plan lunch food,Feelings,Everyday"));
+        QCOMPARE(events[1], QStringLiteral("start 0"));
+        QCOMPARE(events[2], QStringLiteral("word 0 bread"));
+        QVERIFY(events.contains(QStringLiteral("done 2")));
+        QVERIFY(!events.contains(QStringLiteral("word 0 more")));
+        // Only the events of the last line or two may arrive once the stand-in is through.
+        QVERIFY2(eventsBeforeTheEnd >= events.size() - 1, qPrintable(QString::number(eventsBeforeTheEnd)));
+        QCOMPARE(describe(set), QStringLiteral("0:lunch food[bread,water,apple,eat,drink,tasty,enough,cheese,hungry] "
+                                               "1:Feelings[happy,sad,angry,tired,scared,it hurts,help,stop] "
+                                               "2:Everyday[yes,no,want,more,toilet,drink,play,I] | failed  | "
+                                               "links 0>1r:feelings,0>2:more words,0>b-1:my board"));
+        const Json& sent = standin.backend().ai().setRequests().back();
+        QStringList keys;
+        for (const auto& item : sent.items()) keys << QString::fromStdString(item.key());
+        QCOMPARE(keys, (QStringList{"prompt", "gridColumns", "gridRows", "language", "userName", "existingBoards",
+                                    "mainBoardReservedCells", "excludedWords"}));
+        QCOMPARE(sent["existingBoards"], (Json::array({Json{{"id", "b-1"}, {"name", "Zoo"}}})));
+    }
+
+    // The photo goes out with its media type and placement flag, and the word chosen for it lands on the main board.
+    void sendsThePhotoAndReadsItsWord() {
+        StandinSessions standin;
+        BackendBoardGenerator generator(standin.as(kEmail));
+        BoardSetRequest r = setRequest(QString(), AppLanguage::he);
+        r.imageBase64 = QStringLiteral("AAAA");
+        r.imageMediaType = QStringLiteral("image/jpeg");
+        r.includeImageInBoard = true;
+        const GeneratedBoardSet set = awaitTask(generator.generateBoardSet(r, {}));
+        QCOMPARE(set.specs.front().imageWord, std::optional<QString>(QStringLiteral("תמונה")));
+        QCOMPARE(set.specs.front().imageCategory, std::optional(WordCategory::noun));
+        const Json& sent = standin.backend().ai().setRequests().back();
+        QCOMPARE(sent["includeImageInBoard"], Json(true));
+        QCOMPARE(sent["imageMediaType"], Json("image/jpeg"));
+        QVERIFY(!sent.contains("excludedWords"));
+        QVERIFY(!sent.contains("mainBoardReservedCells"));
+    }
+
+    void foldsASetStream_data() {
+        QTest::addColumn<QList<QByteArray>>("lines");
+        QTest::addColumn<QString>("result");  // describe() of the set, or the failure's message
+        const Json two = Json::array({Json{{"index", 1}, {"name", "B"}}, Json{{"index", 0}, {"name", " A "}}});
+        QTest::newRow("plan and words of two boards")
+            << QList<QByteArray>{plan(two), setWord(1, "x"), setWord(0, "a"), setWord(0, "b")}
+            << "0:A[a,b] 1:B[x] | failed  | links ";
+        QTest::newRow("a planned board without words fails on its own")
+            << QList<QByteArray>{plan(Json::array({Json{{"index", 0}, {"name", "A"}}, Json{{"index", 2}}})),
+                                 setWord(0, "a")}
+            << "0:A[a] | failed 2 | links ";
+        QTest::newRow("a failed main board fails the run")
+            << QList<QByteArray>{plan(two), setWord(0, "a"), setWord(1, "x"),
+                                 line(Json{{"type", "boardError"}, {"boardIndex", 0}, {"message", "no"}})}
+            << "Empty response from AI";
+        QTest::newRow("done lists a failed board with words")
+            << QList<QByteArray>{plan(two), setWord(0, "a"), setWord(1, "x"),
+                                 line(Json{{"type", "done"}, {"failedBoards", Json::array({1, nullptr, 7.9})}})}
+            << "0:A[a] | failed 1,7 | links ";
+        QTest::newRow("an error event wins once the stream ends")
+            << QList<QByteArray>{plan(two), line(Json{{"type", "error"}, {"message", "overloaded"}}), setWord(0, "a")}
+            << "overloaded";
+        QTest::newRow("words beyond the grid are cut")
+            << QList<QByteArray>{setWord(0, "1"), setWord(0, "2"), setWord(0, "3"), setWord(0, "4"),
+                                 setWord(0, "5"), setWord(0, "6"), setWord(0, "7")}
+            << "0:לוח חדש[1,2,3,4,5,6] | failed  | links ";
+        QTest::newRow("board start names a board; blank words and missing indices are skipped")
+            << QList<QByteArray>{line(Json{{"type", "boardStart"}, {"boardIndex", 0}, {"boardName", " Park "}}),
+                                 setWord(0, "  "), line(Json{{"type", "word"}, {"wordHebrew", "lost"}}),
+                                 setWord(0, "swing")}
+            << "0:Park[swing] | failed  | links ";
+        QTest::newRow("links: blank words, missing targets and a text true are not kept as asked")
+            << QList<QByteArray>{plan(two, Json::array({Json{{"fromIndex", 0}, {"word", " "}, {"toIndex", 1}},
+                                                        Json{{"fromIndex", 0}, {"word", "w"}, {"toBoardId", " "}},
+                                                        Json{{"word", "w"}, {"toIndex", 1}},
+                                                        Json{{"fromIndex", 0},
+                                                             {"word", " go "},
+                                                             {"toIndex", 1.7},
+                                                             {"returnAfterSelect", "true"}},
+                                                        Json{{"fromIndex", 1},
+                                                             {"word", "back"},
+                                                             {"toBoardId", "x-9"},
+                                                             {"returnAfterSelect", true}},
+                                                        "not an object"})),
+                                 setWord(0, "a"), setWord(1, "b")}
+            << "0:A[a] 1:B[b] | failed  | links 0>1:go,1>x-9r:back";
+        QTest::newRow("nothing at all") << QList<QByteArray>{line(Json{{"type", "done"}})} << "Empty response from AI";
+        QTest::newRow("an index of the wrong type ends the run")
+            << QList<QByteArray>{setWord(0, "a"), line(Json{{"type", "boardDone"}, {"boardIndex", "zero"}})}
+            << "type must be number";
+    }
+    void foldsASetStream() {
+        QFETCH(QList<QByteArray>, lines);
+        QFETCH(QString, result);
+        StandinSessions standin;
+        standin.backend().ai().setScriptedLines(lines);
+        BackendBoardGenerator generator(standin.as(kEmail));
+        QString outcome;
+        try {
+            outcome = describe(awaitTask(generator.generateBoardSet(setRequest("x", AppLanguage::en, 3, 2), {})));
+        } catch (const BoardGenerationException& e) {
+            QVERIFY(!e.isTransient());
+            QVERIFY(!e.isQuotaExhausted());
+            outcome = e.message();
+        }
+        QVERIFY2(outcome.contains(result), qPrintable(outcome));
+    }
+
+    // What a failed set request becomes for the caller.
+    void mapsSetFailures_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("transient");
+        QTest::addColumn<bool>("quota");
+        QTest::newRow("quota") << "quota" << false << true;
+        QTest::newRow("connection lost mid-stream") << "drop" << true << false;
+        QTest::newRow("server failure") << "503" << true << false;
+        QTest::newRow("AI failure") << "error" << false << false;
+        QTest::newRow("a callback that throws") << "callback" << false << false;
+    }
+    void mapsSetFailures() {
+        QFETCH(QString, fault);
+        QFETCH(bool, transient);
+        QFETCH(bool, quota);
+        StandinSessions standin;
+        FakeBackendAi& ai = standin.backend().ai();
+        if (fault == "quota") ai.setQuotaExhausted(true, QStringLiteral("2027-02-01T00:00:00Z"));
+        if (fault == "drop") ai.setDropStreamAfterLines(3);
+        if (fault == "503") ai.failNextRequest(503);
+        if (fault == "error") ai.setStreamError(QStringLiteral("model overloaded"));
+        BoardSetCallbacks callbacks;
+        if (fault == "callback") callbacks.onPlan = [](const QStringList&) { throw std::runtime_error("screen gone"); };
+        BackendBoardGenerator generator(standin.as(kEmail));
+        try {
+            awaitTask(generator.generateBoardSet(setRequest(QStringLiteral("park")), callbacks));
+            QFAIL("the run should fail");
+        } catch (const BoardGenerationException& e) {
+            QCOMPARE(e.isTransient(), transient);
+            QCOMPARE(e.isQuotaExhausted(), quota);
+            QCOMPARE(e.quotaResetsAt().has_value(), quota);
+            if (fault == "error") QCOMPARE(e.message(), QStringLiteral("model overloaded"));
+            if (fault == "callback") QVERIFY2(e.message().contains("screen gone"), qPrintable(e.message()));
         }
     }
 };

@@ -818,6 +818,27 @@ inline constexpr MessageTable kArabicMessages{{
     {MessageId::bcLanguageQuestionTitle, u"بأي لغة ستكون اللوحة؟"},
     {MessageId::bcLanguageQuestionBody, u"وصفك بلغة مختلفة عن لغة اللوحة المختارة. اختر لغة اللوحة:"},
     {MessageId::bcAiUnavailable, u"الخدمة غير متاحة حاليًا"},
+    // i29-gen: AI generation run, loading overlay and board set progress grid.
+    {MessageId::aiGenBuildingBoard, u"جارٍ بناء اللوحة..."},
+    {MessageId::aiGenCreatingWord, u"إنشاء: %1"},
+    {MessageId::aiGenCreatingBoards, u"جارٍ إنشاء %1 لوحات"},
+    {MessageId::aiGenSavingBoard, u"جارٍ حفظ اللوحة..."},
+    {MessageId::aiGenSavingBoards, u"جارٍ حفظ اللوحات..."},
+    {MessageId::aiGenHintThinking, u"نفكّر في الكلمات"},
+    {MessageId::aiGenHintLanguage, u"نطبّق قواعد اللغة"},
+    {MessageId::aiGenHintArranging, u"نرتّب اللوحة"},
+    {MessageId::aiGenHintColoring, u"نلوّن المربعات"},
+    {MessageId::aiGenHintImages, u"نختار الصور"},
+    {MessageId::aiGenHintCategories, u"نتحقق من الفئات"},
+    {MessageId::aiGenStatusWaiting, u"في الانتظار"},
+    {MessageId::aiGenStatusGenerating, u"قيد الإنشاء"},
+    {MessageId::aiGenStatusReady, u"جاهز"},
+    {MessageId::aiGenStatusFailed, u"فشل الإنشاء"},
+    {MessageId::aiGenSomeBoardsFailed, u"لم يتم إنشاء بعض اللوحات"},
+    {MessageId::aiGenNeedsInternet, u"الإنشاء الذكي يحتاج إلى اتصال بالإنترنت"},
+    {MessageId::aiGenFailed, u"خطأ في إنشاء اللوحة. حاول مرة أخرى أو أنشئ لوحة يدويًا."},
+    {MessageId::aiGenLanguageTitle, u"بأي لغة تريد أن تكون اللوحة؟"},
+    {MessageId::aiGenLanguageBody, u"وصفك بلغة مختلفة عن لغة اللوحة المختارة. اختر لغة اللوحة:"},
 }};
 
 inline constexpr PluralTable kArabicPlurals{{

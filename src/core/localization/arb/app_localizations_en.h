@@ -837,6 +837,28 @@ inline constexpr MessageTable kEnglishMessages{{
     {MessageId::bcLanguageQuestionBody,
      u"Your description is in a different language than the selected board language. Choose the board language:"},
     {MessageId::bcAiUnavailable, u"The service is unavailable right now"},
+    // i29-gen: AI generation run, loading overlay and board set progress grid.
+    {MessageId::aiGenBuildingBoard, u"Building the board..."},
+    {MessageId::aiGenCreatingWord, u"Creating: %1"},
+    {MessageId::aiGenCreatingBoards, u"Creating %1 boards"},
+    {MessageId::aiGenSavingBoard, u"Saving the board..."},
+    {MessageId::aiGenSavingBoards, u"Saving the boards..."},
+    {MessageId::aiGenHintThinking, u"Thinking of words"},
+    {MessageId::aiGenHintLanguage, u"Applying language rules"},
+    {MessageId::aiGenHintArranging, u"Arranging the board"},
+    {MessageId::aiGenHintColoring, u"Coloring the tiles"},
+    {MessageId::aiGenHintImages, u"Choosing images"},
+    {MessageId::aiGenHintCategories, u"Checking categories"},
+    {MessageId::aiGenStatusWaiting, u"Waiting"},
+    {MessageId::aiGenStatusGenerating, u"Generating"},
+    {MessageId::aiGenStatusReady, u"Ready"},
+    {MessageId::aiGenStatusFailed, u"Generation failed"},
+    {MessageId::aiGenSomeBoardsFailed, u"Some boards weren't created"},
+    {MessageId::aiGenNeedsInternet, u"Smart creation needs an internet connection"},
+    {MessageId::aiGenFailed, u"Error creating the board. Try again or create one manually."},
+    {MessageId::aiGenLanguageTitle, u"Which language should the board be in?"},
+    {MessageId::aiGenLanguageBody,
+     u"Your description is in a different language than the selected board language. Choose the board language:"},
 }};
 
 inline constexpr PluralTable kEnglishPlurals{{

@@ -805,6 +805,27 @@ inline constexpr MessageTable kHebrewMessages{{
     {MessageId::bcLanguageQuestionTitle, u"באיזו שפה יהיה הלוח?"},
     {MessageId::bcLanguageQuestionBody, u"התיאור שלכם בשפה אחרת משפת הלוח שנבחרה. בחרו את שפת הלוח:"},
     {MessageId::bcAiUnavailable, u"השירות לא זמין כרגע"},
+    // i29-gen: AI generation run, loading overlay and board set progress grid.
+    {MessageId::aiGenBuildingBoard, u"בונים את הלוח..."},
+    {MessageId::aiGenCreatingWord, u"יוצרים: %1"},
+    {MessageId::aiGenCreatingBoards, u"יוצרים %1 לוחות"},
+    {MessageId::aiGenSavingBoard, u"שומרים את הלוח..."},
+    {MessageId::aiGenSavingBoards, u"שומרים את הלוחות..."},
+    {MessageId::aiGenHintThinking, u"חושבים על מילים"},
+    {MessageId::aiGenHintLanguage, u"מיישמים כללי שפה"},
+    {MessageId::aiGenHintArranging, u"מסדרים את הלוח"},
+    {MessageId::aiGenHintColoring, u"צובעים את האריחים"},
+    {MessageId::aiGenHintImages, u"בוחרים תמונות"},
+    {MessageId::aiGenHintCategories, u"בודקים קטגוריות"},
+    {MessageId::aiGenStatusWaiting, u"ממתין"},
+    {MessageId::aiGenStatusGenerating, u"בתהליך יצירה"},
+    {MessageId::aiGenStatusReady, u"מוכן"},
+    {MessageId::aiGenStatusFailed, u"היצירה נכשלה"},
+    {MessageId::aiGenSomeBoardsFailed, u"חלק מהלוחות לא נוצרו"},
+    {MessageId::aiGenNeedsInternet, u"יצירה חכמה דורשת חיבור לאינטרנט"},
+    {MessageId::aiGenFailed, u"שגיאה ביצירת הלוח. אפשר לנסות שוב או ליצור לוח ידנית."},
+    {MessageId::aiGenLanguageTitle, u"באיזו שפה יהיה הלוח?"},
+    {MessageId::aiGenLanguageBody, u"התיאור שלך כתוב בשפה שונה משפת הלוח שנבחרה. בחרו את שפת הלוח:"},
 }};
 
 inline constexpr PluralTable kHebrewPlurals{{
