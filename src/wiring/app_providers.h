@@ -110,6 +110,7 @@ class UuidGenerator;
 class WordDatabaseSeeder;
 class WordOverrides;
 class WordReplacements;
+class WorkspaceState;
 
 // The composition root: every shared service of the program, built once in dependency order, each handed its
 // collaborators. Screens receive what they need from here.
@@ -234,6 +235,9 @@ public:
     // "he", "ar" or "en" of the current UI language.
     QString uiLanguageCode() const;
 
+    // The therapist and staff screens' state: inspection import, all-users query, patients screen selection.
+    WorkspaceState& workspace() { return *workspace_; }
+
 private:
     AppEnvironment env_;
     LaterServices later_;
@@ -337,6 +341,7 @@ private:
     std::unique_ptr<StartupState> startup_;
     std::unique_ptr<AppRouter> router_;
     std::unique_ptr<LanguageSwitch> languageSwitch_;
+    std::unique_ptr<WorkspaceState> workspace_;
 };
 
 }  // namespace tovaka
