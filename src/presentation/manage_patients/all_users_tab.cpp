@@ -299,8 +299,9 @@ void AllUsersTab::rebuild() {
     }
     for (const AdminUserOverview& user : page.items) rowsLayout_->addWidget(rowFor(user));
     rowsLayout_->addStretch(1);
-    range_->setText(l10n.text(MessageId::wsRange,
-                              {QString::number(page.from()), QString::number(page.to()), QString::number(page.total)}));
+    // The span of rows ("81–95") is digits and an en dash in every language.
+    const QString span = QString::number(page.from()) + QChar(0x2013) + QString::number(page.to());
+    range_->setText(l10n.text(MessageId::wsRange, {span, QString::number(page.total)}));
     previous_->setEnabled(page.page >= 2);
     next_->setEnabled(page.hasNext());
     content_->setCurrentIndex(1);

@@ -119,9 +119,14 @@ void MultiSelectSheet::refreshHeader() {
     confirm_->setEnabled(!selected_.isEmpty());
 }
 
+void MultiSelectSheet::start() {
+    started_ = true;
+    rebuild();
+}
+
 void MultiSelectSheet::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
-    if (event->type() == QEvent::LocaleChange) rebuild();
+    if (started_ && event->type() == QEvent::LocaleChange) rebuild();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -150,7 +155,7 @@ BoardMultiSelectSheet::BoardMultiSelectSheet(HomeBoardList& source, BoardPreview
       previews_(previews),
       confirmLabel_(std::move(confirmLabel)) {
     connect(&source_, &HomeBoardList::changed, this, &BoardMultiSelectSheet::rebuild);
-    rebuild();
+    start();
 }
 
 MultiSelectSheet::SourceState BoardMultiSelectSheet::sourceState() const {
@@ -203,7 +208,7 @@ QString BoardMultiSelectSheet::failedText() const {
 PatientMultiSelectSheet::PatientMultiSelectSheet(PatientsState& source, QWidget* parent)
     : MultiSelectSheet(parent, QStringLiteral("patientMultiSelectSheet")), source_(source) {
     connect(&source_, &PatientsState::changed, this, &PatientMultiSelectSheet::rebuild);
-    rebuild();
+    start();
 }
 
 MultiSelectSheet::SourceState PatientMultiSelectSheet::sourceState() const {

@@ -47,6 +47,8 @@ protected:
     };
 
     MultiSelectSheet(QWidget* parent, const QString& objectName);
+    // Called by the derived constructor once it is complete: shows the list and follows language changes.
+    void start();
     // Rebuilds the list from the source; prunes the selection to the candidates.
     void rebuild();
     void changeEvent(QEvent* event) override;
@@ -63,6 +65,9 @@ private:
     void refreshHeader();
 
     QStringList selected_;
+    // The language arrives (with the parent's) while the base is still being built; the list is drawn only once
+    // the derived sheet, which knows its source, exists.
+    bool started_ = false;
     QLabel* title_ = nullptr;
     QPushButton* selectAll_ = nullptr;
     QWidget* list_ = nullptr;

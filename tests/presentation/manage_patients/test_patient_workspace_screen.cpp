@@ -33,7 +33,8 @@ private:
             return screen;
         }
         int manifestRequests() const {
-            return f.requestsExactly("GET", QStringLiteral("/remote-control/patients/") + dana + QStringLiteral("/boards"));
+            return f.requestsExactly("GET",
+                                     QStringLiteral("/remote-control/patients/") + dana + QStringLiteral("/boards"));
         }
         WorkspaceFixture f;
         QString dana;

@@ -61,6 +61,18 @@ private slots:
         QVERIFY(sheet->confirmButton()->text().endsWith(QStringLiteral("(3)")));
     }
 
+    // A sheet over a screen in another language than the program's starts in that language without crashing.
+    void aSheetOverAnArabicScreenOpens() {
+        Boards b;
+        b.window.setLocale(QLocale(QLocale::Arabic));
+        b.window.setLayoutDirection(Qt::RightToLeft);
+        auto* boards = new BoardMultiSelectSheet(b.f.p().home().lists().userBoards(), boardPreviewServicesFor(b.f.p()),
+                                                 std::nullopt, &b.window);
+        QCOMPARE(int(boards->candidateIds().size()), 3);
+        auto* patients = new PatientMultiSelectSheet(b.f.p().patients(), &b.window);
+        QVERIFY(patients->selectedIds().isEmpty());
+    }
+
     // A board deleted while the sheet is open leaves the selection and the count.
     void aBoardThatLeavesIsNoLongerCounted() {
         Boards b;

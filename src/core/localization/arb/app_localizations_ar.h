@@ -774,7 +774,7 @@ inline constexpr MessageTable kArabicMessages{{
     {MessageId::wsYearsAgo, u"قبل %1 سنوات"},
     {MessageId::wsPrevious, u"السابق"},
     {MessageId::wsNext, u"التالي"},
-    {MessageId::wsRange, u"%1–%2 من %3"},
+    {MessageId::wsRange, u"%1 من %2"},
     {MessageId::wsPatientsTitle, u"المتعالجون"},
     {MessageId::wsBack, u"رجوع"},
     {MessageId::wsSelectPatientsTooltip, u"اختيار متعالجين"},

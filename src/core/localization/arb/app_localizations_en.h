@@ -785,7 +785,7 @@ inline constexpr MessageTable kEnglishMessages{{
     {MessageId::wsYearsAgo, u"%1 years ago"},
     {MessageId::wsPrevious, u"Previous"},
     {MessageId::wsNext, u"Next"},
-    {MessageId::wsRange, u"%1–%2 of %3"},
+    {MessageId::wsRange, u"%1 of %2"},
     {MessageId::wsPatientsTitle, u"Patients"},
     {MessageId::wsBack, u"Back"},
     {MessageId::wsSelectPatientsTooltip, u"Select patients"},

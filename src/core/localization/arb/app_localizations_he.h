@@ -760,7 +760,7 @@ inline constexpr MessageTable kHebrewMessages{{
     {MessageId::wsYearsAgo, u"לפני %1 שנים"},
     {MessageId::wsPrevious, u"הקודם"},
     {MessageId::wsNext, u"הבא"},
-    {MessageId::wsRange, u"%1–%2 מתוך %3"},
+    {MessageId::wsRange, u"%1 מתוך %2"},
     {MessageId::wsPatientsTitle, u"מטופלים"},
     {MessageId::wsBack, u"חזרה"},
     {MessageId::wsSelectPatientsTooltip, u"בחירת מטופלים"},
