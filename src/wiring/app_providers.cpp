@@ -49,6 +49,7 @@
 #include "data/services/guided_mode_service.h"
 #include "data/services/image_pack_service.h"
 #include "data/services/image_search_service.h"
+#include "data/services/inspect_import_controller.h"
 #include "data/services/media_storage_service.h"
 #include "data/services/pack_catalog_source.h"
 #include "data/services/pack_download_service.h"
@@ -81,6 +82,7 @@
 #include "presentation/widgets/tile_picture_cache.h"
 #include "wiring/ai_generation_wiring.h"
 #include "wiring/screen_services.h"
+#include "wiring/workspace_wiring.h"
 
 namespace tovaka {
 
@@ -332,6 +334,11 @@ AppProviders::AppProviders(AppEnvironment environment) : env_(std::move(environm
     startup_ = std::make_unique<StartupState>();
     router_ = std::make_unique<AppRouter>(*startup_);
     languageSwitch_ = std::make_unique<LanguageSwitch>(*userSettingsState_, *userSettingsRepository_, debugLog_.get());
+
+    workspace_ = std::make_unique<WorkspaceState>(*this);
+    patientPropagation_ = makePatientPropagation(*this);
+    InspectImportController* inspectImports = &workspace_->inspectImports();
+    later_.purgeInspectData = [inspectImports] { return inspectImports->purge(); };
 }
 
 ShareService& AppProviders::share() { return env_.share ? *env_.share : *ownShare_; }
@@ -354,6 +361,7 @@ LinkedBoardPrefetch& AppProviders::linkedBoardPrefetch() {
 }
 
 AppProviders::~AppProviders() {
+    workspace_.reset();
     // Screens and watchers go first; the database closes last, after everything that could still query it.
     aiGeneration_.reset();
     languageSwitch_.reset();

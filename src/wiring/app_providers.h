@@ -111,6 +111,7 @@ class UuidGenerator;
 class WordDatabaseSeeder;
 class WordOverrides;
 class WordReplacements;
+class WorkspaceState;
 
 // The composition root: every shared service of the program, built once in dependency order, each handed its
 // collaborators. Screens receive what they need from here.
@@ -235,8 +236,10 @@ public:
     // "he", "ar" or "en" of the current UI language.
     QString uiLanguageCode() const;
 
-    // AI board sets and photo import (i29-gen).
+    // AI board sets and photo import.
     AiGenerationProviders& aiGeneration();
+    // The therapist and staff screens' state: inspection import, all-users query, patients screen selection.
+    WorkspaceState& workspace() { return *workspace_; }
 
 private:
     AppEnvironment env_;
@@ -342,6 +345,7 @@ private:
     std::unique_ptr<StartupState> startup_;
     std::unique_ptr<AppRouter> router_;
     std::unique_ptr<LanguageSwitch> languageSwitch_;
+    std::unique_ptr<WorkspaceState> workspace_;
 };
 
 }  // namespace tovaka

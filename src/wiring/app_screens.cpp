@@ -22,6 +22,7 @@
 #include "wiring/screen_services.h"
 #include "wiring/settings_wiring.h"
 #include "wiring/startup_operations_wiring.h"
+#include "wiring/workspace_wiring.h"
 
 namespace tovaka {
 
@@ -63,11 +64,13 @@ RouterView::ScreenFactory makeAppScreenFactory(AppProviders& providers) {
                                                         .inspect = false,
                                                         .uid = std::nullopt});
             case RouteId::inspectBoard:
-                return new BoardScreen(boardScreenServicesFor(*p, true),
-                                       BoardScreenRoute{.boardId = page.param(QStringLiteral("boardId")),
-                                                        .workspace = std::nullopt,
-                                                        .inspect = true,
-                                                        .uid = page.query(QStringLiteral("uid"))});
+                return makeInspectBoardScreen(*p, page, closeApplication);
+            case RouteId::managePatients:
+                return makeManagePatientsScreen(*p, closeApplication);
+            case RouteId::patientWorkspace:
+                return makePatientWorkspaceScreen(*p, page, closeApplication);
+            case RouteId::adminUserBoards:
+                return makeAdminUserBoardsScreen(*p, page, closeApplication);
             case RouteId::home:
                 return makeHomeScreen(*p, closeApplication);
             case RouteId::boardEdit:

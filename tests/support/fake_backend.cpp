@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "support/fake_backend_admin.h"
 #include "support/fake_backend_ai.h"
 #include "support/fake_backend_media.h"
 #include "support/fake_backend_remote_control.h"
@@ -184,6 +185,7 @@ void FakeBackend::setUp(const QString& databasePath) {
     sync_ = std::make_unique<FakeBackendSync>(*this);
     media_ = std::make_unique<FakeBackendMedia>(*this);
     remoteControl_ = std::make_unique<FakeBackendRemoteControl>(*this);
+    admin_ = std::make_unique<FakeBackendAdmin>(*this);
     reports_ = std::make_unique<FakeBackendReports>(*this);
     ai_ = new FakeBackendAi(*this);
     sync_->seedStarterBoards();
@@ -391,6 +393,7 @@ FakeHttpResponse FakeBackend::login(const FakeHttpRequest& request) {
 
     const bool rememberMe = request.query().queryItemValue(QStringLiteral("remember_me")) == QLatin1String("true");
     const qint64 lifetime = rememberMe ? tokenLifetime_ : 24 * 3600;
+    store_->setMeta(QStringLiteral("last_login:") + account->id, QByteArray::number(nowSeconds()));
     return jsonReply(
         200, Json{{"access_token", toStd(signToken(*account, nowSeconds() + lifetime))}, {"token_type", "bearer"}});
 }

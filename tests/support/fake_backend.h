@@ -18,6 +18,7 @@
 
 namespace tovaka {
 
+class FakeBackendAdmin;
 class FakeBackendAi;
 class FakeBackendMedia;
 class FakeBackendRemoteControl;
@@ -63,6 +64,8 @@ public:
     FakeBackendReports& reports() { return *reports_; }
     // The AI generation endpoints (FakeBackendAi).
     FakeBackendAi& ai() { return *ai_; }
+    // The administration endpoints (FakeBackendAdmin).
+    FakeBackendAdmin& admin() { return *admin_; }
 
     FakeHttpServer& server() { return *server_; }
     // Moves to another port on 127.0.0.1 (0 = any free one).
@@ -188,6 +191,7 @@ private:
     std::unique_ptr<FakeBackendMedia> media_;
     std::unique_ptr<FakeBackendRemoteControl> remoteControl_;
     std::unique_ptr<FakeBackendReports> reports_;
+    std::unique_ptr<FakeBackendAdmin> admin_;
     FakeBackendAi* ai_ = nullptr;  // a child object
 };
 

@@ -81,6 +81,8 @@ std::optional<FakeBackendMedia::Form> FakeBackendMedia::parseForm(const FakeHttp
 bool FakeBackendMedia::mayRead(const Account& caller, const FakeBackendStore::Media& media) const {
     // Built-in boards are everybody's, and so are their pictures.
     if (FakeBackendSync::builtinLanguageOf(media.ownerId)) return true;
+    // Staff look at any account's boards, pictures included.
+    if (FakeBackend::isAdmin(caller)) return true;
     if (sync_.mayActFor(caller, media.ownerId)) return true;
     if (store_.hasMediaGrant(media.id, caller.id)) return true;
     QStringList builtinRecipients;

@@ -23,8 +23,8 @@ class FakeBackendSync;
 // "id" gives.
 //
 // GET sync/media/<id> (bearer) answers the bytes with their content type to the owner, to the owner's controllers,
-// to users the media was shared with by a copy, and, for media of built-in boards, to everyone signed in; 403 to
-// anyone else, 404 for an unknown id, 400 for an unsafe one.
+// to users the media was shared with by a copy, to administrators, and, for media of built-in boards, to everyone
+// signed in; 403 to anyone else, 404 for an unknown id, 400 for an unsafe one.
 class FakeBackendMedia {
 public:
     using Account = FakeBackendStore::Account;

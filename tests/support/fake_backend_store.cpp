@@ -218,6 +218,13 @@ std::optional<FakeBackendStore::Account> FakeBackendStore::accountByEmail(const 
     return accountFrom(s);
 }
 
+std::vector<FakeBackendStore::Account> FakeBackendStore::accounts() const {
+    Statement s(db_, (std::string(kAccountColumns) + " ORDER BY rowid").c_str());
+    std::vector<Account> result;
+    while (s.step()) result.push_back(accountFrom(s));
+    return result;
+}
+
 std::optional<FakeBackendStore::Account> FakeBackendStore::accountById(const QString& id) const {
     Statement s(db_, (std::string(kAccountColumns) + " WHERE id = ?").c_str());
     s.bind(id);

@@ -83,6 +83,8 @@ public:
     void insertAccount(const Account& account);
     std::optional<Account> accountByEmail(const QString& email) const;
     std::optional<Account> accountById(const QString& id) const;
+    // Every account, in the order they were created.
+    std::vector<Account> accounts() const;
     void setTokenVersion(const QString& accountId, int version);
     // The account and everything it owns or is linked to.
     void deleteAccount(const QString& accountId);

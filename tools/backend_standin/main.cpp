@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "support/fake_backend.h"
+#include "support/fake_backend_admin.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -24,6 +25,10 @@ int main(int argc, char** argv) {
                                       QStringLiteral("SQLite file that keeps accounts, boards, media and controllers."),
                                       QStringLiteral("file"));
     parser.addOption(dbOption);
+    const QCommandLineOption demoOption(
+        QStringLiteral("demo"),
+        QStringLiteral("Adds demo accounts (a therapist with two patients, an administrator; password demo1234)."));
+    parser.addOption(demoOption);
     parser.process(app);
 
     bool ok = false;
@@ -39,6 +44,7 @@ int main(int argc, char** argv) {
                      qPrintable(backend.databaseError()));
         return 1;
     }
+    if (parser.isSet(demoOption)) backend.admin().seedDemo();
     if (!backend.listenOn(static_cast<quint16>(port))) {
         std::fprintf(stderr, "Cannot listen on 127.0.0.1:%u\n", port);
         return 1;

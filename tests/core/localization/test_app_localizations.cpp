@@ -201,6 +201,17 @@ private Q_SLOTS:
                 QVERIFY2(lettersOf(rest, QChar::Script(foreign)) == 0, where);
                 continue;
             }
+            // The titles of the built-in boards of each language name that language in its own script, in every
+            // interface language.
+            if (id == MessageId::wsBuiltinEn || id == MessageId::wsBuiltinAr || id == MessageId::wsBuiltinHe) {
+                QString rest = text;
+                rest.remove(QStringLiteral("English"))
+                    .remove(QStringLiteral("العربية"))
+                    .remove(QStringLiteral("עברית"));
+                QVERIFY2(lettersOf(rest, QChar::Script(script)) > 0, where);
+                QVERIFY2(lettersOf(rest, QChar::Script(foreign)) == 0, where);
+                continue;
+            }
             // The pack section's title and help exist in Hebrew and English only: the Arabic interface shows
             // the Hebrew texts, word for word.
             if (code == QStringLiteral("ar") && (id == MessageId::homePackTitle || id == MessageId::homePackHelp)) {

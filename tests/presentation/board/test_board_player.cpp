@@ -8,6 +8,8 @@
 #include "core/localization/app_localizations.h"
 #include "data/providers/all_boards_state.h"
 #include "data/providers/user_settings_state.h"
+#include "data/services/auth_service.h"
+#include "data/services/auth_session.h"
 #include "data/services/template_board_seeder.h"
 #include "domain/repositories/board_repository.h"
 #include "domain/repositories/tile_repository.h"
@@ -109,6 +111,18 @@ struct Player {
     }
 
     AppProviders& p() { return h.providers(); }
+
+    // Another account's boards are for staff alone: the inspection routes need a staff session.
+    void signInAsStaff() {
+        const QString email = QStringLiteral("staff@example.org");
+        const QString id = h.backend.addAccount(email, QStringLiteral("secret1"), QStringLiteral("ADMIN"));
+        const AuthSession session(h.backend.issueToken(email, 3600), email, id, QStringLiteral("ADMIN"));
+        awaitTask(h.secureStore.write(QString::fromLatin1(AuthService::kSessionKey),
+                                      QString::fromStdString(session.toJson().dump())));
+        awaitTask(p().auth().bootstrap());
+        // Signing in empties the inspection store in the background; it must be over before the program goes.
+        awaitTask(p().later().purgeInspectData());
+    }
 
     BoardScreen* open(const QString& location) {
         p().router().go(location);
@@ -431,6 +445,7 @@ private slots:
         QTRY_COMPARE(player.p().router().locationText(), QStringLiteral("/board/main/edit?workspace=r%201"));
 
         // An inspected account's missing board leads back to that account's list.
+        player.signInAsStaff();
         BoardScreen* inspected = player.open("/inspect-board/nothing?uid=u-7");
         QTRY_COMPARE(inspected->stateName(), QStringLiteral("deleted"));
         QVERIFY(!inspected->readingLine()->editButton());
@@ -461,6 +476,7 @@ private slots:
         QFETCH(QString, param);
         QFETCH(QString, value);
         Player player;
+        player.signInAsStaff();
         BoardScreen* screen = player.open(location);
         QVERIFY(screen);
         QTRY_COMPARE(screen->stateName(), QStringLiteral("deleted"));
@@ -480,6 +496,7 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(bool, copies);
         Player player;
+        player.signInAsStaff();
         BoardScreen* screen = player.open("/inspect-board/nothing?uid=u-7");
         auto* copy = screen->findChild<QToolButton*>(QStringLiteral("copyToMyBoards"));
         QVERIFY(copy);
@@ -491,8 +508,9 @@ private slots:
         QTest::mouseClick(question->findChild<QPushButton*>(answer), Qt::LeftButton);
         QTRY_VERIFY(question.isNull());
 
-        // Without the stand-in backend's copy endpoint a confirmed copy fails, which shows it was asked for.
-        const QString failed = AppLocalizations::of(screen).boardCopyFailed();
+        // The stand-in has no board "nothing" to copy: a confirmed copy reports that none was copied, which shows it
+        // was asked for.
+        const QString failed = AppLocalizations::of(screen).boardNoneCopied();
         auto failureShown = [&player, &failed] {
             const QList<ToastView*> toasts = player.view->window()->findChildren<ToastView*>();
             return std::any_of(toasts.begin(), toasts.end(),
@@ -512,6 +530,7 @@ private slots:
     // question goes with the screen and nothing is copied.
     void aReplacedScreenTakesItsOpenCopyQuestionAlong() {
         Player player;
+        player.signInAsStaff();
         QPointer<BoardScreen> screen = player.open("/inspect-board/nothing?uid=u-7");
         auto* copy = screen->findChild<QToolButton*>(QStringLiteral("copyToMyBoards"));
         QVERIFY(copy);

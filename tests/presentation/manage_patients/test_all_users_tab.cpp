@@ -1,0 +1,155 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QStandardPaths>
+#include <QTest>
+#include <QToolButton>
+
+#include "core/localization/app_localizations.h"
+#include "data/providers/admin_users_state.h"
+#include "presentation/manage_patients/all_users_tab.h"
+#include "support/workspace_fixture.h"
+#include "wiring/workspace_wiring.h"
+
+namespace tovaka {
+
+using test::awaitTask;
+using test::WorkspaceFixture;
+using Json = nlohmann::ordered_json;
+
+// Staff's list of all accounts: one request per settled search, lenient reading of the backend's rows, the age of
+// a last login, and the address of an account's boards.
+class TestAllUsersTab : public QObject {
+    Q_OBJECT
+
+private:
+    static AllUsersTab* tabOf(WorkspaceFixture& f) {
+        AllUsersTab* tab = nullptr;
+        (void)QTest::qWaitFor([&] { return (tab = f.view->findChild<AllUsersTab*>()) != nullptr; }, 5000);
+        return tab;
+    }
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    // Typing a, ab, abc before the search settles asks once, for abc; blanks around the same text ask nothing.
+    void aSettledSearchAsksOnce() {
+        WorkspaceFixture f;
+        f.addAccount(QStringLiteral("abc@example.org"));
+        f.addAccount(QStringLiteral("zed@example.org"));
+        f.show(QStringLiteral("/manage-patients"));
+        AllUsersTab* tab = tabOf(f);
+        QVERIFY(tab);
+        QTRY_COMPARE(int(f.backend().admin().userListRequests().size()), 1);
+        for (const char* text : {"a", "ab", "abc"}) tab->searchField()->setText(QString::fromLatin1(text));
+        tab->flushSearch();
+        QTRY_COMPARE(int(f.backend().admin().userListRequests().size()), 2);
+        QVERIFY(f.backend().admin().userListRequests().last().contains(QStringLiteral("q=abc&")));
+        tab->searchField()->setText(QStringLiteral("  abc "));
+        tab->flushSearch();
+        QTest::qWait(50);
+        QCOMPARE(int(f.backend().admin().userListRequests().size()), 2);
+        QTRY_VERIFY(tab->findChild<QWidget*>(QStringLiteral("allUsersRow_") +
+                                             f.backend().account(QStringLiteral("abc@example.org"))->id));
+    }
+
+    // Someone who is not staff never asks.
+    void aUserWhoIsNotStaffNeverAsks() {
+        WorkspaceFixture f(QStringLiteral("ther@example.org"), QStringLiteral("USER"));
+        AdminUsersState& state = f.p().workspace().adminUsers();
+        state.ensureLoaded();
+        state.setQuery(AdminUsersQuery{.q = QStringLiteral("x")});
+        QTest::qWait(50);
+        QCOMPARE(f.requestsTo("GET", QStringLiteral("/admin/users")), 0);
+        QVERIFY(state.page().items.isEmpty());
+    }
+
+    void pages_data() {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<bool>("hasNext");
+        const QString rows15 = QStringLiteral("[") + QStringList(15, QStringLiteral("{\"id\":1}")).join(',') + "]";
+        QTest::newRow("last page") << QStringLiteral(R"({"items":%1,"total":95,"page":3,"page_size":40})").arg(rows15)
+                                   << 81 << 95 << 95 << false;
+        QTest::newRow("no totals") << QStringLiteral(R"({"items":%1,"page":1,"page_size":40})").arg(rows15) << 1 << 15
+                                   << 15 << false;
+        QTest::newRow("filtered total wins")
+            << QStringLiteral(R"({"items":[{},{},{}],"filtered_total":3,"total":500})") << 1 << 3 << 3 << false;
+        QTest::newRow("page size missing")
+            << QStringLiteral(R"({"items":[{}],"total":"50","page":"2"})") << 21 << 21 << 50 << true;
+        QTest::newRow("items not a list") << QStringLiteral(R"({"items":{"id":1},"total":9})") << 0 << 0 << 9 << true;
+    }
+    void pages() {
+        QFETCH(QString, reply);
+        const AdminUsersPage page = AdminUsersPage::fromEnvelope(Json::parse(reply.toStdString()));
+        QTEST(page.from(), "from");
+        QTEST(page.to(), "to");
+        QTEST(page.total, "total");
+        QTEST(page.hasNext(), "hasNext");
+    }
+
+    void rows_data() {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<int>("boards");
+        QTest::addColumn<bool>("therapist");
+        QTest::addColumn<bool>("everLoggedIn");
+        QTest::newRow("plain")
+            << R"({"id":"u","boards_count":4,"is_therapist":true,"last_login":"2026-01-01T10:00:00Z"})" << 4 << true
+            << true;
+        QTest::newRow("texts") << R"({"id":7,"boards_count":"12","is_therapist":"true","last_login":"yesterday"})" << 12
+                               << false << false;
+        QTest::newRow("real and null") << R"({"boards_count":3.9,"last_login":null})" << 3 << false << false;
+    }
+    void rows() {
+        QFETCH(QString, row);
+        const AdminUserOverview user = AdminUserOverview::fromRow(Json::parse(row.toStdString()));
+        QTEST(user.boardsCount, "boards");
+        QTEST(user.isTherapist, "therapist");
+        QTEST(user.lastLogin.has_value(), "everLoggedIn");
+    }
+
+    void relativeTimes_data() {
+        QTest::addColumn<qint64>("hoursAgo");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("23 hours") << qint64(23) << QStringLiteral("Today");
+        QTest::newRow("24 hours") << qint64(24) << QStringLiteral("Yesterday");
+        QTest::newRow("5 days") << qint64(5 * 24) << QStringLiteral("5 days ago");
+        QTest::newRow("30 days") << qint64(30 * 24) << QStringLiteral("1 month ago");
+        QTest::newRow("364 days") << qint64(364 * 24) << QStringLiteral("12 months ago");
+        QTest::newRow("365 days") << qint64(365 * 24) << QStringLiteral("1 year ago");
+        QTest::newRow("800 days") << qint64(800 * 24) << QStringLiteral("2 years ago");
+        QTest::newRow("future") << qint64(-30) << QStringLiteral("Today");
+    }
+    void relativeTimes() {
+        QFETCH(qint64, hoursAgo);
+        const QDateTime now = QDateTime::fromString(QStringLiteral("2026-06-01T12:00:00Z"), Qt::ISODate);
+        QTEST(relativeTime(AppLocalizations::forLanguage(AppLanguage::en), now.addSecs(-hoursAgo * 3600), now), "text");
+    }
+
+    // Ids and e-mails never change the address they go into.
+    void accountAddressesAreEncoded_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("location");
+        QTest::newRow("plus and space") << "u-1"
+                                        << "a+b c@x.org"
+                                        << "/admin-users/u-1?email=a%2Bb%20c%40x.org";
+        QTest::newRow("slash in id") << "a/../b"
+                                     << ""
+                                     << "/admin-users/a%2F..%2Fb?email=";
+        QTest::newRow("query in id") << "u?x=1"
+                                     << "e&f=g"
+                                     << "/admin-users/u%3Fx=1?email=e%26f%3Dg";
+    }
+    void accountAddressesAreEncoded() {
+        QFETCH(QString, id);
+        QFETCH(QString, email);
+        QTEST(adminUserBoardsLocation(id, email), "location");
+    }
+};
+
+}  // namespace tovaka
+
+QTEST_MAIN(tovaka::TestAllUsersTab)
+#include "test_all_users_tab.moc"

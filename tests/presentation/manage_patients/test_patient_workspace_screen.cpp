@@ -1,0 +1,129 @@
+#include <QLabel>
+#include <QStandardPaths>
+#include <QTest>
+
+#include "core/localization/app_localizations.h"
+#include "core/localization/message_id.h"
+#include "data/providers/board_sync_providers.h"
+#include "domain/repositories/board_repository.h"
+#include "presentation/manage_patients/patient_workspace_screen.h"
+#include "support/workspace_fixture.h"
+
+namespace tovaka {
+
+using test::awaitTask;
+using test::WorkspaceFixture;
+
+// One patient's workspace: it syncs once when it opens, goes by the patient's e-mail without inventing one, and
+// keeps the order the therapist gives.
+class TestPatientWorkspaceScreen : public QObject {
+    Q_OBJECT
+
+private:
+    struct Workspace {
+        Workspace() : f(QStringLiteral("ther@example.org"), QStringLiteral("USER")) {
+            dana = f.addAccount(QStringLiteral("dana@example.org"), f.signedInId);
+        }
+        PatientWorkspaceScreen* open(const QString& location) {
+            f.show(location);
+            PatientWorkspaceScreen* screen = nullptr;
+            (void)QTest::qWaitFor(
+                [&] { return (screen = qobject_cast<PatientWorkspaceScreen*>(f.view->currentScreen())) != nullptr; },
+                5000);
+            return screen;
+        }
+        int manifestRequests() const {
+            return f.requestsExactly("GET",
+                                     QStringLiteral("/remote-control/patients/") + dana + QStringLiteral("/boards"));
+        }
+        WorkspaceFixture f;
+        QString dana;
+    };
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    // Opening the workspace syncs it once, and the patient's boards from the backend appear.
+    void openingSyncsOnce() {
+        Workspace w;
+        w.f.putRemoteBoard(w.dana, WorkspaceFixture::board(QStringLiteral("b-1"), QStringLiteral("Food")), {},
+                           w.f.signedInId);
+        PatientWorkspaceScreen* screen =
+            w.open(QStringLiteral("/manage-patients/") + w.dana + QStringLiteral("?email=dana%40example.org"));
+        QVERIFY(screen);
+        QTRY_COMPARE(w.manifestRequests(), 1);
+        QTRY_VERIFY(screen->findChild<QWidget*>(QStringLiteral("workspaceBoardCard")));
+        QTRY_COMPARE(w.f.p().syncStatus().status(), SyncStatus::idle);
+        QTest::qWait(100);
+        QCOMPARE(w.manifestRequests(), 1);
+        QCOMPARE(screen->title(),
+                 AppLocalizations::of(screen).text(MessageId::wsBoardsOf, {QStringLiteral("dana@example.org")}));
+    }
+
+    // Without any known e-mail the title says "Patient", but no e-mail goes into the editor's or the creation's
+    // address: the word "Patient" is not an address.
+    void noEMailIsInventedForTheLinks() {
+        Workspace w;
+        PatientWorkspaceScreen* screen =
+            w.open(QStringLiteral("/manage-patients/") + w.dana + QStringLiteral("?email="));
+        QVERIFY(screen);
+        const AppLocalizations& l10n = AppLocalizations::of(screen);
+        QCOMPARE(screen->title(), l10n.text(MessageId::wsBoardsOf, {l10n.text(MessageId::wsPatient)}));
+        QVERIFY(!screen->resolvedEmail());
+        QCOMPARE(screen->editLocation(QStringLiteral("b-1")), QStringLiteral("/board/b-1/edit?workspace=") + w.dana);
+        QCOMPARE(screen->createLocation(), QStringLiteral("/create?workspace=") + w.dana);
+    }
+
+    void emails_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("boardEmail");
+        QTest::addColumn<QString>("resolved");
+        QTest::newRow("route wins") << "a@x.org"
+                                    << "b@x.org"
+                                    << "a@x.org";
+        QTest::newRow("first board") << ""
+                                     << "b@x.org"
+                                     << "b@x.org";
+        QTest::newRow("none") << ""
+                              << ""
+                              << "";
+    }
+    void emails() {
+        QFETCH(QString, route);
+        QFETCH(QString, boardEmail);
+        BoardEntity board = WorkspaceFixture::board(QStringLiteral("b"), QStringLiteral("B"));
+        if (!boardEmail.isEmpty()) board.remoteCounterpartEmail = boardEmail;
+        const std::optional<QString> resolved =
+            resolveWorkspaceEmail(route, BoardList{std::make_shared<const BoardEntity>(board)});
+        QTEST(resolved.value_or(QString()), "resolved");
+    }
+
+    // A reorder stores n … 1 in the new order, reports it and syncs.
+    void reorderingStoresTheShownOrder() {
+        Workspace w;
+        PatientWorkspaceScreen* screen =
+            w.open(QStringLiteral("/manage-patients/") + w.dana + QStringLiteral("?email=dana%40example.org"));
+        QVERIFY(screen);
+        BoardList boards;
+        for (const char* id : {"b-a", "b-b", "b-c", "b-d"}) {
+            BoardEntity b = WorkspaceFixture::board(QString::fromLatin1(id), QString::fromLatin1(id));
+            b.accountUserId = w.f.signedInId;
+            b.remoteRole = QStringLiteral("managed");
+            b.remoteCounterpartUserId = w.dana;
+            awaitTask(w.f.p().boards().createBoard(b));
+            boards.insert(boards.begin(), std::make_shared<const BoardEntity>(b));
+        }
+        QTRY_COMPARE(w.f.p().syncStatus().status(), SyncStatus::idle);
+        awaitTask(screen->persistOrder(boards));
+        QStringList orders;
+        for (const BoardPtr& b : boards)
+            orders << QString::number(awaitTask(w.f.p().boards().getBoardById(b->id))->sortOrder);
+        QCOMPARE(orders, (QStringList{"4", "3", "2", "1"}));
+        QCOMPARE(w.f.h.analytics.count(QStringLiteral("boards_reordered")), 1);
+    }
+};
+
+}  // namespace tovaka
+
+QTEST_MAIN(tovaka::TestPatientWorkspaceScreen)
+#include "test_patient_workspace_screen.moc"
