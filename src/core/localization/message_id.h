@@ -652,7 +652,7 @@ enum class MessageId {
     tfReportSent,
     tfReportOffline,
     tfReportFailed,
-    // i23-grid2: the edit grid's empty cell, the dynamic row band and the dynamic row in the editor.
+    // the edit grid's empty cell, the dynamic row band and the dynamic row in the editor.
     editGridAddTile,
     dynamicRowOptions,
     dynamicRowRegenerate,

@@ -714,7 +714,7 @@ inline constexpr MessageTable kArabicMessages{{
     {MessageId::tfReportSent, u"تم إرسال البلاغ — شكرًا لك"},
     {MessageId::tfReportOffline, u"لا يوجد اتصال بالإنترنت. حاول مرة أخرى لاحقًا."},
     {MessageId::tfReportFailed, u"فشل إرسال البلاغ. حاول مرة أخرى لاحقًا."},
-    // i23-grid2: the edit grid's empty cell, the dynamic row band and the dynamic row in the editor.
+    // the edit grid's empty cell, the dynamic row band and the dynamic row in the editor.
     {MessageId::editGridAddTile, u"إضافة بطاقة"},
     {MessageId::dynamicRowOptions, u"خيارات الصف الديناميكي"},
     {MessageId::dynamicRowRegenerate, u"إعادة الإنشاء"},

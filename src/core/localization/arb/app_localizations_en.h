@@ -724,7 +724,7 @@ inline constexpr MessageTable kEnglishMessages{{
     {MessageId::tfReportSent, u"Report sent — thank you"},
     {MessageId::tfReportOffline, u"No internet connection. Try again later."},
     {MessageId::tfReportFailed, u"Sending the report failed. Try again later."},
-    // i23-grid2: the edit grid's empty cell, the dynamic row band and the dynamic row in the editor.
+    // the edit grid's empty cell, the dynamic row band and the dynamic row in the editor.
     {MessageId::editGridAddTile, u"Add a tile"},
     {MessageId::dynamicRowOptions, u"Dynamic row options"},
     {MessageId::dynamicRowRegenerate, u"Regenerate"},

@@ -700,7 +700,7 @@ inline constexpr MessageTable kHebrewMessages{{
     {MessageId::tfReportSent, u"הדיווח נשלח — תודה"},
     {MessageId::tfReportOffline, u"אין חיבור לאינטרנט. אפשר לנסות שוב מאוחר יותר."},
     {MessageId::tfReportFailed, u"שליחת הדיווח נכשלה. אפשר לנסות שוב מאוחר יותר."},
-    // i23-grid2: the edit grid's empty cell, the dynamic row band and the dynamic row in the editor.
+    // the edit grid's empty cell, the dynamic row band and the dynamic row in the editor.
     {MessageId::editGridAddTile, u"הוספת אריח"},
     {MessageId::dynamicRowOptions, u"אפשרויות השורה הדינאמית"},
     {MessageId::dynamicRowRegenerate, u"יצירה מחדש"},
