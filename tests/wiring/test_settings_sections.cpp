@@ -188,8 +188,11 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(section->emailField()->text().isEmpty());
         QVERIFY(section->errorLabel()->isHidden());
-        QTRY_COMPARE(section->findChild<QLabel*>(QStringLiteral("remote-controller-email-text"))->text(),
-                     QStringLiteral("tess@example.org"));
+        const auto listed = [section] {
+            auto* row = section->findChild<QLabel*>(QStringLiteral("remote-controller-email-text"));
+            return row ? row->text() : QString();
+        };
+        QTRY_COMPARE(listed(), QStringLiteral("tess@example.org"));
         // The received boards follow: a full sync has started.
         QTRY_VERIFY(requestsTo(page.h.backend, "GET", QStringLiteral("/api/sync/boards")) > manifests);
     }
@@ -290,9 +293,14 @@ private Q_SLOTS:
 
     // The account is gone on the backend: the device signs out even when the settings went away meanwhile.
     void aDeletionSignsOutAlsoWhenTheScreenHasGone() {
-        Page page(true);
+        // A reply with a body, so that holding it keeps the request open (an empty 204 would end at its headers).
+        Page page(true, [](AppHarness& h) {
+            h.backend.route("DELETE", "/users/me",
+                            [](const FakeHttpRequest&) { return FakeHttpResponse::json(200, R"({"deleted":true})"); });
+        });
         page.find<DeleteAccountSection>()->openButton()->click();
-        auto* dialog = page.waitFor<DeleteAccountDialog>(QStringLiteral("delete-account-dialog"));
+        QPointer<DeleteAccountDialog> dialog =
+            page.waitFor<DeleteAccountDialog>(QStringLiteral("delete-account-dialog"));
         QVERIFY(dialog);
         dialog->emailField()->setText(kEmail);
         dialog->passwordField()->setText(kPassword);
@@ -300,9 +308,10 @@ private Q_SLOTS:
         page.h.backend.holdReplies(QStringLiteral("/users/me"));
         dialog->deleteButton()->click();
         QTRY_COMPARE(page.h.backend.heldReplyCount(), 1);
-        QPointer<DeleteAccountDialog> open(dialog);
+        QVERIFY(dialog && dialog->isBusy());
         page.view.reset();  // the settings screen, its section and the dialog go
-        QVERIFY(!open);
+        QVERIFY(!dialog);
+        QVERIFY(page.p().auth().session());
         const int refreshes = page.h.backend.refreshCount();
         page.h.backend.releaseHeldReplies();
         QTRY_VERIFY(!page.p().auth().session());

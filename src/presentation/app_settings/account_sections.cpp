@@ -71,6 +71,7 @@ AccountSection::AccountSection(AccountServices services, QWidget* parent)
     column->addWidget(email_);
     auto* buttons = new QWidget(this);
     auto* wrap = new WrapLayout(buttons, 12);
+    keepWrappedHeight(buttons);
     manage_ = sectionButton(buttons, QStringLiteral("account-manage"), ButtonKind::filled);
     signOut_ = sectionButton(buttons, QStringLiteral("account-sign-out"), ButtonKind::outlined);
     wrap->addWidget(manage_);

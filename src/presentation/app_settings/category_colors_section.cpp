@@ -71,8 +71,15 @@ const char* channelName(int index) {
     return names[index];
 }
 
-QCoro::Task<void> storeCategoryColors(UserSettingsRepository* repository, CategoryColorOverrides overrides) {
+// Edits the override map of the record stored at the moment of the write, not of the one last shown: two changes
+// in quick succession must not drop each other.
+QCoro::Task<void> storeCategoryColors(UserSettingsRepository* repository,
+                                      std::function<void(CategoryColorOverrides&)> edit) {
     try {
+        auto reading = repository->getSettings();
+        const UserSettings stored = co_await reading;
+        CategoryColorOverrides overrides = stored.categoryColors;
+        edit(overrides);
         auto patching = repository->patchSettings({.categoryColors = std::move(overrides)});
         co_await patching;
     } catch (...) {
@@ -115,6 +122,7 @@ QCoro::Task<std::optional<QString>> pickPaletteColor(QWidget* parent, std::vecto
     auto* grid = new QWidget(dialog);
     grid->setFixedWidth(320);
     auto* wrap = new WrapLayout(grid, 12);
+    keepWrappedHeight(grid);
     // Shared with the swatches' connections, which live as long as the dialog: this frame may be gone first.
     auto chosen = std::make_shared<std::optional<QString>>();
     for (const tile_palette_colors::Swatch& swatch : palette) {
@@ -236,6 +244,7 @@ void CategoryColorsSection::buildRow(WordCategory category, QWidget* parent) {
     line->addSpacing(8);
     auto* channelsHost = new QWidget(row.row);
     auto* channels = new WrapLayout(channelsHost, 16);
+    keepWrappedHeight(channelsHost);
     for (int i = 0; i < 3; ++i) {
         auto* cell = new QWidget(channelsHost);
         auto* cellColumn = new QVBoxLayout(cell);
@@ -312,38 +321,39 @@ QColor CategoryColorsSection::shownColor(WordCategory category, Channel channel)
 }
 
 void CategoryColorsSection::saveChannel(WordCategory category, Channel channel, const QString& hex) {
-    CategoryColorOverrides overrides = storedOverrides();
-    CategoryColorOverride next;
-    if (const CategoryColorOverride* own = overrides.find(category)) {
-        next = *own;
-    } else {
-        const CategoryColorSet defaults = CategoryColors::defaultForCategory(category);
-        next = {colorToHex(defaults.background), colorToHex(defaults.border), colorToHex(defaults.text)};
-    }
-    switch (channel) {
-        case Channel::background:
-            next.bg = hex;
-            break;
-        case Channel::border:
-            next.border = hex;
-            break;
-        case Channel::text:
-            next.text = hex;
-            break;
-    }
-    overrides.set(category, next);
-    store(std::move(overrides));
+    store([category, channel, hex](CategoryColorOverrides& overrides) {
+        CategoryColorOverride next;
+        if (const CategoryColorOverride* own = overrides.find(category)) {
+            next = *own;
+        } else {
+            const CategoryColorSet defaults = CategoryColors::defaultForCategory(category);
+            next = {colorToHex(defaults.background), colorToHex(defaults.border), colorToHex(defaults.text)};
+        }
+        switch (channel) {
+            case Channel::background:
+                next.bg = hex;
+                break;
+            case Channel::border:
+                next.border = hex;
+                break;
+            case Channel::text:
+                next.text = hex;
+                break;
+        }
+        overrides.set(category, next);
+    });
 }
 
 void CategoryColorsSection::resetCategory(WordCategory category) {
-    CategoryColorOverrides overrides = storedOverrides();
-    if (overrides.remove(category)) store(std::move(overrides));
+    store([category](CategoryColorOverrides& overrides) { overrides.remove(category); });
 }
 
-void CategoryColorsSection::resetAll() { store({}); }
+void CategoryColorsSection::resetAll() {
+    store([](CategoryColorOverrides& overrides) { overrides = {}; });
+}
 
-void CategoryColorsSection::store(CategoryColorOverrides overrides) {
-    auto writing = storeCategoryColors(&services_.repository, std::move(overrides));
+void CategoryColorsSection::store(std::function<void(CategoryColorOverrides&)> edit) {
+    auto writing = storeCategoryColors(&services_.repository, std::move(edit));
     Q_UNUSED(writing);
 }
 

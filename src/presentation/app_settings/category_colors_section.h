@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -76,7 +77,7 @@ private:
     void buildRow(WordCategory category, QWidget* parent);
     void refresh();
     void retranslate();
-    void store(CategoryColorOverrides overrides);
+    void store(std::function<void(CategoryColorOverrides&)> edit);
     CategoryColorOverrides storedOverrides() const;
     static QCoro::Task<void> pickFor(QPointer<CategoryColorsSection> self, WordCategory category, Channel channel);
 

@@ -32,6 +32,7 @@ ContactSection::ContactSection(ContactServices services, QWidget* parent)
     column->addSpacing(12);
     auto* buttons = new QWidget(this);
     auto* wrap = new WrapLayout(buttons, 12);
+    keepWrappedHeight(buttons);
     guide_ = sectionButton(buttons, QStringLiteral("contact-guide"), ButtonKind::outlined);
     whatsapp_ = sectionButton(buttons, QStringLiteral("contact-whatsapp"), ButtonKind::filled);
     mail_ = sectionButton(buttons, QStringLiteral("contact-mail"), ButtonKind::outlined);

@@ -50,6 +50,7 @@ LockCodeSection::LockCodeSection(LockCodeServices services, QWidget* parent)
     codeColumn->addWidget(dots_, 0, Qt::AlignLeading);
     auto* buttons = new QWidget(codeBox_);
     auto* wrap = new WrapLayout(buttons, 12);
+    keepWrappedHeight(buttons);
     change_ = sectionButton(buttons, QStringLiteral("lock-code-change"), ButtonKind::outlined);
     remove_ = sectionButton(buttons, QStringLiteral("lock-code-remove"), ButtonKind::outlined);
     wrap->addWidget(change_);

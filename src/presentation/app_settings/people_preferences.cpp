@@ -77,12 +77,14 @@ LanguageSelector::LanguageSelector(UserSettingsState& settings, std::function<vo
     : QWidget(parent), settings_(settings) {
     setObjectName(QStringLiteral("language-selector"));
     auto* wrap = new WrapLayout(this, 8);
+    keepWrappedHeight(this);
     const std::pair<AppLanguage, MessageId> languages[] = {{AppLanguage::he, MessageId::stLanguageHebrew},
                                                            {AppLanguage::ar, MessageId::stLanguageArabic},
                                                            {AppLanguage::en, MessageId::stLanguageEnglish}};
     for (const auto& [language, name] : languages) {
         auto* chip = new OptionChip(QStringLiteral("language-") + storedName(language), this);
-        // Each language is named in its own language, whatever the interface speaks.
+        // Each language is named in its own language, whatever the interface speaks: the name comes from that
+        // language's catalogue.
         chip->setText(AppLocalizations::forLanguage(language).text(name));
         connect(chip, &QPushButton::clicked, this, [onChanged, language = language] {
             if (onChanged) onChanged(language);
@@ -111,6 +113,7 @@ GenderSelector::GenderSelector(UserSettingsState& settings, std::function<void(U
     : QWidget(parent), settings_(settings) {
     setObjectName(QStringLiteral("gender-selector"));
     auto* wrap = new WrapLayout(this, 8);
+    keepWrappedHeight(this);
     for (UserGender gender : {UserGender::doNotMention, UserGender::female, UserGender::male}) {
         auto* chip = new OptionChip(QStringLiteral("gender-") + storedName(gender), this);
         connect(chip, &QPushButton::clicked, this, [onChanged, gender] {
@@ -166,6 +169,7 @@ PeopleImagePreferences::PeopleImagePreferences(PeopleImageServices services, Set
     column->addSpacing(12);
     auto* styles = new QWidget(this);
     auto* styleWrap = new WrapLayout(styles, 8);
+    keepWrappedHeight(styles);
     realistic_ = new OptionChip(QStringLiteral("people-style-realistic"), styles);
     stick_ = new OptionChip(QStringLiteral("people-style-stick"), styles);
     adult_ = new OptionChip(QStringLiteral("adult-image-option"), styles);

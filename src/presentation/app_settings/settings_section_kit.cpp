@@ -1,8 +1,10 @@
 #include "presentation/app_settings/settings_section_kit.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QPixmap>
 #include <QVBoxLayout>
@@ -15,6 +17,29 @@
 #include "presentation/widgets/dialog_wait.h"
 
 namespace tovaka {
+
+namespace {
+
+class WrappedHeight : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) {
+            auto* host = static_cast<QWidget*>(watched);
+            if (QLayout* layout = host->layout()) {
+                const int height = layout->heightForWidth(host->width());
+                if (height > 0 && host->minimumHeight() != height) host->setMinimumHeight(height);
+            }
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+void keepWrappedHeight(QWidget* host) { host->installEventFilter(new WrappedHeight(host)); }
 
 QPushButton* sectionButton(QWidget* parent, const QString& objectName, ButtonKind kind) {
     auto* button = new QPushButton(parent);

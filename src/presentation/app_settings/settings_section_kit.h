@@ -31,6 +31,10 @@ QLabel* sectionLabel(QWidget* parent, const QString& objectName, TextRole role, 
 // restyles itself on a palette change would otherwise never stop.
 void setOwnStyleSheet(QWidget* widget, const QString& sheet);
 
+// Keeps a widget with a wrapping layout as high as its rows need at its width: a scrolling page otherwise gives it
+// the height of one row and cuts off the rows that wrapped.
+void keepWrappedHeight(QWidget* host);
+
 // The result of a settings action, shown over the screen while `context` is still there.
 void showMessageBar(QWidget* context, const QString& text, ToastType type = ToastType::info);
 

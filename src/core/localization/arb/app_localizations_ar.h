@@ -737,9 +737,9 @@ inline constexpr MessageTable kArabicMessages{{
     {MessageId::stRefreshUpdating, u"جارٍ التحديث..."},
     {MessageId::stRefreshDone, u"تم تحديث البيانات بنجاح"},
     {MessageId::stRefreshPartial, u"بعض البيانات لم تتحدّث — يُستحسن التحقق من الاتصال بالإنترنت"},
-    {MessageId::stLanguageHebrew, u"עברית"},
+    {MessageId::stLanguageHebrew, u"العبرية"},
     {MessageId::stLanguageArabic, u"العربية"},
-    {MessageId::stLanguageEnglish, u"English"},
+    {MessageId::stLanguageEnglish, u"الإنجليزية"},
     {MessageId::stGenderNotSpecified, u"دون تحديد"},
     {MessageId::stGenderFeminine, u"أنثى"},
     {MessageId::stGenderMasculine, u"ذكر"},
@@ -846,13 +846,13 @@ inline constexpr MessageTable kArabicMessages{{
     {MessageId::stAccountDeleted, u"تم حذف الحساب. إلى اللقاء."},
     {MessageId::stGuidedMode, u"الوضع الموجَّه"},
     {MessageId::stGuidedHelp,
-     u"يُبقي الوضع الموجَّه المستخدم داخل Tovaka: لا يمكن الانتقال إلى تطبيقات أخرى أو العودة إلى الشاشة الرئيسية للجهاز. "
+     u"يُبقي الوضع الموجَّه المستخدم داخل طوفاكا: لا يمكن الانتقال إلى تطبيقات أخرى أو العودة إلى الشاشة الرئيسية للجهاز. "
      u"يختلف هذا عن قفل التحرير الذي يمنع فقط تغيير اللوحات."},
-    {MessageId::stGuidedHint, u"قفل الجهاز على Tovaka بحيث لا يمكن الخروج من التطبيق."},
+    {MessageId::stGuidedHint, u"قفل الجهاز على طوفاكا بحيث لا يمكن الخروج من التطبيق."},
     {MessageId::stGuidedOn, u"الوضع الموجَّه مفعّل"},
     {MessageId::stGuidedOff, u"الوضع الموجَّه متوقف"},
     {MessageId::stGuidedPinIntro,
-     u"عند التشغيل سيطلب الجهاز تأكيد تثبيت التطبيق على الشاشة. بعد التأكيد لا يمكن الخروج من Tovaka حتى الخروج من "
+     u"عند التشغيل سيطلب الجهاز تأكيد تثبيت التطبيق على الشاشة. بعد التأكيد لا يمكن الخروج من طوفاكا حتى الخروج من "
      u"الوضع الموجَّه. إذا لم يظهر التأكيد، فعّلوا «تثبيت التطبيق» في إعدادات الأمان في الجهاز."},
     {MessageId::stGuidedPinnedWithCode, u"التطبيق مثبّت على الشاشة. يتطلب الخروج من الوضع الموجَّه رمز القفل."},
     {MessageId::stGuidedPinnedNoCode, u"التطبيق مثبّت على الشاشة. للخروج من الوضع الموجَّه، اضغطوا مطوّلًا على الزر."},

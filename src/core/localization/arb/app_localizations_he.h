@@ -723,8 +723,8 @@ inline constexpr MessageTable kHebrewMessages{{
     {MessageId::stRefreshDone, u"הנתונים עודכנו בהצלחה"},
     {MessageId::stRefreshPartial, u"חלק מהנתונים לא התעדכנו — כדאי לבדוק את החיבור לאינטרנט"},
     {MessageId::stLanguageHebrew, u"עברית"},
-    {MessageId::stLanguageArabic, u"العربية"},
-    {MessageId::stLanguageEnglish, u"English"},
+    {MessageId::stLanguageArabic, u"ערבית"},
+    {MessageId::stLanguageEnglish, u"אנגלית"},
     {MessageId::stGenderNotSpecified, u"ללא ציון"},
     {MessageId::stGenderFeminine, u"נקבה"},
     {MessageId::stGenderMasculine, u"זכר"},
@@ -829,13 +829,13 @@ inline constexpr MessageTable kHebrewMessages{{
     {MessageId::stAccountDeleted, u"החשבון נמחק. להתראות."},
     {MessageId::stGuidedMode, u"מצב הדרכה"},
     {MessageId::stGuidedHelp,
-     u"מצב הדרכה שומר את המשתמש בתוך Tovaka: אי אפשר לעבור לאפליקציות אחרות או לחזור למסך הבית של המכשיר. זה שונה "
+     u"מצב הדרכה שומר את המשתמש בתוך טובקה: אי אפשר לעבור לאפליקציות אחרות או לחזור למסך הבית של המכשיר. זה שונה "
      u"מנעילת העריכה, שמונעת רק שינויים בלוחות."},
-    {MessageId::stGuidedHint, u"נעילת המכשיר על Tovaka, כך שאי אפשר לצאת מהאפליקציה."},
+    {MessageId::stGuidedHint, u"נעילת המכשיר על טובקה, כך שאי אפשר לצאת מהאפליקציה."},
     {MessageId::stGuidedOn, u"מצב הדרכה פעיל"},
     {MessageId::stGuidedOff, u"מצב הדרכה כבוי"},
     {MessageId::stGuidedPinIntro,
-     u"בהפעלה, המכשיר יבקש לאשר את הצמדת האפליקציה למסך. אחרי האישור אי אפשר לצאת מ-Tovaka עד שיוצאים ממצב הדרכה. אם "
+     u"בהפעלה, המכשיר יבקש לאשר את הצמדת האפליקציה למסך. אחרי האישור אי אפשר לצאת מטובקה עד שיוצאים ממצב הדרכה. אם "
      u"האישור לא מופיע, הפעילו את „הצמדת אפליקציה\" בהגדרות האבטחה של המכשיר."},
     {MessageId::stGuidedPinnedWithCode, u"האפליקציה מוצמדת למסך. היציאה ממצב הדרכה דורשת את קוד הנעילה."},
     {MessageId::stGuidedPinnedNoCode, u"האפליקציה מוצמדת למסך. ליציאה ממצב הדרכה, לחצו לחיצה ארוכה על הכפתור."},
