@@ -459,9 +459,11 @@ FakeHttpResponse FakeBackend::deleteMe(const FakeHttpRequest& request) {
     if (!account) return failure;
     const std::optional<Json> body = jsonBody(request);
     if (!body) return badJson();
+    // The refusals name their reason in "detail": the caller is signed in, so neither is an authentication failure.
     const QString email = textMember(*body, "email").trimmed().toLower();
-    if (email != account->email || !checkPassword(email, textMember(*body, "password"))) {
-        return detailReply(401, QStringLiteral("Incorrect email or password"));
+    if (email != account->email) return detailReply(400, QStringLiteral("email_mismatch"));
+    if (!checkPassword(email, textMember(*body, "password"))) {
+        return detailReply(403, QStringLiteral("invalid_password"));
     }
     savedImages_.remove(account->id);
     store_->deleteAccount(account->id);

@@ -94,34 +94,37 @@ DisplaySettingsPreview::~DisplaySettingsPreview() = default;
 QWidget* DisplaySettingsPreview::box() const { return box_; }
 
 std::vector<TileEntity> DisplaySettingsPreview::samples(bool accessibleImages, const AppLocalizations& l10n) {
+    // `name` keeps each sample's tile id; `picture` is its own-set pictogram. The shipped own set numbers its
+    // pictures from 100001, and only ids it holds resolve to a picture: any other id leaves the tile blank.
     struct Sample {
-        int id;
+        int name;
+        int picture;
         MessageId word;
         WordCategory category;
     };
-    const Sample first = accessibleImages ? Sample{17869, MessageId::stSampleWalker, WordCategory::noun}
-                                          : Sample{1885, MessageId::stSamplePerson, WordCategory::person};
-    const Sample fifth = accessibleImages ? Sample{16023, MessageId::stSampleWheelchair, WordCategory::noun}
-                                          : Sample{11754, MessageId::stSampleBig, WordCategory::adjective};
+    const Sample first = accessibleImages ? Sample{17869, 100759, MessageId::stSampleWalker, WordCategory::noun}
+                                          : Sample{1885, 100074, MessageId::stSamplePerson, WordCategory::person};
+    const Sample fifth = accessibleImages ? Sample{16023, 100360, MessageId::stSampleWheelchair, WordCategory::noun}
+                                          : Sample{11754, 100144, MessageId::stSampleBig, WordCategory::adjective};
     const Sample all[] = {
         first,
-        {2771, MessageId::stSampleWant, WordCategory::verb},
-        {11657, MessageId::stSampleLove, WordCategory::emotion},
-        {7167, MessageId::stSampleWater, WordCategory::noun},
+        {2771, 100051, MessageId::stSampleWant, WordCategory::verb},
+        {11657, 100386, MessageId::stSampleLove, WordCategory::emotion},
+        {7167, 100269, MessageId::stSampleWater, WordCategory::noun},
         fifth,
-        {11929, MessageId::stSampleYes, WordCategory::functionWord},
+        {11929, 100011, MessageId::stSampleYes, WordCategory::functionWord},
     };
     // One fixed moment for all six: they are never stored, so no real time belongs to them.
     const Timestamp moment = Timestamp::fromLocalFields(2026, 1, 1).value_or(Timestamp());
     std::vector<TileEntity> tiles;
     for (const Sample& s : all) {
         tiles.push_back(TileEntity{
-            .id = QStringLiteral("display-preview-%1").arg(s.id),
+            .id = QStringLiteral("display-preview-%1").arg(s.name),
             .boardId = QStringLiteral("settings-preview"),
             .wordHebrew = l10n.text(s.word),
             .wordCategory = s.category,
             .imageSource = ImageSource::arasaac,
-            .tovakaId = s.id,
+            .tovakaId = s.picture,
             .createdAt = moment,
             .updatedAt = moment,
         });

@@ -1,4 +1,6 @@
+#include <QFile>
 #include <QTest>
+#include <set>
 
 #include "core/localization/app_localizations.h"
 #include "core/theme/app_palette.h"
@@ -61,14 +63,29 @@ private Q_SLOTS:
         QCOMPARE(plain[4].wordCategory, WordCategory::adjective);
         QCOMPARE(plain[5].wordCategory, WordCategory::functionWord);
         QCOMPARE(accessible[0].wordHebrew, QStringLiteral("Walker"));
-        QCOMPARE(accessible[0].tovakaId, std::optional<int>(17869));
+        QCOMPARE(accessible[0].id, QStringLiteral("display-preview-17869"));
         QCOMPARE(accessible[4].wordHebrew, QStringLiteral("Wheelchair"));
-        QCOMPARE(accessible[4].tovakaId, std::optional<int>(16023));
+        QCOMPARE(accessible[4].id, QStringLiteral("display-preview-16023"));
         QCOMPARE(accessible[0].wordCategory, WordCategory::noun);
         QCOMPARE(accessible[4].wordCategory, WordCategory::noun);
         for (int i : {1, 2, 3, 5}) QCOMPARE(accessible[i].id, plain[i].id);
         QCOMPARE(plain[3].id, QStringLiteral("display-preview-7167"));
         QCOMPARE(plain[3].boardId, QStringLiteral("settings-preview"));
+    }
+
+    // Each sample names a picture of the shipped own set, so the preview never shows blank tiles.
+    void everySamplePictureShips() {
+        QFile list(qEnvironmentVariable("TOVAKA_SOURCE_DIR") + QStringLiteral("/assets/data/tovaka_pictograms.json"));
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        const nlohmann::ordered_json ids = nlohmann::ordered_json::parse(list.readAll().toStdString());
+        const std::set<int> shipped(ids.begin(), ids.end());
+        const AppLocalizations& en = AppLocalizations::forLanguage(AppLanguage::en);
+        for (bool accessible : {false, true}) {
+            for (const TileEntity& tile : DisplaySettingsPreview::samples(accessible, en)) {
+                QVERIFY2(tile.tovakaId && shipped.count(*tile.tovakaId), qPrintable(tile.wordHebrew));
+                QCOMPARE(tile.imageSource, ImageSource::arasaac);
+            }
+        }
     }
 
     void turningAccessibleImagesOnSwapsTwoSamples() {

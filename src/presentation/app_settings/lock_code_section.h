@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+#include "presentation/app_settings/settings_controls.h"
+
+class QLabel;
+class QPushButton;
+
+namespace tovaka {
+
+class PinLockNotifier;
+
+struct LockCodeServices {
+    PinLockNotifier& lock;
+    // Asks for the code set now (the unlock dialog over the widget): true once it was given, or the account that
+    // set it signed in again.
+    std::function<QCoro::Task<bool>(QWidget*)> askCurrentCode;
+    SettingsControlServices controls;
+};
+
+// Sets, changes and removes the lock code that guards editing. While a code is set, changing or removing it
+// first asks for that code: the settings can be reached without it (a long press on the home screen's lock
+// corner), and the code must not be replaced by whoever holds the device.
+class LockCodeSection : public QWidget {
+    Q_OBJECT
+public:
+    explicit LockCodeSection(LockCodeServices services, QWidget* parent = nullptr);
+
+    QPushButton* setButton() const { return set_; }
+    QPushButton* changeButton() const { return change_; }
+    QPushButton* removeButton() const { return remove_; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void refresh();
+    void retranslate();
+    static QCoro::Task<void> setOrChange(QPointer<LockCodeSection> self);
+    static QCoro::Task<void> removeCode(QPointer<LockCodeSection> self);
+    // True when no code is set, or the current one was given.
+    static QCoro::Task<bool> currentCodeGiven(QPointer<LockCodeSection> self);
+
+    LockCodeServices services_;
+    SettingsHeading* heading_;
+    QPushButton* set_;
+    QWidget* codeBox_;
+    QLabel* dots_;
+    QPushButton* change_;
+    QPushButton* remove_;
+    bool working_ = false;
+};
+
+}  // namespace tovaka
