@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "support/fake_backend_ai.h"
+#include "support/fake_backend_ai_edit.h"
 #include "support/fake_backend_media.h"
 #include "support/fake_backend_remote_control.h"
 #include "support/fake_backend_replies.h"
@@ -186,6 +187,7 @@ void FakeBackend::setUp(const QString& databasePath) {
     remoteControl_ = std::make_unique<FakeBackendRemoteControl>(*this);
     reports_ = std::make_unique<FakeBackendReports>(*this);
     ai_ = new FakeBackendAi(*this);
+    aiEdit_ = new FakeBackendAiEdit(*this);
     sync_->seedStarterBoards();
 }
 

@@ -19,6 +19,7 @@
 namespace tovaka {
 
 class FakeBackendAi;
+class FakeBackendAiEdit;
 class FakeBackendMedia;
 class FakeBackendRemoteControl;
 class FakeBackendReports;
@@ -63,6 +64,8 @@ public:
     FakeBackendReports& reports() { return *reports_; }
     // The AI generation endpoints (FakeBackendAi).
     FakeBackendAi& ai() { return *ai_; }
+    // The AI board editing endpoint (FakeBackendAiEdit).
+    FakeBackendAiEdit& aiEdit() { return *aiEdit_; }
 
     FakeHttpServer& server() { return *server_; }
     // Moves to another port on 127.0.0.1 (0 = any free one).
@@ -188,7 +191,8 @@ private:
     std::unique_ptr<FakeBackendMedia> media_;
     std::unique_ptr<FakeBackendRemoteControl> remoteControl_;
     std::unique_ptr<FakeBackendReports> reports_;
-    FakeBackendAi* ai_ = nullptr;  // a child object
+    FakeBackendAi* ai_ = nullptr;          // a child object
+    FakeBackendAiEdit* aiEdit_ = nullptr;  // a child object
 };
 
 }  // namespace tovaka

@@ -667,6 +667,36 @@ enum class MessageId {
     dynamicRowCreated,
     dynamicRowGenerateFailed,
 
+    // i30-chat: AI edit chat
+    aiChatClose,
+    aiChatTitle,
+    aiChatNewChat,
+    aiChatExamples,
+    aiChatMaxLength,
+    aiChatHintEmpty,
+    aiChatHintReply,
+    aiChatSend,
+    aiChatProposedTitle,
+    aiChatOk,
+    aiChatAccepted,
+    aiChatDeclined,
+    aiChatApplying,
+    aiChatOffline,
+    aiChatError,
+    aiChatUnexpected,
+    aiChatProposedHeading,
+    aiChatProposedShort,
+    aiChatUnavailable,
+    aiChatUserDeclined,
+    aiChatInstead,
+    aiChatChangesApplied,
+    aiChatCouldNotApply,
+    aiChatPartlyApplied,
+    aiChatSkippedSuffix,
+    aiChatLinksDropped,
+    aiChatAppliedSkipped,
+    aiChatExecFailed,
+
     // Keep last: it counts the entries above.
     count_
 };
