@@ -75,7 +75,8 @@ QWidget* makeChatBubble(const AiChatMessage& message, const NeutralTextLanguage&
     if (message.role == ai_chat_roles::system) {
         side = Side::centre;
         QFont font = AppTheme::font(TextRole::bodySmall);
-        font.setItalic(true);
+        // The Arabic faces have no italic: a slanted note would fall back to a font without Arabic letters.
+        font.setItalic(detectScript(message.text) != TextScript::arabic);
         label->setFont(font);
         label->setAlignment(Qt::AlignCenter);
         bubble->setStyleSheet(

@@ -92,6 +92,10 @@ AiEditChatPanel::AiEditChatPanel(QRect anchor, AiEditChatPanelCallbacks callback
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The card's own colour shows through the list.
+    scroll_->setStyleSheet(
+        QStringLiteral("QScrollArea#aiChatScroll, QWidget#aiChatContent { background: transparent; }"));
+    scroll_->viewport()->setAutoFillBackground(false);
     content_ = new QWidget;
     content_->setObjectName(QStringLiteral("aiChatContent"));
     auto* contentLayout = new QVBoxLayout(content_);
@@ -274,6 +278,10 @@ void AiEditChatPanel::rebuild() {
     executingRow_->setVisible(view_.isExecuting);
     const QString progress = view_.progress.value_or(l10n.text(MessageId::aiChatApplying));
     progressLabel_->setText(progress);
+    QFont progressFont = progressLabel_->font();
+    // The Arabic faces have no italic.
+    progressFont.setItalic(detectScript(progress) != TextScript::arabic);
+    progressLabel_->setFont(progressFont);
     progressLabel_->setLayoutDirection(scriptDirectionOf(progress, neutralText_));
     maxRow_->setVisible(view_.isAtMaxLength);
     inputRow_->setVisible(!view_.isAtMaxLength);
