@@ -80,6 +80,7 @@
 #include "presentation/widgets/pixabay_image.h"
 #include "presentation/widgets/stored_pin_lock.h"
 #include "presentation/widgets/tile_picture_cache.h"
+#include "wiring/ai_chat_wiring.h"
 #include "wiring/ai_generation_wiring.h"
 #include "wiring/screen_services.h"
 #include "wiring/workspace_wiring.h"
@@ -330,6 +331,8 @@ AppProviders::AppProviders(AppEnvironment environment) : env_(std::move(environm
         DatabaseResetServices{.database = *database_, .folder = [folder] { return folder; }});
     allBoardsExport_ = std::make_unique<AllBoardsExportService>(AllBoardsExportServices{
         .boards = *boards_, .tiles = *tiles_, .clock = *env_.clock, .folder = QDir::tempPath()});
+
+    aiEdit_ = makeAiEditServices(*this);
 
     startup_ = std::make_unique<StartupState>();
     router_ = std::make_unique<AppRouter>(*startup_);

@@ -16,6 +16,7 @@ class QNetworkAccessManager;
 namespace tovaka {
 
 class AacImageProvider;
+struct AiEditServices;
 class AnalyticsClient;
 class AnalyticsReadyFlag;
 class AiGenerationProviders;
@@ -164,6 +165,8 @@ public:
     AnimatedPictogramSet& animatedPictograms() { return *animatedPictograms_; }
     ImageSearchService& imageSearch() { return *imageSearch_; }
     BoardTranslationService& boardTranslation() { return *boardTranslation_; }
+    // The AI edit service, executor and store (wiring/ai_chat_wiring.h).
+    AiEditServices& aiEdit() { return *aiEdit_; }
     // Only where a printer seam was registered.
     BoardPdfService* boardPdf() { return boardPdf_.get(); }
 
@@ -288,6 +291,7 @@ private:
     std::unique_ptr<AnimatedPictogramSet> animatedPictograms_;
     std::unique_ptr<ImageSearchService> imageSearch_;
     std::unique_ptr<BoardTranslationService> boardTranslation_;
+    std::unique_ptr<AiEditServices> aiEdit_;
     std::unique_ptr<BoardPdfService> boardPdf_;
 
     std::unique_ptr<WordDatabaseSeeder> wordSeeder_;

@@ -12,8 +12,9 @@
 #include "presentation/board_edit/editor_names.h"
 #include "presentation/board_edit/tile_edit_screen_services.h"
 #include "presentation/navigation/app_router.h"
-#include "wiring/app_providers.h"
+#include "wiring/ai_chat_wiring.h"
 #include "wiring/ai_generation_wiring.h"
+#include "wiring/app_providers.h"
 #include "wiring/board_settings_wiring.h"
 #include "wiring/multi_add_wiring.h"
 #include "wiring/screen_services.h"
@@ -86,7 +87,7 @@ BoardEditScreenServices boardEditServicesFor(AppProviders& p, std::function<void
         .printBoard = {},
         .openTileEditor = {},
         .openMultiAdd = [pp = &p](MultiAddRequest request) { return openMultiAdd(*pp, std::move(request)); },
-        .openAiChat = {},
+        .openAiChat = aiChatOpenerFor(p),
         .dynamicRow = DynamicRowEditingServices{.boards = p.boards(),
                                                 .tiles = p.tiles(),
                                                 .undo = p.undoRedo(),
@@ -112,6 +113,7 @@ BoardEditScreenServices boardEditServicesFor(AppProviders& p, std::function<void
 QWidget* makeBoardEditScreen(AppProviders& p, QString boardId, std::optional<QString> workspace,
                              std::function<void()> closeApplication) {
     BoardEditScreenServices services = boardEditServicesFor(p, std::move(closeApplication));
+    services.openAiChat = aiChatOpenerFor(p, workspace);
     // The tile editor opens over the editor screen, which exists only once its services are built.
     auto host = std::make_shared<QPointer<QWidget>>();
     services.openTileEditor = [host, tileEditor = tileEditServicesFor(p)](TileEditRequest request) {

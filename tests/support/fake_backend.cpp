@@ -17,6 +17,7 @@
 
 #include "support/fake_backend_admin.h"
 #include "support/fake_backend_ai.h"
+#include "support/fake_backend_ai_edit.h"
 #include "support/fake_backend_media.h"
 #include "support/fake_backend_remote_control.h"
 #include "support/fake_backend_replies.h"
@@ -188,6 +189,7 @@ void FakeBackend::setUp(const QString& databasePath) {
     admin_ = std::make_unique<FakeBackendAdmin>(*this);
     reports_ = std::make_unique<FakeBackendReports>(*this);
     ai_ = new FakeBackendAi(*this);
+    aiEdit_ = new FakeBackendAiEdit(*this);
     sync_->seedStarterBoards();
 }
 

@@ -20,6 +20,7 @@ namespace tovaka {
 
 class FakeBackendAdmin;
 class FakeBackendAi;
+class FakeBackendAiEdit;
 class FakeBackendMedia;
 class FakeBackendRemoteControl;
 class FakeBackendReports;
@@ -66,6 +67,8 @@ public:
     FakeBackendAi& ai() { return *ai_; }
     // The administration endpoints (FakeBackendAdmin).
     FakeBackendAdmin& admin() { return *admin_; }
+    // The AI board editing endpoint (FakeBackendAiEdit).
+    FakeBackendAiEdit& aiEdit() { return *aiEdit_; }
 
     FakeHttpServer& server() { return *server_; }
     // Moves to another port on 127.0.0.1 (0 = any free one).
@@ -192,7 +195,8 @@ private:
     std::unique_ptr<FakeBackendRemoteControl> remoteControl_;
     std::unique_ptr<FakeBackendReports> reports_;
     std::unique_ptr<FakeBackendAdmin> admin_;
-    FakeBackendAi* ai_ = nullptr;  // a child object
+    FakeBackendAi* ai_ = nullptr;          // a child object
+    FakeBackendAiEdit* aiEdit_ = nullptr;  // a child object
 };
 
 }  // namespace tovaka
