@@ -110,13 +110,17 @@ QCoro::Task<bool> InspectImportService::hasBoard(QString boardId) {
     co_return found;
 }
 
+InspectImportService::~InspectImportService() { *alive_ = false; }
+
 QCoro::Task<void> InspectImportService::purgeInspect() {
+    const std::shared_ptr<bool> alive = alive_;
     auto deleting = database_.transaction<bool>([](SqlConnection& c) {
         c.execute(R"(DELETE FROM "tiles")");
         c.execute(R"(DELETE FROM "boards")");
         return true;
     });
     co_await deleting;
+    if (!*alive) co_return;
     media_.purgeInspectMedia();
 }
 

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
@@ -39,6 +40,9 @@ public:
     static constexpr const char* kRemotePrefix = "remote-media://";
 
     InspectImportService(TovakaApiClient& api, Database& database, MediaStorageService& media, TovakaIdMap& idMap);
+    ~InspectImportService();
+    InspectImportService(const InspectImportService&) = delete;
+    InspectImportService& operator=(const InspectImportService&) = delete;
 
     // Empties the store, then imports the account's whole collection.
     QCoro::Task<void> importUserCollection(QString uid, Cancelled cancelled = {});
@@ -59,6 +63,9 @@ public:
     static QString mediaPath(const QString& mediaId, bool isImage, const QString& extension);
 
 private:
+    // Cleared when the service goes: a purge whose database work ends later touches nothing of it.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
     QCoro::Task<void> downloadAll(const std::vector<ParsedRow>& rows, RefMap& map);
     static QCoro::Task<void> worker(InspectImportService* self,
                                     std::shared_ptr<std::vector<std::pair<bool, QString>>> jobs,
