@@ -132,6 +132,40 @@ private:
     Grid gridFor(const QString& boardId) const;
     int nextSortOrder(const QString& boardId);
     void storeTile(const TileEntity& tile);
+    // A new tile never lies on another: it keeps the asked cell when that is free, else takes the first cell in
+    // reading order where it fits, else the first free single cell; false when the board has none.
+    bool placeOnFreeCells(TileEntity& tile, const Grid& grid) const {
+        std::vector<std::vector<bool>> taken(std::size_t(grid.rows), std::vector<bool>(std::size_t(grid.columns)));
+        for (const TileEntity& other : tiles_) {
+            if (other.boardId != tile.boardId || other.isDynamicRow) continue;
+            for (int r = other.gridRow; r < other.gridRow + other.gridRowSpan; ++r)
+                for (int c = other.gridColumn; c < other.gridColumn + other.gridColumnSpan; ++c)
+                    if (r >= 0 && r < grid.rows && c >= 0 && c < grid.columns)
+                        taken[std::size_t(r)][std::size_t(c)] = true;
+        }
+        const auto fits = [&](int column, int row, int columns, int rows) {
+            if (column + columns > grid.columns || row + rows > grid.rows) return false;
+            for (int r = row; r < row + rows; ++r)
+                for (int c = column; c < column + columns; ++c)
+                    if (taken[std::size_t(r)][std::size_t(c)]) return false;
+            return true;
+        };
+        if (fits(tile.gridColumn, tile.gridRow, tile.gridColumnSpan, tile.gridRowSpan)) return true;
+        for (const auto& [columns, rows] : {std::pair{tile.gridColumnSpan, tile.gridRowSpan}, std::pair{1, 1}}) {
+            for (int row = 0; row < grid.rows; ++row) {
+                for (int column = 0; column < grid.columns; ++column) {
+                    if (!fits(column, row, columns, rows)) continue;
+                    tile.gridColumn = column;
+                    tile.gridRow = row;
+                    tile.gridColumnSpan = columns;
+                    tile.gridRowSpan = rows;
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
     void skip(QString note) {
         ++result_.skipped;
         result_.messages << std::move(note);
@@ -354,6 +388,10 @@ QCoro::Task<void> Batch::createTile(int index, BoardEditAction action) {
                     .createdAt = Timestamp(),
                     .updatedAt = Timestamp()};
     placeInside(tile, gridFor(target));
+    if (!placeOnFreeCells(tile, gridFor(target))) {
+        skip(skippedNote("createTile skipped: no free cell for", word));
+        co_return;
+    }
     created_.insert(id);
     storeTile(tile);
     ++result_.applied;

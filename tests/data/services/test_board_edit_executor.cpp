@@ -332,6 +332,33 @@ private Q_SLOTS:
     }
 
     // Nothing to do records nothing.
+    // New tiles without a cell of their own take the free cells in reading order; on a full board they are
+    // skipped and reported, and nothing lies on top of another tile.
+    void newTilesNeverCoverOthers() {
+        Harness h;
+        h.store().addTile(BoardStoreFixture::tile(QStringLiteral("first"), kBoard, QStringLiteral("I"), 0));
+        std::vector<BoardEditAction> actions;
+        for (const char* word : {"happy", "sad"}) actions.push_back(create(QString::fromLatin1(word)));
+        BoardEditResult result = h.run(actions);
+        QCOMPARE(result.applied, 2);
+        QCOMPARE(h.tileWord(QStringLiteral("I")).gridColumn, 0);
+        QCOMPARE(h.tileWord(QStringLiteral("happy")).gridColumn, 1);
+        QCOMPARE(h.tileWord(QStringLiteral("sad")).gridColumn, 2);
+
+        // Fill the rest of the 4 × 3 board, then ask for one more.
+        std::vector<BoardEditAction> fill;
+        for (int i = 0; i < 9; ++i) fill.push_back(create(QStringLiteral("w%1").arg(i)));
+        result = h.run(fill);
+        QCOMPARE(result.applied, 9);
+        result = h.run({create(QStringLiteral("ball"))});
+        QCOMPARE(result.applied, 0);
+        QCOMPARE(result.skipped, 1);
+        QVERIFY(result.messages.join(' ').contains(QStringLiteral("no free cell")));
+        QSet<QPair<int, int>> cells;
+        for (const TileEntity& tile : h.tilesOf(kBoard)) cells.insert({tile.gridColumn, tile.gridRow});
+        QCOMPARE(cells.size(), 12);
+    }
+
     void anEmptyBatchRecordsNothing() {
         Harness h;
         BoardEditAction stray = act(BoardEditActionType::deleteTile);
