@@ -57,8 +57,7 @@ AiCreationRequest aiRunRequestOf(const AiCreateRequest& request, std::function<B
 QCoro::Task<void> runAi(QPointer<QWidget> screen, AppProviders* providers, AiCreationRequest request,
                         std::function<void(QString)> afterCreate) {
     if (!screen) co_return;
-    auto running = runAiCreationFrom(screen, *providers, std::move(request),
-                                     [afterCreate](const QString& id) { afterCreate(id); });
+    auto running = runAiCreationFrom(screen, *providers, std::move(request), std::move(afterCreate));
     co_await running;
 }
 

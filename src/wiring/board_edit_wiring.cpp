@@ -53,7 +53,8 @@ QCoro::Task<std::optional<MultiAddResult>> openMultiAdd(AppProviders& providers,
 
 }  // namespace
 
-BoardEditScreenServices boardEditServicesFor(AppProviders& p, std::function<void()> closeApplication) {
+BoardEditScreenServices boardEditServicesFor(AppProviders& p, std::function<void()> closeApplication,
+                                             std::optional<QString> workspace) {
     BoardSyncService* sync = &p.boardSync();
     AppRouter* router = &p.router();
     BoardPdfService* pdf = p.boardPdf();
@@ -87,7 +88,7 @@ BoardEditScreenServices boardEditServicesFor(AppProviders& p, std::function<void
         .printBoard = {},
         .openTileEditor = {},
         .openMultiAdd = [pp = &p](MultiAddRequest request) { return openMultiAdd(*pp, std::move(request)); },
-        .openAiChat = aiChatOpenerFor(p),
+        .openAiChat = aiChatOpenerFor(p, std::move(workspace)),
         .dynamicRow = DynamicRowEditingServices{.boards = p.boards(),
                                                 .tiles = p.tiles(),
                                                 .undo = p.undoRedo(),
@@ -112,8 +113,7 @@ BoardEditScreenServices boardEditServicesFor(AppProviders& p, std::function<void
 
 QWidget* makeBoardEditScreen(AppProviders& p, QString boardId, std::optional<QString> workspace,
                              std::function<void()> closeApplication) {
-    BoardEditScreenServices services = boardEditServicesFor(p, std::move(closeApplication));
-    services.openAiChat = aiChatOpenerFor(p, workspace);
+    BoardEditScreenServices services = boardEditServicesFor(p, std::move(closeApplication), workspace);
     // The tile editor opens over the editor screen, which exists only once its services are built.
     auto host = std::make_shared<QPointer<QWidget>>();
     services.openTileEditor = [host, tileEditor = tileEditServicesFor(p)](TileEditRequest request) {

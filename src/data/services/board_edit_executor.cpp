@@ -135,32 +135,26 @@ private:
     // A new tile never lies on another: it keeps the asked cell when that is free, else takes the first cell in
     // reading order where it fits, else the first free single cell; false when the board has none.
     bool placeOnFreeCells(TileEntity& tile, const Grid& grid) const {
-        std::vector<std::vector<bool>> taken(std::size_t(grid.rows), std::vector<bool>(std::size_t(grid.columns)));
-        for (const TileEntity& other : tiles_) {
-            if (other.boardId != tile.boardId || other.isDynamicRow) continue;
-            for (int r = other.gridRow; r < other.gridRow + other.gridRowSpan; ++r)
-                for (int c = other.gridColumn; c < other.gridColumn + other.gridColumnSpan; ++c)
-                    if (r >= 0 && r < grid.rows && c >= 0 && c < grid.columns)
-                        taken[std::size_t(r)][std::size_t(c)] = true;
-        }
-        const auto fits = [&](int column, int row, int columns, int rows) {
-            if (column + columns > grid.columns || row + rows > grid.rows) return false;
-            for (int r = row; r < row + rows; ++r)
-                for (int c = column; c < column + columns; ++c)
-                    if (taken[std::size_t(r)][std::size_t(c)]) return false;
-            return true;
+        std::vector<TileEntity> others;
+        for (const TileEntity& other : tiles_)
+            if (other.boardId == tile.boardId && !other.isDynamicRow) others.push_back(other);
+        const Occupancy taken = GridPlacement::buildOccupancy(others);
+        const auto fits = [&](const GridRect& rect) {
+            return rect.column + rect.columnSpan <= grid.columns && rect.row + rect.rowSpan <= grid.rows &&
+                   GridPlacement::cellsFree(taken, rect);
         };
-        if (fits(tile.gridColumn, tile.gridRow, tile.gridColumnSpan, tile.gridRowSpan)) return true;
+        if (fits(GridPlacement::storedRect(tile))) return true;
+        const std::vector<GridCell> free =
+            GridPlacement::freeCellsInReadingOrder(taken, grid.columns, grid.rows, grid.columns * grid.rows);
         for (const auto& [columns, rows] : {std::pair{tile.gridColumnSpan, tile.gridRowSpan}, std::pair{1, 1}}) {
-            for (int row = 0; row < grid.rows; ++row) {
-                for (int column = 0; column < grid.columns; ++column) {
-                    if (!fits(column, row, columns, rows)) continue;
-                    tile.gridColumn = column;
-                    tile.gridRow = row;
-                    tile.gridColumnSpan = columns;
-                    tile.gridRowSpan = rows;
-                    return true;
-                }
+            for (const GridCell& cell : free) {
+                const GridRect rect{.column = cell.column, .row = cell.row, .columnSpan = columns, .rowSpan = rows};
+                if (!fits(rect)) continue;
+                tile.gridColumn = cell.column;
+                tile.gridRow = cell.row;
+                tile.gridColumnSpan = columns;
+                tile.gridRowSpan = rows;
+                return true;
             }
         }
         return false;
