@@ -23,6 +23,16 @@ std::optional<int> arasaacIdFromLegacyPath(const QString& path) {
     return id;
 }
 
+std::optional<int> ownIdFromArtworkPath(const QString& path) {
+    static const QRegularExpression pattern(QStringLiteral("(?:^|/)assets/images/tovaka/([0-9]+)\\.png\\z"));
+    const QRegularExpressionMatch match = pattern.match(path);
+    if (!match.hasMatch()) return std::nullopt;
+    bool ok = false;
+    const int id = match.capturedView(1).toInt(&ok);
+    if (!ok) return std::nullopt;
+    return id;
+}
+
 std::optional<int> canonicalTovakaId(const TovakaIdMap& map, std::optional<int> arasaacId, std::optional<int> tovakaId,
                                      const QString& imagePath) {
     if (arasaacId) {
@@ -31,6 +41,9 @@ std::optional<int> canonicalTovakaId(const TovakaIdMap& map, std::optional<int> 
     if (const std::optional<int> legacy = arasaacIdFromLegacyPath(imagePath)) {
         if (const std::optional<int> mapped = map.tovakaForArasaac(*legacy)) return mapped;
     }
+    // The catalog names its pictures by their own artwork path alone: such a path stands for its id, so a tile
+    // made from a catalog lookup (AI boards, imported boards) draws its picture.
+    if (!tovakaId) tovakaId = ownIdFromArtworkPath(imagePath);
     if (!tovakaId) return std::nullopt;
     // Until the map has loaded there is nothing to check a given own id against, so it passes.
     if (map.isLoaded() && !map.containsTovakaId(*tovakaId)) return std::nullopt;

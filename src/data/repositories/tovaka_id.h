@@ -15,9 +15,13 @@ QString tovakaImageAssetKey(int tovakaId);
 // counts as empty.
 std::optional<int> arasaacIdFromLegacyPath(const QString& path);
 
+// The own id in a built-in own-artwork path "assets/images/tovaka/<id>.png"; nothing for any other path.
+std::optional<int> ownIdFromArtworkPath(const QString& path);
+
 // The own pictogram id of a picture from whatever identifiers a tile or record carries, or nothing.
-// A mapped ARASAAC id wins, then the ARASAAC id of a legacy path, then the given own id, which a loaded map
-// must know. Uses only what the map holds now: callers co_await TovakaIdMap::ensureLoaded() first.
+// A mapped ARASAAC id wins, then the ARASAAC id of a legacy path, then the given own id or else the id of an
+// own-artwork path, which a loaded map must know. Uses only what the map holds now: callers co_await
+// TovakaIdMap::ensureLoaded() first.
 std::optional<int> canonicalTovakaId(const TovakaIdMap& map, std::optional<int> arasaacId, std::optional<int> tovakaId,
                                      const QString& imagePath);
 

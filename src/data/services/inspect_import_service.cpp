@@ -66,17 +66,23 @@ std::optional<InspectImportService::ParsedRow> InspectImportService::parseRow(co
     return parsed;
 }
 
+// Every step below may resume after the program (or a test) has dropped this service: each one keeps the
+// service's alive flag and touches nothing once it is down.
 QCoro::Task<void> InspectImportService::importUserCollection(QString uid, Cancelled cancelled) {
+    const std::shared_ptr<bool> alive = alive_;
     auto purging = purgeInspect();
     co_await purging;
+    if (!*alive) co_return;
     auto importing = importCollection(uid, cancelled);
     co_await importing;
 }
 
 QCoro::Task<void> InspectImportService::importCollection(QString uid, Cancelled cancelled,
                                                          std::optional<QString> skipBoardId) {
+    const std::shared_ptr<bool> alive = alive_;
     auto fetching = api_.adminFetchUserCollectionFull(uid);
     const Json rows = co_await fetching;
+    if (!*alive) co_return;
     std::vector<ParsedRow> parsed;
     for (const Json& row : rows) {
         if (skipBoardId && row.contains("id") && rowIdText(row) == *skipBoardId) continue;
@@ -86,19 +92,23 @@ QCoro::Task<void> InspectImportService::importCollection(QString uid, Cancelled 
     auto downloading = downloadAll(parsed, map);
     co_await downloading;
     for (ParsedRow& row : parsed) {
+        if (!*alive) co_return;
         auto storing = store(row.board, rewriteRefs(std::move(row.tiles), map), cancelled);
         if (!co_await storing) co_return;
     }
 }
 
 QCoro::Task<void> InspectImportService::importSingleBoard(QString uid, QString boardId, Cancelled cancelled) {
+    const std::shared_ptr<bool> alive = alive_;
     auto fetching = api_.adminFetchUserBoard(uid, boardId);
     const Json row = co_await fetching;
+    if (!*alive) co_return;
     std::optional<ParsedRow> parsed = parseRow(row);
     if (!parsed) co_return;
     RefMap map;
     auto pulling = pullMedia(std::move(parsed->tiles), map);
     std::vector<TileEntity> tiles = co_await pulling;
+    if (!*alive) co_return;
     auto storing = store(parsed->board, std::move(tiles), cancelled);
     co_await storing;
 }
@@ -148,7 +158,8 @@ QCoro::Task<void> InspectImportService::downloadAll(const std::vector<ParsedRow>
 QCoro::Task<void> InspectImportService::worker(InspectImportService* self,
                                                std::shared_ptr<std::vector<std::pair<bool, QString>>> jobs,
                                                std::shared_ptr<int> next, RefMap* map) {
-    while (true) {
+    const std::shared_ptr<bool> alive = self->alive_;
+    while (*alive) {
         // Taken and counted with no wait in between, so no two workers take the same job.
         const int index = (*next)++;
         if (index >= static_cast<int>(jobs->size())) co_return;
@@ -178,8 +189,10 @@ QCoro::Task<std::optional<QString>> InspectImportService::resolveRef(QString ref
                 co_return path;
             }
         }
+        const std::shared_ptr<bool> alive = alive_;
         auto downloading = api_.downloadMedia(mediaId);
         const MediaDownload download = co_await downloading;
+        if (!*alive) co_return std::nullopt;
         const QString extension = BoardSyncMedia::extForContentType(
             download.contentType, isImage ? BoardSyncMedia::Kind::picture : BoardSyncMedia::Kind::recording);
         const QString stored = media_.saveRemoteMediaBytes(mediaPath(mediaId, isImage, extension), download.bytes);
@@ -202,7 +215,9 @@ std::vector<TileEntity> InspectImportService::rewriteRefs(std::vector<TileEntity
 }
 
 QCoro::Task<std::vector<TileEntity>> InspectImportService::pullMedia(std::vector<TileEntity> tiles, RefMap& map) {
+    const std::shared_ptr<bool> alive = alive_;
     for (TileEntity& tile : tiles) {
+        if (!*alive) break;
         if (isRemote(tile.imagePath)) {
             auto resolving = resolveRef(tile.imagePath, true, map);
             if (const std::optional<QString> path = co_await resolving) tile = tile.copyWith({.imagePath = *path});
@@ -216,8 +231,10 @@ QCoro::Task<std::vector<TileEntity>> InspectImportService::pullMedia(std::vector
 }
 
 QCoro::Task<bool> InspectImportService::store(BoardEntity board, std::vector<TileEntity> tiles, Cancelled cancelled) {
+    const std::shared_ptr<bool> alive = alive_;
     auto loading = idMap_.ensureLoaded();
     co_await loading;
+    if (!*alive) co_return false;
     // A newer import or a purge may have come while this one waited; then this board must not land.
     if (cancelled && cancelled()) co_return false;
     for (TileEntity& tile : tiles) {

@@ -284,10 +284,14 @@ void AiPromptComposer::refresh() {
     for (QPushButton* chip : chips_) chip->setEnabled(!busy);
     field_->setReadOnly(busy);
     if (args_.neutral) {
-        const auto direction = inputDirectionOf(prompt, *args_.neutral);
-        field_->setLayoutDirection(direction.value_or(layoutDirection()));
+        const Qt::LayoutDirection direction = inputDirectionOf(prompt, *args_.neutral).value_or(layoutDirection());
+        field_->setLayoutDirection(direction);
+        // The plain text layout takes the alignment as it is, and the field's own mirroring on each direction
+        // change is not its inverse: after a few changes the text stood at the wrong side. An absolute side
+        // of the text's own direction keeps it at its reading start.
         QTextOption option = args_.prompt->defaultTextOption();
-        option.setTextDirection(direction.value_or(layoutDirection()));
+        option.setTextDirection(direction);
+        option.setAlignment(Qt::AlignAbsolute | (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
         args_.prompt->setDefaultTextOption(option);
     }
 

@@ -123,6 +123,11 @@ private Q_SLOTS:
                                      << QVariant(100) << QVariant("eat");
         QTest::newRow("known own id gains its concept")
             << "arasaac" << none << QVariant(300) << "" << none << QVariant(300) << QVariant("drink");
+        // The catalog's own pictures come with their path alone.
+        QTest::newRow("own artwork path") << "arasaac" << none << none << "assets/images/tovaka/300.png" << none
+                                          << QVariant(300) << QVariant("drink");
+        QTest::newRow("own artwork path of an unknown id")
+            << "arasaac" << none << none << "assets/images/tovaka/301.png" << none << none << none;
         QTest::newRow("nothing resolves: own ids stay") << "arasaac" << QVariant(1234) << QVariant(55) << ""
                                                         << QVariant("kept") << QVariant(55) << QVariant("kept");
     }

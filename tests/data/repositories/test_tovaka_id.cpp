@@ -66,6 +66,16 @@ private Q_SLOTS:
         QTest::newRow("unknown ARASAAC id only") << OptionalId(5) << OptionalId() << "" << OptionalId();
         QTest::newRow("own id is not an ARASAAC id") << OptionalId(200) << OptionalId() << "" << OptionalId();
         QTest::newRow("nothing") << OptionalId() << OptionalId() << "" << OptionalId();
+        QTest::newRow("own artwork path alone")
+            << OptionalId() << OptionalId() << "assets/images/tovaka/200.png" << OptionalId(200);
+        QTest::newRow("given own id wins over the artwork path")
+            << OptionalId() << OptionalId(117) << "assets/images/tovaka/200.png" << OptionalId(117);
+        QTest::newRow("artwork path of an id the map lacks")
+            << OptionalId() << OptionalId() << "assets/images/tovaka/999.png" << OptionalId();
+        QTest::newRow("artwork path with more after png")
+            << OptionalId() << OptionalId() << "assets/images/tovaka/200.png.bak" << OptionalId();
+        QTest::newRow("artwork folder inside another name")
+            << OptionalId() << OptionalId() << "myassets/images/tovaka/200.png" << OptionalId();
     }
     void canonicalIdWithALoadedMap() {
         QFETCH(OptionalId, arasaacId);

@@ -153,6 +153,26 @@ private slots:
         QVERIFY(!inspected(f, QStringLiteral("b-play")));
     }
 
+    // The program (or a test) may close while an import still waits for the database or the backend: what
+    // comes back later touches nothing.
+    void anImportOutlivedByTheProgramTouchesNothing_data() {
+        QTest::addColumn<bool>("waitForTheBackend");
+        QTest::newRow("closed during the purge") << false;
+        QTest::newRow("closed while the collection is fetched") << true;
+    }
+    void anImportOutlivedByTheProgramTouchesNothing() {
+        QFETCH(bool, waitForTheBackend);
+        WorkspaceFixture f;
+        Account account(f);
+        const QString path = QStringLiteral("/admin/users/") + account.id + QStringLiteral("/collection/full");
+        if (waitForTheBackend) f.backend().holdReplies(path);
+        auto running = f.p().workspace().inspectImports().ensureImported(account.id);
+        if (waitForTheBackend) QTRY_COMPARE(f.backend().heldReplyCount(), 1);
+        f.h.teardown();
+        if (waitForTheBackend) f.backend().releaseHeldReplies();
+        QTest::qWait(300);
+    }
+
     // A failed import is not kept as the account's import: asking again imports, while a successful one is shared.
     void aFailedImportIsTriedAgain() {
         WorkspaceFixture f;

@@ -597,6 +597,56 @@ private slots:
         QVERIFY(f.screen->state().importPreview.has_value());
         QCOMPARE(detail->errorLabel()->text(), QStringLiteral("Importing from an image needs an internet connection"));
     }
+    // Each prompt starts at its own script's reading start, however often the script changed before.
+    void aPromptStartsAtItsReadingStart_data() {
+        QTest::addColumn<Qt::LayoutDirection>("ui");
+        QTest::addColumn<QStringList>("typed");  // in turn; the last one is looked at
+        QTest::addColumn<bool>("fromTheRight");
+        const QString arabic = QStringLiteral("لوحة تواصل حول الألوان");
+        const QString english = QStringLiteral("A board about colours");
+        QTest::newRow("right to left ui, Arabic") << Qt::RightToLeft << QStringList{arabic} << true;
+        QTest::newRow("right to left ui, English") << Qt::RightToLeft << QStringList{english} << false;
+        QTest::newRow("right to left ui, English then Arabic")
+            << Qt::RightToLeft << QStringList{english, arabic} << true;
+        QTest::newRow("right to left ui, cleared and typed again")
+            << Qt::RightToLeft << QStringList{arabic, "", english, "", arabic} << true;
+        QTest::newRow("left to right ui, Arabic") << Qt::LeftToRight << QStringList{arabic} << true;
+        QTest::newRow("left to right ui, Arabic then English")
+            << Qt::LeftToRight << QStringList{arabic, english} << false;
+        QTest::newRow("left to right ui, Arabic twice over")
+            << Qt::LeftToRight << QStringList{arabic, english, arabic, "", arabic} << true;
+    }
+    void aPromptStartsAtItsReadingStart() {
+        QFETCH(Qt::LayoutDirection, ui);
+        QFETCH(QStringList, typed);
+        QFETCH(bool, fromTheRight);
+        Fixture f;
+        f.open({}, ui == Qt::RightToLeft ? QLocale::Arabic : QLocale::English);
+        f.screen->setLayoutDirection(ui);
+        f.screen->selectType(CreateType::ai);
+        auto* composer = f.screen->findChild<AiPromptComposer*>();
+        QVERIFY(composer);
+        QPlainTextEdit* field = composer->promptField();
+        for (const QString& text : typed) {
+            field->setPlainText(text);
+            QApplication::processEvents();
+        }
+        QTextCursor start(field->document());
+        start.movePosition(QTextCursor::Start);
+        QTextCursor end(field->document());
+        end.movePosition(QTextCursor::EndOfLine);
+        const int width = field->viewport()->width();
+        const int first = field->cursorRect(start).center().x();
+        const int last = field->cursorRect(end).center().x();
+        if (fromTheRight) {
+            QVERIFY2(first > width * 3 / 4, qPrintable(QStringLiteral("starts at %1 of %2").arg(first).arg(width)));
+            QVERIFY(last < first);
+        } else {
+            QVERIFY2(first < width / 4, qPrintable(QStringLiteral("starts at %1 of %2").arg(first).arg(width)));
+            QVERIFY(last > first);
+        }
+    }
+
     void theComposerTakesTheLayoutOfTheWindow_data() {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QString>("layout");

@@ -161,6 +161,38 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(info.dump()), QString::fromStdString(expectedInfo(Json(), Json()).dump()));
     }
 
+    // A report that did not arrive says why and keeps the dialog, its text and a live Send button.
+    void aFailedSendKeepsTheDialog_data() {
+        QTest::addColumn<bool>("unreachable");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no connection") << true << "No internet connection. Try again later.";
+        QTest::newRow("server failure") << false << "Sending the report failed. Try again later.";
+    }
+    void aFailedSendKeepsTheDialog() {
+        QFETCH(bool, unreachable);
+        QFETCH(QString, message);
+        ReportFixture f;
+        f.h.backend.route("POST", "/bug-reports/", [unreachable](const FakeHttpRequest&) {
+            FakeHttpResponse response;
+            if (unreachable)
+                response.dropConnection = true;
+            else
+                response.status = 500;
+            return response;
+        });
+        ReportIssueDialog* dialog = f.open("board-1");
+        QVERIFY(dialog);
+        dialog->details()->setPlainText("the picture is wrong");
+        dialog->sendButton()->click();
+        QTRY_VERIFY(f.toasts().contains(message));
+        QTRY_VERIFY(dialog->sendButton()->isEnabled());
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!f.result->done);
+        QCOMPARE(dialog->details()->toPlainText(), QString("the picture is wrong"));
+        QCOMPARE(f.h.analytics.count("bug_reported"), 0);
+        dialog->dismiss();
+    }
+
     void cancelAnswersFalseAndATapOutsideNone() {
         ReportFixture f;
         ReportIssueDialog* dialog = f.open("board-1");
