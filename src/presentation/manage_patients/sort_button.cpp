@@ -50,7 +50,8 @@ QFont SortButton::labelFont() const {
 QSize SortButton::sizeHint() const {
     const QFontMetrics metrics(labelFont());
     const int arrow = active_ ? kArrowGap + arrowSize : 0;
-    return {metrics.horizontalAdvance(text()) + arrow + 2 * kPaddingX,
+    // A pixel to spare each side: the advance is rounded, and eliding measures the text its own way.
+    return {metrics.horizontalAdvance(text()) + 2 + arrow + 2 * kPaddingX,
             std::max(metrics.height(), arrowSize) + 2 * kPaddingY};
 }
 
