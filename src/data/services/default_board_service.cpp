@@ -14,9 +14,7 @@ DefaultBoardService::DefaultBoardService(UserSettingsRepository& settings, Analy
     : settings_(settings), analytics_(analytics) {}
 
 QCoro::Task<> DefaultBoardService::setDefault(QString boardId, QString source) {
-    QCoro::Task<UserSettings> reading = settings_.getSettings();
-    const UserSettings current = co_await reading;
-    QCoro::Task<> writing = settings_.updateSettings(current.copyWith({.defaultBoardId = boardId}));
+    QCoro::Task<UserSettings> writing = settings_.patchSettings({.defaultBoardId = boardId});
     co_await writing;
     try {
         analytics_.defaultBoardSet(boardId, source);
@@ -27,9 +25,7 @@ QCoro::Task<> DefaultBoardService::setDefault(QString boardId, QString source) {
 }
 
 QCoro::Task<> DefaultBoardService::clearDefault(QString source) {
-    QCoro::Task<UserSettings> reading = settings_.getSettings();
-    const UserSettings current = co_await reading;
-    QCoro::Task<> writing = settings_.updateSettings(current.copyWith({.defaultBoardId = clear}));
+    QCoro::Task<UserSettings> writing = settings_.patchSettings({.defaultBoardId = clear});
     co_await writing;
     try {
         analytics_.defaultBoardCleared(source);
@@ -43,7 +39,8 @@ QCoro::Task<> DefaultBoardService::clearIfDefault(QStringList boardIds) {
     QCoro::Task<UserSettings> reading = settings_.getSettings();
     const UserSettings current = co_await reading;
     if (!current.defaultBoardId || !boardIds.contains(*current.defaultBoardId)) co_return;
-    QCoro::Task<> writing = settings_.updateSettings(current.copyWith({.defaultBoardId = clear}));
+    // Only the one field: the record read above may be older than another control's save by now.
+    QCoro::Task<UserSettings> writing = settings_.patchSettings({.defaultBoardId = clear});
     co_await writing;
 }
 

@@ -9,9 +9,9 @@ namespace tovaka {
 class AnalyticsService;
 class UserSettingsRepository;
 
-// Sets and clears the user's opening board. Each call reads and writes the whole settings record, so a
-// change made by someone else in between is overwritten. Settings errors reach the caller; analytics never
-// fails a call. Built once for the program; the collaborators must outlive it.
+// Sets and clears the user's opening board. Each change writes that one field onto the stored settings record,
+// so the other controls' saves stay as they are. Settings errors reach the caller; analytics never fails a call.
+// Built once for the program; the collaborators must outlive it.
 class DefaultBoardService {
 public:
     DefaultBoardService(UserSettingsRepository& settings, AnalyticsService& analytics);

@@ -189,6 +189,8 @@ QCoro::Task<QString> ImageSearchService::runSave(TovakaApiClient* client, std::s
     if (it != shared->pendingSaves.constEnd() && *it == completion) shared->pendingSaves.erase(it);
     completion->complete();
     if (failure) std::rethrow_exception(failure);
+    // A view that asked for the picture after an earlier failed attempt gave up on it; now it is there.
+    emit shared->saves.saved(id);
     co_return reference;
 }
 

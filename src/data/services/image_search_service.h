@@ -82,6 +82,13 @@ private:
     bool complete_ = false;
 };
 
+// Tells that the backend now keeps a web picture: a view that could not fetch it before may try again.
+class WebImageSaves : public QObject {
+    Q_OBJECT
+signals:
+    void saved(const QString& id);
+};
+
 // Web picture search and save through the backend, for the tile editor. Built once by the composition root;
 // the client must outlive every operation started here.
 class ImageSearchService {
@@ -109,12 +116,16 @@ public:
     // Never throws.
     QCoro::Task<void> pendingSaveFor(const QString& id) const;
 
+    // Announces every successful save, after its pending save has completed.
+    WebImageSaves& saves() const { return shared_->saves; }
+
     QString apiBase() const;
 
 private:
     // Outlives the service while a save still runs.
     struct Shared {
         QHash<QString, std::shared_ptr<WebImageSaveCompletion>> pendingSaves;
+        WebImageSaves saves;
         WebImageDownloader downloadWebImage;
         Logger log;
     };

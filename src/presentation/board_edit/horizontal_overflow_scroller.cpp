@@ -46,21 +46,32 @@ void EdgeTint::paintEvent(QPaintEvent*) {
 
 HorizontalOverflowScroller::HorizontalOverflowScroller(QWidget* content, double fadeWidth, QWidget* parent)
     : QWidget(parent), content_(content), fadeWidth_(fadeWidth) {
-    setObjectName(QStringLiteral("horizontal-overflow-scroller"));
     area_ = new QScrollArea(this);
-    area_->setObjectName(QStringLiteral("overflow-scroll-area"));
+    area_->setWidgetResizable(false);
+    area_->setAlignment(Qt::AlignVCenter | Qt::AlignLeading);
+    content_->setParent(area_->viewport());
+    area_->setWidget(content_);
+    content_->installEventFilter(this);
+    attach();
+}
+
+HorizontalOverflowScroller::HorizontalOverflowScroller(QScrollArea* area, double fadeWidth, QWidget* parent)
+    : QWidget(parent), content_(area->widget()), fadeWidth_(fadeWidth), sizesContent_(false) {
+    area_ = area;
+    area_->setParent(this);
+    attach();
+}
+
+void HorizontalOverflowScroller::attach() {
+    setObjectName(QStringLiteral("horizontal-overflow-scroller"));
+    if (area_->objectName().isEmpty()) area_->setObjectName(QStringLiteral("overflow-scroll-area"));
     area_->setFrameShape(QFrame::NoFrame);
     area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area_->setWidgetResizable(false);
-    area_->setAlignment(Qt::AlignVCenter | Qt::AlignLeading);
     area_->viewport()->setAutoFillBackground(false);
     area_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    content_->setParent(area_->viewport());
-    content_->setAutoFillBackground(false);
-    area_->setWidget(content_);
+    if (content_) content_->setAutoFillBackground(false);
     area_->viewport()->installEventFilter(this);
-    content_->installEventFilter(this);
     QScroller::grabGesture(area_->viewport(), QScroller::TouchGesture);
 
     QScrollBar* bar = area_->horizontalScrollBar();
@@ -80,10 +91,14 @@ HorizontalOverflowScroller::HorizontalOverflowScroller(QWidget* content, double 
 }
 
 QSize HorizontalOverflowScroller::sizeHint() const {
+    if (!sizesContent_) return area_->sizeHint();
     return {content_->sizeHint().width(), content_->sizeHint().height()};
 }
 
-QSize HorizontalOverflowScroller::minimumSizeHint() const { return {0, content_->sizeHint().height()}; }
+QSize HorizontalOverflowScroller::minimumSizeHint() const {
+    if (!sizesContent_) return {0, area_->minimumSizeHint().height()};
+    return {0, content_->sizeHint().height()};
+}
 
 bool HorizontalOverflowScroller::leftShaded() const {
     return layoutDirection() == Qt::RightToLeft ? hiddenAfter_ : hiddenBefore_;
@@ -144,7 +159,8 @@ void HorizontalOverflowScroller::applyShading() {
 void HorizontalOverflowScroller::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     area_->setGeometry(rect());
-    content_->resize(content_->sizeHint().width(), std::max(height(), content_->sizeHint().height()));
+    if (sizesContent_)
+        content_->resize(content_->sizeHint().width(), std::max(height(), content_->sizeHint().height()));
     const int tintWidth = static_cast<int>(fadeWidth_);
     leftTint_->setGeometry(0, 0, tintWidth, height());
     rightTint_->setGeometry(width() - tintWidth, 0, tintWidth, height());

@@ -37,6 +37,9 @@ public:
 
     // Takes `content` (a row that keeps its preferred width); `fadeWidth` is the width of the fade and the tint.
     explicit HorizontalOverflowScroller(QWidget* content, double fadeWidth = 32, QWidget* parent = nullptr);
+    // Takes a scroll area that sizes and fills its content itself (a row that makes its cells as they come into
+    // view) and only scrolls and shades it; the area fills the scroller.
+    explicit HorizontalOverflowScroller(QScrollArea* area, double fadeWidth = 32, QWidget* parent = nullptr);
 
     QWidget* content() const { return content_; }
     QScrollArea* scrollArea() const { return area_; }
@@ -67,11 +70,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void attach();
     void onMetrics();
     void applyShading();
 
     QWidget* content_;
     double fadeWidth_;
+    // Whether the scroller sizes the content (the first constructor) or the area does.
+    bool sizesContent_ = true;
     QScrollArea* area_ = nullptr;
     QGraphicsOpacityEffect* fade_ = nullptr;
     EdgeTint* leftTint_ = nullptr;

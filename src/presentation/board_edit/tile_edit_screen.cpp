@@ -627,11 +627,9 @@ void TileEditScreen::retranslate() {
     titleFont.setPixelSize(phone_ ? 18 : 22);
     titleFont.setWeight(QFont::DemiBold);
     title_->setFont(titleFont);
-    if (reportButton_) {
-        QFont font = reportButton_->font();
-        font.setPixelSize(15);
-        reportButton_->setFont(font);
-    }
+    // The button's size comes from the style sheet's font for push buttons: a font set on the widget alone would
+    // be measured but not drawn, and the larger drawn label would be cut at both ends.
+    if (reportButton_) reportButton_->setStyleSheet(QStringLiteral("QPushButton { font-size: 15px; }"));
 }
 
 void TileEditScreen::resizeEvent(QResizeEvent* event) {

@@ -1,7 +1,6 @@
 #include "presentation/manage_patients/admin_user_boards_screen.h"
 
 #include <QEvent>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -23,6 +22,7 @@
 #include "data/services/tovaka_api_client.h"
 #include "presentation/board/board_watches.h"
 #include "presentation/board/confirm_copy_board_to_self.h"
+#include "presentation/manage_patients/admin_board_widgets.h"
 #include "presentation/navigation/route_location.h"
 #include "presentation/sharing/propagation.h"
 #include "presentation/widgets/app_icons.h"
@@ -302,23 +302,17 @@ void AdminUserBoardsScreen::rebuild() {
     QList<AdminUserBoardEntry> own;
     QList<AdminUserBoardEntry> authored;
     for (const AdminUserBoardEntry& entry : entries_) (entry.isAuthored() ? authored : own).append(entry);
-    const int width = list_->width() - 32;
-    const int columns = width >= 900 ? 4 : width > 550 ? 3 : 2;
     auto section = [&](const QString& title, bool spinner, const QList<AdminUserBoardEntry>& entries) {
         auto* header = new QLabel(title + (spinner ? QStringLiteral("  …") : QString()), list_);
         header->setObjectName(spinner ? QStringLiteral("adminSectionImporting") : QStringLiteral("adminSection"));
         header->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(colors.textSecondary.name()));
         listLayout_->addWidget(header);
-        auto* gridHost = new QWidget(list_);
-        auto* grid = new QGridLayout(gridHost);
-        grid->setSpacing(12);
-        grid->setContentsMargins(0, 0, 0, 0);
-        int i = 0;
-        for (const AdminUserBoardEntry& entry : entries) {
-            grid->addWidget(cardFor(entry, gridHost), i / columns, i % columns);
-            ++i;
-        }
-        listLayout_->addWidget(gridHost);
+        // The grid picks its column count from its own width, again whenever the window is resized.
+        auto* grid = new AdminBoardGrid(list_);
+        QList<QWidget*> cards;
+        for (const AdminUserBoardEntry& entry : entries) cards.append(cardFor(entry, grid));
+        grid->setCards(cards);
+        listLayout_->addWidget(grid);
     };
     if (!own.isEmpty()) section(l10n.text(MessageId::wsUserOwnBoards), importing_, own);
     if (!authored.isEmpty()) {
@@ -340,7 +334,6 @@ QWidget* AdminUserBoardsScreen::cardFor(const AdminUserBoardEntry& entry, QWidge
         parent);
     card->setObjectName(QStringLiteral("adminBoardCard"));
     card->setProperty("boardId", entry.id);
-    card->setMinimumHeight(160);
     card->setStyleSheet(QStringLiteral("QWidget#adminBoardCard { background: %1; border: 1px solid %2; border-radius: "
                                        "16px; }")
                             .arg(colors.card.name(), colors.border.name()));
@@ -348,9 +341,7 @@ QWidget* AdminUserBoardsScreen::cardFor(const AdminUserBoardEntry& entry, QWidge
     column->setContentsMargins(8, 8, 8, 8);
     auto* top = new QHBoxLayout();
     auto* stack = new QStackedWidget(card);
-    auto* placeholder = new QLabel(QStringLiteral("…"), stack);
-    placeholder->setObjectName(QStringLiteral("adminPreviewPlaceholder"));
-    placeholder->setAlignment(Qt::AlignCenter);
+    auto* placeholder = new AdminPreviewPlaceholder(s_.inspectPreviews.pictures.pictures, stack);
     auto* preview = new BoardPreview(s_.inspectPreviews, stack);
     preview->setObjectName(QStringLiteral("adminBoardPreview"));
     stack->addWidget(placeholder);
@@ -402,7 +393,8 @@ QWidget* AdminUserBoardsScreen::cardFor(const AdminUserBoardEntry& entry, QWidge
     return card;
 }
 
-QCoro::Task<void> AdminUserBoardsScreen::loadAuthored(QPointer<BoardPreview> preview, QPointer<QLabel> placeholder,
+QCoro::Task<void> AdminUserBoardsScreen::loadAuthored(QPointer<BoardPreview> preview,
+                                                      QPointer<AdminPreviewPlaceholder> placeholder,
                                                       TovakaApiClient* api, QString uid, QString boardId) {
     std::optional<AuthoredBoardContent> content;
     try {
@@ -414,8 +406,7 @@ QCoro::Task<void> AdminUserBoardsScreen::loadAuthored(QPointer<BoardPreview> pre
     }
     if (!preview || !placeholder) co_return;
     if (!content) {
-        placeholder->setText(QStringLiteral("✕"));
-        placeholder->setProperty("failed", true);
+        placeholder->setFailed();
         co_return;
     }
     preview->setTiles(content->tiles);

@@ -13,7 +13,6 @@
 
 #include "presentation/home/board_preview.h"
 
-class QGridLayout;
 class QLabel;
 class QStackedWidget;
 class QToolButton;
@@ -21,6 +20,7 @@ class QVBoxLayout;
 
 namespace tovaka {
 
+class AdminPreviewPlaceholder;
 class AppIcons;
 class AuthService;
 class BoardWatches;
@@ -104,7 +104,7 @@ private:
     static QCoro::Task<void> kickImport(QPointer<AdminUserBoardsScreen> self);
     static QCoro::Task<void> runOpen(QPointer<AdminUserBoardsScreen> self, AdminUserBoardEntry entry);
     static QCoro::Task<void> runCopy(QPointer<AdminUserBoardsScreen> self, AdminUserBoardEntry entry);
-    static QCoro::Task<void> loadAuthored(QPointer<BoardPreview> preview, QPointer<QLabel> placeholder,
+    static QCoro::Task<void> loadAuthored(QPointer<BoardPreview> preview, QPointer<AdminPreviewPlaceholder> placeholder,
                                           TovakaApiClient* api, QString uid, QString boardId);
     void rebuild();
     void retranslate();

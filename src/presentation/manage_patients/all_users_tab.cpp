@@ -16,6 +16,7 @@
 #include "core/localization/message_id.h"
 #include "core/theme/app_palette_context.h"
 #include "core/utils/text_script.h"
+#include "presentation/manage_patients/sort_button.h"
 #include "presentation/navigation/route_location.h"
 
 namespace tovaka {
@@ -68,9 +69,9 @@ AllUsersTab::AllUsersTab(AllUsersTabServices services, QWidget* parent) : QWidge
     search_->setClearButtonEnabled(true);
     search_->setText(s_.state.query().q);
     controls->addWidget(search_, 1);
-    sortBoards_ = new QPushButton(this);
+    sortBoards_ = new SortButton(this);
     sortBoards_->setObjectName(QStringLiteral("allUsersSortBoards"));
-    sortLogin_ = new QPushButton(this);
+    sortLogin_ = new SortButton(this);
     sortLogin_->setObjectName(QStringLiteral("allUsersSortLogin"));
     controls->addWidget(sortBoards_);
     controls->addWidget(sortLogin_);
@@ -127,8 +128,8 @@ AllUsersTab::AllUsersTab(AllUsersTabServices services, QWidget* parent) : QWidge
     searchTimer_->setInterval(searchDelayMs);
     connect(searchTimer_, &QTimer::timeout, this, &AllUsersTab::applySearch);
     connect(search_, &QLineEdit::textChanged, this, [this] { searchTimer_->start(); });
-    connect(sortBoards_, &QPushButton::clicked, this, [this] { setSort(AdminUsersSort::boardsCount); });
-    connect(sortLogin_, &QPushButton::clicked, this, [this] { setSort(AdminUsersSort::lastLogin); });
+    connect(sortBoards_, &SortButton::clicked, this, [this] { setSort(AdminUsersSort::boardsCount); });
+    connect(sortLogin_, &SortButton::clicked, this, [this] { setSort(AdminUsersSort::lastLogin); });
     connect(hideStaff_, &QCheckBox::clicked, this, [this](bool hide) {
         AdminUsersQuery q = s_.state.query();
         if (q.includeInternal == !hide) return;
@@ -252,14 +253,10 @@ QWidget* AllUsersTab::rowFor(const AdminUserOverview& user) {
 
 void AllUsersTab::rebuild() {
     const AppLocalizations& l10n = AppLocalizations::of(this);
-    const AppPalette& colors = AppPaletteContext::colors(this);
     const AdminUsersQuery& q = s_.state.query();
-    auto sortLabel = [&](QPushButton* button, AdminUsersSort sort, MessageId text) {
-        const bool active = q.sort == sort;
-        button->setText(l10n.text(text) +
-                        (active ? (q.ascending ? QStringLiteral(" ↑") : QStringLiteral(" ↓")) : QString()));
-        button->setStyleSheet(active ? QStringLiteral("color: %1; font-weight: 600;").arg(colors.highlight.name())
-                                     : QStringLiteral("color: %1;").arg(colors.textSecondary.name()));
+    auto sortLabel = [&](SortButton* button, AdminUsersSort sort, MessageId text) {
+        button->setText(l10n.text(text));
+        button->setState(q.sort == sort, q.ascending);
     };
     sortLabel(sortBoards_, AdminUsersSort::boardsCount, MessageId::wsSortBoardCount);
     sortLabel(sortLogin_, AdminUsersSort::lastLogin, MessageId::wsSortLastLogin);

@@ -20,6 +20,7 @@ namespace tovaka {
 
 class AppLocalizations;
 class NeutralTextLanguage;
+class SortButton;
 
 // "Today", "Yesterday", "N days ago", "1 month ago", … by whole 24-hour periods from `time` to `now`.
 QString relativeTime(const AppLocalizations& l10n, const QDateTime& time, const QDateTime& now);
@@ -46,6 +47,9 @@ public:
     explicit AllUsersTab(AllUsersTabServices services, QWidget* parent = nullptr);
 
     QLineEdit* searchField() const { return search_; }
+    SortButton* sortButton(AdminUsersSort sort) const {
+        return sort == AdminUsersSort::boardsCount ? sortBoards_ : sortLogin_;
+    }
     // Runs a pending search now (tests).
     void flushSearch();
 
@@ -63,8 +67,8 @@ private:
     AllUsersTabServices s_;
     QLineEdit* search_ = nullptr;
     QTimer* searchTimer_ = nullptr;
-    QPushButton* sortBoards_ = nullptr;
-    QPushButton* sortLogin_ = nullptr;
+    SortButton* sortBoards_ = nullptr;
+    SortButton* sortLogin_ = nullptr;
     QCheckBox* hideStaff_ = nullptr;
     QStackedWidget* content_ = nullptr;
     QLabel* message_ = nullptr;

@@ -31,6 +31,7 @@ std::optional<QUrl> ThumbHints::hintFor(const QString& id) const {
 PixabayImage::PixabayImage(Services services, QString id, FallbackBuilder fallbackBuilder, QWidget* parent)
     : QWidget(parent), services_(services), id_(std::move(id)), fallbackBuilder_(std::move(fallbackBuilder)) {
     setObjectName(QStringLiteral("pixabayImage"));
+    connect(&services_.imageSearch.saves(), &WebImageSaves::saved, this, &PixabayImage::onSaved);
     start();
 }
 
@@ -49,7 +50,23 @@ void PixabayImage::start() {
     ++generation_;
     ready_.reset();
     showPlaceholder();
-    makeCopyReady(QPointer<PixabayImage>(this), id_, generation_);
+    checkCopy();
+}
+
+void PixabayImage::checkCopy() {
+    // What is on screen (thumbnail or fallback) stays while the copy is looked for.
+    savedDuringCheck_ = false;
+    ready_.reset();
+    makeCopyReady(QPointer<PixabayImage>(this), id_, ++checks_);
+}
+
+void PixabayImage::onSaved(const QString& id) {
+    if (id != id_ || ready_.value_or(false)) return;
+    if (!ready_) {
+        savedDuringCheck_ = true;
+        return;
+    }
+    checkCopy();
 }
 
 void PixabayImage::showPlaceholder() {
@@ -77,18 +94,22 @@ QCoro::Task<void> PixabayImage::loadThumbnail(QPointer<PixabayImage> self, QUrl 
         self->showImage(image, Showing::thumbnail);
 }
 
-QCoro::Task<void> PixabayImage::makeCopyReady(QPointer<PixabayImage> self, QString id, quint64 generation) {
+QCoro::Task<void> PixabayImage::makeCopyReady(QPointer<PixabayImage> self, QString id, quint64 check) {
     bool ready = false;
     try {
         auto saving = self->services_.imageSearch.pendingSaveFor(id);
         co_await saving;
-        if (!self || self->generation_ != generation) co_return;
+        if (!self || self->checks_ != check) co_return;
         auto ensuring = self->services_.mediaStorage.ensurePixabayImage(id);
         ready = co_await ensuring;
     } catch (const std::exception&) {
         ready = false;
     }
-    if (!self || self->generation_ != generation) co_return;
+    if (!self || self->checks_ != check) co_return;
+    if (!ready && self->savedDuringCheck_) {
+        self->checkCopy();
+        co_return;
+    }
     self->ready_ = ready;
     if (!ready) co_return;
 

@@ -35,7 +35,8 @@ private:
 };
 
 // A saved web image from its local copy (media/pixabay/<id>.jpg), with its thumbnail (when one is registered)
-// or the fallback view while the copy is not ready or cannot be had. Never shows an error of its own.
+// or the fallback view while the copy is not ready or cannot be had. Never shows an error of its own. A copy that
+// could not be had is asked for again once a later save of the same id succeeds (the editor retries a failed save).
 class PixabayImage : public QWidget {
     Q_OBJECT
 public:
@@ -72,11 +73,13 @@ protected:
 
 private:
     void start();
+    void checkCopy();
+    void onSaved(const QString& id);
     void showPlaceholder();
     void showImage(const QImage& image, Showing kind);
     void showFallback();
     void setShowing(Showing showing);
-    static QCoro::Task<void> makeCopyReady(QPointer<PixabayImage> self, QString id, quint64 generation);
+    static QCoro::Task<void> makeCopyReady(QPointer<PixabayImage> self, QString id, quint64 check);
     static QCoro::Task<void> loadThumbnail(QPointer<PixabayImage> self, QUrl address, quint64 generation);
 
     Services services_;
@@ -86,7 +89,10 @@ private:
     QImage image_;
     Showing showing_ = Showing::nothing;
     std::optional<bool> ready_;
-    quint64 generation_ = 0;
+    quint64 generation_ = 0;  // per id: thumbnails of an earlier id are dropped
+    quint64 checks_ = 0;      // per look for the copy: only the newest one counts
+    // A save of this id succeeded while a look was under way, which may have asked before the backend had it.
+    bool savedDuringCheck_ = false;
 };
 
 }  // namespace tovaka

@@ -43,6 +43,42 @@ QString prop(const Captured& c, const char* key) {
     return QString::fromStdString(c.properties.value(key, std::string("<missing>")));
 }
 
+// The real store, where another control saves its own field just before each write of this service: after
+// the service may have read the record, the moment in which writing back the whole record undoes that save.
+class InterleavedSettings : public UserSettingsRepository {
+public:
+    explicit InterleavedSettings(UserSettingsRepository& store) : store_(store) {}
+
+    QCoro::Task<UserSettings> getSettings() override { return store_.getSettings(); }
+    Watched<UserSettings> watchSettings() override { return store_.watchSettings(); }
+    QCoro::Task<> updateSettings(UserSettings settings) override {
+        auto saving = otherSave();
+        co_await saving;
+        auto writing = store_.updateSettings(settings);
+        co_await writing;
+    }
+    QCoro::Task<UserSettings> patchSettings(UserSettings::Changes changes) override {
+        auto saving = otherSave();
+        co_await saving;
+        auto writing = store_.patchSettings(changes);
+        const UserSettings stored = co_await writing;
+        co_return stored;
+    }
+
+    std::optional<UserSettings::Changes> pending;
+
+private:
+    QCoro::Task<> otherSave() {
+        if (!pending) co_return;
+        const UserSettings::Changes changes = *pending;
+        pending.reset();
+        auto saving = store_.patchSettings(changes);
+        co_await saving;
+    }
+
+    UserSettingsRepository& store_;
+};
+
 // The real settings store over a database file, and analytics that is set up.
 struct Harness {
     Harness() { ready.markReady(); }
@@ -61,6 +97,8 @@ struct Harness {
     AnalyticsReadyFlag ready;
     AnalyticsService analytics{client, ready};
     DefaultBoardService service{repo, analytics};
+    InterleavedSettings interleaved{repo};
+    DefaultBoardService interleavedService{interleaved, analytics};
 };
 
 }  // namespace
@@ -122,6 +160,34 @@ private slots:
         h.clock.advanceSeconds(100);
         awaitTask(h.service.clearIfDefault({"board-1"}));
         QCOMPARE(h.settings().updatedAt.secondsSinceEpoch(), stamped.secondsSinceEpoch());
+    }
+
+    void anotherControlsSaveSurvives_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<std::optional<QString>>("expected");
+        QTest::newRow("set") << "set" << std::optional<QString>("board-2");
+        QTest::newRow("clear") << "clear" << std::optional<QString>();
+        QTest::newRow("clear if deleted") << "clearIfDefault" << std::optional<QString>();
+    }
+
+    void anotherControlsSaveSurvives() {
+        QFETCH(QString, operation);
+        QFETCH(std::optional<QString>, expected);
+        Harness h;
+        awaitTask(h.service.setDefault("board-1", "home_menu"));
+        h.interleaved.pending = UserSettings::Changes{.pictogramScale = 1.5, .highContrastMode = true};
+
+        if (operation == "set")
+            awaitTask(h.interleavedService.setDefault("board-2", "app_settings"));
+        else if (operation == "clear")
+            awaitTask(h.interleavedService.clearDefault("app_settings"));
+        else
+            awaitTask(h.interleavedService.clearIfDefault({"board-1"}));
+
+        const UserSettings stored = h.settings();
+        QCOMPARE(stored.defaultBoardId, expected);
+        QVERIFY(stored.highContrastMode);
+        QCOMPARE(stored.pictogramScale, 1.5);
     }
 
     void failingAnalyticsNeverFailsTheChange() {

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDialog>
+#include <QGraphicsEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -8,6 +9,7 @@
 #include <QSlider>
 #include <QtTest>
 
+#include "presentation/board_edit/horizontal_overflow_scroller.h"
 #include "presentation/board_edit/multi_add/multi_add_flow_screen.h"
 #include "presentation/board_edit/multi_add/multi_add_overflow_step.h"
 #include "presentation/board_edit/multi_add/multi_add_picker_step.h"
@@ -169,6 +171,52 @@ private slots:
         QCOMPARE(int(result->tiles.size()), 1);
         QCOMPARE(result->tiles[0].wordHebrew, QStringLiteral("big dog"));
         QCOMPARE(result->tiles[0].sortOrder, 3);
+    }
+
+    // More picks than the basket row holds: the row fades and tints the side beyond which picks lie, in either
+    // direction, and still makes only the thumbnails in view, starting with the first pick at the start side.
+    void theBasketShadesWherePicksLieBeyond_data() {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+
+    void theBasketShadesWherePicksLieBeyond() {
+        QFETCH(Qt::LayoutDirection, direction);
+        const bool rtl = direction == Qt::RightToLeft;
+        Page page;
+        page.window.setLayoutDirection(direction);
+        page.open({.boardId = QStringLiteral("b"), .columns = 8, .rows = 8, .visibleColumns = 8});
+        constexpr int picks = 30;
+        for (int i = 0; i < picks; ++i) {
+            page.screen->state().togglePick(
+                MultiAddPickerStep::draftFor(hit(QStringLiteral("w%1").arg(i), 300 + i), QStringLiteral("d%1").arg(i)));
+        }
+        LazyCellGrid* basket = page.picker()->basket();
+        HorizontalOverflowScroller* scroller = page.picker()->basketScroller();
+        QTRY_COMPARE(basket->count(), picks);
+        QTRY_VERIFY(basket->isVisible());
+        const auto inView = [basket](int index) {
+            const QWidget* cell = basket->cellAt(index);
+            return cell && QRect(cell->mapTo(basket->viewport(), QPoint(0, 0)), cell->size())
+                               .intersects(basket->viewport()->rect());
+        };
+        QVERIFY(inView(0));
+        QVERIFY2(basket->builtCount() < picks, "thumbnails beyond the row are made only when scrolled to");
+        QVERIFY(!scroller->hiddenBefore());
+        QVERIFY(scroller->hiddenAfter());
+        QCOMPARE(scroller->leftShaded(), rtl);
+        QCOMPARE(scroller->rightShaded(), !rtl);
+        QCOMPARE(scroller->tint(rtl)->isVisible(), true);
+        QVERIFY(basket->graphicsEffect() && basket->graphicsEffect()->isEnabled());
+
+        QScrollBar* bar = basket->horizontalScrollBar();
+        bar->setValue(bar->maximum());
+        QVERIFY(inView(picks - 1));
+        QVERIFY(scroller->hiddenBefore());
+        QVERIFY(!scroller->hiddenAfter());
+        QCOMPARE(scroller->leftShaded(), !rtl);
+        QCOMPARE(scroller->rightShaded(), rtl);
     }
 
     // A word card offers catalog words; choosing one names the pick and gives it the word's category, or clears

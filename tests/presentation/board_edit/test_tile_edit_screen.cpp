@@ -80,6 +80,7 @@ struct Fixture {
     TileAppearanceCallbacks appearance;
     QList<TileAppearanceValues> appearanceSeen;
     std::function<void(const TileFunctionValues&)> changeFunction;
+    int reports = 0;
     QWidget host;
 
     explicit Fixture(QSize size = QSize(1280, 800)) {
@@ -113,6 +114,7 @@ struct Fixture {
                     changeFunction = std::move(onChanged);
                     return PanelSeat<TileFunctionValues>{.widget = new QWidget(parent)};
                 },
+            .reportProblem = [this](QWidget*, QString, std::optional<TileEntity>) { ++reports; },
         };
     }
 
@@ -374,16 +376,67 @@ private slots:
         QVERIFY(!awaitTask(std::move(opening)));
     }
 
-    // Not a check: writes the two layouts in Hebrew and English for a person to look at, when asked.
+    // With the program's style, the report button of the wide layout shows its whole label in every language, also
+    // after the shown screen was restyled.
+    void theReportButtonShowsItsWholeLabel_data() {
+        QTest::addColumn<QLocale::Language>("language");
+        QTest::newRow("en") << QLocale::English;
+        QTest::newRow("he") << QLocale::Hebrew;
+        QTest::newRow("ar") << QLocale::Arabic;
+    }
+    void theReportButtonShowsItsWholeLabel() {
+        QFETCH(QLocale::Language, language);
+        AppTheme::apply(*qApp, false);
+        Fixture f;
+        f.host.setLocale(QLocale(language));
+        f.host.setLayoutDirection(language == QLocale::English ? Qt::LeftToRight : Qt::RightToLeft);
+        TileEditScreen* screen = f.open(Fixture::editing());
+        QVERIFY(!screen->isPhoneLayout());
+        auto* report = screen->findChild<QPushButton*>(QStringLiteral("tile-edit-report"));
+        QVERIFY(report && report->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(&f.host));
+        // Editing restyles the shown screen, as does a change of language.
+        screen->wordController().setText(QStringLiteral("ball"));
+        QTest::qWait(20);
+        // The label's ink as laid out, and with room to spare: a label cut to its button is wider with more room.
+        const auto inkWidth = [report] {
+            const QImage drawn = report->grab().toImage();
+            const QColor background = drawn.pixelColor(0, 0);
+            int first = -1;
+            int last = -1;
+            for (int x = 0; x < drawn.width(); ++x) {
+                for (int y = 0; y < drawn.height(); ++y) {
+                    const QColor pixel = drawn.pixelColor(x, y);
+                    if (qAbs(pixel.red() - background.red()) + qAbs(pixel.green() - background.green()) +
+                            qAbs(pixel.blue() - background.blue()) >
+                        120) {
+                        if (first < 0) first = x;
+                        last = x;
+                        break;
+                    }
+                }
+            }
+            return first < 0 ? 0 : last - first + 1;
+        };
+        const int laidOut = inkWidth();
+        QVERIFY2(laidOut > 0, "the label is drawn");
+        report->resize(report->width() + 120, report->height());
+        QCOMPARE(laidOut, inkWidth());
+        QTest::mouseClick(report, Qt::LeftButton);
+        QCOMPARE(f.reports, 1);
+    }
+
+    // Not a check: writes the two layouts in Hebrew, English and Arabic for a person to look at, when asked.
     void renderLayouts() {
         const QString dir = qEnvironmentVariable("TOVAKA_TILE_EDIT_SHOTS");
         if (dir.isEmpty()) QSKIP("set TOVAKA_TILE_EDIT_SHOTS to a folder to render the layouts");
         AppTheme::apply(*qApp, false);
-        for (const auto& [language, name] : {std::pair(QLocale::Hebrew, "he"), std::pair(QLocale::English, "en")}) {
+        for (const auto& [language, name] :
+             {std::pair(QLocale::Hebrew, "he"), std::pair(QLocale::English, "en"), std::pair(QLocale::Arabic, "ar")}) {
             for (const QSize size : {QSize(400, 820), QSize(1280, 800)}) {
                 Fixture f(size);
                 f.host.setLocale(QLocale(language));
-                f.host.setLayoutDirection(language == QLocale::Hebrew ? Qt::RightToLeft : Qt::LeftToRight);
+                f.host.setLayoutDirection(language == QLocale::English ? Qt::LeftToRight : Qt::RightToLeft);
                 TileEditScreen* screen = f.open(Fixture::editing());
                 screen->wordController().setText(language == QLocale::Hebrew ? QString::fromUtf8("כדור")
                                                                              : QStringLiteral("ball"));

@@ -1,12 +1,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStandardPaths>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 
 #include "core/localization/app_localizations.h"
+#include "core/theme/app_palette_context.h"
 #include "data/providers/admin_users_state.h"
 #include "presentation/manage_patients/all_users_tab.h"
+#include "presentation/manage_patients/manage_patients_screen.h"
+#include "presentation/manage_patients/sort_button.h"
 #include "support/workspace_fixture.h"
 #include "wiring/workspace_wiring.h"
 
@@ -22,6 +26,38 @@ class TestAllUsersTab : public QObject {
     Q_OBJECT
 
 private:
+    // What a sort button shows, read from its pixels.
+    struct Drawn {
+        QColor edge;      // the middle of its top border
+        QColor inside;    // just inside its start border, clear of the label
+        int labelPixels;  // pixels of the label's colour
+        int arrowAbove;   // accent pixels of the arrow's box, upper and lower half
+        int arrowBelow;
+    };
+
+    static bool near(const QColor& a, const QColor& b) {
+        return qAbs(a.red() - b.red()) < 40 && qAbs(a.green() - b.green()) < 40 && qAbs(a.blue() - b.blue()) < 40;
+    }
+
+    static Drawn drawn(SortButton* button, const QColor& label) {
+        const QImage image = button->grab().toImage();
+        const AppPalette& colors = AppPaletteContext::colors(button);
+        Drawn d{image.pixelColor(image.width() / 2, 0), image.pixelColor(3, image.height() / 2), 0, 0, 0};
+        // Left to right, the arrow's box ends at the padding before the end border.
+        const QRect arrowBox(image.width() - 12 - SortButton::arrowSize, 2, SortButton::arrowSize, image.height() - 4);
+        for (int y = 2; y < image.height() - 2; ++y) {
+            for (int x = 2; x < image.width() - 2; ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (arrowBox.contains(x, y)) {
+                    if (near(pixel, colors.highlight)) (y < image.height() / 2 ? d.arrowAbove : d.arrowBelow)++;
+                } else if (qAbs(y - image.height() / 2) <= 5 && x >= 4 && near(pixel, label)) {
+                    ++d.labelPixels;
+                }
+            }
+        }
+        return d;
+    }
+
     static AllUsersTab* tabOf(WorkspaceFixture& f) {
         AllUsersTab* tab = nullptr;
         (void)QTest::qWaitFor([&] { return (tab = f.view->findChild<AllUsersTab*>()) != nullptr; }, 5000);
@@ -50,6 +86,53 @@ private slots:
         QCOMPARE(int(f.backend().admin().userListRequests().size()), 2);
         QTRY_VERIFY(tab->findChild<QWidget*>(QStringLiteral("allUsersRow_") +
                                              f.backend().account(QStringLiteral("abc@example.org"))->id));
+    }
+
+    // The active key shows its label and border in the accent colour on a tint of it, with an arrow for the order;
+    // the other key a neutral border, the secondary text colour and no arrow. Tapping the active key turns the
+    // order, tapping the other one moves the key and keeps the order.
+    void sortButtonsShowTheKeyAndTheOrder() {
+        WorkspaceFixture f;
+        f.show(QStringLiteral("/manage-patients"));
+        AllUsersTab* tab = tabOf(f);
+        QVERIFY(tab);
+        f.view->setLocale(QLocale(QLocale::English));
+        f.view->setLayoutDirection(Qt::LeftToRight);
+        auto* screen = qobject_cast<ManagePatientsScreen*>(f.view->currentScreen());
+        QVERIFY(screen);
+        screen->tabs()->setCurrentIndex(2);
+        SortButton* boards = tab->sortButton(AdminUsersSort::boardsCount);
+        SortButton* login = tab->sortButton(AdminUsersSort::lastLogin);
+        QTRY_VERIFY(boards->isVisible());
+        const AppPalette& colors = AppPaletteContext::colors(boards);
+        const auto check = [&](SortButton* active, SortButton* other, bool ascending) {
+            const Drawn on = drawn(active, colors.highlight);
+            const Drawn off = drawn(other, colors.textSecondary);
+            QVERIFY(near(on.edge, colors.highlight));
+            QVERIFY(near(off.edge, colors.border));
+            QVERIFY2(on.labelPixels > 5, "the active label is in the accent colour");
+            QVERIFY2(off.labelPixels > 5, "the other label is in the secondary text colour");
+            // The tint leans the active box towards the accent colour.
+            const auto distance = [&](const QColor& c) {
+                return qAbs(c.red() - colors.highlight.red()) + qAbs(c.green() - colors.highlight.green()) +
+                       qAbs(c.blue() - colors.highlight.blue());
+            };
+            QVERIFY(distance(on.inside) < distance(off.inside));
+            QVERIFY2(on.arrowAbove + on.arrowBelow > 10, "the active key has its arrow");
+            QCOMPARE(off.arrowAbove + off.arrowBelow, 0);
+            QVERIFY2(ascending ? on.arrowAbove > on.arrowBelow : on.arrowBelow > on.arrowAbove, "the arrow's head");
+        };
+        check(boards, login, false);
+
+        QTest::mouseClick(boards, Qt::LeftButton);
+        QTRY_VERIFY(f.backend().admin().userListRequests().last().contains(QStringLiteral("order=asc")));
+        QVERIFY(boards->isActive() && boards->isAscending());
+        check(boards, login, true);
+
+        QTest::mouseClick(login, Qt::LeftButton);
+        QTRY_VERIFY(f.backend().admin().userListRequests().last().contains(QStringLiteral("sort=last_login")));
+        QVERIFY(login->isActive() && login->isAscending() && !boards->isActive());
+        check(login, boards, true);
     }
 
     // Someone who is not staff never asks.

@@ -9,6 +9,8 @@
 #include "core/localization/message_id.h"
 #include "data/providers/board_sync_providers.h"
 #include "presentation/board/board_screen.h"
+#include "presentation/home/home_section_widgets.h"
+#include "presentation/manage_patients/admin_board_widgets.h"
 #include "presentation/manage_patients/admin_user_boards_screen.h"
 #include "presentation/manage_patients/manage_patients_screen.h"
 #include "presentation/navigation/placeholder_screen.h"
@@ -144,6 +146,86 @@ private slots:
         QCOMPARE(boards->entries()[0].name, QStringLiteral("Food"));
         QTRY_VERIFY(!boards->importing());
         QVERIFY(awaitTaskResult(f));
+    }
+
+    void accountBoardColumns_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("900") << 900 << 4;
+        QTest::newRow("899") << 899 << 3;
+        QTest::newRow("551") << 551 << 3;
+        QTest::newRow("550") << 550 << 2;
+        QTest::newRow("none") << 0 << 2;
+    }
+    void accountBoardColumns() {
+        QFETCH(int, width);
+        QTEST(AdminBoardGrid::columnsFor(width), "columns");
+    }
+
+    // The account's boards take as many columns as the window's width allows, again after every resize, and the
+    // cards keep their proportions.
+    void accountBoardsFollowTheWindowWidth() {
+        WorkspaceFixture f;
+        const QString kid = f.addAccount(QStringLiteral("kid@example.org"));
+        for (int i = 0; i < 5; ++i) {
+            f.putRemoteBoard(kid, WorkspaceFixture::board(QStringLiteral("b-%1").arg(i), QStringLiteral("B%1").arg(i)),
+                             {});
+        }
+        f.show(adminUserBoardsLocation(kid, QString()));
+        AdminUserBoardsScreen* boards = nullptr;
+        QTRY_VERIFY((boards = qobject_cast<AdminUserBoardsScreen*>(f.view->currentScreen())) != nullptr);
+        QTRY_COMPARE(int(boards->entries().size()), 5);
+        QTRY_VERIFY(!boards->importing());
+        const auto shownColumns = [boards] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            AdminBoardGrid* grid = boards->findChild<AdminBoardGrid*>();
+            if (!grid) return -1;
+            QSet<int> lefts;
+            for (QWidget* card :
+                 grid->findChildren<QWidget*>(QStringLiteral("adminBoardCard"), Qt::FindDirectChildrenOnly)) {
+                lefts.insert(card->x());
+                if (qAbs(double(card->width()) / card->height() - AdminBoardGrid::widthToHeight) > 0.02) return -2;
+            }
+            return int(lefts.size());
+        };
+        for (const auto& [width, columns] :
+             {std::pair{1100, 4}, std::pair{700, 3}, std::pair{520, 2}, std::pair{1000, 4}}) {
+            f.view->resize(width, 800);
+            QTRY_COMPARE(shownColumns(), columns);
+        }
+    }
+
+    // A board for a patient whose content cannot be read shows the faint mascot where its miniature would be.
+    void anUnreadableBoardShowsTheMascot() {
+        WorkspaceFixture f;
+        const QString therapist = f.addAccount(QStringLiteral("ther@example.org"));
+        const QString kid = f.addAccount(QStringLiteral("kid@example.org"), therapist);
+        FakeBackendStore::Board row;
+        row.ownerId = kid;
+        row.id = QStringLiteral("b-broken");
+        row.authorId = therapist;
+        row.name = QStringLiteral("Broken");
+        row.payload = QByteArray(R"({"tiles":[]})");
+        row.updatedUs = f.backend().nowMicroseconds();
+        f.backend().store().putBoard(row);
+        f.show(adminUserBoardsLocation(therapist, QString()));
+        AdminUserBoardsScreen* boards = nullptr;
+        QTRY_VERIFY((boards = qobject_cast<AdminUserBoardsScreen*>(f.view->currentScreen())) != nullptr);
+        QTRY_COMPARE(int(boards->entries().size()), 1);
+        QTRY_VERIFY(!boards->importing());
+        // The cards of earlier builds go first.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QPointer<AdminPreviewPlaceholder> placeholder = boards->findChild<AdminPreviewPlaceholder*>();
+        QVERIFY(placeholder);
+        QTRY_VERIFY(placeholder->failed());
+        QTRY_VERIFY(!placeholder->mascot().isNull());
+        QVERIFY(placeholder->isVisible());
+        QVERIFY(!placeholder->spinner()->isVisible());
+        // The mascot is drawn in the middle of the box, not only held.
+        const QImage drawn = placeholder->grab().toImage();
+        QSet<QRgb> middle;
+        for (int dx = -12; dx <= 12; dx += 4) middle.insert(drawn.pixel(drawn.width() / 2 + dx, drawn.height() / 2));
+        QVERIFY2(middle.size() > 1, "the middle of the box is not one plain fill");
     }
 
 private:

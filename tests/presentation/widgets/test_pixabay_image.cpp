@@ -10,11 +10,13 @@
 #include "data/services/media_storage_service.h"
 #include "data/services/tovaka_api_client.h"
 #include "presentation/widgets/pixabay_image.h"
+#include "support/await_task.h"
 #include "support/fake_http_server.h"
 #include "support/fake_uuid_generator.h"
 
 using namespace tovaka;
 using Showing = PixabayImage::Showing;
+using tovaka::test::awaitTask;
 
 Q_DECLARE_METATYPE(tovaka::PixabayImage::Showing)
 
@@ -198,6 +200,49 @@ private Q_SLOTS:
         QTRY_COMPARE(view->showing(), Showing::file);
         // The view and the save's own download share one fetch.
         QCOMPARE(f.copyRequests("404404"), 1);
+    }
+
+    // The editor retries a failed save; the view asked for the copy after the first attempt, when the backend did
+    // not have it yet, and must show the picture once a later attempt succeeds.
+    void triesAgainAfterALaterSave_data() {
+        QTest::addColumn<bool>("fetchStillRunning");
+        QTest::newRow("the first fetch answered before the retry") << false;
+        QTest::newRow("the first fetch still under way at the retry") << true;
+    }
+
+    void triesAgainAfterALaterSave() {
+        QFETCH(bool, fetchStillRunning);
+        Fixture f;
+        bool backendKeepsIt = false;
+        f.server.route("POST", "/api/images/save", [&backendKeepsIt](const FakeHttpRequest&) {
+            if (!backendKeepsIt) return FakeHttpResponse::json(503, "{\"detail\":\"busy\"}");
+            return FakeHttpResponse::json(200, "{\"ref\":\"pixabay://606\"}");
+        });
+        auto held = FakeHttpStream::create();
+        if (fetchStillRunning) f.heldCopies.insert("606", held);
+        f.hints.registerThumbHint("606", f.thumb("606"));
+        WebImageResult hit;
+        hit.id = "606";
+
+        auto first = f.search.save(hit);
+        PixabayImage* view = f.image("606");
+        QVERIFY_THROWS_EXCEPTION(ImageSearchException, awaitTask(std::move(first)));
+        QTRY_VERIFY(f.copyRequests("606") == 1);
+        if (!fetchStillRunning) {
+            QTRY_COMPARE(view->copyReady(), std::optional<bool>(false));
+            QTRY_COMPARE(view->showing(), Showing::thumbnail);
+        }
+
+        backendKeepsIt = true;
+        f.heldCopies.remove("606");
+        f.availableCopies.insert("606");
+        auto second = f.search.save(hit);
+        QCOMPARE(awaitTask(std::move(second)), QStringLiteral("pixabay://606"));
+        if (fetchStillRunning) held->abort();
+
+        QTRY_COMPARE(view->showing(), Showing::file);
+        QCOMPARE(view->copyReady(), std::optional<bool>(true));
+        QVERIFY(near(view->image().pixelColor(0, 0), Qt::blue));
     }
 
     void restartsOnlyWhenTheIdChanges() {

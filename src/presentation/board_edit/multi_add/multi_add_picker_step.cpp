@@ -14,6 +14,7 @@
 #include "core/responsive/responsive.h"
 #include "core/theme/app_palette_context.h"
 #include "core/utils/text_script.h"
+#include "presentation/board_edit/horizontal_overflow_scroller.h"
 #include "presentation/board_edit/multi_add/multi_add_flow_state.h"
 #include "presentation/widgets/app_icons.h"
 
@@ -29,6 +30,7 @@ constexpr double kCellAspect = 0.85;
 constexpr int kEmptyIconSize = 64;
 constexpr int kBasketPhone = 64;
 constexpr int kBasket = 84;
+constexpr double kBasketEdge = 32;
 
 struct StarterRow {
     std::u16string_view he;
@@ -190,8 +192,12 @@ MultiAddPickerStep::MultiAddPickerStep(TilePictureServices pictures, AacImagePro
     basket_ = new LazyCellGrid(LazyCellGrid::Flow::strip, basketBand_);
     basket_->setObjectName(QStringLiteral("multiAddBasketStrip"));
     basket_->setCellGeometry(phone ? kBasketPhone : kBasket, 1.0, 4);
-    basket_->setFixedHeight(phone ? kBasketPhone : kBasket);
-    band->addWidget(basket_);
+    // The strip still makes its thumbnails as they scroll into view; the scroller only fades and tints the sides
+    // beyond which more of them lie.
+    basketScroller_ = new HorizontalOverflowScroller(basket_, kBasketEdge, basketBand_);
+    basketScroller_->setObjectName(QStringLiteral("multiAddBasketScroller"));
+    basketScroller_->setFixedHeight(phone ? kBasketPhone : kBasket);
+    band->addWidget(basketScroller_);
     column->addWidget(basketBand_);
 
     search_->setFocus();

@@ -14,6 +14,7 @@ class QPushButton;
 
 namespace tovaka {
 
+class HorizontalOverflowScroller;
 class MultiAddFlowState;
 struct MultiAddDraft;
 
@@ -36,6 +37,7 @@ public:
     const QList<ImageSuggestion>& shownHits() const;
     LazyCellGrid* grid() const { return grid_; }
     LazyCellGrid* basket() const { return basket_; }
+    HorizontalOverflowScroller* basketScroller() const { return basketScroller_; }
     QLineEdit* searchField() const { return search_; }
 
 signals:
@@ -62,6 +64,7 @@ private:
     QWidget* basketBand_;
     QLabel* basketCount_;
     LazyCellGrid* basket_;
+    HorizontalOverflowScroller* basketScroller_;
     QList<ImageSuggestion> starters_;
     QList<ImageSuggestion> results_;
     int searchGeneration_ = 0;

@@ -148,7 +148,11 @@ void LazyCellGrid::relayout() {
 
 void LazyCellGrid::buildVisible() {
     if (!builder_) return;
-    const QRect visible(QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()), viewport()->size());
+    // Right to left, the bar's minimum shows the right end of the content: the visible part starts as far from
+    // the content's left edge as the bar is from its maximum.
+    const QScrollBar* across = horizontalScrollBar();
+    const int left = isRightToLeft() ? across->maximum() - across->value() : across->value();
+    const QRect visible(QPoint(left, verticalScrollBar()->value()), viewport()->size());
     for (int i = 0; i < count_; ++i) {
         if (cells_[std::size_t(i)] != nullptr) continue;
         const QRect rect = cellRect(i);
