@@ -42,9 +42,10 @@ constexpr TransparentUse transparentUses[] = {
     {"", ".fill(Qt::transparent)"},  // clearing an image or pixmap before drawing into it
     {"src/presentation/board/dynamic_row_band_view.cpp", "Qt::transparent, this)"},   // fades before the first layout
     {"src/presentation/board/dynamic_row_band_view.cpp", "return Qt::transparent;"},  // compositing nothing
-    {"src/presentation/board/game_effects/drumroll_effect_widget.cpp", "vignette.setColorAt("},  // its clear centre
-    {"src/presentation/widgets/tile_painters.h", "outlineColor = Qt::transparent;"},             // no outline
-    {"src/presentation/widgets/tile_painters.cpp", "? QColor(Qt::transparent) :"},               // no fill colours
+    {"src/presentation/board/game_effects/drumroll_effect_widget.cpp", "vignette.setColorAt("},      // its clear centre
+    {"src/presentation/widgets/tile_painters.h", "outlineColor = Qt::transparent;"},                 // no outline
+    {"src/presentation/widgets/tile_painters.cpp", "? QColor(Qt::transparent) :"},                   // no fill colours
+    {"src/presentation/manage_patients/sort_button.cpp", "QColor(Qt::transparent), QFont::Medium"},  // no fill
 };
 
 // Colours that rows store as text: data, not theme, kept in the lowest layer that needs them.
