@@ -23,7 +23,7 @@ namespace tovaka {
 
 namespace {
 
-constexpr int kIconSize = 28;
+constexpr int kSwitchIconSize = 28;
 
 QLabel* textLabel(QWidget* parent, const char* objectName) {
     auto* label = new QLabel(parent);
@@ -53,7 +53,7 @@ BoardSyncSwitch::BoardSyncSwitch(const LocalOnlyControlServices& services, Board
     setProperty("role", QStringLiteral("card"));
     setFrameShape(QFrame::StyledPanel);
     icon_->setObjectName(QStringLiteral("boardSyncSwitchIcon"));
-    icon_->setFixedSize(kIconSize, kIconSize);
+    icon_->setFixedSize(kSwitchIconSize, kSwitchIconSize);
     title_->setProperty("textRole", QStringLiteral("titleMedium"));
     note_->setProperty("tone", QStringLiteral("secondary"));
     note_->setProperty("textRole", QStringLiteral("bodySmall"));
@@ -98,7 +98,8 @@ void BoardSyncSwitch::refresh() {
     const bool synced = board_.syncMode != BoardSyncMode::localOnly;
     const bool signedIn = services_.auth.session().has_value();
     icon_->setPixmap(services_.icons.pixmap(synced ? QStringLiteral("cloud_done") : QStringLiteral("phone_lock"),
-                                            synced ? colors.info : colors.warning, kIconSize, devicePixelRatioF()));
+                                            synced ? colors.info : colors.warning, kSwitchIconSize,
+                                            devicePixelRatioF()));
     title_->setText(l10n.boardSyncSwitchTitle());
     state_->setText(synced ? l10n.boardSyncSwitchSynced() : l10n.boardSyncSwitchLocal());
     note_->setText(!synced && !signedIn ? l10n.boardSyncSwitchNoSession() : l10n.boardSyncSwitchNote());
