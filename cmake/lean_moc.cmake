@@ -44,36 +44,8 @@ file(COPY_FILE ${TOVAKA_LEAN_MOC}.in ${TOVAKA_LEAN_MOC} ONLY_IF_DIFFERENT)
 file(CHMOD ${TOVAKA_LEAN_MOC} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
   WORLD_EXECUTE)
 
-# A test program's moc output is what moc makes of the classes declared in the test's own source: nothing it finds
-# by following <QtTest> or the program's headers changes a byte of it (compared for every test when this was
-# written), while following them costs about a second per test. The test programs' wrapper drops every include
-# folder.
-set(TOVAKA_TEST_MOC ${CMAKE_BINARY_DIR}/test_moc.sh)
-file(WRITE ${TOVAKA_TEST_MOC}.in
-"#!/bin/sh
-# Written by cmake/lean_moc.cmake: runs moc on a test program's source without any include folder.
-for arg do
-  shift
-  case \"$arg\" in
-    -I*) ;;
-    *) set -- \"$@\" \"$arg\" ;;
-  esac
-done
-exec \"${_tovaka_moc}\" \"$@\"
-")
-file(COPY_FILE ${TOVAKA_TEST_MOC}.in ${TOVAKA_TEST_MOC} ONLY_IF_DIFFERENT)
-file(CHMOD ${TOVAKA_TEST_MOC} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
-  WORLD_EXECUTE)
-
 function(tovaka_lean_moc)
   if(_tovaka_moc)
     set_target_properties(${ARGN} PROPERTIES AUTOMOC_EXECUTABLE ${TOVAKA_LEAN_MOC})
-  endif()
-endfunction()
-
-# tovaka_test_moc(<target>...): the test programs' AUTOMOC runs the wrapper without include folders.
-function(tovaka_test_moc)
-  if(_tovaka_moc)
-    set_target_properties(${ARGN} PROPERTIES AUTOMOC_EXECUTABLE ${TOVAKA_TEST_MOC})
   endif()
 endfunction()
