@@ -33,7 +33,7 @@ QLabel* textLabel(QWidget* parent, const char* objectName) {
     return label;
 }
 
-void reportFailure(QWidget* context, const std::exception& error) {
+void reportSwitchFailure(QWidget* context, const std::exception& error) {
     qCWarning(lcSync).noquote() << "[Sync] board sync mode not changed:" << describeError(error);
     AppToast::show(context, AppLocalizations::of(context).commonErrorTryAgain(), ToastType::error);
 }
@@ -119,7 +119,7 @@ QCoro::Task<> BoardSyncSwitch::askAndToggle(QPointer<BoardSyncSwitch> self, bool
         auto flow = toggleBoardSync(self, services, board, turnSyncOn);
         co_await flow;
     } catch (const std::exception& error) {
-        if (self) reportFailure(self, error);
+        if (self) reportSwitchFailure(self, error);
     }
 }
 
