@@ -24,7 +24,7 @@ namespace tovaka {
 
 namespace {
 
-void requestPush(BoardSyncService* sync, QString boardId) {
+void pushEditedBoard(BoardSyncService* sync, QString boardId) {
     auto push = sync->pushBoard(std::move(boardId));
     Q_UNUSED(push);
 }
@@ -83,7 +83,7 @@ BoardEditScreenServices boardEditServicesFor(AppProviders& p, std::function<void
         .go = [router](const QString& location) { router->go(location); },
         .guidedMode = &p.guidedMode(),
         .closeApplication = std::move(closeApplication),
-        .pushBoard = [sync](const QString& boardId) { requestPush(sync, boardId); },
+        .pushBoard = [sync](const QString& boardId) { pushEditedBoard(sync, boardId); },
         .syncWorkspace = [sync](QString recipientId) { return sync->syncWorkspace(std::move(recipientId)); },
         .printBoard = {},
         .openTileEditor = {},

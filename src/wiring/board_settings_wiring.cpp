@@ -19,7 +19,7 @@ QCoro::Task<TranslationWriteOutcome> writeTranslation(std::shared_ptr<BoardTrans
     co_return co_await writing;
 }
 
-void requestPush(BoardSyncService* sync, QString boardId) {
+void pushBoardSettings(BoardSyncService* sync, QString boardId) {
     auto push = sync->pushBoard(std::move(boardId));
     Q_UNUSED(push);
 }
@@ -41,7 +41,7 @@ BoardSettingsPanelServices boardSettingsServicesFor(AppProviders& p) {
                 .undo = p.undoRedo(),
                 .analytics = p.analytics(),
                 .neutralText = p.neutralTextLanguage(),
-                .pushBoard = [sync](QString boardId) { requestPush(sync, std::move(boardId)); },
+                .pushBoard = [sync](QString boardId) { pushBoardSettings(sync, std::move(boardId)); },
                 .syncSwitch = LocalOnlyControlServices{.settings = p.userSettings(),
                                                        .settingsRepository = p.userSettingsRepository(),
                                                        .auth = p.auth(),

@@ -31,7 +31,7 @@ namespace tovaka {
 namespace {
 
 // Asks for a push without waiting for it; the sync service reports nothing back here.
-void requestPush(BoardSyncService* sync, QString boardId) {
+void pushHomeBoard(BoardSyncService* sync, QString boardId) {
     auto push = sync->pushBoard(std::move(boardId));
     Q_UNUSED(push);
 }
@@ -68,7 +68,7 @@ BoardCardServices boardCardServicesFor(AppProviders& p, PatientPropagation* prop
         .previews = boardPreviewServicesFor(p),
         .icons = p.icons(),
         .navigate = [router](QString route) { router->go(route); },
-        .pushBoard = [sync](QString boardId) { requestPush(sync, std::move(boardId)); },
+        .pushBoard = [sync](QString boardId) { pushHomeBoard(sync, std::move(boardId)); },
         .patients = [account] { return account->patients(); },
         .propagation = propagation,
         .analytics = &p.analytics(),
@@ -149,7 +149,7 @@ QWidget* makeHomeScreen(AppProviders& p, std::function<void()> closeApplication)
         .analytics = &p.analytics(),
         .fetchBroadcast = [config] { return config->fetchBroadcast(); },
         .packageInfo = programPackageInfo,
-        .pushBoard = [sync = &p.boardSync()](QString boardId) { requestPush(sync, std::move(boardId)); },
+        .pushBoard = [sync = &p.boardSync()](QString boardId) { pushHomeBoard(sync, std::move(boardId)); },
         .propagation = p.patientPropagation(),
         .replace = [router](QString route) { router->go(route); },
         .guidedMode = &p.guidedMode(),

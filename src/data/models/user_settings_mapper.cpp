@@ -21,7 +21,7 @@ std::optional<Json> storedJson(const std::optional<QString>& text) {
     return json;
 }
 
-QString textOf(const Json& value) { return QString::fromStdString(value.get<std::string>()); }
+QString settingText(const Json& value) { return QString::fromStdString(value.get<std::string>()); }
 
 SqlValue encodeCategoryColors(const CategoryColorOverrides& colors) {
     if (colors.isEmpty()) return nullptr;
@@ -53,7 +53,7 @@ CategoryColorOverrides decodeCategoryColors(const std::optional<QString>& text) 
                 continue;
             }
             if (!it->is_string()) return {};
-            colors[i] = textOf(*it);
+            colors[i] = settingText(*it);
         }
         if (!complete) continue;
         result.set(parseWordCategory(QString::fromStdString(key)),

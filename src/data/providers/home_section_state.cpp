@@ -101,8 +101,8 @@ QCoro::Task<void> RemoteControllerLabelNotifier::setLabel(QString controllerUser
     ensureLoaded();
     const QString trimmed = label.trimmed();
     if (trimmed.isEmpty()) {
-        auto clear = clearLabel(controllerUserId);
-        co_await clear;
+        auto clearing = clearLabel(controllerUserId);
+        co_await clearing;
         co_return;
     }
     QMap<QString, QString> next = labels_;

@@ -12,7 +12,7 @@ namespace tovaka {
 
 namespace {
 
-std::optional<nlohmann::ordered_json> parseJson(const QString& text) {
+std::optional<nlohmann::ordered_json> parseJsonText(const QString& text) {
     nlohmann::ordered_json json = parseJsonOrDiscarded(text.toStdString());
     if (json.is_discarded()) return std::nullopt;
     return json;
@@ -23,7 +23,7 @@ std::optional<nlohmann::ordered_json> parseJson(const QString& text) {
 std::optional<nlohmann::ordered_json> cachedAppConfigArray(const Preferences& preferences, const char* member) {
     const std::optional<QString> text = preferences.getString(QString::fromLatin1(kAppConfigPreferencesKey));
     if (!text) return std::nullopt;
-    std::optional<nlohmann::ordered_json> config = parseJson(*text);
+    std::optional<nlohmann::ordered_json> config = parseJsonText(*text);
     if (!config || !config->is_object()) return std::nullopt;
     const auto found = config->find(member);
     if (found == config->end() || !found->is_array()) return std::nullopt;
@@ -33,7 +33,7 @@ std::optional<nlohmann::ordered_json> cachedAppConfigArray(const Preferences& pr
 std::optional<nlohmann::ordered_json> assetJsonArray(const AssetBundle& assets, const QString& key) {
     const std::optional<QString> text = assets.readText(key);
     if (!text) return std::nullopt;
-    std::optional<nlohmann::ordered_json> json = parseJson(*text);
+    std::optional<nlohmann::ordered_json> json = parseJsonText(*text);
     if (!json || !json->is_array()) return std::nullopt;
     return json;
 }

@@ -11,8 +11,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr int kMaxColumns = 16;
-constexpr int kMaxRows = 8;
+constexpr int kMaxImportColumns = 16;
+constexpr int kMaxImportRows = 8;
 
 // A number member truncated to an integer; the fallback when absent or null. Any other type is a malformed
 // reply and ends the import as an unexpected failure.
@@ -22,7 +22,7 @@ int intMember(const Json& object, const char* key, int fallback) {
     return int(it->get<double>());
 }
 
-QString textMember(const Json& object, const char* key) {
+QString importedText(const Json& object, const char* key) {
     const auto it = object.find(key);
     if (it == object.end() || it->is_null()) return QString();
     return QString::fromStdString(it->get<std::string>());
@@ -32,23 +32,23 @@ QString textMember(const Json& object, const char* key) {
 
 ImportedBoard BackendBoardImporter::parseReply(const Json& reply) {
     ImportedBoard board;
-    board.name = textMember(reply, "boardName").trimmed();
+    board.name = importedText(reply, "boardName").trimmed();
     if (board.name.isEmpty()) board.name = defaultName();
     const auto tiles = reply.find("tiles");
     if (tiles != reply.end() && !tiles->is_null()) {
         if (!tiles->is_array()) throw std::runtime_error("tiles is not an array");
         for (const Json& element : *tiles) {
             if (!element.is_object()) continue;
-            const QString word = textMember(element, "wordHebrew").trimmed();
+            const QString word = importedText(element, "wordHebrew").trimmed();
             if (word.isEmpty()) continue;
             ImportedTile tile;
             tile.wordHebrew = word;
-            const QString category = textMember(element, "category");
+            const QString category = importedText(element, "category");
             tile.category = parseWordCategory(category.isEmpty() ? std::nullopt : std::optional(category));
             tile.gridColumn = intMember(element, "gridColumn", 0);
             tile.gridRow = intMember(element, "gridRow", 0);
-            tile.gridColumnSpan = std::clamp(intMember(element, "gridColumnSpan", 1), 1, kMaxColumns);
-            tile.gridRowSpan = std::clamp(intMember(element, "gridRowSpan", 1), 1, kMaxRows);
+            tile.gridColumnSpan = std::clamp(intMember(element, "gridColumnSpan", 1), 1, kMaxImportColumns);
+            tile.gridRowSpan = std::clamp(intMember(element, "gridRowSpan", 1), 1, kMaxImportRows);
             board.tiles.push_back(tile);
         }
     }
@@ -59,8 +59,8 @@ ImportedBoard BackendBoardImporter::parseReply(const Json& reply) {
         columns = std::max(columns, tile.gridColumn + tile.gridColumnSpan);
         rows = std::max(rows, tile.gridRow + tile.gridRowSpan);
     }
-    board.gridColumns = std::clamp(columns, 1, kMaxColumns);
-    board.gridRows = std::clamp(rows, 1, kMaxRows);
+    board.gridColumns = std::clamp(columns, 1, kMaxImportColumns);
+    board.gridRows = std::clamp(rows, 1, kMaxImportRows);
     return board;
 }
 

@@ -33,7 +33,7 @@ bool isNavigationAction(TileAction action) {
            action == TileAction::loadDynamicRow;
 }
 
-QString line(const char* text) { return QString::fromUtf8(text); }
+QString mediaLine(const char* text) { return QString::fromUtf8(text); }
 
 }  // namespace
 
@@ -139,7 +139,8 @@ QCoro::Task<std::optional<QString>> BoardSyncMedia::uploadRef(QString contentTyp
     try {
         const std::optional<QByteArray> bytes = context_.deps().media.readMediaBytes(reference);
         if (!bytes) {
-            BoardSyncContext::warn(line("[Sync] media file missing: ") + reference + line(" — pushing without it"));
+            BoardSyncContext::warn(mediaLine("[Sync] media file missing: ") + reference +
+                                   mediaLine(" — pushing without it"));
             co_return QString();
         }
         const QString chosen = map.contains(reference) ? map.value(reference) : context_.deps().uuids.newUuid();
@@ -153,7 +154,7 @@ QCoro::Task<std::optional<QString>> BoardSyncMedia::uploadRef(QString contentTyp
         }
         co_return QString::fromLatin1(kRemotePrefix) + stored;
     } catch (...) {
-        BoardSyncContext::warn(line("[Sync] uploadMedia failed for ") + reference + line(": ") +
+        BoardSyncContext::warn(mediaLine("[Sync] uploadMedia failed for ") + reference + mediaLine(": ") +
                                describeError(std::current_exception()));
     }
     co_return std::nullopt;
@@ -167,8 +168,8 @@ QCoro::Task<std::optional<QString>> BoardSyncMedia::defaultImageFor(TileEntity t
         const QString path = co_await lookup;
         if (!path.isEmpty() && path.startsWith(QLatin1String("assets/"))) co_return path;
     } catch (...) {
-        BoardSyncContext::warn(line("[Sync] default-image lookup failed for \"") + tile.wordHebrew + line("\": ") +
-                               describeError(std::current_exception()));
+        BoardSyncContext::warn(mediaLine("[Sync] default-image lookup failed for \"") + tile.wordHebrew +
+                               mediaLine("\": ") + describeError(std::current_exception()));
     }
     co_return std::nullopt;
 }
@@ -217,7 +218,8 @@ QCoro::Task<std::optional<QString>> BoardSyncMedia::resolveRemoteRef(QString ref
     const QString id = reference.mid(static_cast<qsizetype>(qstrlen(kRemotePrefix)));
     // The id becomes a file name and an address segment: anything but a plain id stays remote.
     if (!BoardSyncContext::isSafeId(id)) {
-        BoardSyncContext::warn(line("[Sync] media id refused (not a plain id); the tile keeps its remote reference"));
+        BoardSyncContext::warn(
+            mediaLine("[Sync] media id refused (not a plain id); the tile keeps its remote reference"));
         co_return std::nullopt;
     }
     try {
@@ -232,7 +234,7 @@ QCoro::Task<std::optional<QString>> BoardSyncMedia::resolveRemoteRef(QString ref
         cache.insert(reference, stored);
         co_return stored;
     } catch (...) {
-        BoardSyncContext::warn(line("[Sync] downloadMedia failed for ") + id + line(": ") +
+        BoardSyncContext::warn(mediaLine("[Sync] downloadMedia failed for ") + id + mediaLine(": ") +
                                describeError(std::current_exception()));
     }
     co_return std::nullopt;

@@ -14,7 +14,7 @@ namespace {
 
 using Json = BoardSyncContext::Json;
 
-QString line(const char* text) { return QString::fromUtf8(text); }
+QString pullLine(const char* text) { return QString::fromUtf8(text); }
 
 QString errorText() { return describeError(std::current_exception()); }
 
@@ -83,15 +83,15 @@ QCoro::Task<PullResult> BoardSyncPull::pullBoard(QCoro::Task<Json> fetch, PullOp
     } catch (const OfflineException&) {
         co_return PullResult::notStored;
     } catch (...) {
-        BoardSyncContext::warn(line("[Sync] pull fetch failed: ") + errorText());
+        BoardSyncContext::warn(pullLine("[Sync] pull fetch failed: ") + errorText());
         co_return PullResult::notStored;
     }
-    const QString rowId = BoardSyncContext::textOf(row, "id").value_or(line("null"));
+    const QString rowId = BoardSyncContext::textOf(row, "id").value_or(pullLine("null"));
     QString boardId = rowId;
     try {
         const auto payload = row.find("payload");
         if (payload == row.end() || !payload->is_object()) {
-            BoardSyncContext::warn(line("[Sync] pull payload missing/invalid for ") + rowId);
+            BoardSyncContext::warn(pullLine("[Sync] pull payload missing/invalid for ") + rowId);
             co_return PullResult::notStored;
         }
         const auto boardJson = payload->find("board");
@@ -99,7 +99,7 @@ QCoro::Task<PullResult> BoardSyncPull::pullBoard(QCoro::Task<Json> fetch, PullOp
         const BoardEntity board = BoardEntity::fromJson(*boardJson);
         boardId = board.id;
         if (!BoardSyncContext::isSafeId(board.id)) {
-            BoardSyncContext::warn(line("[Sync] pulled board refused: its id is not a plain id"));
+            BoardSyncContext::warn(pullLine("[Sync] pulled board refused: its id is not a plain id"));
             co_return PullResult::refused;
         }
         std::vector<TileEntity> tiles = tilesOf(*payload, board.id);
@@ -112,10 +112,10 @@ QCoro::Task<PullResult> BoardSyncPull::pullBoard(QCoro::Task<Json> fetch, PullOp
         co_await storing;
         co_return PullResult::stored;
     } catch (const BoardOfAnotherAccountException&) {
-        BoardSyncContext::warn(line("[Sync] board ") + boardId + line(" belongs to another account; skipped"));
+        BoardSyncContext::warn(pullLine("[Sync] board ") + boardId + pullLine(" belongs to another account; skipped"));
         co_return PullResult::refused;
     } catch (...) {
-        BoardSyncContext::warn(line("[Sync] materialize failed for ") + rowId + line(": ") + errorText());
+        BoardSyncContext::warn(pullLine("[Sync] materialize failed for ") + rowId + pullLine(": ") + errorText());
     }
     co_return PullResult::notStored;
 }
@@ -130,13 +130,13 @@ QCoro::Task<> BoardSyncPull::purgeMirrorsAbsentFromManifest(QString accountId, T
             if (manifestIds.contains(mirror->id)) continue;
             // A mirror never synced, or stored during this run, is kept.
             if (!mirror->lastSyncedAt || *mirror->lastSyncedAt > startTime) continue;
-            BoardSyncContext::log(line("[Sync] purging stale ") + role + line(" mirror ") + mirror->id +
-                                  line(" (absent from server manifest)"));
+            BoardSyncContext::log(pullLine("[Sync] purging stale ") + role + pullLine(" mirror ") + mirror->id +
+                                  pullLine(" (absent from server manifest)"));
             QCoro::Task<void> purging = context_.deps().boardDao.purgeBoardHard(mirror->id);
             co_await purging;
         }
     } catch (...) {
-        BoardSyncContext::warn(line("[Sync] mirror absence purge (") + role + line(") failed: ") + errorText());
+        BoardSyncContext::warn(pullLine("[Sync] mirror absence purge (") + role + pullLine(") failed: ") + errorText());
     }
 }
 
@@ -145,12 +145,12 @@ QCoro::Task<> BoardSyncPull::claimLooseBoards(QString accountId) {
         QCoro::Task<qint64> claiming = context_.deps().boards.claimLooseBoards(accountId);
         const qint64 claimed = co_await claiming;
         if (claimed > 0)
-            BoardSyncContext::log(line("[Sync] claimed ") + QString::number(claimed) +
-                                  line(" loose board(s) for this account"));
+            BoardSyncContext::log(pullLine("[Sync] claimed ") + QString::number(claimed) +
+                                  pullLine(" loose board(s) for this account"));
         QCoro::Task<void> purging = context_.deps().boards.purgeUnstampedMirrors();
         co_await purging;
     } catch (...) {
-        BoardSyncContext::warn(line("[Sync] claimLooseBoards error: ") + errorText());
+        BoardSyncContext::warn(pullLine("[Sync] claimLooseBoards error: ") + errorText());
     }
 }
 
@@ -178,7 +178,7 @@ QCoro::Task<std::optional<SyncRunState>> BoardSyncPull::syncAccountBoards(QStrin
         context_.reportStatus(SyncStatus::idle);
         co_return std::nullopt;
     } catch (...) {
-        BoardSyncContext::warn(line("[Sync] listControllers failed (non-fatal): ") + errorText());
+        BoardSyncContext::warn(pullLine("[Sync] listControllers failed (non-fatal): ") + errorText());
     }
 
     const Timestamp startTime = context_.now();
@@ -190,7 +190,7 @@ QCoro::Task<std::optional<SyncRunState>> BoardSyncPull::syncAccountBoards(QStrin
         context_.reportStatus(SyncStatus::idle);
         co_return std::nullopt;
     } catch (...) {
-        BoardSyncContext::warn(line("[Sync] fetchSyncManifest failed: ") + errorText());
+        BoardSyncContext::warn(pullLine("[Sync] fetchSyncManifest failed: ") + errorText());
         context_.reportStatus(SyncStatus::error);
         co_return std::nullopt;
     }
@@ -202,7 +202,7 @@ QCoro::Task<std::optional<SyncRunState>> BoardSyncPull::syncAccountBoards(QStrin
         if (!id) continue;
         manifestIds.insert(*id);
         if (!BoardSyncContext::isSafeId(*id)) {
-            BoardSyncContext::warn(line("[Sync] manifest entry refused: its id is not a plain id"));
+            BoardSyncContext::warn(pullLine("[Sync] manifest entry refused: its id is not a plain id"));
             run.fail();
             continue;
         }
@@ -210,7 +210,7 @@ QCoro::Task<std::optional<SyncRunState>> BoardSyncPull::syncAccountBoards(QStrin
             QCoro::Task<> reconciling = reconcileEntry(entry, *id, userId, deviceLocalOnly, controllerEmails, run);
             co_await reconciling;
         } catch (...) {
-            BoardSyncContext::warn(line("[Sync] reconcile entry ") + *id + line(" failed: ") + errorText());
+            BoardSyncContext::warn(pullLine("[Sync] reconcile entry ") + *id + pullLine(" failed: ") + errorText());
             run.fail();
         }
     }
@@ -288,13 +288,14 @@ QCoro::Task<> BoardSyncPull::pushPhase(QString userId, QHash<QString, QString> c
                 if (result == PullResult::stored) ++run.report.pulled;
                 if (result == PullResult::refused) run.fail();
             } catch (...) {
-                BoardSyncContext::warn(line("[Sync] server_newer re-pull ") + id + line(" failed: ") + errorText());
+                BoardSyncContext::warn(pullLine("[Sync] server_newer re-pull ") + id + pullLine(" failed: ") +
+                                       errorText());
             }
         }
     } catch (const OfflineException&) {
         // The boards stay dirty and go with the next run.
     } catch (...) {
-        BoardSyncContext::warn(line("[Sync] push phase failed: ") + errorText());
+        BoardSyncContext::warn(pullLine("[Sync] push phase failed: ") + errorText());
         run.error = true;
     }
 }

@@ -18,7 +18,7 @@ using Json = BoardSyncContext::Json;
 
 constexpr int kSchemaVersion = 4;
 
-QString line(const char* text) { return QString::fromUtf8(text); }
+QString pushLine(const char* text) { return QString::fromUtf8(text); }
 
 Json syncItem(const BoardEntity& board, const std::vector<TileEntity>& tiles) {
     Json tileList = Json::array();
@@ -79,14 +79,15 @@ QCoro::Task<PushOutcome> BoardSyncPush::pushBoards(BoardList boards, std::option
                     media_.pushMediaForTiles(std::move(tiles), map, mapChanged, recipientId);
                 std::optional<std::vector<TileEntity>> sent = co_await uploading;
                 if (!sent) {
-                    BoardSyncContext::warn(line("[Sync] skipping ") + board.id + line(" (media upload failed)"));
+                    BoardSyncContext::warn(pushLine("[Sync] skipping ") + board.id +
+                                           pushLine(" (media upload failed)"));
                     ++outcome.failed;
                     continue;
                 }
                 if (builtinKeyboardId) sent = withKeyboardSentinel(std::move(*sent), *builtinKeyboardId);
                 items.push_back(syncItem(board, *sent));
             } catch (...) {
-                BoardSyncContext::warn(line("[Sync] building push item for ") + board.id + line(" failed: ") +
+                BoardSyncContext::warn(pushLine("[Sync] building push item for ") + board.id + pushLine(" failed: ") +
                                        describeError(std::current_exception()));
                 ++outcome.failed;
             }
@@ -117,10 +118,10 @@ QCoro::Task<PushOutcome> BoardSyncPush::pushBoards(BoardList boards, std::option
             } else if (status == QLatin1String("conflict") || status == QLatin1String("invalid") ||
                        status == QLatin1String("too_large")) {
                 ++outcome.failed;
-                BoardSyncContext::warn(line("[Sync] push ") + *id + line(" rejected: ") + status);
+                BoardSyncContext::warn(pushLine("[Sync] push ") + *id + pushLine(" rejected: ") + status);
             } else {
                 ++outcome.failed;
-                BoardSyncContext::warn(line("[Sync] push ") + *id + line(" unknown status: ") + status);
+                BoardSyncContext::warn(pushLine("[Sync] push ") + *id + pushLine(" unknown status: ") + status);
             }
         }
     }

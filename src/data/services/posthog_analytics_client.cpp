@@ -15,7 +15,7 @@ constexpr int kTransferTimeoutMs = 15000;
 
 QString randomDistinctId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
-std::string toStd(const QString& text) { return text.toStdString(); }
+std::string stdString(const QString& text) { return text.toStdString(); }
 
 }  // namespace
 
@@ -62,7 +62,7 @@ void PostHogAnalyticsClient::identify(const QString& distinctId, const Analytics
         return;
     }
     AnalyticsProperties properties = AnalyticsProperties::object();
-    properties["$anon_distinct_id"] = toStd(distinctId_);
+    properties["$anon_distinct_id"] = stdString(distinctId_);
     properties["$set"] = personProperties.is_object() ? personProperties : AnalyticsProperties::object();
     distinctId_ = distinctId;
     send(QStringLiteral("$identify"), properties);
@@ -90,9 +90,9 @@ void PostHogAnalyticsClient::send(const QString& event, const AnalyticsPropertie
     merged["$lib"] = "tovaka-qt";
 
     AnalyticsProperties body = AnalyticsProperties::object();
-    body["api_key"] = toStd(projectKey_);
-    body["event"] = toStd(event);
-    body["distinct_id"] = toStd(distinctId_);
+    body["api_key"] = stdString(projectKey_);
+    body["event"] = stdString(event);
+    body["distinct_id"] = stdString(distinctId_);
     body["properties"] = std::move(merged);
     body["timestamp"] = now_().toUtc().toIso8601Std();
 

@@ -64,7 +64,7 @@ double windowRms(const std::vector<float>& samples, std::size_t start, std::size
     return std::sqrt(sum / double(end - start));
 }
 
-bool replaceFile(const QString& from, const QString& to) {
+bool replaceRecording(const QString& from, const QString& to) {
     std::error_code error;
     std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()),
                             error);
@@ -175,7 +175,7 @@ bool trimRecordingSilence(const QString& path) {
     // Written beside the recording and moved over it, so a failure keeps the untrimmed file.
     const QString temporary = path + QStringLiteral(".trim");
     if (!writeMono16(temporary, audio->sampleRate, samples.data() + start, end - start) ||
-        !replaceFile(temporary, path)) {
+        !replaceRecording(temporary, path)) {
         QFile::remove(temporary);
         return false;
     }

@@ -12,16 +12,16 @@ namespace tovaka {
 
 namespace {
 
-constexpr qsizetype kMaxLoggedLength = 120;
+constexpr qsizetype kMaxLoggedActionLength = 120;
 
-void consoleLine(const QString& line) { qCWarning(lcSystem).noquote() << line; }
+void actionConsoleLine(const QString& line) { qCWarning(lcSystem).noquote() << line; }
 
 // Queries and fragments can carry tokens, and targets come from boards: log a short, single-line form.
 QString loggable(const QUrl& url) {
     const QString text =
         url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toString(QUrl::FullyEncoded);
-    QString out = text.left(kMaxLoggedLength);
-    if (text.size() > kMaxLoggedLength) out += QStringLiteral("...");
+    QString out = text.left(kMaxLoggedActionLength);
+    if (text.size() > kMaxLoggedActionLength) out += QStringLiteral("...");
     return out;
 }
 
@@ -40,13 +40,13 @@ QCoro::Task<bool> SystemActionsService::openUrl(QString text) {
 
 QCoro::Task<bool> SystemActionsService::openApp(QString text) {
     if (!isTileActionSupported(TileAction::openApp, platform_)) {
-        consoleLine(QStringLiteral("openApp refused: opening other apps is not supported on this device"));
+        actionConsoleLine(QStringLiteral("openApp refused: opening other apps is not supported on this device"));
         co_return false;
     }
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid() || url.isEmpty()) co_return false;
     if (!isAppLinkAllowed(url)) {
-        consoleLine(QStringLiteral("openApp refused a link with the scheme ") + schemeOf(url));
+        actionConsoleLine(QStringLiteral("openApp refused a link with the scheme ") + schemeOf(url));
         co_return false;
     }
     co_return co_await launch(url);
@@ -58,7 +58,8 @@ QCoro::Task<bool> SystemActionsService::goToHomeScreen() {
         const std::optional<bool> answer = co_await channel_.invokeBool(method);
         co_return answer.value_or(false);
     } catch (const std::exception& error) {
-        consoleLine(QStringLiteral("system_actions.%1 failed: %2").arg(method, QString::fromStdString(error.what())));
+        actionConsoleLine(
+            QStringLiteral("system_actions.%1 failed: %2").arg(method, QString::fromStdString(error.what())));
     }
     co_return false;
 }
@@ -69,7 +70,7 @@ QCoro::Task<bool> SystemActionsService::launch(QUrl url) {
     try {
         co_return co_await launcher_.launch(url);
     } catch (const std::exception& error) {
-        consoleLine(
+        actionConsoleLine(
             QStringLiteral("launchUrl(%1) failed: %2").arg(loggable(url), QString::fromStdString(error.what())));
     }
     co_return false;

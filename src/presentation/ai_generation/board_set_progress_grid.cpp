@@ -27,7 +27,7 @@ constexpr qreal kChipPadY = 2;
 constexpr qint64 kPopInMs = 250;
 constexpr qint64 kPulseMs = 900;
 
-QColor ink(qreal opacity) {
+QColor fadedInk(qreal opacity) {
     QColor color = QColor::fromRgba(ai_generation_colors::ink);
     color.setAlphaF(float(opacity));
     return color;
@@ -129,8 +129,8 @@ void MiniBoardCard::paintEvent(QPaintEvent*) {
     const QColor error = AppPaletteContext::colors(this).error;
     const bool failed = board_.status == BoardGenStatus::failed;
     const QRectF box = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
-    painter.setPen(QPen(failed ? withAlpha(error, 0.6) : ink(0.25), 0.5));
-    painter.setBrush(failed ? withAlpha(error, 0.15) : ink(0.12));
+    painter.setPen(QPen(failed ? withAlpha(error, 0.6) : fadedInk(0.25), 0.5));
+    painter.setBrush(failed ? withAlpha(error, 0.15) : fadedInk(0.12));
     painter.drawRoundedRect(box, 16, 16);
     painter.setClipRect(rect());
 
@@ -142,7 +142,7 @@ void MiniBoardCard::paintEvent(QPaintEvent*) {
                            width() - 2 * kPadding - symbolSize - 6, 20);
     const QFont titleFont = sizedFont(font(), 14, QFont::DemiBold);
     painter.setFont(titleFont);
-    painter.setPen(ink(1));
+    painter.setPen(fadedInk(1));
     const Qt::LayoutDirection titleDirection = scriptDirectionOf(board_.title, neutral_);
     const QString title = QFontMetricsF(titleFont).elidedText(board_.title, Qt::ElideRight, titleRect.width());
     QTextOption titleOption(Qt::AlignVCenter | (titleDirection == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
@@ -154,7 +154,7 @@ void MiniBoardCard::paintEvent(QPaintEvent*) {
     switch (board_.status) {
         case BoardGenStatus::waiting:
             painter.setPen(Qt::NoPen);
-            painter.setBrush(ink(0.3));
+            painter.setBrush(fadedInk(0.3));
             painter.drawEllipse(centre, 4, 4);
             break;
         case BoardGenStatus::generating: {
@@ -162,13 +162,13 @@ void MiniBoardCard::paintEvent(QPaintEvent*) {
             const qreal t = phase <= 1 ? phase : 2 - phase;
             const qreal eased = QEasingCurve(QEasingCurve::InOutCubic).valueForProgress(t);
             painter.setPen(Qt::NoPen);
-            painter.setBrush(ink(0.35 + 0.65 * eased));
+            painter.setBrush(fadedInk(0.35 + 0.65 * eased));
             painter.drawEllipse(centre, 4, 4);
             break;
         }
         case BoardGenStatus::done:
         case BoardGenStatus::failed: {
-            const QColor color = failed ? error : ink(board_.saved ? 1.0 : 0.6);
+            const QColor color = failed ? error : fadedInk(board_.saved ? 1.0 : 0.6);
             const QString name = failed ? QStringLiteral("error") : QStringLiteral("check_circle");
             const QPixmap pixmap =
                 icons_ ? icons_->pixmap(name, color, int(symbolSize), devicePixelRatioF()) : QPixmap();
@@ -208,7 +208,7 @@ void MiniBoardCard::paintEvent(QPaintEvent*) {
         QTextOption option(Qt::AlignCenter);
         option.setTextDirection(direction);
         option.setWrapMode(QTextOption::NoWrap);
-        painter.setPen(ink(1));
+        painter.setPen(fadedInk(1));
         const QString text = QFontMetricsF(chipFont).elidedText(board_.words[i].wordHebrew, Qt::ElideRight,
                                                                 chip.width() - 2 * kChipPadX + 1);
         painter.drawText(chip, text, option);

@@ -63,7 +63,7 @@ std::vector<tile_palette_colors::Swatch> paletteOf(CategoryColorsSection::Channe
         case CategoryColorsSection::Channel::text:
             break;
     }
-    return {texts.begin(), texts.end()};
+    return {tile_palette_colors::texts.begin(), tile_palette_colors::texts.end()};
 }
 
 const char* channelName(int index) {

@@ -18,9 +18,9 @@ namespace tovaka {
 
 namespace {
 
-void discard(QCoro::Task<> task) { Q_UNUSED(task); }
+void discardStore(QCoro::Task<> task) { Q_UNUSED(task); }
 
-bool isRestyle(const QEvent* event) {
+bool isStyleChange(const QEvent* event) {
     return event->type() == QEvent::LocaleChange || event->type() == QEvent::PaletteChange;
 }
 
@@ -145,7 +145,7 @@ void GenderSelector::refresh() {
 
 void GenderSelector::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (isRestyle(event)) refresh();
+    if (isStyleChange(event)) refresh();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -228,19 +228,19 @@ OptionChip* PeopleImagePreferences::styleChip(const QString& style) const {
 
 void PeopleImagePreferences::chooseStyle(const QString& style) {
     if (context_.showPreview) context_.showPreview();
-    discard(storeSettingChanges(&services_.repository, {.preferredImageStyle = style, .adultMode = false}));
+    discardStore(storeSettingChanges(&services_.repository, {.preferredImageStyle = style, .adultMode = false}));
 }
 
 void PeopleImagePreferences::chooseAdult() {
     if (context_.showPreview) context_.showPreview();
-    discard(storeSettingChanges(&services_.repository, {.adultMode = true}));
+    discardStore(storeSettingChanges(&services_.repository, {.adultMode = true}));
 }
 
 void PeopleImagePreferences::toggleAccessible() {
     const std::optional<UserSettings>& record = services_.settings.current();
     const bool next = !(record && record->accessibleImages);
     if (context_.showPreview) context_.showPreview();
-    discard(storeSettingChanges(&services_.repository, {.accessibleImages = next}));
+    discardStore(storeSettingChanges(&services_.repository, {.accessibleImages = next}));
 }
 
 QCoro::Task<void> PeopleImagePreferences::confirmAdult(QPointer<PeopleImagePreferences> self) {
@@ -298,7 +298,7 @@ void PeopleImagePreferences::refresh() {
 
 void PeopleImagePreferences::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (isRestyle(event)) refresh();
+    if (isStyleChange(event)) refresh();
 }
 
 }  // namespace tovaka

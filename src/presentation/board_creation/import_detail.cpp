@@ -31,7 +31,7 @@ constexpr qreal kGap = 3;
 constexpr qreal kInset = 4;
 constexpr int kPreviewHeight = 200;
 
-QColor withAlpha(QColor color, int alpha) {
+QColor translucent(QColor color, int alpha) {
     color.setAlpha(alpha);
     return color;
 }
@@ -197,7 +197,7 @@ ImportDetail::ImportDetail(BoardCreateScreen* screen, QWidget* parent)
     errorBox_->setObjectName(QStringLiteral("import-error-box"));
     const QColor red = QColor::fromRgba(board_create_colors::importError);
     errorBox_->setStyleSheet(QStringLiteral("#import-error-box { background: %1; border-radius: 12px; }")
-                                 .arg(withAlpha(red, board_create_colors::errorBoxAlpha).name(QColor::HexArgb)));
+                                 .arg(translucent(red, board_create_colors::errorBoxAlpha).name(QColor::HexArgb)));
     auto* errorRow = new QHBoxLayout(errorBox_);
     errorRow->setContentsMargins(12, 12, 12, 12);
     auto* errorIcon = new QLabel(errorBox_);

@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kFooterHeight = 36;
 constexpr double kAspect = 1.4;  // cards are 1.4 times as wide as high
-constexpr int kGap = 12;
+constexpr int kGridGap = 12;
 constexpr int kTwoColumnsAbove = 500;
 
 }  // namespace
@@ -105,7 +105,7 @@ TemplateDetail::TemplateDetail(const BoardCreateServices& services, std::functio
     grid_ = new QWidget(this);
     gridLayout_ = new QGridLayout(grid_);
     gridLayout_->setContentsMargins(0, 0, 0, 0);
-    gridLayout_->setSpacing(kGap);
+    gridLayout_->setSpacing(kGridGap);
     column->addWidget(intro);
     column->addWidget(message_);
     column->addWidget(grid_);

@@ -146,12 +146,12 @@ void HorizontalOverflowScroller::applyShading() {
     const double f = fadeFraction();
     QLinearGradient mask(0, 0, std::max(1, width()), 0);
     const QColor opaque = QColor::fromRgba(color_math::black);
-    QColor clear = opaque;
-    clear.setAlpha(0);
-    mask.setColorAt(0, left ? clear : opaque);
+    QColor transparent = opaque;
+    transparent.setAlpha(0);
+    mask.setColorAt(0, left ? transparent : opaque);
     mask.setColorAt(f, opaque);
     mask.setColorAt(1 - f, opaque);
-    mask.setColorAt(1, right ? clear : opaque);
+    mask.setColorAt(1, right ? transparent : opaque);
     fade_->setOpacityMask(QBrush(mask));
     fade_->setEnabled(true);
 }

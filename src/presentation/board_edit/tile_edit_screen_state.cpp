@@ -99,7 +99,7 @@ void applyGradient(TileEditState& s, WordCategory gradient) {
 
 void applyBackgroundDefault(TileEditState& s) {
     s.backgroundColor.reset();
-    if (isGradientCategory(s.category)) s.category = WordCategory::noun;
+    if (tile_edit::isGradientCategory(s.category)) s.category = WordCategory::noun;
 }
 
 TileAction effectiveTileAction(const TileEditState& s) {

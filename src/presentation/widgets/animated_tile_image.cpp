@@ -23,7 +23,7 @@ constexpr int kDefaultFrameMs = 100;
 // A decoder that cannot tell its frame count still ends.
 constexpr int kMaxFrames = 2000;
 
-QCoro::Task<void> sleepFor(std::chrono::milliseconds duration) {
+QCoro::Task<void> sleepForFrame(std::chrono::milliseconds duration) {
     QTimer timer;
     timer.setSingleShot(true);
     timer.start(duration);
@@ -208,7 +208,7 @@ QCoro::Task<void> AnimatedTileImage::runPlayOnce(QPointer<AnimatedTileImage> sel
         if (frame.isNull()) break;
         const int delay = decoder->reader.nextImageDelay();
         self->setFrame(frame, number);
-        auto hold = sleepFor(std::chrono::milliseconds(delay > 0 ? delay : kDefaultFrameMs));
+        auto hold = sleepForFrame(std::chrono::milliseconds(delay > 0 ? delay : kDefaultFrameMs));
         co_await hold;
         if (!self || self->generation_ != generation) co_return;
     }

@@ -94,10 +94,10 @@ void EdgeFade::paintEvent(QPaintEvent*) {
             break;
     }
     QLinearGradient gradient(edge, inner);
-    QColor clear = color_;
-    clear.setAlpha(0);
+    QColor transparent = color_;
+    transparent.setAlpha(0);
     gradient.setColorAt(0.0, color_);
-    gradient.setColorAt(1.0, clear);
+    gradient.setColorAt(1.0, transparent);
     QPainter painter(this);
     painter.setOpacity(opacity_);
     painter.fillRect(rect(), gradient);

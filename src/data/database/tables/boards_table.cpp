@@ -9,7 +9,7 @@ namespace tovaka {
 namespace {
 
 // Text as an SQL literal; the texts quoted here hold no quote of their own.
-std::string sqlText(QLatin1String text) { return '\'' + std::string(text.data(), std::size_t(text.size())) + '\''; }
+std::string sqlLiteral(QLatin1String text) { return '\'' + std::string(text.data(), std::size_t(text.size())) + '\''; }
 
 }  // namespace
 
@@ -31,7 +31,7 @@ const TableSchema& boardsTable() {
             {.name = "background_color",
              .type = T::text,
              .notNull = true,
-             .defaultLiteral = sqlText(stored_colors::boardBackground)},
+             .defaultLiteral = sqlLiteral(stored_colors::boardBackground)},
             {.name = "keep_background_on_navigation", .type = T::boolean, .notNull = true, .defaultLiteral = "0"},
             {.name = "show_reading_line", .type = T::boolean, .notNull = true, .defaultLiteral = "1"},
             {.name = "reading_line_position", .type = T::text, .notNull = true, .defaultLiteral = "'top'"},

@@ -14,7 +14,7 @@ namespace tovaka {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 
 // QPainter arcs run counter-clockwise in 1/16 degrees; these angles run clockwise (towards +y) in radians.
 void drawArc(QPainter& painter, double radius, double startRad, double sweepRad) {

@@ -15,7 +15,7 @@ namespace tovaka {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 constexpr double kFlightMs = 1300;
 constexpr double kBounceMs = 300;
 

@@ -13,7 +13,7 @@ namespace tovaka {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 
 struct Group {
     ConfettiCannon cannon;

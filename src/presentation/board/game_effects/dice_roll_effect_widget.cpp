@@ -13,7 +13,7 @@ namespace tovaka {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 constexpr double kTumbleMs = 1100;
 constexpr double kStepMs = 90;
 // Where the tumble leaves the die turned.

@@ -10,7 +10,7 @@
 namespace tovaka {
 
 namespace {
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 }  // namespace
 
 EmojiRainEffectWidget::EmojiRainEffectWidget(const GameEffectServices& services, const TileEntity* tile,

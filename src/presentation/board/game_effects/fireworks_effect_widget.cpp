@@ -14,7 +14,7 @@ namespace tovaka {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 
 constexpr std::array<double, 10> kLaunches{0.0, 0.15, 0.7, 1.1, 1.5, 1.9, 2.3, 2.9, 3.0, 3.1};
 constexpr int kNormalRockets = 7;

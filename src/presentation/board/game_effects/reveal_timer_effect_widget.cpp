@@ -17,7 +17,7 @@ namespace tovaka {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 constexpr double kRevealMs = 1500;
 constexpr double kFadeFromMs = 11500;
 constexpr double kPillFont = 32;

@@ -19,7 +19,7 @@ namespace tovaka {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 constexpr double kCardRadius = 24;
 constexpr double kPictureMargin = 20;
 constexpr double kButtonGap = 20;

@@ -8,7 +8,7 @@
 namespace tovaka {
 
 namespace {
-constexpr double pi = std::numbers::pi;
+using std::numbers::pi;
 
 bool spinning(double v) { return v > 0 && v < SpinShake::shakeStart; }
 double spinProgress(double v) { return easing::easeInOutCubic(v / SpinShake::shakeStart); }

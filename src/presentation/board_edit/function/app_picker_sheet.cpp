@@ -29,7 +29,7 @@ QFont fontOf(TextRole role, QFont::Weight weight = QFont::Normal) {
     return font;
 }
 
-QLabel* plainLabel(QWidget* parent, const QString& text, const QFont& font, const QColor& color) {
+QLabel* sheetLabel(QWidget* parent, const QString& text, const QFont& font, const QColor& color) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
@@ -79,7 +79,7 @@ AppPickerSheet::AppPickerSheet(QWidget* context, const AppIcons& icons)
     const AppLocalizations& texts = AppLocalizations::of(context);
     const AppPalette& colors = AppPaletteContext::colors(context);
 
-    content()->addWidget(plainLabel(card(), texts.text(MessageId::tfChooseApp),
+    content()->addWidget(sheetLabel(card(), texts.text(MessageId::tfChooseApp),
                                     fontOf(TextRole::titleLarge, QFont::DemiBold), colors.textPrimary));
 
     auto* scroll = new QScrollArea(card());
@@ -117,7 +117,7 @@ AppPickerSheet::AppPickerSheet(QWidget* context, const AppIcons& icons)
     content()->addWidget(rule);
 
     content()->addWidget(
-        plainLabel(card(), texts.text(MessageId::tfCustomAddress), fontOf(TextRole::bodyMedium), colors.textSecondary));
+        sheetLabel(card(), texts.text(MessageId::tfCustomAddress), fontOf(TextRole::bodyMedium), colors.textSecondary));
     auto* line = new QHBoxLayout;
     line->setSpacing(8);
     address_ = new QLineEdit(card());
@@ -131,7 +131,7 @@ AppPickerSheet::AppPickerSheet(QWidget* context, const AppIcons& icons)
     use_->setObjectName(QStringLiteral("appPickerUse"));
     line->addWidget(use_);
     content()->addLayout(line);
-    message_ = plainLabel(card(), texts.text(MessageId::tfInvalidAddress), fontOf(TextRole::bodySmall), colors.error);
+    message_ = sheetLabel(card(), texts.text(MessageId::tfInvalidAddress), fontOf(TextRole::bodySmall), colors.error);
     message_->setObjectName(QStringLiteral("appPickerMessage"));
     message_->hide();
     content()->addWidget(message_);

@@ -54,7 +54,7 @@ protected:
     }
 };
 
-QFont fontOf(int pixels, QFont::Weight weight = QFont::Normal) {
+QFont pixelFont(int pixels, QFont::Weight weight = QFont::Normal) {
     QFont font = AppTheme::font(TextRole::bodyMedium);
     font.setPixelSize(pixels);
     font.setWeight(weight);
@@ -65,7 +65,7 @@ QLabel* noteLabel(QWidget* parent, const QColor& color) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setFont(fontOf(13));
+    label->setFont(pixelFont(13));
     QPalette ink = label->palette();
     ink.setColor(QPalette::WindowText, color);
     label->setPalette(ink);
@@ -121,7 +121,7 @@ TileFunctionSection::TileFunctionSection(const TileFunctionServices& services, Q
 
     auto* heading = new QLabel(texts.text(MessageId::tfTitle), this);
     heading->setObjectName(QStringLiteral("tileFunctionHeading"));
-    heading->setFont(fontOf(18, QFont::DemiBold));
+    heading->setFont(pixelFont(18, QFont::DemiBold));
     column->addWidget(heading);
     column->addSpacing(4);
 
@@ -130,7 +130,7 @@ TileFunctionSection::TileFunctionSection(const TileFunctionServices& services, Q
     actionField_->setRadius(10);
     actionIcon_ = actionField_->addIcon(services_.icons, tileActionIconName(state_.action), 22);
     actionLabel_ = new ElidedLabel(actionField_);
-    actionLabel_->setFont(fontOf(15, QFont::DemiBold));
+    actionLabel_->setFont(pixelFont(15, QFont::DemiBold));
     actionLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
     actionLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     actionField_->boxLayout()->addWidget(actionLabel_, 1);

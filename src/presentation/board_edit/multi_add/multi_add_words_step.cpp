@@ -22,9 +22,9 @@ namespace tovaka {
 
 namespace {
 
-constexpr int kCardPhone = 196;
-constexpr int kCard = 232;
-constexpr int kGap = 12;
+constexpr int kWordsCardPhone = 196;
+constexpr int kWordsCard = 232;
+constexpr int kWordsGap = 12;
 constexpr int kCardWidth = 320;
 constexpr int kScrollMs = 200;
 
@@ -77,7 +77,7 @@ MultiAddWordsStep::MultiAddWordsStep(TilePictureServices pictures, AacImageProvi
     grid_->setObjectName(QStringLiteral("multiAddCards"));
     // The layout's own margins already hold the side margin: the rule counts it back in.
     grid_->setColumnRule([phone, margin](int width) { return columnsFor(width + 2 * margin, phone); },
-                         phone ? kCardPhone : kCard, kGap);
+                         phone ? kWordsCardPhone : kWordsCard, kWordsGap);
     column->addWidget(grid_, 1);
     refresh();
 }
@@ -197,7 +197,7 @@ void MultiAddWordsStep::advanceFrom(int index) {
         flow_.next();
         return;
     }
-    const int pitch = grid_->cellRect(0).height() + kGap;
+    const int pitch = grid_->cellRect(0).height() + kWordsGap;
     const int row = (index + 1) / grid_->columnCount();
     QScrollBar* bar = grid_->verticalScrollBar();
     const int target = std::clamp(row * pitch - (grid_->viewport()->height() - pitch) / 2, 0, bar->maximum());

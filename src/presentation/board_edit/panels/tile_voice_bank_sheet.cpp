@@ -19,7 +19,7 @@ namespace tovaka {
 
 namespace {
 
-constexpr int kRowHeight = 56;
+constexpr int kVoiceRowHeight = 56;
 
 // One recording: a sound icon and the words of the tiles that use it, with a play button at the end.
 class BankRow : public QAbstractButton {
@@ -27,7 +27,7 @@ public:
     BankRow(const QString& words, bool current, const AppIcons* icons, QWidget* parent)
         : QAbstractButton(parent), words_(words), current_(current), icons_(icons) {
         setCursor(Qt::PointingHandCursor);
-        setMinimumHeight(kRowHeight);
+        setMinimumHeight(kVoiceRowHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setAccessibleName(words);
         auto* row = new QHBoxLayout(this);
@@ -41,7 +41,7 @@ public:
 
     QToolButton* playButton() const { return play_; }
     bool isCurrent() const { return current_; }
-    QSize sizeHint() const override { return {320, kRowHeight}; }
+    QSize sizeHint() const override { return {320, kVoiceRowHeight}; }
 
 protected:
     void paintEvent(QPaintEvent*) override {

@@ -539,12 +539,12 @@ void NikudEditor::rebuildPalette() {
         connect(button, &QAbstractButton::clicked, this, [this, mark] { toggleMark(mark); });
         wrap->addWidget(button);
     }
-    auto* clear = new NikudMarkButton(QString(), true, false, palette_);
-    clear->setObjectName(QStringLiteral("nikud-clear"));
-    clear->setToolTip(texts.text(MessageId::nikudClear));
-    clear->setAccessibleName(texts.text(MessageId::nikudClear));
-    connect(clear, &QAbstractButton::clicked, this, &NikudEditor::clearSelectedLetter);
-    wrap->addWidget(clear);
+    auto* clearButton = new NikudMarkButton(QString(), true, false, palette_);
+    clearButton->setObjectName(QStringLiteral("nikud-clear"));
+    clearButton->setToolTip(texts.text(MessageId::nikudClear));
+    clearButton->setAccessibleName(texts.text(MessageId::nikudClear));
+    connect(clearButton, &QAbstractButton::clicked, this, &NikudEditor::clearSelectedLetter);
+    wrap->addWidget(clearButton);
 }
 
 void NikudEditor::retranslate() {

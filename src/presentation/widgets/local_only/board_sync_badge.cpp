@@ -14,7 +14,7 @@
 namespace tovaka {
 
 namespace {
-constexpr int kIconSize = 16;
+constexpr int kBadgeIconSize = 16;
 }
 
 BoardSyncBadge::BoardSyncBadge(const LocalOnlyControlServices& services, BoardEntity board, bool compact,
@@ -52,7 +52,7 @@ void BoardSyncBadge::refresh() {
     const QColor color = local ? colors.warning : colors.info;
     const QString icon = local ? QStringLiteral("phone_lock") : QStringLiteral("cloud_done");
     const QString description = local ? l10n.boardSyncLocalDescription() : l10n.boardSyncCloudDescription();
-    chip_->setState(services_.icons.pixmap(icon, color, kIconSize, devicePixelRatioF()), color,
+    chip_->setState(services_.icons.pixmap(icon, color, kBadgeIconSize, devicePixelRatioF()), color,
                     local ? l10n.boardSyncLocal() : l10n.boardSyncCloud());
     chip_->setToolTip(description);
     chip_->setAccessibleName(description);

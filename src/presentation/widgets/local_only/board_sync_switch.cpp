@@ -23,7 +23,7 @@ namespace tovaka {
 
 namespace {
 
-constexpr int kIconSize = 28;
+constexpr int kSwitchIconSize = 28;
 
 QLabel* textLabel(QWidget* parent, const char* objectName) {
     auto* label = new QLabel(parent);
@@ -33,7 +33,7 @@ QLabel* textLabel(QWidget* parent, const char* objectName) {
     return label;
 }
 
-void reportFailure(QWidget* context, const std::exception& error) {
+void reportSwitchFailure(QWidget* context, const std::exception& error) {
     qCWarning(lcSync).noquote() << "[Sync] board sync mode not changed:" << describeError(error);
     AppToast::show(context, AppLocalizations::of(context).commonErrorTryAgain(), ToastType::error);
 }
@@ -53,7 +53,7 @@ BoardSyncSwitch::BoardSyncSwitch(const LocalOnlyControlServices& services, Board
     setProperty("role", QStringLiteral("card"));
     setFrameShape(QFrame::StyledPanel);
     icon_->setObjectName(QStringLiteral("boardSyncSwitchIcon"));
-    icon_->setFixedSize(kIconSize, kIconSize);
+    icon_->setFixedSize(kSwitchIconSize, kSwitchIconSize);
     title_->setProperty("textRole", QStringLiteral("titleMedium"));
     note_->setProperty("tone", QStringLiteral("secondary"));
     note_->setProperty("textRole", QStringLiteral("bodySmall"));
@@ -98,7 +98,8 @@ void BoardSyncSwitch::refresh() {
     const bool synced = board_.syncMode != BoardSyncMode::localOnly;
     const bool signedIn = services_.auth.session().has_value();
     icon_->setPixmap(services_.icons.pixmap(synced ? QStringLiteral("cloud_done") : QStringLiteral("phone_lock"),
-                                            synced ? colors.info : colors.warning, kIconSize, devicePixelRatioF()));
+                                            synced ? colors.info : colors.warning, kSwitchIconSize,
+                                            devicePixelRatioF()));
     title_->setText(l10n.boardSyncSwitchTitle());
     state_->setText(synced ? l10n.boardSyncSwitchSynced() : l10n.boardSyncSwitchLocal());
     note_->setText(!synced && !signedIn ? l10n.boardSyncSwitchNoSession() : l10n.boardSyncSwitchNote());
@@ -118,7 +119,7 @@ QCoro::Task<> BoardSyncSwitch::askAndToggle(QPointer<BoardSyncSwitch> self, bool
         auto flow = toggleBoardSync(self, services, board, turnSyncOn);
         co_await flow;
     } catch (const std::exception& error) {
-        if (self) reportFailure(self, error);
+        if (self) reportSwitchFailure(self, error);
     }
 }
 

@@ -18,19 +18,19 @@ namespace tovaka {
 
 namespace {
 
-constexpr int kIconSize = 48;
-constexpr int kDialogWidth = 420;
+constexpr int kGateIconSize = 48;
+constexpr int kGateWidth = 420;
 
 QDialog* buildBlocked(QWidget* parent, const AppIcons& icons, bool device) {
     const AppLocalizations& l10n = AppLocalizations::of(parent);
     QDialog* dialog =
         createScreenDialog(parent, QStringLiteral("localOnlyBlockedDialog"), l10n.localOnlyBlockedTitle());
-    dialog->setMinimumWidth(kDialogWidth);
+    dialog->setMinimumWidth(kGateWidth);
 
     auto* icon = new QLabel(dialog);
     icon->setObjectName(QStringLiteral("localOnlyBlockedIcon"));
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(icons.pixmap(QStringLiteral("phone_lock"), AppPaletteContext::colors(parent).warning, kIconSize,
+    icon->setPixmap(icons.pixmap(QStringLiteral("phone_lock"), AppPaletteContext::colors(parent).warning, kGateIconSize,
                                  parent ? parent->devicePixelRatioF() : 1.0));
 
     auto* title = new QLabel(l10n.localOnlyBlockedTitle(), dialog);

@@ -13,7 +13,7 @@ namespace tovaka {
 
 namespace {
 
-constexpr int kIconSize = 16;
+constexpr int kChipIconSize = 16;
 constexpr int kPaddingX = 8;
 constexpr int kPaddingY = 4;
 constexpr int kGap = 4;
@@ -46,10 +46,10 @@ void SyncStateChip::setCompact(bool compact) {
 }
 
 QSize SyncStateChip::sizeHint() const {
-    if (compact_) return {kIconSize + 2 * kCompactPadding, kIconSize + 2 * kCompactPadding};
+    if (compact_) return {kChipIconSize + 2 * kCompactPadding, kChipIconSize + 2 * kCompactPadding};
     const QFontMetrics metrics(font());
-    const int height = std::max(kIconSize, metrics.height()) + 2 * kPaddingY;
-    return {kPaddingX + kIconSize + kGap + metrics.horizontalAdvance(label_) + kPaddingX, height};
+    const int height = std::max(kChipIconSize, metrics.height()) + 2 * kPaddingY;
+    return {kPaddingX + kChipIconSize + kGap + metrics.horizontalAdvance(label_) + kPaddingX, height};
 }
 
 void SyncStateChip::paintEvent(QPaintEvent*) {
@@ -67,8 +67,8 @@ void SyncStateChip::paintEvent(QPaintEvent*) {
     }
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const int padding = compact_ ? kCompactPadding : kPaddingX;
-    const int iconX = rtl ? width() - padding - kIconSize : padding;
-    const QRect iconRect(iconX, (height() - kIconSize) / 2, kIconSize, kIconSize);
+    const int iconX = rtl ? width() - padding - kChipIconSize : padding;
+    const QRect iconRect(iconX, (height() - kChipIconSize) / 2, kChipIconSize, kChipIconSize);
     if (!icon_.isNull()) painter.drawPixmap(iconRect, icon_);
     if (compact_) return;
     painter.setPen(AppPaletteContext::colors(this).textPrimary);

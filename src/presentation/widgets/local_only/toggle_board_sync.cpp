@@ -11,14 +11,14 @@ namespace tovaka {
 
 namespace {
 
-struct Question {
+struct SyncQuestion {
     QString title;
     QStringList paragraphs;
     bool withStopsList = false;
     QString confirmLabel;
 };
 
-Question questionFor(const QWidget* context, const BoardEntity& board, bool turnSyncOn) {
+SyncQuestion questionFor(const QWidget* context, const BoardEntity& board, bool turnSyncOn) {
     const AppLocalizations& l10n = AppLocalizations::of(context);
     if (turnSyncOn) {
         return {.title = l10n.boardSyncUploadTitle(),
@@ -38,7 +38,7 @@ Question questionFor(const QWidget* context, const BoardEntity& board, bool turn
 
 QCoro::Task<bool> toggleBoardSync(QWidget* context, LocalOnlyControlServices services, BoardEntity board,
                                   bool turnSyncOn) {
-    const Question question = questionFor(context, board, turnSyncOn);
+    const SyncQuestion question = questionFor(context, board, turnSyncOn);
     QPointer<QWidget> guard(context);
     auto asked = confirmLocalOnlyChange(context, question.title, question.paragraphs, question.withStopsList,
                                         question.confirmLabel);
