@@ -192,7 +192,11 @@ public:
         centring_ = new QHBoxLayout(centred);
         content->setParent(centred);
         content->setMaximumWidth(kMaxDetailWidth);
-        centring_->addWidget(content, 1, Qt::AlignHCenter | Qt::AlignTop);
+        // Centred by stretches, not by alignment: where the content is higher than the window, an aligned item
+        // was given less height than its children need once wrapped texts had come and gone, and they overlapped.
+        centring_->addStretch(1);
+        centring_->addWidget(content, kMaxDetailWidth);
+        centring_->addStretch(1);
         scroll->setWidget(centred);
         column_->addWidget(header_);
         column_->addWidget(divider_);

@@ -690,6 +690,45 @@ private slots:
         QTRY_COMPARE(card->pressDepth(), 0.0);
     }
 
+    // In a window lower than the content, a preview that comes after an error message (a wrapped text that goes)
+    // gets its full height: the button under it does not cover it.
+    void aPreviewAfterAnErrorIsNotCovered() {
+        Fixture f;
+        f.h.motion.set(true);
+        f.open({});
+        f.screen->resize(1100, 560);  // shorter than the content: it scrolls
+        BoardCreateServices& s = const_cast<BoardCreateServices&>(f.screen->services());
+        int calls = 0;
+        s.readBoardPhoto = [&calls](CreatePhoto) {
+            if (++calls == 1)
+                return ready(
+                    ImportReading{.board = std::nullopt,
+                                  .error = QStringLiteral("Importing from an image needs an internet connection")});
+            return ready(
+                ImportReading{.board = ImportPreviewBoard{.name = QStringLiteral("Lunch"),
+                                                          .gridColumns = 3,
+                                                          .gridRows = 2,
+                                                          .tiles = {{.word = QStringLiteral("bread")},
+                                                                    {.word = QStringLiteral("water"), .gridRow = 1}}},
+                              .error = {}});
+        };
+        f.screen->state().importPhoto = CreatePhoto{};
+        f.screen->selectType(CreateType::import);
+        auto* detail = f.screen->findChild<ImportDetail*>();
+        detail->analyzeButton()->click();
+        QTRY_VERIFY(detail->errorLabel()->isVisible());
+        detail->analyzeButton()->click();
+        QTRY_VERIFY(detail->previewBox() && detail->previewBox()->isVisible());
+        auto bottomOf = [detail](QWidget* w) { return w->mapTo(detail, QPoint(0, w->height())).y(); };
+        auto topOf = [detail](QWidget* w) { return w->mapTo(detail, QPoint(0, 0)).y(); };
+        QTRY_VERIFY2(bottomOf(detail->previewBox()) <= topOf(detail->createButton()),
+                     qPrintable(QStringLiteral("preview ends at %1, button starts at %2")
+                                    .arg(bottomOf(detail->previewBox()))
+                                    .arg(topOf(detail->createButton()))));
+        QCOMPARE(detail->previewBox()->height(), 200);
+        QVERIFY(bottomOf(detail->createButton()) <= detail->height());
+    }
+
     // Upright, the detail's header stands above a divider; in a window wider than high (a phone on its side, a
     // short desktop window) it floats as a chip at the top-start corner and the content starts below it.
     void aWideWindowFloatsTheDetailHeader_data() {
