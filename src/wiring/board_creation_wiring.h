@@ -12,9 +12,9 @@ class AppProviders;
 struct BoardCreateArgs;
 struct BoardCreateServices;
 
-// The creation screen's services over the composition root. The seams that other parts fill (the AI run, the
-// prompt's languages and the remembered AI language, reading a photographed board and storing it, copying boards
-// to a patient) stay empty here until those parts are joined: their controls then say the service is unavailable.
+// The creation screen's services over the composition root: the AI run with the prompt's languages and the
+// remembered AI language, reading a photographed board through the backend and storing it with its tiles, and
+// copying the therapist's boards to the workspace's patient (the board sheet, then the sending to patients).
 BoardCreateServices boardCreateServicesFor(AppProviders& providers, std::function<void()> closeApplication);
 
 // The screen at /create.

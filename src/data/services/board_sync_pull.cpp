@@ -163,11 +163,10 @@ QCoro::Task<std::optional<SyncRunState>> BoardSyncPull::syncAccountBoards(QStrin
     co_await flushing;
     QCoro::Task<bool> readingMode = context_.deviceLocalOnly();
     const bool deviceLocalOnly = co_await readingMode;
-    TovakaApiClient& api = context_.deps().api;
 
     QHash<QString, QString> controllerEmails;
     try {
-        QCoro::Task<Json> listing = api.listControllers();
+        QCoro::Task<Json> listing = context_.deps().api.listControllers();
         const Json rows = co_await listing;
         for (const Json& controller : rows) {
             const std::optional<QString> email = BoardSyncContext::textOf(controller, "controller_email");
@@ -184,7 +183,7 @@ QCoro::Task<std::optional<SyncRunState>> BoardSyncPull::syncAccountBoards(QStrin
     const Timestamp startTime = context_.now();
     Json manifest;
     try {
-        QCoro::Task<Json> fetching = api.fetchSyncManifest();
+        QCoro::Task<Json> fetching = context_.deps().api.fetchSyncManifest();
         manifest = co_await fetching;
     } catch (const OfflineException&) {
         context_.reportStatus(SyncStatus::idle);

@@ -65,7 +65,6 @@ QCoro::Task<PushOutcome> BoardSyncPush::pushBoards(BoardList boards, std::option
 
     BoardSyncContext::MediaIdMap map = context_.loadMediaIdMap();
     bool mapChanged = false;
-    TovakaApiClient& api = context_.deps().api;
 
     for (std::size_t start = 0; start < boards.size(); start += BoardSyncService::kPushBatchSize) {
         const std::size_t end = std::min(boards.size(), start + BoardSyncService::kPushBatchSize);
@@ -96,10 +95,10 @@ QCoro::Task<PushOutcome> BoardSyncPush::pushBoards(BoardList boards, std::option
 
         Json results;
         if (recipientId) {
-            QCoro::Task<Json> sending = api.pushPatientBoards(*recipientId, std::move(items));
+            QCoro::Task<Json> sending = context_.deps().api.pushPatientBoards(*recipientId, std::move(items));
             results = co_await sending;
         } else {
-            QCoro::Task<Json> sending = api.pushSyncBoards(std::move(items));
+            QCoro::Task<Json> sending = context_.deps().api.pushSyncBoards(std::move(items));
             results = co_await sending;
         }
         const Timestamp syncedAt = context_.now();

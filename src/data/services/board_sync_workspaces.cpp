@@ -162,7 +162,6 @@ QCoro::Task<SyncReport> BoardSyncWorkspaces::syncWorkspace(QString recipientId) 
         co_return SyncReport{};
     }
     const QString userId = *sessionUser;
-    TovakaApiClient& api = context_.deps().api;
 
     context_.reportStatus(SyncStatus::syncing);
     QCoro::Task<> claiming = pull_.claimLooseBoards(userId);
@@ -171,7 +170,7 @@ QCoro::Task<SyncReport> BoardSyncWorkspaces::syncWorkspace(QString recipientId) 
     bool isBuiltinWorkspace = false;
     std::optional<QString> email;
     try {
-        QCoro::Task<Json> listing = api.listPatients();
+        QCoro::Task<Json> listing = context_.deps().api.listPatients();
         const Json rows = co_await listing;
         for (const Json& row : rows) {
             const std::optional<QString> rid = BoardSyncContext::textOf(row, "recipient_id");
@@ -198,7 +197,7 @@ QCoro::Task<SyncReport> BoardSyncWorkspaces::syncWorkspace(QString recipientId) 
     const Timestamp startTime = context_.now();
     Json manifest;
     try {
-        QCoro::Task<Json> fetching = api.fetchPatientManifest(recipientId);
+        QCoro::Task<Json> fetching = context_.deps().api.fetchPatientManifest(recipientId);
         manifest = co_await fetching;
     } catch (const OfflineException&) {
         context_.reportStatus(SyncStatus::idle);

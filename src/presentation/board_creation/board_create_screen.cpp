@@ -9,7 +9,6 @@
 #include <QPlainTextDocumentLayout>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedLayout>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -29,6 +28,7 @@
 #include "platform/uuid_generator.h"
 #include "presentation/board_creation/ai_create_detail.h"
 #include "presentation/board_creation/board_settings_form.h"
+#include "presentation/board_creation/create_motion.h"
 #include "presentation/board_creation/import_detail.h"
 #include "presentation/board_creation/template_detail.h"
 #include "presentation/board_creation/type_card.h"
@@ -43,6 +43,8 @@ namespace bcc = board_create_colors;
 namespace {
 
 constexpr int kCardGap = 16;
+constexpr int kEntranceMs = 250;
+constexpr int kSlideMs = 300;
 
 }  // namespace
 
@@ -74,14 +76,19 @@ BoardCreateScreen::BoardCreateScreen(BoardCreateServices services, BoardCreateAr
     column->addWidget(bar);
     column->addWidget(line);
 
-    auto* body = new QWidget(this);
-    stack_ = new QStackedLayout(body);
-    column->addWidget(body, 1);
+    slides_ = new SlideStack(this);
+    slides_->setObjectName(QStringLiteral("create-slides"));
+    column->addWidget(slides_, 1);
     buildPicker();
-    detailHost_ = new QWidget(body);
+    detailHost_ = new QWidget(slides_);
     auto* detailColumn = new QVBoxLayout(detailHost_);
     detailColumn->setContentsMargins(0, 0, 0, 0);
-    stack_->addWidget(detailHost_);
+    slides_->setPages(pickerScroll_, detailHost_);
+    // Run backwards, the entrance eases in: the same curve from the other end.
+    entrance_ = new MotionValue(0, kEntranceMs, QEasingCurve::OutCubic, this);
+    connect(entrance_, &MotionValue::changed, this, &BoardCreateScreen::followEntrance);
+    slide_ = new MotionValue(0, kSlideMs, QEasingCurve::InOutCubic, this);
+    connect(slide_, &MotionValue::changed, slides_, &SlideStack::setProgress);
 
     connect(&services_.homeUi, &HomeUiState::devModeChanged, this, [this] { rebuildCards(); });
     new BackIntercept(this, services_.guidedMode, services_.closeApplication, [this] { back(); });
@@ -94,7 +101,7 @@ BoardCreateScreen::BoardCreateScreen(BoardCreateServices services, BoardCreateAr
 BoardCreateScreen::~BoardCreateScreen() = default;
 
 void BoardCreateScreen::buildPicker() {
-    pickerScroll_ = new QScrollArea(this);
+    pickerScroll_ = new QScrollArea(slides_);
     pickerScroll_->setObjectName(QStringLiteral("create-picker"));
     pickerScroll_->setWidgetResizable(true);
     pickerScroll_->setFrameShape(QFrame::NoFrame);
@@ -121,7 +128,6 @@ void BoardCreateScreen::buildPicker() {
     column->addWidget(cardsHost_);
     column->addStretch(1);
     pickerScroll_->setWidget(content);
-    stack_->addWidget(pickerScroll_);
 }
 
 void BoardCreateScreen::rebuildCards() {
@@ -132,9 +138,11 @@ void BoardCreateScreen::rebuildCards() {
     cards_.clear();
     const bool workspace = args_.workspace.has_value();
     const QColor primary = AppPaletteContext::colors(this).primary;
-    auto add = [this](const QString& key, const QString& icon, QColor accent, std::function<void()> action) {
+    const bool motion = !services_.previews.pictures.animationsReduced();
+    auto add = [this, motion](const QString& key, const QString& icon, QColor accent, std::function<void()> action) {
         auto* card = new TypeCard(services_.icons, icon, accent, std::move(action), cardsHost_);
         card->setObjectName(QStringLiteral("create-card-") + key);
+        card->setAnimationsEnabled(motion);
         cards_.append({key, card});
     };
     add(QStringLiteral("ai"), QStringLiteral("sparkle"), QColor::fromRgba(bcc::aiAccent),
@@ -208,32 +216,70 @@ CreateWorkspace BoardCreateScreen::workspace() const {
 }
 
 void BoardCreateScreen::selectType(CreateType type) {
+    if (leaving_) return;
     selected_ = type;
     step_ = 1;
     showDetail();
+    // A slide back to the picker still under way turns round, and the picker it was going to is never reached.
+    slides_->showBoth();
+    slide_->moveTo(1, animated(), [this] { slides_->settle(); });
 }
 
 void BoardCreateScreen::back() {
+    if (leaving_) return;
     if (step_ == 1) {
-        step_ = 0;
-        selected_.reset();
-        if (detail_) {
-            detail_->hide();
-            detail_->deleteLater();
-            detail_ = nullptr;
-        }
-        stack_->setCurrentWidget(pickerScroll_);
+        slides_->showBoth();
+        slide_->moveTo(0, animated(), [this] {
+            slides_->settle();
+            step_ = 0;
+            selected_.reset();
+            dropDetail();
+        });
         return;
     }
-    if (services_.go) services_.go(returnLocationFor(workspace()));
+    leaving_ = true;
+    entrance_->moveTo(0, animated(), [this] {
+        if (services_.go) services_.go(returnLocationFor(workspace()));
+    });
+}
+
+qreal BoardCreateScreen::slideProgress() const { return slide_->value(); }
+
+qreal BoardCreateScreen::entranceProgress() const { return entrance_->value(); }
+
+bool BoardCreateScreen::animated() const { return isVisible() && !services_.previews.pictures.animationsReduced(); }
+
+void BoardCreateScreen::followEntrance(qreal progress) {
+    auto* effect = qobject_cast<ScaleFadeEffect*>(graphicsEffect());
+    if (progress >= 1) {
+        // Drawing through an effect costs a picture of the whole screen per frame: only while it moves.
+        if (effect) setGraphicsEffect(nullptr);
+        return;
+    }
+    if (!effect) {
+        effect = new ScaleFadeEffect(this);
+        setGraphicsEffect(effect);
+    }
+    effect->setProgress(progress);
+}
+
+void BoardCreateScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (std::exchange(entered_, true)) return;
+    // The first frame is already the faded one.
+    if (animated()) followEntrance(entrance_->value());
+    entrance_->moveTo(1, animated());
+}
+
+void BoardCreateScreen::dropDetail() {
+    if (!detail_) return;
+    detail_->hide();
+    detail_->deleteLater();
+    detail_ = nullptr;
 }
 
 void BoardCreateScreen::showDetail() {
-    if (detail_) {
-        detail_->hide();
-        detail_->deleteLater();
-        detail_ = nullptr;
-    }
+    dropDetail();
     if (!selected_) return;
     const auto& texts = AppLocalizations::of(this);
     switch (*selected_) {
@@ -267,7 +313,6 @@ void BoardCreateScreen::showDetail() {
         }
     }
     detailHost_->layout()->addWidget(detail_);
-    stack_->setCurrentWidget(detailHost_);
 }
 
 QWidget* BoardCreateScreen::buildScratchDetail() {

@@ -15,13 +15,15 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
-class QStackedLayout;
 class QToolButton;
 class QGridLayout;
 class QTextDocument;
 
 namespace tovaka {
 
+class MotionValue;
+class ScaleFadeEffect;
+class SlideStack;
 class TypeCard;
 
 // Where the creation screen was opened: for a new template, and/or in a patient's workspace.
@@ -34,6 +36,8 @@ struct BoardCreateArgs {
 // The screen at /create: a picker of how to make the board, then the chosen mode's details. The values typed or
 // chosen in one mode stay when the user goes back to the picker and picks another. A board is made at most once
 // per press: a second press while a creation runs does nothing, and a creation that fails leaves no board behind.
+// It fades and grows in when it opens and fades out before it leaves for home; the detail screen slides in from
+// the left and back out. Without motion (reduced by the system, or while hidden) each change is at once.
 class BoardCreateScreen : public QWidget {
     Q_OBJECT
 public:
@@ -56,8 +60,14 @@ public:
     CreateWorkspace workspace() const;
 
     void selectType(CreateType type);
-    // The back arrow and the system back: the picker from a detail screen, else home (or the workspace).
+    // The back arrow and the system back: the picker from a detail screen (once the detail has slid away), else
+    // home or the workspace (once the screen has faded out).
     void back();
+
+    // 0 while the picker is shown, 1 while the detail screen is, in between while they slide.
+    qreal slideProgress() const;
+    // 0 before the screen has come in and after it has faded out for home, else 1 or on its way.
+    qreal entranceProgress() const;
 
     // Makes the empty board of the scratch mode and opens it in the editor.
     static QCoro::Task<void> createFromScratch(QPointer<BoardCreateScreen> self);
@@ -74,6 +84,7 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildPicker();
@@ -81,6 +92,9 @@ private:
     void arrangeCards();
     void retranslate();
     void showDetail();
+    void dropDetail();
+    bool animated() const;
+    void followEntrance(qreal progress);
     QWidget* buildScratchDetail();
     static QCoro::Task<void> copyFromMyBoards(QPointer<BoardCreateScreen> self);
     static QCoro::Task<void> loadRememberedLanguage(QPointer<BoardCreateScreen> self);
@@ -91,11 +105,15 @@ private:
     int step_ = 0;
     std::optional<CreateType> selected_;
     bool creating_ = false;
+    bool entered_ = false;
+    bool leaving_ = false;
     QTextDocument* prompt_;
 
     QLabel* title_;
     QToolButton* backButton_;
-    QStackedLayout* stack_;
+    SlideStack* slides_;
+    MotionValue* entrance_;
+    MotionValue* slide_;
     QScrollArea* pickerScroll_;
     QLabel* pickerHeading_;
     QLabel* pickerSubtitle_;

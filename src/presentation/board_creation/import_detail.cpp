@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "core/localization/app_localizations.h"
+#include "core/localization/l10n.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_palette_context.h"
 #include "core/theme/board_create_colors.h"
@@ -18,6 +19,7 @@
 #include "core/util/log_categories.h"
 #include "core/utils/text_script.h"
 #include "data/services/analytics_service.h"
+#include "data/services/backend_board_importer.h"
 #include "presentation/board_creation/board_create_screen.h"
 #include "presentation/board_creation/board_settings_form.h"
 #include "presentation/widgets/app_icons.h"
@@ -34,6 +36,23 @@ constexpr int kPreviewHeight = 200;
 QColor translucent(QColor color, int alpha) {
     color.setAlpha(alpha);
     return color;
+}
+
+// The import's own failures say what the user can do (wait for the allowance, go online, take a clearer
+// picture); anything else is a plain error.
+QString readingFailureText(const AppLocalizations& texts, const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const BoardImportException& e) {
+        if (e.isQuotaExhausted())
+            return aiQuotaExhaustedMessage(texts,
+                                           e.quotaResetsAt() ? std::optional(e.quotaResetsAt()->date()) : std::nullopt);
+        if (e.isTransient()) return texts.text(MessageId::bcImportNeedsInternet);
+        return texts.text(MessageId::bcImportUnreadable);
+    } catch (...) {
+        qCWarning(lcBoard).noquote() << "[BoardCreate] reading the photo failed:" << describeError(failure);
+        return texts.text(MessageId::bcImportError);
+    }
 }
 
 }  // namespace
@@ -337,17 +356,18 @@ QCoro::Task<void> ImportDetail::readPreview(QPointer<ImportDetail> self) {
     state->importError.reset();
     self->refresh();
     ImportReading reading;
+    std::exception_ptr failure;
     try {
         auto asking = screen->services().readBoardPhoto(*state->importPhoto);
         reading = co_await asking;
     } catch (...) {
-        qCWarning(lcBoard).noquote() << "[BoardCreate] reading the photo failed:"
-                                     << describeError(std::current_exception());
-        reading.error = texts.text(MessageId::bcImportError);
+        failure = std::current_exception();
     }
     if (!screen) co_return;
     state->importBusy = false;
-    if (reading.board) {
+    if (failure) {
+        state->importError = readingFailureText(AppLocalizations::of(screen.data()), failure);
+    } else if (reading.board) {
         state->importPreview = reading.board;
         state->gridColumns = reading.board->gridColumns;
         state->gridRows = reading.board->gridRows;

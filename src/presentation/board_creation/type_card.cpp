@@ -9,10 +9,13 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/theme/app_borders.h"
 #include "core/theme/app_palette_context.h"
 #include "core/theme/board_create_colors.h"
+#include "core/theme/motion_curves.h"
+#include "presentation/board_creation/create_motion.h"
 #include "presentation/widgets/app_icons.h"
 
 namespace tovaka {
@@ -22,6 +25,8 @@ namespace {
 constexpr int kBadge = 72;
 constexpr int kIcon = 36;
 constexpr int kMaxDetailWidth = 700;
+constexpr int kPressMs = 100;
+constexpr qreal kPressedScale = 0.96;
 
 }  // namespace
 
@@ -33,7 +38,9 @@ TypeCard::TypeCard(const AppIcons& icons, QString iconName, QColor accent, std::
       accent_(accent),
       action_(std::move(action)),
       title_(new QLabel(this)),
-      subtitle_(new QLabel(this)) {
+      subtitle_(new QLabel(this)),
+      press_(new MotionValue(0, kPressMs, cubicBezier(0.42, 0, 0.58, 1), this)) {
+    connect(press_, &MotionValue::changed, this, qOverload<>(&QWidget::update));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QString());
@@ -65,15 +72,17 @@ void TypeCard::activate() {
     if (action_) action_();
 }
 
+qreal TypeCard::pressDepth() const { return press_->value(); }
+
 void TypeCard::paintEvent(QPaintEvent*) {
     const AppPalette& colors = AppPaletteContext::colors(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QRectF card = QRectF(rect()).adjusted(1, 1, -1, -1);
-    if (pressed_) {
-        // The pressed card stands at 96 % of its size.
+    if (const qreal depth = press_->value(); depth > 0) {
+        const qreal scale = 1 - (1 - kPressedScale) * depth;
         const QPointF centre = card.center();
-        card = QRectF(0, 0, card.width() * 0.96, card.height() * 0.96);
+        card = QRectF(0, 0, card.width() * scale, card.height() * scale);
         card.moveCenter(centre);
     }
     QPainterPath path;
@@ -95,13 +104,22 @@ void TypeCard::paintEvent(QPaintEvent*) {
 void TypeCard::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
     pressed_ = true;
-    update();
+    press_->moveTo(1, animationsEnabled_ && isVisible());
+}
+
+void TypeCard::mouseMoveEvent(QMouseEvent* event) {
+    // Leaving the card while pressed cancels the press: the card only grows back.
+    if (pressed_ && !rect().contains(event->position().toPoint())) {
+        pressed_ = false;
+        press_->moveTo(0, animationsEnabled_ && isVisible());
+    }
+    QWidget::mouseMoveEvent(event);
 }
 
 void TypeCard::mouseReleaseEvent(QMouseEvent* event) {
     if (!pressed_) return QWidget::mouseReleaseEvent(event);
     pressed_ = false;
-    update();
+    press_->moveTo(0, animationsEnabled_ && isVisible());
     if (rect().contains(event->position().toPoint())) activate();
 }
 
@@ -113,41 +131,128 @@ void TypeCard::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+namespace {
+
+// The header of a detail screen; while it floats it draws its own chip behind the icon and title.
+class DetailHeader : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    bool isFloating() const { return floating_; }
+    void setFloating(bool floating) {
+        floating_ = floating;
+        setProperty("floating", floating);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!floating_) return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor fill = AppPaletteContext::colors(this).background;
+        fill.setAlpha(board_create_colors::headerChipAlpha);
+        QPainterPath chip;
+        chip.addRoundedRect(QRectF(rect()), 12, 12);
+        painter.fillPath(chip, fill);
+    }
+
+private:
+    bool floating_ = false;
+};
+
+class DetailFrame : public QWidget {
+public:
+    DetailFrame(QWidget* content, const AppIcons& icons, const QString& iconName, QColor accent, const QString& title,
+                QWidget* parent)
+        : QWidget(parent) {
+        setObjectName(QStringLiteral("create-detail"));
+        column_ = new QVBoxLayout(this);
+        column_->setContentsMargins(0, 0, 0, 0);
+        column_->setSpacing(0);
+        header_ = new DetailHeader(this);
+        header_->setObjectName(QStringLiteral("create-detail-header"));
+        headerRow_ = new QHBoxLayout(header_);
+        headerRow_->setSpacing(10);
+        auto* icon = new QLabel(header_);
+        icon->setPixmap(icons.pixmap(iconName, accent, 28, devicePixelRatioF()));
+        auto* heading = new QLabel(title, header_);
+        heading->setObjectName(QStringLiteral("create-detail-title"));
+        heading->setProperty("textRole", QStringLiteral("titleLarge"));
+        headerRow_->addWidget(icon);
+        headerRow_->addWidget(heading, 1);
+        divider_ = new QFrame(this);
+        divider_->setFrameShape(QFrame::HLine);
+        divider_->setFixedHeight(1);
+        auto* scroll = new QScrollArea(this);
+        scroll->setObjectName(QStringLiteral("create-detail-scroll"));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        auto* centred = new QWidget(scroll);
+        centring_ = new QHBoxLayout(centred);
+        content->setParent(centred);
+        content->setMaximumWidth(kMaxDetailWidth);
+        // Centred by stretches, not by alignment: where the content is higher than the window, an aligned item
+        // was given less height than its children need once wrapped texts had come and gone, and they overlapped.
+        centring_->addStretch(1);
+        centring_->addWidget(content, kMaxDetailWidth);
+        centring_->addStretch(1);
+        scroll->setWidget(centred);
+        column_->addWidget(header_);
+        column_->addWidget(divider_);
+        column_->addWidget(scroll, 1);
+        arrange();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        arrange();
+    }
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::LayoutDirectionChange) arrange();
+        QWidget::changeEvent(event);
+    }
+
+private:
+    // Portrait or landscape by the window, as a phone turned sideways is; a desktop window wider than high counts
+    // as landscape too.
+    void arrange() {
+        const QSize window = this->window()->size();
+        const bool floating = window.width() > window.height();
+        if (floating != header_->isFloating()) {
+            header_->setFloating(floating);
+            if (floating) {
+                column_->removeWidget(header_);
+                headerRow_->setContentsMargins(12, 8, 12, 8);
+                centring_->setContentsMargins(24, 72, 24, 24);
+            } else {
+                column_->insertWidget(0, header_);
+                headerRow_->setContentsMargins(24, 16, 24, 8);
+                centring_->setContentsMargins(24, 24, 24, 24);
+            }
+            divider_->setVisible(!floating);
+        }
+        if (!floating) return;
+        // 16 from the top, 24 from the start edge.
+        const int width = std::min(header_->sizeHint().width(), std::max(0, this->width() - 48));
+        const int x = layoutDirection() == Qt::RightToLeft ? this->width() - 24 - width : 24;
+        header_->setGeometry(x, 16, width, header_->sizeHint().height());
+        header_->raise();
+    }
+
+    QVBoxLayout* column_;
+    DetailHeader* header_;
+    QHBoxLayout* headerRow_;
+    QFrame* divider_;
+    QHBoxLayout* centring_;
+};
+
+}  // namespace
+
 QWidget* makeDetailLayout(QWidget* content, const AppIcons& icons, const QString& iconName, QColor accent,
                           const QString& title, QWidget* parent) {
-    auto* frame = new QWidget(parent);
-    frame->setObjectName(QStringLiteral("create-detail"));
-    auto* column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* header = new QWidget(frame);
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(24, 16, 24, 8);
-    headerRow->setSpacing(10);
-    auto* icon = new QLabel(header);
-    icon->setPixmap(icons.pixmap(iconName, accent, 28, frame->devicePixelRatioF()));
-    auto* heading = new QLabel(title, header);
-    heading->setObjectName(QStringLiteral("create-detail-title"));
-    heading->setProperty("textRole", QStringLiteral("titleLarge"));
-    headerRow->addWidget(icon);
-    headerRow->addWidget(heading, 1);
-    auto* divider = new QFrame(frame);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFixedHeight(1);
-    auto* scroll = new QScrollArea(frame);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* centred = new QWidget(scroll);
-    auto* centring = new QHBoxLayout(centred);
-    centring->setContentsMargins(24, 24, 24, 24);
-    content->setParent(centred);
-    content->setMaximumWidth(kMaxDetailWidth);
-    centring->addWidget(content, 1, Qt::AlignHCenter | Qt::AlignTop);
-    scroll->setWidget(centred);
-    column->addWidget(header);
-    column->addWidget(divider);
-    column->addWidget(scroll, 1);
-    return frame;
+    return new DetailFrame(content, icons, iconName, accent, title, parent);
 }
 
 }  // namespace tovaka

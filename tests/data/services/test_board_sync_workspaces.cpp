@@ -59,6 +59,19 @@ class TestBoardSyncWorkspaces : public QObject {
     Q_OBJECT
 
 private slots:
+    // A workspace sync that resumes after its service has gone (the program closing while the local store answers)
+    // sends nothing more to the backend: the backend client may be gone too.
+    void aWorkspaceRunThatOutlivesItsServiceSendsNothing() {
+        BoardSyncFixture f;
+        f.signIn(kUser);
+        f.routeQuietBackend();
+        auto run = f.start().syncWorkspace(QStringLiteral("p1"));
+        f.stop();
+        awaitTask(std::move(run));
+        QVERIFY(f.requestsTo("GET", "/api/remote-control/patients").isEmpty());
+        QVERIFY(f.requestsTo("GET", "/api/remote-control/patients/p1/boards").isEmpty());
+    }
+
     // --- Built-in boards ---
 
     void builtinBoardsOpenThisDevicesKeyboard_data() {

@@ -21,6 +21,7 @@
 #include "presentation/board_creation/ai_prompt_examples.h"
 #include "presentation/board_creation/board_create_screen.h"
 #include "presentation/board_creation/board_settings_form.h"
+#include "presentation/board_creation/create_motion.h"
 #include "presentation/board_creation/import_detail.h"
 #include "presentation/board_creation/prompt_dictation_controller.h"
 #include "presentation/board_creation/template_detail.h"
@@ -241,10 +242,10 @@ private slots:
         QTRY_VERIFY(managed.has_value());
         QCOMPARE(managed->size(), std::size_t(1));
 
-        f.screen->back();  // to the picker
-        QCOMPARE(f.screen->step(), 0);
-        f.screen->back();
-        QCOMPARE(f.locations.last(), QStringLiteral("/manage-patients/p%2B1%20x?email=kid%2B1%40example.org"));
+        f.screen->back();  // to the picker, once the detail has slid away
+        QTRY_COMPARE(f.screen->step(), 0);
+        f.screen->back();  // out, once the screen has faded
+        QTRY_COMPARE(f.locations.last(), QStringLiteral("/manage-patients/p%2B1%20x?email=kid%2B1%40example.org"));
     }
 
     void aBlankNameGivesTheDefaultNameOfTheUiLanguage_data() {
@@ -664,6 +665,159 @@ private slots:
         auto* composer = f.screen->findChild<AiPromptComposer*>();
         QTRY_COMPARE(composer->layoutName(), layout);
         QCOMPARE(composer->micButton()->height(), layout == QLatin1String("column-tablet") ? 88 : 56);
+    }
+
+    // The screen fades and grows in; the detail slides in and, on back, away before the picker counts as shown;
+    // going home waits for the fade-out. A card tapped while the detail slides away keeps its own detail: the
+    // slide back never lands on the picker.
+    void theScreenMovesInAndOutAndATapDuringTheSlideWins() {
+        Fixture f;
+        f.open({});
+        QVERIFY(qobject_cast<ScaleFadeEffect*>(f.screen->graphicsEffect()));
+        QTRY_COMPARE(f.screen->entranceProgress(), 1.0);
+        QVERIFY(!f.screen->graphicsEffect());
+
+        f.screen->selectType(CreateType::scratch);
+        QVERIFY(f.screen->detail()->isVisible());  // live while it comes in
+        QTRY_COMPARE(f.screen->slideProgress(), 1.0);
+        QVERIFY(!f.screen->findChild<QWidget*>(QStringLiteral("create-picker"))->isVisible());
+
+        f.screen->back();
+        QCOMPARE(f.screen->step(), 1);
+        QTRY_VERIFY(f.screen->slideProgress() < 1.0);
+        f.screen->selectType(CreateType::templateCopy);
+        QTRY_COMPARE(f.screen->slideProgress(), 1.0);
+        QTest::qWait(400);  // past the end of the slide back that was turned round
+        QCOMPARE(f.screen->step(), 1);
+        QCOMPARE(f.screen->selectedType(), std::optional<CreateType>(CreateType::templateCopy));
+        QVERIFY(f.screen->findChild<TemplateDetail*>());
+
+        f.screen->back();
+        QTRY_COMPARE(f.screen->step(), 0);
+        QVERIFY(!f.screen->detail());
+        QVERIFY(f.screen->findChild<QWidget*>(QStringLiteral("create-picker"))->isVisible());
+        f.screen->back();
+        QTRY_COMPARE(f.locations, QStringList{QStringLiteral("/home")});
+        QCOMPARE(f.screen->entranceProgress(), 0.0);
+        f.screen->back();  // already leaving
+        QTest::qWait(300);
+        QCOMPARE(f.locations.size(), 1);
+    }
+
+    // With motion reduced by the system every change is at once.
+    void withoutMotionEveryChangeIsAtOnce() {
+        Fixture f;
+        f.h.motion.set(true);
+        f.open({});
+        QVERIFY(!f.screen->graphicsEffect());
+        QCOMPARE(f.screen->entranceProgress(), 1.0);
+        f.screen->selectType(CreateType::scratch);
+        QCOMPARE(f.screen->slideProgress(), 1.0);
+        f.screen->back();
+        QCOMPARE(f.screen->step(), 0);
+        f.screen->back();
+        QCOMPARE(f.locations, QStringList{QStringLiteral("/home")});
+    }
+
+    // A press shrinks the card; leaving the card cancels it (it grows back and does nothing), and a release over the
+    // card runs the card's action.
+    void aCancelledPressOnlyRestoresTheCard() {
+        Fixture f;
+        f.open({});
+        TypeCard* card = f.screen->card(QStringLiteral("scratch"));
+        const QPoint inside = card->rect().center();
+        QTest::mousePress(card, Qt::LeftButton, {}, inside);
+        QTRY_COMPARE(card->pressDepth(), 1.0);
+        QMouseEvent away(QEvent::MouseMove, QPointF(-20, -20), card->mapToGlobal(QPointF(-20, -20)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(card, &away);
+        QTest::mouseRelease(card, Qt::LeftButton, {}, inside);
+        QTRY_COMPARE(card->pressDepth(), 0.0);
+        QCOMPARE(f.screen->step(), 0);
+        QTest::mousePress(card, Qt::LeftButton, {}, inside);
+        QTest::mouseRelease(card, Qt::LeftButton, {}, inside);
+        QCOMPARE(f.screen->selectedType(), std::optional<CreateType>(CreateType::scratch));
+        QTRY_COMPARE(card->pressDepth(), 0.0);
+    }
+
+    // In a window lower than the content, a preview that comes after an error message (a wrapped text that goes)
+    // gets its full height: the button under it does not cover it.
+    void aPreviewAfterAnErrorIsNotCovered() {
+        Fixture f;
+        f.h.motion.set(true);
+        f.open({});
+        f.screen->resize(1100, 560);  // shorter than the content: it scrolls
+        BoardCreateServices& s = const_cast<BoardCreateServices&>(f.screen->services());
+        int calls = 0;
+        s.readBoardPhoto = [&calls](CreatePhoto) {
+            if (++calls == 1)
+                return ready(
+                    ImportReading{.board = std::nullopt,
+                                  .error = QStringLiteral("Importing from an image needs an internet connection")});
+            return ready(
+                ImportReading{.board = ImportPreviewBoard{.name = QStringLiteral("Lunch"),
+                                                          .gridColumns = 3,
+                                                          .gridRows = 2,
+                                                          .tiles = {{.word = QStringLiteral("bread")},
+                                                                    {.word = QStringLiteral("water"), .gridRow = 1}}},
+                              .error = {}});
+        };
+        f.screen->state().importPhoto = CreatePhoto{};
+        f.screen->selectType(CreateType::import);
+        auto* detail = f.screen->findChild<ImportDetail*>();
+        detail->analyzeButton()->click();
+        QTRY_VERIFY(detail->errorLabel()->isVisible());
+        detail->analyzeButton()->click();
+        QTRY_VERIFY(detail->previewBox() && detail->previewBox()->isVisible());
+        auto bottomOf = [detail](QWidget* w) { return w->mapTo(detail, QPoint(0, w->height())).y(); };
+        auto topOf = [detail](QWidget* w) { return w->mapTo(detail, QPoint(0, 0)).y(); };
+        QTRY_VERIFY2(bottomOf(detail->previewBox()) <= topOf(detail->createButton()),
+                     qPrintable(QStringLiteral("preview ends at %1, button starts at %2")
+                                    .arg(bottomOf(detail->previewBox()))
+                                    .arg(topOf(detail->createButton()))));
+        QCOMPARE(detail->previewBox()->height(), 200);
+        QVERIFY(bottomOf(detail->createButton()) <= detail->height());
+    }
+
+    // Upright, the detail's header stands above a divider; in a window wider than high (a phone on its side, a
+    // short desktop window) it floats as a chip at the top-start corner and the content starts below it.
+    void aWideWindowFloatsTheDetailHeader_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QLocale::Language>("language");
+        QTest::addColumn<bool>("floating");
+        QTest::newRow("upright") << QSize(500, 900) << QLocale::English << false;
+        QTest::newRow("sideways") << QSize(900, 420) << QLocale::English << true;
+        QTest::newRow("sideways, right to left") << QSize(900, 420) << QLocale::Hebrew << true;
+        QTest::newRow("short desktop window") << QSize(1280, 700) << QLocale::Arabic << true;
+    }
+    void aWideWindowFloatsTheDetailHeader() {
+        QFETCH(QSize, size);
+        QFETCH(QLocale::Language, language);
+        QFETCH(bool, floating);
+        Fixture f;
+        f.h.motion.set(true);
+        f.open({}, language);
+        f.screen->setLayoutDirection(language == QLocale::English ? Qt::LeftToRight : Qt::RightToLeft);
+        f.screen->resize(size);
+        f.screen->selectType(CreateType::scratch);
+        auto* header = f.screen->findChild<QWidget*>(QStringLiteral("create-detail-header"));
+        auto* scroll = f.screen->findChild<QWidget*>(QStringLiteral("create-detail-scroll"));
+        QTRY_COMPARE(header->property("floating").toBool(), floating);
+        auto* name = f.screen->findChild<QLineEdit*>(QStringLiteral("board-name"));
+        const QRect headerBox(header->mapTo(f.screen->detail(), QPoint(0, 0)), header->size());
+        const QRect scrollBox(scroll->mapTo(f.screen->detail(), QPoint(0, 0)), scroll->size());
+        const int nameTop = name->mapTo(scroll, QPoint(0, 0)).y();
+        if (floating) {
+            QCOMPARE(headerBox.top(), 16);
+            if (language == QLocale::English)
+                QCOMPARE(headerBox.left(), 24);
+            else
+                QCOMPARE(f.screen->detail()->width() - 1 - headerBox.right(), 24);
+            QVERIFY(scrollBox.intersects(headerBox));  // over the content
+            QVERIFY(nameTop > headerBox.bottom());
+        } else {
+            QVERIFY(scrollBox.top() > headerBox.bottom());
+        }
     }
 };
 
