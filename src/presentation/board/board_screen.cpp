@@ -681,6 +681,13 @@ void BoardScreen::placeOverlays() {
 void BoardScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (fade_) fade_->setGeometry(rect());
+    // Across the phone breakpoint the tiles take the other density, and the floating button its other size.
+    const std::shared_ptr<const WordTileStyle>& style = grid_->config().tileStyle;
+    if (style && style->isPhone != ResponsiveContext(static_cast<const QWidget*>(this)).isPhone()) {
+        grid_->setTileStyle(makeTileStyle());
+        updateGrid();
+        updateFloatingHome();
+    }
     placeOverlays();
 }
 

@@ -596,6 +596,21 @@ private slots:
         QTRY_COMPARE(picture->mode(), expected);
     }
 
+    // The tiles take the window's size class from the start and follow it across the phone breakpoint.
+    void theTilesFollowTheWindowsSizeClass() {
+        Player player;
+        BoardScreen* screen = player.open(QStringLiteral("/board/main"));
+        QVERIFY(screen);
+        QTRY_VERIFY(screen->grid()->tileWidget(QStringLiteral("t-i")));
+        const auto phone = [screen] { return screen->grid()->config().tileStyle->isPhone; };
+        QVERIFY(!phone());
+        player.view->resize(560, 700);
+        QTRY_VERIFY(phone());
+        QVERIFY(screen->grid()->tileWidget(QStringLiteral("t-i"))->style().isPhone);
+        player.view->resize(1000, 700);
+        QTRY_VERIFY(!phone());
+    }
+
     void aDeletedBoardShowsItsViewWithTheWayBack() {
         Player player;
         awaitTask(player.p().boards().deleteBoard(QStringLiteral("food")));
