@@ -27,6 +27,7 @@
 #include "presentation/navigation/app_router.h"
 #include "presentation/navigation/router_view.h"
 #include "presentation/widgets/reading_line.h"
+#include "presentation/widgets/tile_picture_cache.h"
 #include "presentation/widgets/tile_picture_view.h"
 #include "presentation/widgets/word_tile.h"
 #include "support/app_harness.h"
@@ -235,6 +236,8 @@ void navigationBench(benchmark::State& state, const QString& from, const QString
     QString here = to;
     QString there = from;
     Samples samples;
+    // Pictures decoded while switching: both boards' pictures are at hand, so any decode is one at a passing size.
+    const int decodesBefore = p.h.providers().pictureCache().decodeCount();
     for (auto _ : state) {
         BoardScreen* screen = p.screen();
         WordTile* link = screen->grid()->tileWidget(here + QStringLiteral("-0"));
@@ -251,6 +254,8 @@ void navigationBench(benchmark::State& state, const QString& from, const QString
         QCoreApplication::processEvents();
     }
     samples.report(state);
+    state.counters["decodes_per_switch"] =
+        double(p.h.providers().pictureCache().decodeCount() - decodesBefore) / double(state.iterations());
 }
 
 void BM_NavigateTo41TileBoard(benchmark::State& state) {

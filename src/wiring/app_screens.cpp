@@ -47,7 +47,7 @@ RouterView::ScreenFactory makeAppScreenFactory(AppProviders& providers) {
         .closeApplication = closeApplication,
         .log = &p->debugLog(),
     });
-    return [p, auth](const RoutePage& page) -> QWidget* {
+    return [p, auth](const RoutePage& page, QWidget* host) -> QWidget* {
         switch (page.route) {
             case RouteId::login:
                 return new LoginScreen(*auth, p->auth());
@@ -62,9 +62,10 @@ RouterView::ScreenFactory makeAppScreenFactory(AppProviders& providers) {
                                        BoardScreenRoute{.boardId = page.param(QStringLiteral("boardId")),
                                                         .workspace = page.query(QStringLiteral("workspace")),
                                                         .inspect = false,
-                                                        .uid = std::nullopt});
+                                                        .uid = std::nullopt},
+                                       host);
             case RouteId::inspectBoard:
-                return makeInspectBoardScreen(*p, page, closeApplication);
+                return makeInspectBoardScreen(*p, page, closeApplication, host);
             case RouteId::managePatients:
                 return makeManagePatientsScreen(*p, closeApplication);
             case RouteId::patientWorkspace:

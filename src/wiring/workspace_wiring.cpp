@@ -205,7 +205,8 @@ QWidget* makeAdminUserBoardsScreen(AppProviders& p, const RoutePage& page, std::
     return screen;
 }
 
-QWidget* makeInspectBoardScreen(AppProviders& p, const RoutePage& page, std::function<void()> closeApplication) {
+QWidget* makeInspectBoardScreen(AppProviders& p, const RoutePage& page, std::function<void()> closeApplication,
+                                QWidget* host) {
     if (!p.auth().isAdmin()) {
         // Another account's boards are for staff only: anyone else finds no page here.
         RoutePage none = page;
@@ -218,7 +219,8 @@ QWidget* makeInspectBoardScreen(AppProviders& p, const RoutePage& page, std::fun
                            BoardScreenRoute{.boardId = page.param(QStringLiteral("boardId")),
                                             .workspace = std::nullopt,
                                             .inspect = true,
-                                            .uid = page.query(QStringLiteral("uid"))});
+                                            .uid = page.query(QStringLiteral("uid"))},
+                           host);
 }
 
 }  // namespace tovaka

@@ -47,6 +47,7 @@ QWidget* makePatientWorkspaceScreen(AppProviders& providers, const RoutePage& pa
                                     std::function<void()> closeApplication);
 QWidget* makeAdminUserBoardsScreen(AppProviders& providers, const RoutePage& page,
                                    std::function<void()> closeApplication);
-QWidget* makeInspectBoardScreen(AppProviders& providers, const RoutePage& page, std::function<void()> closeApplication);
+QWidget* makeInspectBoardScreen(AppProviders& providers, const RoutePage& page, std::function<void()> closeApplication,
+                                QWidget* host = nullptr);
 
 }  // namespace tovaka

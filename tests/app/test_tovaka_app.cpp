@@ -163,7 +163,7 @@ private slots:
         h.backend.addAccount(QStringLiteral("me@example.com"), QStringLiteral("secret1"));
         AppProviders& p = h.build();
         // Plain pages: no splash screen runs the start-up sequence, so start-up stays under way.
-        TovakaApp app(tovakaAppServicesFor(p), [](const RoutePage&) { return new QWidget; });
+        TovakaApp app(tovakaAppServicesFor(p), [](const RoutePage&, QWidget*) { return new QWidget; });
         app.show();
         awaitTask(p.auth().login(QStringLiteral("me@example.com"), QStringLiteral("secret1")));
         p.router().go(QStringLiteral("/register"));

@@ -56,6 +56,8 @@ public:
         rerun();
     }
 
+    bool isCurrent() const override { return last_.has_value() && !inFlight_ && !stale_; }
+
 private:
     void rerun() {
         if (inFlight_) {

@@ -70,27 +70,104 @@ Q_LOGGING_CATEGORY(lcBoardFrames, "tovaka.board.frames", QtInfoMsg)
 namespace {
 
 // A sheet of the board's background over the content; its transparency follows the entry animation, which
-// blends the content in from the background without re-rendering it.
+// blends the content in from the background. While the sheet is see-through, every frame would paint the whole
+// board beneath it again; so once the board is completely in, the sheet takes a still of the content and draws
+// that instead, hiding the content from painting: a frame is then one picture and one fill. Whatever beneath asks
+// to be painted meanwhile (a tap, a picture, a change of the board) gets a fresh still on the next frame.
 class EntryFade : public QWidget {
 public:
-    EntryFade(QWidget* parent, std::function<QColor()> color, std::function<qreal()> value)
-        : QWidget(parent), color_(std::move(color)), value_(std::move(value)) {
+    EntryFade(QWidget* parent, std::function<QColor()> color, std::function<qreal()> value,
+              std::function<bool()> contentComplete)
+        : QWidget(parent),
+          color_(std::move(color)),
+          value_(std::move(value)),
+          contentComplete_(std::move(contentComplete)) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setObjectName(QStringLiteral("boardEntryFade"));
     }
 
+    // One step of the animation: shown while the content is not fully in, and painted at once.
+    void step() {
+        if (value_() >= 1.0) {
+            dropStill();
+            hide();
+            return;
+        }
+        show();
+        if (parentWidget()->children().constLast() != this) raise();
+        if (!isVisible()) return;
+        if (contentComplete_()) {
+            const QSize pixels = (QSizeF(size()) * devicePixelRatioF()).toSize();
+            if (still_.isNull() || stale_ || still_.size() != pixels) takeStill(pixels);
+        } else {
+            dropStill();
+        }
+        // Painted now rather than with the next update, so that any other request to paint is told apart.
+        ownRepaint_ = true;
+        repaint();
+        ownRepaint_ = false;
+    }
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::UpdateRequest && !ownRepaint_ && watched == window()) stale_ = true;
+        return false;
+    }
+
     void paintEvent(QPaintEvent*) override {
+        if (capturing_) return;
         const qreal v = value_();
+        if (v >= 1.0 && still_.isNull()) return;
+        QPainter painter(this);
+        if (!still_.isNull()) painter.drawPixmap(0, 0, still_);
         if (v >= 1.0) return;
         QColor c = color_();
         c.setAlphaF(std::clamp(1.0 - v, 0.0, 1.0));
-        QPainter(this).fillRect(rect(), c);
+        painter.fillRect(rect(), c);
     }
 
 private:
+    void takeStill(const QSize& pixels) {
+        if (still_.size() != pixels) {
+            still_ = QPixmap(pixels);
+            still_.setDevicePixelRatio(devicePixelRatioF());
+        }
+        if (!filtering_) {
+            window()->installEventFilter(this);
+            filtering_ = true;
+        }
+        // Rendered as the screen paints, this sheet left out (an opaque one would hide everything).
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+        capturing_ = true;
+        parentWidget()->render(&still_, QPoint(), QRegion(geometry()));
+        capturing_ = false;
+        // Whatever asked to be painted before now is in the still; the frame painted next clears its request.
+        QCoreApplication::removePostedEvents(window(), QEvent::UpdateRequest);
+        stale_ = false;
+        // Nothing beneath is painted while the still stands for it.
+        setAttribute(Qt::WA_OpaquePaintEvent, true);
+    }
+
+    void dropStill() {
+        if (still_.isNull()) return;
+        still_ = QPixmap();
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+        if (filtering_) {
+            window()->removeEventFilter(this);
+            filtering_ = false;
+        }
+        // The content beneath is painted again, from now on by itself.
+        update();
+    }
+
     std::function<QColor()> color_;
     std::function<qreal()> value_;
+    std::function<bool()> contentComplete_;
+    QPixmap still_;
+    bool stale_ = false;
+    bool capturing_ = false;
+    bool ownRepaint_ = false;
+    bool filtering_ = false;
 };
 
 void closeApplication() {
@@ -180,20 +257,20 @@ BoardScreen::BoardScreen(BoardScreenServices services, BoardScreenRoute route, Q
     // A system back request is always one step back, never a plain pop of the page.
     new BackIntercept(this, &s_.guidedMode, closeApplication, [this] { navigateBack(); });
 
-    fade_ = new EntryFade(
+    auto* fade = new EntryFade(
         this, [this] { return background_.isValid() ? background_ : AppPalette::light().surface; },
-        [this] { return entryValue_; });
+        [this] { return entryValue_; }, [this] { return isBoardCompletelyShown(); });
+    fade_ = fade;
     entry_ = new QVariantAnimation(this);
+    entry_->setObjectName(QStringLiteral("boardEntryAnimation"));
     entry_->setDuration(250);
     entry_->setStartValue(0.0);
     entry_->setEndValue(1.0);
-    connect(entry_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+    connect(entry_, &QVariantAnimation::valueChanged, this, [this, fade](const QVariant& value) {
         const qreal t = value.toReal();
         const QEasingCurve curve(leavingHome_ ? QEasingCurve::InCubic : QEasingCurve::OutCubic);
         entryValue_ = curve.valueForProgress(t);
-        fade_->setVisible(entryValue_ < 1.0);
-        fade_->raise();
-        fade_->update();
+        fade->step();
     });
     connect(entry_, &QVariantAnimation::finished, this, [this] {
         if (!leavingHome_) {
@@ -681,6 +758,13 @@ void BoardScreen::placeOverlays() {
 void BoardScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (fade_) fade_->setGeometry(rect());
+    // Across the phone breakpoint the tiles take the other density, and the floating button its other size.
+    const std::shared_ptr<const WordTileStyle>& style = grid_->config().tileStyle;
+    if (style && style->isPhone != ResponsiveContext(static_cast<const QWidget*>(this)).isPhone()) {
+        grid_->setTileStyle(makeTileStyle());
+        updateGrid();
+        updateFloatingHome();
+    }
     placeOverlays();
 }
 
@@ -694,15 +778,17 @@ void BoardScreen::paintEvent(QPaintEvent*) {
 // the whole board ready begins the first frame that shows all of it. The time is the monotonic clock's, which an
 // outside observer (the latency harness) compares with its own.
 void BoardScreen::markCompleteFrame() {
-    if (completeFrameMarked_ || !lcBoardFrames().isDebugEnabled()) return;
-    if (stateName() != QLatin1String("board") || !tiles_->isReady() || gridStates_->currentWidget() != grid_ ||
-        !grid_->isCompletelyShown())
-        return;
+    if (completeFrameMarked_ || !lcBoardFrames().isDebugEnabled() || !isBoardCompletelyShown()) return;
     completeFrameMarked_ = true;
     const auto now =
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch());
     qCDebug(lcBoardFrames).noquote() << "complete frame of board" << route_.boardId
                                      << QStringLiteral("at monotonic_ns=%1").arg(qint64(now.count()));
+}
+
+bool BoardScreen::isBoardCompletelyShown() const {
+    return stateName() == QLatin1String("board") && tiles_->isReady() && gridStates_->currentWidget() == grid_ &&
+           grid_->isCompletelyShown();
 }
 
 QString BoardScreen::homeTarget() const {

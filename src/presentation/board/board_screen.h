@@ -98,6 +98,8 @@ private:
     void updateFloatingHome();
     void placeOverlays();
     void markCompleteFrame();
+    // The board with every tile and every picture as it will stay.
+    bool isBoardCompletelyShown() const;
     void prefetchLinkedBoards();
     void retranslate();
     std::shared_ptr<const WordTileStyle> makeTileStyle() const;

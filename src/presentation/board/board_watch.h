@@ -51,6 +51,9 @@ class BoardValueWatch : public BoardWatchBase {
 public:
     // The last value delivered (a default T while loading); kept through a later failure.
     const T& value() const { return value_; }
+    // Ready, and the value is the database's as of every write announced so far (none is being read again), so
+    // it can stand in for a read of the same query.
+    bool isCurrent() const { return isReady() && subscription_ && subscription_->isCurrent(); }
 
 protected:
     BoardValueWatch(const Watched<T>& watched, QString boardId, QObject* parent)

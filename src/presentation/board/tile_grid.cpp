@@ -338,6 +338,7 @@ TileGrid::~TileGrid() {
 void TileGrid::setTilePool(WordTilePool* pool) { pool_ = pool; }
 
 void TileGrid::dropTile(WordTile* widget) {
+    std::erase_if(unplaced_, [widget](const QPointer<WordTile>& w) { return w == widget; });
     if (pool_)
         pool_->give(widget);
     else
@@ -463,7 +464,7 @@ void TileGrid::syncTiles() {
             widget = pool_ ? pool_->take(*tile, style_, content_) : new WordTile(*tile, style_, content_);
             widget->setAnimationsEnabled(animationsEnabled_);
             connect(widget, &WordTile::tapped, this, [this, widget] { emit tileTapped(widget->tile()); });
-            widget->show();
+            unplaced_.push_back(widget);
         }
         next.push_back({tile, widget});
     }
@@ -533,6 +534,10 @@ void TileGrid::relayout() {
     }
 
     for (size_t i = 0; i < entries_.size(); ++i) entries_[i].widget->setGeometry(snapped(layout_.tileRects[i]));
+    // New tiles show only now, at their place and size: shown earlier on a visible grid, they would ask for their
+    // pictures at the size they were born with.
+    for (const QPointer<WordTile>& widget : std::exchange(unplaced_, {}))
+        if (widget) widget->show();
     placeContent();
     leftIndicator_->setGeometry(snapped(layout_.leftIndicator));
     rightIndicator_->setGeometry(snapped(layout_.rightIndicator));

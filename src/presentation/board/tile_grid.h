@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -152,6 +153,8 @@ private:
         WordTile* widget;
     };
     std::vector<Entry> entries_;
+    // Tiles new to the grid, shown once laid out.
+    std::vector<QPointer<WordTile>> unplaced_;
 
     Content* content_ = nullptr;
     ScrollView* scrollView_ = nullptr;

@@ -240,11 +240,19 @@ QCoro::Task<> TileTapDispatcher::playRecordingOrSpeak(QPointer<AudioPlayer> play
 
 QCoro::Task<BoardPtr> TileTapDispatcher::linkedBoard(QPointer<TileTapDispatcher> self, QString boardId) {
     BoardPtr board;
-    try {
-        auto reading = self->deps_.boards.boardRepository().getBoardById(boardId);
-        board = co_await reading;
-    } catch (...) {
-        consoleLine(QStringLiteral("reading linked board failed: ") + describeError(std::current_exception()));
+    // The boards a shown board links to are watched ahead (their pictures are decoded ahead through them); a
+    // watch that has heard of every write so far holds what the read would give, without a turn through the
+    // database's thread.
+    const BoardWatch& watched = self->deps_.boards.board(boardId);
+    if (watched.isCurrent()) {
+        board = watched.board();
+    } else {
+        try {
+            auto reading = self->deps_.boards.boardRepository().getBoardById(boardId);
+            board = co_await reading;
+        } catch (...) {
+            consoleLine(QStringLiteral("reading linked board failed: ") + describeError(std::current_exception()));
+        }
     }
     if (!self) co_return BoardPtr{};
     if (!board) self->showMessage(AppLocalizations::of(self->deps_.screen.dialogParent()).boardLinkedNotFound(), true);

@@ -9,15 +9,23 @@ namespace tovaka {
 
 WordTilePool::WordTilePool(int capacity, QObject* parent) : QObject(parent), capacity_(std::max(0, capacity)) {}
 
-WordTilePool::~WordTilePool() { clear(); }
+WordTilePool::~WordTilePool() {
+    clear();
+    delete parking_.data();
+}
 
-QWidget* WordTilePool::parking() {
+// Widgets moved between two parents in one window keep their place in its focus chain; a move between windows
+// walks the whole focus chain of both, for every widget, which made a switch between large boards slow.
+QWidget* WordTilePool::parkingIn(QWidget* window) {
     if (!parking_) {
-        parking_ = std::make_unique<QWidget>();
+        parking_ = new QWidget(window);
         parking_->setObjectName(QStringLiteral("wordTilePoolParking"));
         parking_->setAttribute(Qt::WA_DontShowOnScreen);
+    } else if (parking_->parentWidget() != window) {
+        parking_->setParent(window);
     }
-    return parking_.get();
+    parking_->hide();
+    return parking_;
 }
 
 WordTile* WordTilePool::take(const TileEntity& tile, std::shared_ptr<const WordTileStyle> style, QWidget* parent) {
@@ -43,7 +51,9 @@ void WordTilePool::give(WordTile* tile) {
         return;
     }
     tile->hide();
-    tile->setParent(parking());
+    // A window that is not shown may be closing for good: its widgets wait in a window of the pool's own.
+    QWidget* window = tile->isWindow() ? nullptr : tile->window();
+    tile->setParent(parkingIn(window && window->isVisible() ? window : nullptr));
     parked_.emplace_back(tile);
 }
 

@@ -17,7 +17,7 @@ struct WordTileStyle;
 // Tile widgets handed from one board to the next: a board switch takes the widgets the last board gave back and
 // makes each new again (WordTile::reset) instead of building and tearing down a whole board of them. Outlives the
 // board screens (the composition root keeps one); UI thread only. Parked widgets wait hidden in a holder of the
-// pool's own; beyond the capacity they are deleted.
+// pool's own inside the window they came from; beyond the capacity they are deleted.
 class WordTilePool : public QObject {
     Q_OBJECT
 public:
@@ -36,10 +36,11 @@ public:
     void clear();
 
 private:
-    QWidget* parking();
+    QWidget* parkingIn(QWidget* window);
 
     const int capacity_;
-    std::unique_ptr<QWidget> parking_;
+    // A hidden child of the window the last widget came from (goes with that window), or a window of its own.
+    QPointer<QWidget> parking_;
     std::vector<QPointer<WordTile>> parked_;
 };
 

@@ -38,8 +38,10 @@ void RouterView::sync() {
         }
     }
     for (; i < pages.size(); ++i) {
-        QWidget* screen = factory_(pages[i]);
+        QWidget* screen = factory_(pages[i], this);
         if (!screen) screen = new QWidget;
+        // Shown at its final size from the first frame: laid out once, its pictures asked for once.
+        screen->setGeometry(contentsRect());
         stack_->addWidget(screen);
         next.append(Shown{pages[i].key, screen});
     }

@@ -16,7 +16,9 @@ namespace tovaka {
 class RouterView : public QWidget {
     Q_OBJECT
 public:
-    using ScreenFactory = std::function<QWidget*(const RoutePage&)>;
+    // Builds the screen of a page as a child of `host`, the widget it will fill, so that it is built in the
+    // window's size class rather than in a passing one of its own.
+    using ScreenFactory = std::function<QWidget*(const RoutePage&, QWidget* host)>;
 
     RouterView(AppRouter& router, ScreenFactory factory, QWidget* parent = nullptr);
 

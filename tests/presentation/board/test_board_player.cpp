@@ -2,6 +2,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <QtTest>
 
 #include "core/fonts/bundled_fonts.h"
@@ -72,6 +73,16 @@ TileEntity tile(const QString& id, const QString& boardId, const QString& word, 
     if (!target.isEmpty()) t.navigationBoardId = target;
     return t;
 }
+
+// Counts the paint events of the widgets it watches.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
 
 // The program after start-up, showing the router's pages, with a few boards:
 // "main" (words and links), "food" (words), "band-source" (two dynamic-row words).
@@ -594,6 +605,60 @@ private slots:
         QTRY_VERIFY((picture = screen->grid()->tileWidget("t-loop")->findChild<AnimatedTileImage*>()));
         QCOMPARE(picture->effectivePlayback(), playback);
         QTRY_COMPARE(picture->mode(), expected);
+    }
+
+    // Once the board is in, the entry's frames show a still of it: the tiles are not painted again at every frame,
+    // and what changes beneath meanwhile (a word in the line) is painted for the next frame.
+    void theEntryFadePaintsTheBoardOnceAndFollowsChanges() {
+        Player player;
+        BoardScreen* screen = player.open(QStringLiteral("/board/main"));
+        QVERIFY(screen);
+        QTRY_VERIFY(screen->grid()->tileCount() > 0 && screen->grid()->isCompletelyShown());
+        auto* entry = screen->findChild<QVariantAnimation*>(QStringLiteral("boardEntryAnimation"));
+        QVERIFY(entry);
+        // Frames come when the test says.
+        entry->stop();
+        QCoreApplication::processEvents();
+
+        PaintCounter tiles;
+        for (WordTile* tile : screen->grid()->findChildren<WordTile*>()) tile->installEventFilter(&tiles);
+        PaintCounter line;
+        screen->readingLine()->installEventFilter(&line);
+        for (QWidget* w : screen->readingLine()->findChildren<QWidget*>()) w->installEventFilter(&line);
+        const int tileCount = screen->grid()->tileCount();
+        const auto frame = [entry](int ms) {
+            entry->setCurrentTime(ms);
+            QCoreApplication::processEvents();
+        };
+        for (int ms = 20; ms <= 120; ms += 20) frame(ms);
+        // One still, whatever the number of frames.
+        QVERIFY2(tiles.paints <= tileCount, qPrintable(QString::number(tiles.paints)));
+
+        player.p().readingLine().addWord(tile("w", "main", "מים", 0, 0));
+        QCoreApplication::processEvents();
+        line.paints = 0;
+        frame(140);
+        QVERIFY(line.paints > 0);
+
+        // At the end the content paints itself again.
+        tiles.paints = 0;
+        frame(250);
+        QTRY_VERIFY(tiles.paints >= tileCount);
+    }
+
+    // The tiles take the window's size class from the start and follow it across the phone breakpoint.
+    void theTilesFollowTheWindowsSizeClass() {
+        Player player;
+        BoardScreen* screen = player.open(QStringLiteral("/board/main"));
+        QVERIFY(screen);
+        QTRY_VERIFY(screen->grid()->tileWidget(QStringLiteral("t-i")));
+        const auto phone = [screen] { return screen->grid()->config().tileStyle->isPhone; };
+        QVERIFY(!phone());
+        player.view->resize(560, 700);
+        QTRY_VERIFY(phone());
+        QVERIFY(screen->grid()->tileWidget(QStringLiteral("t-i"))->style().isPhone);
+        player.view->resize(1000, 700);
+        QTRY_VERIFY(!phone());
     }
 
     void aDeletedBoardShowsItsViewWithTheWayBack() {

@@ -123,6 +123,8 @@ private Q_SLOTS:
         QVERIFY(!tiles.errorMessage().isEmpty());
         QVERIFY(!board.board());
         QVERIFY(!board.isNone());
+        // Nothing to stand in for a read with.
+        QVERIFY(!board.isCurrent());
     }
 
     void destroyedWatchEndsItsSubscription() {
@@ -139,6 +141,45 @@ private Q_SLOTS:
         BoardWatch fresh(f.boards(), "b1");
         QTRY_VERIFY(fresh.isReady());
         QVERIFY(fresh.isNone());
+    }
+
+    // A watch stands in for a read only while nothing it shows is being read again: from the moment a write to
+    // its table is announced until the new value is in, it is not current.
+    void aWatchIsCurrentOnlyUntilAWriteIsAnnounced_data() {
+        QTest::addColumn<bool>("deleted");  // else renamed
+        QTest::newRow("renamed") << false;
+        QTest::newRow("deleted") << true;
+    }
+    void aWatchIsCurrentOnlyUntilAWriteIsAnnounced() {
+        QFETCH(bool, deleted);
+        BoardStoreFixture f;
+        f.addBoard("b1", "One");
+        BoardWatch watch(f.boards(), "b1");
+        QVERIFY(!watch.isCurrent());
+        QTRY_VERIFY(watch.isCurrent());
+        QCOMPARE(watch.board()->name, QString("One"));
+
+        // Heard after the watch has heard it.
+        QList<bool> currentWhenAnnounced;
+        QList<QString> shownWhenAnnounced;
+        const QMetaObject::Connection heard = connect(&f.db(), &Database::tablesChanged, this, [&] {
+            currentWhenAnnounced << watch.isCurrent();
+            shownWhenAnnounced << (watch.board() ? watch.board()->name : QString());
+        });
+        if (deleted)
+            awaitTask(f.boards().deleteBoard("b1"));
+        else
+            awaitTask(f.boards().updateBoard(watch.board()->copyWith({.name = QString("Renamed")})));
+        QTRY_VERIFY(!currentWhenAnnounced.isEmpty());
+        disconnect(heard);
+        QCOMPARE(currentWhenAnnounced.first(), false);
+        QCOMPARE(shownWhenAnnounced.first(), QString("One"));
+
+        QTRY_VERIFY(watch.isCurrent());
+        if (deleted)
+            QVERIFY(watch.isNone());
+        else
+            QCOMPARE(watch.board()->name, QString("Renamed"));
     }
 
     void watchesAreKeptOnePerBoard_data() { stores(); }

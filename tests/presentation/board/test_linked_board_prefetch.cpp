@@ -130,6 +130,17 @@ private slots:
         }
     }
 
+    // Opened with nothing decoded ahead, a board asks for each picture once, at the size it shows it: it is never
+    // laid out and shown first at a passing size (its own default one, in the phone size class).
+    void aBoardDecodesEachPictureOnceAtTheSizeItShowsIt() {
+        Player player;
+        const int before = player.p().pictureCache().decodeCount();
+        player.p().router().go(QStringLiteral("/board/to"));
+        QTRY_VERIFY(player.shows(QStringLiteral("to"), linkedPictures));
+        QCOMPARE(picturesShown(*player.screen()), linkedPictures);
+        QCOMPARE(player.p().pictureCache().decodeCount() - before, linkedPictures);
+    }
+
     void decodingStopsAtItsBudget_data() {
         QTest::addColumn<qsizetype>("budget");
         QTest::newRow("nothing fits") << qsizetype(1);

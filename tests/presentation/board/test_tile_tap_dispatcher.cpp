@@ -16,6 +16,7 @@
 #include "domain/repositories/board_repository.h"
 #include "domain/repositories/tile_repository.h"
 #include "presentation/board/board_navigation_stack_notifier.h"
+#include "presentation/board/board_watch.h"
 #include "presentation/board/board_watches.h"
 #include "presentation/board/dynamic_row_notifier.h"
 #include "presentation/board/pending_return_board.h"
@@ -456,6 +457,48 @@ private slots:
         QVERIFY(navigated);
         QCOMPARE(navigated->properties["stackDepth"].get<int>(), 2);
         QCOMPARE(navigated->properties["durationMs"].get<qint64>(), f.screen.durationMs);
+    }
+
+    // A linked board whose watch is up to date opens at once, within the tap; one changed a moment ago is read
+    // again first, so a board just deleted is not opened and one just made the keyboard gets its space.
+    void aLinkTakesTheWatchedBoardOnlyWhileItIsCurrent_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("unchanged") << QString();
+        QTest::newRow("deleted") << QStringLiteral("deleted");
+        QTest::newRow("made the keyboard") << QStringLiteral("locked");
+    }
+
+    void aLinkTakesTheWatchedBoardOnlyWhileItIsCurrent() {
+        QFETCH(QString, change);
+        DispatchFixture f;
+        f.makeDispatcher();
+        f.setLine({QStringLiteral("אני")});
+        BoardWatch& watched = f.watches->board(kBoardB);
+        QTRY_VERIFY(watched.isCurrent());
+        TileEntity link = f.tile(QStringLiteral("link"), QStringLiteral("עוד"), TileAction::navigate);
+        link.navigationBoardId = kBoardB;
+
+        if (change.isEmpty()) {
+            f.dispatcher->handleTileTap(link);
+            QCOMPARE(f.screen.calls, QStringList{"goToBoard:" + kBoardB});
+            QVERIFY(!f.line->hasTrailingSpace());
+            return;
+        }
+        if (change == QLatin1String("deleted")) {
+            awaitTask(f.providers.boards().deleteBoard(kBoardB));
+        } else {
+            BoardEntity locked = *watched.board();
+            locked.isLocked = true;
+            awaitTask(f.providers.boards().updateBoard(locked));
+        }
+        f.tap(link);
+        if (change == QLatin1String("deleted")) {
+            QCOMPARE(f.screen.calls, QStringList{});
+            QCOMPARE(f.screen.messageTexts(), QStringList{english().boardLinkedNotFound()});
+        } else {
+            QCOMPARE(f.screen.calls, QStringList{"goToBoard:" + kBoardB});
+            QVERIFY(f.line->hasTrailingSpace());
+        }
     }
 
     void missingLinkedBoard_data() {

@@ -7,6 +7,23 @@
 
 namespace tovaka {
 
+namespace {
+
+// Notes its size when it is first shown.
+class FirstShowRecorder : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeAtFirstShow;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        if (!sizeAtFirstShow.isValid()) sizeAtFirstShow = size();
+        QWidget::showEvent(event);
+    }
+};
+
+}  // namespace
+
 class TestAppRouter : public QObject {
     Q_OBJECT
 
@@ -208,7 +225,7 @@ private slots:
         startup.markCompleted();
         AppRouter router(startup);
         int built = 0;
-        RouterView view(router, [&built](const RoutePage& page) {
+        RouterView view(router, [&built](const RoutePage& page, QWidget*) {
             ++built;
             auto* w = new QWidget;
             w->setObjectName(page.key);
@@ -236,6 +253,28 @@ private slots:
         QVERIFY(view.currentScreen() != boardA.data());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(boardA.isNull());
+    }
+
+    // A screen is built inside the view and first shown at the view's size, so nothing in it is laid out at a
+    // passing size (nor in a passing size class) before its first frame.
+    void routerViewBuildsScreensInsideItselfAtItsSize() {
+        StartupState startup;
+        startup.markCompleted();
+        AppRouter router(startup);
+        QList<QWidget*> hosts;
+        RouterView view(router, [&hosts](const RoutePage&, QWidget* host) {
+            hosts << host;
+            return new FirstShowRecorder(host);
+        });
+        view.resize(900, 700);
+        view.show();
+        router.go(QStringLiteral("/board/a"));
+        auto* screen = static_cast<FirstShowRecorder*>(view.currentScreen());
+        QCOMPARE(hosts.size(), 2);  // the first page's screen, then this one
+        QCOMPARE(hosts.last(), &view);
+        QCOMPARE(screen->parentWidget(), &view);
+        QVERIFY(screen->isVisible());
+        QCOMPARE(screen->sizeAtFirstShow, QSize(900, 700));
     }
 
     void theVersionCheckCanLeaveForTheUpdateScreenOnlyAfterStartup() {
