@@ -20,6 +20,16 @@ using test::awaitTask;
 using test::WorkspaceFixture;
 using Json = nlohmann::ordered_json;
 
+namespace {
+
+// The newest user-list request, or nothing before the first one.
+QString lastListRequest(test::WorkspaceFixture& f) {
+    const QStringList& requests = f.backend().admin().userListRequests();
+    return requests.isEmpty() ? QString() : requests.last();
+}
+
+}  // namespace
+
 // Staff's list of all accounts: one request per settled search, lenient reading of the backend's rows, the age of
 // a last login, and the address of an account's boards.
 class TestAllUsersTab : public QObject {
@@ -79,7 +89,7 @@ private slots:
         for (const char* text : {"a", "ab", "abc"}) tab->searchField()->setText(QString::fromLatin1(text));
         tab->flushSearch();
         QTRY_COMPARE(int(f.backend().admin().userListRequests().size()), 2);
-        QVERIFY(f.backend().admin().userListRequests().last().contains(QStringLiteral("q=abc&")));
+        QVERIFY(lastListRequest(f).contains(QStringLiteral("q=abc&")));
         tab->searchField()->setText(QStringLiteral("  abc "));
         tab->flushSearch();
         QTest::qWait(50);
@@ -125,12 +135,12 @@ private slots:
         check(boards, login, false);
 
         QTest::mouseClick(boards, Qt::LeftButton);
-        QTRY_VERIFY(f.backend().admin().userListRequests().last().contains(QStringLiteral("order=asc")));
+        QTRY_VERIFY(lastListRequest(f).contains(QStringLiteral("order=asc")));
         QVERIFY(boards->isActive() && boards->isAscending());
         check(boards, login, true);
 
         QTest::mouseClick(login, Qt::LeftButton);
-        QTRY_VERIFY(f.backend().admin().userListRequests().last().contains(QStringLiteral("sort=last_login")));
+        QTRY_VERIFY(lastListRequest(f).contains(QStringLiteral("sort=last_login")));
         QVERIFY(login->isActive() && login->isAscending() && !boards->isActive());
         check(login, boards, true);
     }
