@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "data/services/ai_service_exception.h"
 #include "domain/entities/board_entity.h"
 #include "domain/entities/enums.h"
 #include "domain/entities/tile_entity.h"
@@ -47,25 +48,11 @@ using BoardEditResponse = std::variant<BoardEditActions, BoardEditMessage>;
 const ConversationState& conversationStateOf(const BoardEditResponse& response);
 
 // The one failure of an AI edit request; the same four facts as every AI failure.
-class BoardEditException : public std::runtime_error {
+class BoardEditException : public AiServiceException {
 public:
     BoardEditException(QString message, bool isTransient, bool isQuotaExhausted, std::optional<QDateTime> quotaResetsAt)
-        : std::runtime_error(("BoardEditException: " + message).toStdString()),
-          message_(std::move(message)),
-          isTransient_(isTransient),
-          isQuotaExhausted_(isQuotaExhausted),
-          quotaResetsAt_(std::move(quotaResetsAt)) {}
-
-    const QString& message() const { return message_; }
-    bool isTransient() const { return isTransient_; }
-    bool isQuotaExhausted() const { return isQuotaExhausted_; }
-    const std::optional<QDateTime>& quotaResetsAt() const { return quotaResetsAt_; }
-
-private:
-    QString message_;
-    bool isTransient_;
-    bool isQuotaExhausted_;
-    std::optional<QDateTime> quotaResetsAt_;
+        : AiServiceException("BoardEditException", std::move(message), isTransient, isQuotaExhausted,
+                             std::move(quotaResetsAt)) {}
 };
 
 // What one request of the chat carries besides its prompt.

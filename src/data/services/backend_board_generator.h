@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "data/services/ai_service_exception.h"
 #include "domain/entities/enums.h"
 
 namespace tovaka {
@@ -26,32 +27,17 @@ struct GeneratedWord {
 
 // The one failure of the generation services. Offline and server failures are transient (trying again later may
 // work); a used-up monthly allowance is a quota failure with the renewal time when the backend gave one.
-class BoardGenerationException : public std::runtime_error {
+class BoardGenerationException : public AiServiceException {
 public:
     BoardGenerationException(QString message, bool isTransient, bool isQuotaExhausted,
                              std::optional<QDateTime> quotaResetsAt)
-        : std::runtime_error(("BoardGenerationException: " + message).toStdString()),
-          message_(std::move(message)),
-          isTransient_(isTransient),
-          isQuotaExhausted_(isQuotaExhausted),
-          quotaResetsAt_(std::move(quotaResetsAt)) {}
-
-    const QString& message() const { return message_; }
-    bool isTransient() const { return isTransient_; }
-    bool isQuotaExhausted() const { return isQuotaExhausted_; }
-    // Local time.
-    const std::optional<QDateTime>& quotaResetsAt() const { return quotaResetsAt_; }
+        : AiServiceException("BoardGenerationException", std::move(message), isTransient, isQuotaExhausted,
+                             std::move(quotaResetsAt)) {}
 
     // The mapping every AI service uses for what escaped its request: offline and 5xx transient, 429 with the
     // code "ai_quota_exhausted" a quota failure, any other backend answer plain, anything else plain with its
     // text (and logged).
     static BoardGenerationException fromFailure(const std::exception_ptr& failure, const char* logPrefix);
-
-private:
-    QString message_;
-    bool isTransient_;
-    bool isQuotaExhausted_;
-    std::optional<QDateTime> quotaResetsAt_;
 };
 
 // What a dynamic row is generated from.

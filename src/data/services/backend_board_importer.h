@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "data/services/ai_service_exception.h"
 #include "domain/entities/enums.h"
 
 namespace tovaka {
@@ -40,27 +41,12 @@ struct ImportedBoard {
 };
 
 // The one failure of the import, mapped as every AI service maps its failures.
-class BoardImportException : public std::runtime_error {
+class BoardImportException : public AiServiceException {
 public:
     BoardImportException(QString message, bool isTransient, bool isQuotaExhausted,
                          std::optional<QDateTime> quotaResetsAt)
-        : std::runtime_error(("BoardImportException: " + message).toStdString()),
-          message_(std::move(message)),
-          isTransient_(isTransient),
-          isQuotaExhausted_(isQuotaExhausted),
-          quotaResetsAt_(std::move(quotaResetsAt)) {}
-
-    const QString& message() const { return message_; }
-    bool isTransient() const { return isTransient_; }
-    bool isQuotaExhausted() const { return isQuotaExhausted_; }
-    // Local time.
-    const std::optional<QDateTime>& quotaResetsAt() const { return quotaResetsAt_; }
-
-private:
-    QString message_;
-    bool isTransient_;
-    bool isQuotaExhausted_;
-    std::optional<QDateTime> quotaResetsAt_;
+        : AiServiceException("BoardImportException", std::move(message), isTransient, isQuotaExhausted,
+                             std::move(quotaResetsAt)) {}
 };
 
 // Reads a photo of a paper board through the backend's AI.
