@@ -70,7 +70,8 @@ Q_LOGGING_CATEGORY(lcBoardFrames, "tovaka.board.frames", QtInfoMsg)
 namespace {
 
 // A sheet of the board's background over the content; its transparency follows the entry animation, which
-// blends the content in from the background. While the sheet is see-through, every frame would paint the whole
+// blends the content in from the background. While the sheet is fully opaque (the entry's first frame) nothing
+// beneath it shows, so nothing beneath is painted. While it is see-through, every frame would paint the whole
 // board beneath it again; so once the board is completely in, the sheet takes a still of the content and draws
 // that instead, hiding the content from painting: a frame is then one picture and one fill. Whatever beneath asks
 // to be painted meanwhile (a tap, a picture, a change of the board) gets a fresh still on the next frame.
@@ -95,13 +96,15 @@ public:
         }
         show();
         if (parentWidget()->children().constLast() != this) raise();
-        if (!isVisible()) return;
-        if (contentComplete_()) {
+        if (!isVisible() || opaqueVeil()) {
+            coverContent();
+        } else if (contentComplete_()) {
             const QSize pixels = (QSizeF(size()) * devicePixelRatioF()).toSize();
             if (still_.isNull() || stale_ || still_.size() != pixels) takeStill(pixels);
         } else {
             dropStill();
         }
+        if (!isVisible()) return;
         // Painted now rather than with the next update, so that any other request to paint is told apart.
         ownRepaint_ = true;
         repaint();
@@ -119,7 +122,7 @@ protected:
         const qreal v = value_();
         if (v >= 1.0 && still_.isNull()) return;
         QPainter painter(this);
-        if (!still_.isNull()) painter.drawPixmap(0, 0, still_);
+        if (!still_.isNull() && !opaqueVeil()) painter.drawPixmap(0, 0, still_);
         if (v >= 1.0) return;
         QColor c = color_();
         c.setAlphaF(std::clamp(1.0 - v, 0.0, 1.0));
@@ -127,6 +130,15 @@ protected:
     }
 
 private:
+    // At the entry's start the content is fully transparent: the sheet alone is the frame.
+    bool opaqueVeil() const { return value_() <= 0.0 && color_().alpha() == 255; }
+
+    // Nothing beneath is painted while the sheet hides it; the still, if any, stays for the next frames.
+    void coverContent() {
+        if (!still_.isNull()) return;
+        setAttribute(Qt::WA_OpaquePaintEvent, opaqueVeil());
+    }
+
     void takeStill(const QSize& pixels) {
         if (still_.size() != pixels) {
             still_ = QPixmap(pixels);
@@ -149,9 +161,10 @@ private:
     }
 
     void dropStill() {
-        if (still_.isNull()) return;
-        still_ = QPixmap();
+        const bool covered = testAttribute(Qt::WA_OpaquePaintEvent);
         setAttribute(Qt::WA_OpaquePaintEvent, false);
+        if (still_.isNull() && !covered) return;
+        still_ = QPixmap();
         if (filtering_) {
             window()->removeEventFilter(this);
             filtering_ = false;
@@ -261,6 +274,8 @@ BoardScreen::BoardScreen(BoardScreenServices services, BoardScreenRoute route, Q
         this, [this] { return background_.isValid() ? background_ : AppPalette::light().surface; },
         [this] { return entryValue_; }, [this] { return isBoardCompletelyShown(); });
     fade_ = fade;
+    // The first frame is the entry's start, before the animation's first step.
+    fade->step();
     entry_ = new QVariantAnimation(this);
     entry_->setObjectName(QStringLiteral("boardEntryAnimation"));
     entry_->setDuration(250);
@@ -307,6 +322,11 @@ QString BoardScreen::stateName() const {
 void BoardScreen::buildViews() {
     states_ = new QStackedLayout(this);
     states_->setContentsMargins(0, 0, 0, 0);
+    // The stack raises the page it shows; the entry fade and the view-only chip stay above every page.
+    connect(states_, &QStackedLayout::currentChanged, this, [this] {
+        if (fade_) fade_->raise();
+        if (viewOnlyChip_) viewOnlyChip_->raise();
+    });
     buildStateViews();
     buildBoardView();
     buildFloatingHome();

@@ -25,6 +25,7 @@
 #include "presentation/board/reading_line_notifier.h"
 #include "presentation/board/tile_grid.h"
 #include "presentation/board/tile_tap_dispatcher.h"
+#include "presentation/board/word_tile_pool.h"
 #include "presentation/navigation/app_router.h"
 #include "presentation/navigation/router_view.h"
 #include "presentation/widgets/animated_tile_image.h"
@@ -47,6 +48,14 @@ using test::AppHarness;
 using test::awaitTask;
 
 namespace {
+
+// Plays the board's entry to its end, so that a grab shows the board as it stands.
+void finishEntry(QWidget* screen) {
+    auto* entry = screen->findChild<QVariantAnimation*>(QStringLiteral("boardEntryAnimation"));
+    QVERIFY(entry);
+    entry->setCurrentTime(entry->duration());
+    QCoreApplication::processEvents();
+}
 
 BoardEntity board(const QString& id, const QString& name, int columns = 4, int rows = 2) {
     const Timestamp now = Timestamp::systemNow();
@@ -404,6 +413,7 @@ private slots:
         QCOMPARE(x0 > x1, rightToLeft);
 
         // The painted board shows the first tile's fill where the layout put it.
+        finishEntry(screen);
         const QImage shot = screen->grab().toImage();
         const QPoint centre = first->mapTo(screen, first->rect().center());
         QVERIFY(shot.pixelColor(centre.x(), first->mapTo(screen, QPoint(0, 6)).y()) != screen->backgroundColor());
@@ -605,6 +615,54 @@ private slots:
         QTRY_VERIFY((picture = screen->grid()->tileWidget("t-loop")->findChild<AnimatedTileImage*>()));
         QCOMPARE(picture->effectivePlayback(), playback);
         QTRY_COMPARE(picture->mode(), expected);
+    }
+
+    // A link hands the tiles of the board left to the next one; those the next board does not need outlive the
+    // screen they were in, waiting for a later board.
+    void theTilesOfALeftBoardServeTheNextOnes() {
+        Player player;
+        QPointer<BoardScreen> main = player.open(QStringLiteral("/board/main"));
+        QTRY_VERIFY(main->grid()->tileCount() > 0 && main->grid()->isCompletelyShown());
+        const QList<WordTile*> mainTiles = main->grid()->findChildren<WordTile*>();
+        player.tap(QStringLiteral("t-food"));
+        QTRY_VERIFY(main.isNull());
+        BoardScreen* food = player.screen();
+        QTRY_VERIFY(food->grid()->tileCount() > 0 && food->grid()->isCompletelyShown());
+        const QList<WordTile*> foodTiles = food->grid()->findChildren<WordTile*>();
+        QVERIFY(mainTiles.size() > foodTiles.size());
+        for (WordTile* tile : foodTiles) QVERIFY(mainTiles.contains(tile));
+        QCOMPARE(player.p().tilePool().parkedCount(), mainTiles.size() - foodTiles.size());
+    }
+
+    // The content fades in from the board's background: at the entry's start the screen shows the background
+    // alone, also after it turned from its loading page to the board (the page it turns to is raised), and at the
+    // end the tiles.
+    void theEntryStartsFromTheBackgroundAlone() {
+        Player player;
+        BoardScreen* screen = player.open(QStringLiteral("/board/main"));
+        QVERIFY(screen);
+        auto* entry = screen->findChild<QVariantAnimation*>(QStringLiteral("boardEntryAnimation"));
+        QVERIFY(entry);
+        // The entry stays at its start while the board loads and turns up.
+        entry->stop();
+        QTRY_VERIFY(screen->stateName() == QStringLiteral("board") && screen->grid()->tileCount() > 0 &&
+                    screen->grid()->isCompletelyShown());
+        const auto uniform = [](const QImage& shot) {
+            const QRgb first = shot.pixel(0, 0);
+            for (int y = 0; y < shot.height(); y += 5)
+                for (int x = 0; x < shot.width(); x += 5)
+                    if (shot.pixel(x, y) != first) return false;
+            return true;
+        };
+        QVERIFY(uniform(screen->grab().toImage()));
+
+        finishEntry(screen);
+        const QImage end = screen->grab().toImage();
+        QVERIFY(!uniform(end));
+        WordTile* tile = screen->grid()->tileWidget(QStringLiteral("t-i"));
+        QVERIFY(tile);
+        const QPoint inside = tile->mapTo(screen, QPoint(tile->width() / 2, 6));
+        QVERIFY(end.pixel(inside) != end.pixel(0, 0));
     }
 
     // Once the board is in, the entry's frames show a still of it: the tiles are not painted again at every frame,
