@@ -333,6 +333,7 @@ TileGrid::TileGrid(TileGridConfig config, const AppIcons* icons, DynamicRowNotif
 
 TileGrid::~TileGrid() {
     for (const Entry& entry : std::exchange(entries_, {})) dropTile(entry.widget);
+    if (pool_) pool_->rescueFrom(this);
 }
 
 void TileGrid::setTilePool(WordTilePool* pool) { pool_ = pool; }

@@ -51,10 +51,17 @@ void WordTilePool::give(WordTile* tile) {
         return;
     }
     tile->hide();
-    // A window that is not shown may be closing for good: its widgets wait in a window of the pool's own.
-    QWidget* window = tile->isWindow() ? nullptr : tile->window();
-    tile->setParent(parkingIn(window && window->isVisible() ? window : nullptr));
     parked_.emplace_back(tile);
+}
+
+void WordTilePool::rescueFrom(QWidget* leaving) {
+    if (!leaving) return;
+    for (const QPointer<WordTile>& tile : parked_) {
+        if (!tile || !leaving->isAncestorOf(tile)) continue;
+        // A window that is not shown may be closing for good: its widgets wait in a window of the pool's own.
+        QWidget* window = leaving->isWindow() ? nullptr : leaving->window();
+        tile->setParent(parkingIn(window && window->isVisible() ? window : nullptr));
+    }
 }
 
 int WordTilePool::parkedCount() const {

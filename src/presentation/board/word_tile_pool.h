@@ -16,8 +16,10 @@ struct WordTileStyle;
 
 // Tile widgets handed from one board to the next: a board switch takes the widgets the last board gave back and
 // makes each new again (WordTile::reset) instead of building and tearing down a whole board of them. Outlives the
-// board screens (the composition root keeps one); UI thread only. Parked widgets wait hidden in a holder of the
-// pool's own inside the window they came from; beyond the capacity they are deleted.
+// board screens (the composition root keeps one); UI thread only. A given widget waits hidden where it was, and
+// moves only once, into the board that takes it: each move re-applies the application's style sheet to the
+// widget and its children, the dearest step of a switch. Widgets still waiting when their board goes away move to
+// a holder of the pool's own inside the window they came from; beyond the capacity they are deleted.
 class WordTilePool : public QObject {
     Q_OBJECT
 public:
@@ -29,6 +31,8 @@ public:
     WordTile* take(const TileEntity& tile, std::shared_ptr<const WordTileStyle> style, QWidget* parent);
     // Takes the widget back: it stops at once (hidden, nothing connected to its signals) and waits in the pool.
     void give(WordTile* tile);
+    // Keeps the waiting widgets inside `leaving`, which is about to be deleted, by moving them to the holder.
+    void rescueFrom(QWidget* leaving);
 
     int parkedCount() const;
     int capacity() const { return capacity_; }

@@ -217,6 +217,32 @@ private Q_SLOTS:
         QVERIFY(oldPicture.isNull());
     }
 
+    // A given widget waits where it was (moving it re-applies the style sheet); only when its board goes away is
+    // it moved out, so the pool still has it for the next board.
+    void aGivenWidgetMovesOnlyWhenItsBoardGoesAway() {
+        Boards b;
+        WordTilePool pool;
+        QWidget window;
+        window.resize(400, 300);
+        auto* lastBoard = new QWidget(&window);
+        QPointer<WordTile> tile = new WordTile(b.last, b.lastStyle, lastBoard);
+        window.show();
+        pool.give(tile);
+        QCOMPARE(tile->parentWidget(), lastBoard);
+        QVERIFY(tile->isHidden());
+
+        pool.rescueFrom(lastBoard);
+        delete lastBoard;
+        QVERIFY(!tile.isNull());
+        QCOMPARE(pool.parkedCount(), 1);
+        QVERIFY(tile->window() == &window);
+        QVERIFY(!tile->isVisible());
+
+        QWidget nextBoard;
+        QCOMPARE(pool.take(b.next, b.nextStyle, &nextBoard), tile.data());
+        QCOMPARE(tile->parentWidget(), &nextBoard);
+    }
+
     void thePoolKeepsNoMoreThanItsCapacity() {
         Boards b;
         WordTilePool pool(3);
