@@ -160,8 +160,9 @@ DamageSpan XLatencyProbe::waitForSettle(Clock::time_point since, int quietMs, in
             continue;
         const double at = millisBetween(since, Clock::now());
         if (trace_)
-            std::fprintf(stderr, "damage %8.2f ms  %d,%d %dx%d\n", at, notify.area.x, notify.area.y, notify.area.width,
-                         notify.area.height);
+            std::fprintf(stderr, "damage %8.2f ms abs %.2f %d,%d %dx%d\n", at,
+                         std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count(),
+                         notify.area.x, notify.area.y, notify.area.width, notify.area.height);
         if (span.changes == 0) span.first = at;
         span.last = at;
         ++span.changes;
@@ -179,6 +180,8 @@ Clock::time_point XLatencyProbe::tap(int x, int y) {
     XTestFakeButtonEvent(display_, 1, True, CurrentTime);
     XTestFakeButtonEvent(display_, 1, False, CurrentTime);
     XFlush(display_);
+    if (trace_)
+        std::fprintf(stderr, "TAP at %.2f\n", std::chrono::duration<double, std::milli>(at.time_since_epoch()).count());
     return at;
 }
 

@@ -53,6 +53,7 @@
 #include "presentation/board/tile_tap_dispatcher.h"
 #include "presentation/navigation/app_router.h"
 #include "presentation/navigation/route_location.h"
+#include "presentation/navigation/router_view.h"
 #include "presentation/widgets/app_icons.h"
 #include "presentation/widgets/app_toast.h"
 #include "presentation/widgets/back_intercept.h"
@@ -78,11 +79,12 @@ namespace {
 class EntryFade : public QWidget {
 public:
     EntryFade(QWidget* parent, std::function<QColor()> color, std::function<qreal()> value,
-              std::function<bool()> contentComplete)
+              std::function<bool()> contentComplete, std::function<void()> firstPainted)
         : QWidget(parent),
           color_(std::move(color)),
           value_(std::move(value)),
-          contentComplete_(std::move(contentComplete)) {
+          contentComplete_(std::move(contentComplete)),
+          firstPainted_(std::move(firstPainted)) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setObjectName(QStringLiteral("boardEntryFade"));
     }
@@ -127,6 +129,7 @@ protected:
         QColor c = color_();
         c.setAlphaF(std::clamp(1.0 - v, 0.0, 1.0));
         painter.fillRect(rect(), c);
+        if (firstPainted_) std::exchange(firstPainted_, nullptr)();
     }
 
 private:
@@ -176,6 +179,7 @@ private:
     std::function<QColor()> color_;
     std::function<qreal()> value_;
     std::function<bool()> contentComplete_;
+    std::function<void()> firstPainted_;
     QPixmap still_;
     bool stale_ = false;
     bool capturing_ = false;
@@ -272,7 +276,8 @@ BoardScreen::BoardScreen(BoardScreenServices services, BoardScreenRoute route, Q
 
     auto* fade = new EntryFade(
         this, [this] { return background_.isValid() ? background_ : AppPalette::light().surface; },
-        [this] { return entryValue_; }, [this] { return isBoardCompletelyShown(); });
+        [this] { return entryValue_; }, [this] { return isBoardCompletelyShown(); },
+        [this] { QMetaObject::invokeMethod(this, &BoardScreen::letTilesIn, Qt::QueuedConnection); });
     fade_ = fade;
     // The first frame is the entry's start, before the animation's first step.
     fade->step();
@@ -288,6 +293,8 @@ BoardScreen::BoardScreen(BoardScreenServices services, BoardScreenRoute route, Q
         fade->step();
     });
     connect(entry_, &QVariantAnimation::finished, this, [this] {
+        // An entry that ran out before any frame (a window not exposed) lets the tiles in all the same.
+        letTilesIn();
         if (!leavingHome_) {
             prefetchLinkedBoards();
             return;
@@ -710,6 +717,10 @@ void BoardScreen::updateReadingLine() {
 
 void BoardScreen::updateGrid() {
     if (!grid_) return;
+    if (tilesHeld_ && window()->isVisible()) {
+        gridPending_ = true;
+        return;
+    }
     const BoardPtr& board = board_->board();
     if (!board) return;
     const std::optional<UserSettings>& settings = s_.userSettings.current();
@@ -737,6 +748,18 @@ void BoardScreen::updateGrid() {
     for (const auto& tile : config.tiles) words << tile->wordHebrew;
     grid_->setLayoutDirection(boardDirectionOf(words, s_.neutralTextLanguage));
     grid_->setConfig(std::move(config));
+}
+
+// The entry's first frame is the background alone, which the tiles would only hold back: they are built once it
+// is on its way to the screen, in the time before the entry's next frame.
+void BoardScreen::letTilesIn() {
+    if (!tilesHeld_) return;
+    tilesHeld_ = false;
+    if (std::exchange(gridPending_, false)) {
+        grid_->setUpdatesEnabled(false);
+        updateGrid();
+        grid_->setUpdatesEnabled(true);
+    }
 }
 
 void BoardScreen::updateFloatingHome() {
@@ -828,6 +851,7 @@ void BoardScreen::goToBoard(const QString& boardId) {
     keepSpeechOnDispose_ = true;
     // The router hides this screen before it builds the next one: the tiles go to the next board then.
     leavingForBoard_ = true;
+    setProperty(RouterView::handsOnWidgetsProperty, true);
     if (route_.inspect) {
         const QString path = locationPath({QStringLiteral("inspect-board"), boardId});
         s_.router.go(hasText(route_.uid) ? locationWithQuery(path, {{QStringLiteral("uid"), *route_.uid}}) : path);

@@ -95,6 +95,7 @@ private:
     void updateBackground();
     void updateReadingLine();
     void updateGrid();
+    void letTilesIn();
     void updateFloatingHome();
     void placeOverlays();
     void markCompleteFrame();
@@ -151,6 +152,8 @@ private:
     qreal entryValue_ = 0;
     bool leavingHome_ = false;
     bool completeFrameMarked_ = false;
+    bool tilesHeld_ = true;
+    bool gridPending_ = false;
 };
 
 }  // namespace tovaka

@@ -537,8 +537,13 @@ void TileGrid::relayout() {
     for (size_t i = 0; i < entries_.size(); ++i) entries_[i].widget->setGeometry(snapped(layout_.tileRects[i]));
     // New tiles show only now, at their place and size: shown earlier on a visible grid, they would ask for their
     // pictures at the size they were born with.
+    // A whole new board shows through its hidden content in one pass: each tile shown on its own on a visible
+    // window asks the window system where the pointer is.
+    const bool wholeBoard = unplaced_.size() > 1 && unplaced_.size() == entries_.size() && content_->isVisible();
+    if (wholeBoard) content_->hide();
     for (const QPointer<WordTile>& widget : std::exchange(unplaced_, {}))
         if (widget) widget->show();
+    if (wholeBoard) content_->show();
     placeContent();
     leftIndicator_->setGeometry(snapped(layout_.leftIndicator));
     rightIndicator_->setGeometry(snapped(layout_.rightIndicator));

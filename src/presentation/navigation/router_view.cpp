@@ -1,6 +1,8 @@
 #include "presentation/navigation/router_view.h"
 
+#include <QEvent>
 #include <QStackedLayout>
+#include <QTimer>
 
 namespace tovaka {
 
@@ -34,7 +36,7 @@ void RouterView::sync() {
         if (QWidget* old = shown_[j].screen) {
             stack_->removeWidget(old);
             old->hide();
-            old->deleteLater();
+            retire(old);
         }
     }
     for (; i < pages.size(); ++i) {
@@ -50,6 +52,41 @@ void RouterView::sync() {
         stack_->setCurrentWidget(top);
         top->setFocus();
     }
+}
+
+void RouterView::retire(QWidget* screen) {
+    QWidget* frameSource = window();
+    if (!frameSource->isVisible() || !screen->property(handsOnWidgetsProperty).toBool()) {
+        screen->deleteLater();
+        return;
+    }
+    retired_.append(screen);
+    if (watchedWindow_ != frameSource) {
+        if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+        watchedWindow_ = frameSource;
+        frameSource->installEventFilter(this);
+    }
+    // Should no frame come, the screen goes all the same.
+    QTimer::singleShot(500, this, &RouterView::dropRetired);
+}
+
+bool RouterView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watchedWindow_ && event->type() == QEvent::UpdateRequest && !retired_.isEmpty()) {
+        // Two turns later: after this frame and after the work its painting queues (a new screen takes the
+        // widgets it reuses then).
+        QMetaObject::invokeMethod(
+            this,
+            [self = QPointer<RouterView>(this)] {
+                if (self) QMetaObject::invokeMethod(self, &RouterView::dropRetired, Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void RouterView::dropRetired() {
+    for (const QPointer<QWidget>& screen : std::exchange(retired_, {}))
+        if (screen) screen->deleteLater();
 }
 
 }  // namespace tovaka

@@ -12,7 +12,9 @@ class QStackedLayout;
 namespace tovaka {
 
 // Shows the router's pages: the top one visible, the ones beneath kept alive with their state. A page whose key
-// and depth stay the same keeps its screen; every other screen is built anew and the old one deleted.
+// and depth stay the same keeps its screen; every other screen is built anew and the old one deleted. A screen
+// that hands widgets on to the next one (it sets `handsOnWidgetsProperty`) is hidden at once and deleted only after
+// the window's next frame, so that the next screen can take them out of the way of that frame.
 class RouterView : public QWidget {
     Q_OBJECT
 public:
@@ -22,12 +24,19 @@ public:
 
     RouterView(AppRouter& router, ScreenFactory factory, QWidget* parent = nullptr);
 
+    static constexpr const char* handsOnWidgetsProperty = "routerHandsOnWidgets";
+
     // The shown screen, or nothing before the first page.
     QWidget* currentScreen() const;
     QList<QWidget*> screens() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void sync();
+    void retire(QWidget* screen);
+    void dropRetired();
 
     struct Shown {
         QString key;
@@ -38,6 +47,8 @@ private:
     ScreenFactory factory_;
     QStackedLayout* stack_ = nullptr;
     QList<Shown> shown_;
+    QList<QPointer<QWidget>> retired_;
+    QPointer<QWidget> watchedWindow_;
 };
 
 }  // namespace tovaka

@@ -634,6 +634,47 @@ private slots:
         QCOMPARE(player.p().tilePool().parkedCount(), mainTiles.size() - foodTiles.size());
     }
 
+    // A link's first frame is the next board's background alone, painted before any of its tiles is built; the
+    // tiles come right after it, from the board left, which is still there to give them.
+    void aLinksFirstFrameComesBeforeItsTiles() {
+        Player player;
+        QPointer<BoardScreen> main = player.open(QStringLiteral("/board/main"));
+        QTRY_VERIFY(main->grid()->tileCount() > 0 && main->grid()->isCompletelyShown());
+        struct FirstFrame : QObject {
+            QPointer<BoardScreen> left;
+            int tiles = -1;
+            bool leftThere = false;
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                if (event->type() != QEvent::Paint || tiles >= 0 ||
+                    watched->objectName() != QStringLiteral("boardEntryFade") || watched->parent() == left)
+                    return false;
+                tiles = static_cast<BoardScreen*>(watched->parent())->grid()->tileCount();
+                leftThere = !left.isNull();
+                return false;
+            }
+        } firstFrame;
+        firstFrame.left = main;
+        qApp->installEventFilter(&firstFrame);
+        player.tap(QStringLiteral("t-food"));
+        QTRY_VERIFY(firstFrame.tiles >= 0);
+        qApp->removeEventFilter(&firstFrame);
+        QCOMPARE(firstFrame.tiles, 0);
+        QVERIFY(firstFrame.leftThere);
+        QTRY_VERIFY(player.screen()->grid()->tileCount() > 0 && player.screen()->grid()->isCompletelyShown());
+        QTRY_VERIFY(main.isNull());
+    }
+
+    // Tiles wait for the entry's first frame; an entry that runs out with no frame at all lets them in too.
+    void anEntryWithoutFramesStillLetsTheTilesIn() {
+        Player player;
+        player.view->setUpdatesEnabled(false);
+        BoardScreen* screen = player.open(QStringLiteral("/board/main"));
+        auto* entry = screen->findChild<QVariantAnimation*>(QStringLiteral("boardEntryAnimation"));
+        QVERIFY(entry);
+        QTRY_COMPARE(entry->state(), QAbstractAnimation::Stopped);
+        QTRY_VERIFY(screen->grid()->tileCount() > 0);
+    }
+
     // The content fades in from the board's background: at the entry's start the screen shows the background
     // alone, also after it turned from its loading page to the board (the page it turns to is raised), and at the
     // end the tiles.

@@ -277,6 +277,51 @@ private slots:
         QCOMPARE(screen->sizeAtFirstShow, QSize(900, 700));
     }
 
+    // A screen left is deleted at once, unless it hands widgets on to the next one: then it waits, hidden, until
+    // the window's next frame and what that frame queued are done.
+    void aScreenHandingOnWidgetsGoesAfterTheNextFrame_data() {
+        QTest::addColumn<bool>("handsOn");
+        QTest::newRow("plain screen") << false;
+        QTest::newRow("hands on widgets") << true;
+    }
+
+    void aScreenHandingOnWidgetsGoesAfterTheNextFrame() {
+        QFETCH(bool, handsOn);
+        StartupState startup;
+        startup.markCompleted();
+        AppRouter router(startup);
+        RouterView view(router, [](const RoutePage&, QWidget* host) { return new QWidget(host); });
+        view.resize(400, 300);
+        view.show();
+        router.go(QStringLiteral("/board/a"));
+        QPointer<QWidget> left = view.currentScreen();
+        left->setProperty(RouterView::handsOnWidgetsProperty, handsOn);
+        router.go(QStringLiteral("/board/b"));
+        QVERIFY(left.isNull() || left->isHidden());
+        // A deferred deletion runs on the next turn of the event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(left.isNull(), !handsOn);
+        if (!handsOn) return;
+        // What the frame's painting queued runs while the screen is still there.
+        bool aliveAfterFrame = false;
+        QObject queuedByPaint;
+        struct PaintQueues : QObject {
+            std::function<void()> onPaint;
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == QEvent::Paint && onPaint) std::exchange(onPaint, nullptr)();
+                return false;
+            }
+        } paints;
+        paints.onPaint = [&] {
+            QMetaObject::invokeMethod(
+                &queuedByPaint, [&] { aliveAfterFrame = !left.isNull(); }, Qt::QueuedConnection);
+        };
+        view.currentScreen()->installEventFilter(&paints);
+        view.currentScreen()->update();
+        QTRY_VERIFY(left.isNull());
+        QVERIFY(aliveAfterFrame);
+    }
+
     void theVersionCheckCanLeaveForTheUpdateScreenOnlyAfterStartup() {
         StartupState startup;
         AppRouter router(startup);
