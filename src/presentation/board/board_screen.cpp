@@ -79,12 +79,14 @@ namespace {
 class EntryFade : public QWidget {
 public:
     EntryFade(QWidget* parent, std::function<QColor()> color, std::function<qreal()> value,
-              std::function<bool()> contentComplete, std::function<void()> firstPainted)
+              std::function<bool()> contentComplete, std::function<void()> firstPainted,
+              std::function<void()> stillShown)
         : QWidget(parent),
           color_(std::move(color)),
           value_(std::move(value)),
           contentComplete_(std::move(contentComplete)),
-          firstPainted_(std::move(firstPainted)) {
+          firstPainted_(std::move(firstPainted)),
+          stillShown_(std::move(stillShown)) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setObjectName(QStringLiteral("boardEntryFade"));
     }
@@ -113,6 +115,17 @@ public:
         ownRepaint_ = false;
     }
 
+    // Takes the still ahead, while the sheet still hides everything (the entry's first frame is on its way), so
+    // that the entry's next frame is only the picture and the fill.
+    void prepareStill() {
+        if (!isVisible() || !opaqueVeil() || !contentComplete_()) return;
+        const QSize pixels = (QSizeF(size()) * devicePixelRatioF()).toSize();
+        if (still_.isNull() || stale_ || still_.size() != pixels) takeStill(pixels);
+    }
+
+    // True while the content is painted into the still rather than to the screen.
+    bool capturing() const { return capturing_; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::UpdateRequest && !ownRepaint_ && watched == window()) stale_ = true;
@@ -124,7 +137,10 @@ protected:
         const qreal v = value_();
         if (v >= 1.0 && still_.isNull()) return;
         QPainter painter(this);
-        if (!still_.isNull() && !opaqueVeil()) painter.drawPixmap(0, 0, still_);
+        if (!still_.isNull() && !opaqueVeil()) {
+            painter.drawPixmap(0, 0, still_);
+            if (stillShown_) stillShown_();
+        }
         if (v >= 1.0) return;
         QColor c = color_();
         c.setAlphaF(std::clamp(1.0 - v, 0.0, 1.0));
@@ -180,6 +196,7 @@ private:
     std::function<qreal()> value_;
     std::function<bool()> contentComplete_;
     std::function<void()> firstPainted_;
+    std::function<void()> stillShown_;
     QPixmap still_;
     bool stale_ = false;
     bool capturing_ = false;
@@ -277,7 +294,8 @@ BoardScreen::BoardScreen(BoardScreenServices services, BoardScreenRoute route, Q
     auto* fade = new EntryFade(
         this, [this] { return background_.isValid() ? background_ : AppPalette::light().surface; },
         [this] { return entryValue_; }, [this] { return isBoardCompletelyShown(); },
-        [this] { QMetaObject::invokeMethod(this, &BoardScreen::letTilesIn, Qt::QueuedConnection); });
+        [this] { QMetaObject::invokeMethod(this, &BoardScreen::letTilesIn, Qt::QueuedConnection); },
+        [this] { markCompleteFrame(); });
     fade_ = fade;
     // The first frame is the entry's start, before the animation's first step.
     fade->step();
@@ -760,6 +778,7 @@ void BoardScreen::letTilesIn() {
         updateGrid();
         grid_->setUpdatesEnabled(true);
     }
+    if (fade_) static_cast<EntryFade*>(fade_)->prepareStill();
 }
 
 void BoardScreen::updateFloatingHome() {
@@ -814,12 +833,14 @@ void BoardScreen::resizeEvent(QResizeEvent* event) {
 void BoardScreen::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), background_.isValid() ? background_ : AppPalette::light().surface);
-    markCompleteFrame();
+    // Painted into the entry's still, the board is not on screen yet: the frame that shows the still marks it.
+    if (!fade_ || !static_cast<EntryFade*>(fade_)->capturing()) markCompleteFrame();
 }
 
 // The screen is painted beneath its content in every frame that changes any of it, so the first paint that finds
-// the whole board ready begins the first frame that shows all of it. The time is the monotonic clock's, which an
-// outside observer (the latency harness) compares with its own.
+// the whole board ready begins the first frame that shows all of it; during the entry, the first frame that shows
+// the still of the whole board does. The time is the monotonic clock's, which an outside observer (the latency
+// harness) compares with its own.
 void BoardScreen::markCompleteFrame() {
     if (completeFrameMarked_ || !lcBoardFrames().isDebugEnabled() || !isBoardCompletelyShown()) return;
     completeFrameMarked_ = true;

@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
@@ -17,6 +18,7 @@
 #include "domain/repositories/user_settings_repository.h"
 #include "presentation/board/board_navigation_stack_notifier.h"
 #include "presentation/board/board_screen.h"
+#include "presentation/board/board_watches.h"
 #include "presentation/board/dynamic_row_notifier.h"
 #include "presentation/board/edit_gate.h"
 #include "presentation/board/game_effects/game_effect_view.h"
@@ -662,6 +664,54 @@ private slots:
         QVERIFY(firstFrame.leftThere);
         QTRY_VERIFY(player.screen()->grid()->tileCount() > 0 && player.screen()->grid()->isCompletelyShown());
         QTRY_VERIFY(main.isNull());
+    }
+
+    // The frame an outside timer counts as the first complete one shows the whole board: not the entry's opaque
+    // first frame, nor the still taken ahead beneath it.
+    void theCompleteFrameMarkComesWithTheBoardOnScreen() {
+        Player player;
+        QPointer<BoardScreen> main = player.open(QStringLiteral("/board/main"));
+        QTRY_VERIFY(main->grid()->tileCount() > 0 && main->grid()->isCompletelyShown());
+        // The linked board is read ahead, as the board's links are once it is in: the link opens it at once.
+        QTRY_VERIFY(player.p().boardWatches().tiles(QStringLiteral("food")).isReady());
+        static int marks = 0;
+        marks = 0;
+        QLoggingCategory::setFilterRules(QStringLiteral("tovaka.board.frames.debug=true"));
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+                if (text.contains(QStringLiteral("complete frame of board food"))) ++marks;
+            });
+        // The next board's entry stays at its start from its first frame on: then come its tiles and the still
+        // taken ahead.
+        struct HoldEntry : QObject {
+            QPointer<BoardScreen> left;
+            QPointer<QVariantAnimation> entry;
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                if (!entry && event->type() == QEvent::Paint &&
+                    watched->objectName() == QStringLiteral("boardEntryFade") && watched->parent() != left) {
+                    entry = watched->parent()->findChild<QVariantAnimation*>(QStringLiteral("boardEntryAnimation"));
+                    if (entry) entry->stop();
+                }
+                return false;
+            }
+        } hold;
+        hold.left = main;
+        qApp->installEventFilter(&hold);
+        player.tap(QStringLiteral("t-food"));
+        QTRY_VERIFY(hold.entry);
+        qApp->removeEventFilter(&hold);
+        QVariantAnimation* entry = hold.entry;
+        BoardScreen* food = player.screen();
+        QTRY_VERIFY(food->grid()->tileCount() > 0 && food->grid()->isCompletelyShown());
+        QTest::qWait(50);
+        const int atStart = marks;
+        entry->setCurrentTime(20);
+        QCoreApplication::processEvents();
+        const int afterStep = marks;
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QStringLiteral("tovaka.board.frames.debug=false"));
+        QCOMPARE(atStart, 0);
+        QCOMPARE(afterStep, 1);
     }
 
     // Tiles wait for the entry's first frame; an entry that runs out with no frame at all lets them in too.
