@@ -120,7 +120,13 @@ public:
     void prepareStill() {
         if (!isVisible() || !opaqueVeil() || !contentComplete_()) return;
         const QSize pixels = (QSizeF(size()) * devicePixelRatioF()).toSize();
-        if (still_.isNull() || stale_ || still_.size() != pixels) takeStill(pixels);
+        if (!still_.isNull() && !stale_ && still_.size() == pixels) return;
+        takeStill(pixels);
+        // The window's pending paint was taken away with the still; a window waits for that paint before it asks
+        // for another, so it is done now (the sheet alone, as before).
+        ownRepaint_ = true;
+        repaint();
+        ownRepaint_ = false;
     }
 
     // True while the content is painted into the still rather than to the screen.

@@ -705,6 +705,19 @@ private slots:
         QTRY_VERIFY(food->grid()->tileCount() > 0 && food->grid()->isCompletelyShown());
         QTest::qWait(50);
         const int atStart = marks;
+        // Taking the still ahead leaves the window free to paint what changes elsewhere in it.
+        struct PaintCount : QWidget {
+            using QWidget::QWidget;
+            int paints = 0;
+            void paintEvent(QPaintEvent*) override { ++paints; }
+        };
+        auto* elsewhere = new PaintCount(player.view.get());
+        elsewhere->setGeometry(0, 0, 10, 10);
+        elsewhere->show();
+        QCoreApplication::processEvents();
+        elsewhere->paints = 0;
+        elsewhere->update();
+        QTRY_VERIFY(elsewhere->paints > 0);
         entry->setCurrentTime(20);
         QCoreApplication::processEvents();
         const int afterStep = marks;
