@@ -9,11 +9,13 @@
 //       settles
 //   input_latency tovaka --program PATH --data FOLDER --fresh FOLDER [--rounds N] [--warmup N]
 //       the board player's figures; FOLDER was made by input_latency_prepare, --fresh names an empty folder
-// "Completely painted": the program marks, on its console, the first frame it begins to draw with every tile and
-// every picture of the new board in it (the entry fade may still run), with the time on the monotonic clock the
-// harness uses too. The figure is the first change of the window at the X server at or after that mark: the
-// pixels of that frame.
-// With INPUT_LATENCY_TRACE set, every pixel change counted goes to stderr with its time and rectangle.
+// "Completely painted": the program marks, on its console, the first frame it begins to draw that shows every
+// tile and every picture of the new board (the entry fade may still run, but no longer hides the board wholly),
+// with the time on the monotonic clock the harness uses too. The figure is the first change of the window at the X
+// server at or after that mark: the pixels of that frame. "First change" is the window's first change after the
+// input: after a link, the next board's background, from which the board fades in.
+// With INPUT_LATENCY_TRACE set, every pixel change counted goes to stderr with its time, its time on the monotonic
+// clock (to line it up with a program's own log) and its rectangle, and every tap with its time.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
