@@ -235,18 +235,15 @@ QString MediaStorageService::pixabayRelativePath(const QString& id) {
 }
 
 QCoro::Task<bool> MediaStorageService::ensurePixabayImage(QString id) {
-    if (PendingWebImageDownload* pending = downloads_.value(id)) {
-        co_return co_await qCoro(pending, &PendingWebImageDownload::finished);
+    if (std::shared_ptr<PendingWebImageDownload> pending = downloads_.value(id)) {
+        co_return co_await qCoro(pending.get(), &PendingWebImageDownload::finished);
     }
-    QPointer<PendingWebImageDownload> pending = new PendingWebImageDownload(this);
+    auto pending = std::make_shared<PendingWebImageDownload>();
     downloads_.insert(id, pending);
     QPointer<MediaStorageService> self(this);
     const bool ok = co_await downloadWebImage(id);
-    if (!self || !pending) co_return ok;
-    downloads_.remove(id);
-    // The joiners resume queued, before the deferred delete.
+    if (self && downloads_.value(id) == pending) downloads_.remove(id);
     emit pending->finished(ok);
-    pending->deleteLater();
     co_return ok;
 }
 

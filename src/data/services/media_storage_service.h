@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -153,7 +154,9 @@ private:
     std::function<QString()> accessToken_;
     std::optional<MediaPathResolver> resolver_;
 
-    QHash<QString, PendingWebImageDownload*> downloads_;  // by web image id; children of the service
+    // By web image id. Every caller that waits for one holds it too: its result reaches the waiters queued, and
+    // goes with the object, were that deleted first.
+    QHash<QString, std::shared_ptr<PendingWebImageDownload>> downloads_;
 
     bool recorderActive_ = false;
     QString recordingPath_;

@@ -437,6 +437,27 @@ private Q_SLOTS:
         QCOMPARE(f.server.requestCount(), 1);
     }
 
+    // A caller waiting for another's download hears its result even when deferred deletions are run on their own
+    // (as a test's wait or a nested event loop does) before the queued result reaches it.
+    void aJoinedDownloadIsHeardWhateverRunsFirst() {
+        Fixture f;
+        f.server.route("GET", "/api/images/42", [](const FakeHttpRequest&) {
+            return FakeHttpResponse{200, {}, "jpeg bytes"};
+        });
+        auto first = f.media->ensurePixabayImage("42");
+        auto second = f.media->ensurePixabayImage("42");
+        bool secondDone = false;
+        bool secondResult = false;
+        auto watching = [&]() -> QCoro::Task<void> {
+            secondResult = co_await std::move(second);
+            secondDone = true;
+        }();
+        QVERIFY(QCoro::waitFor(first));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_VERIFY(secondDone);
+        QVERIFY(secondResult);
+    }
+
     void failedDownloadsLeaveNoFileAndAreRetried_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
