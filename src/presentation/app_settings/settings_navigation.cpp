@@ -36,7 +36,17 @@ SettingsNavigation::SettingsNavigation(const AppIcons* icons, std::function<void
 }
 
 void SettingsNavigation::setEntries(std::vector<SettingsNavEntry> entries, const QString& active) {
-    for (QToolButton* b : buttons_) delete b;
+    // The page asks again on every resize: the same entries keep their buttons.
+    if (entries == entries_ && buttons_.size() == entries_.size()) {
+        active_ = active;
+        restyle();
+        return;
+    }
+    // A resize can come while one of these buttons is being shown: it goes once that is over, not under its feet.
+    for (QToolButton* b : buttons_) {
+        list_->removeWidget(b);
+        b->deleteLater();
+    }
     buttons_.clear();
     entries_ = std::move(entries);
     active_ = active;

@@ -19,6 +19,8 @@ struct SettingsNavEntry {
     QString id;
     QString title;
     QString icon;
+
+    bool operator==(const SettingsNavEntry&) const = default;
 };
 
 // The side rail of the settings page: one entry per group with the group in view highlighted. Compact, it shows

@@ -97,6 +97,45 @@ class TestAppSettingsScreen : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The page hands its entries over again on every resize: the same entries keep their buttons.
+    void theRailKeepsItsButtonsForTheSameEntries() {
+        SettingsNavigation rail(nullptr, {});
+        const std::vector<SettingsNavEntry> entries{{"display", "Display", "visibility"},
+                                                    {"speech", "Speech", "volume"}};
+        rail.setEntries(entries, QStringLiteral("display"));
+        QToolButton* speech = rail.button(QStringLiteral("speech"));
+        rail.setEntries(entries, QStringLiteral("speech"));
+        QCOMPARE(rail.button(QStringLiteral("speech")), speech);
+        QCOMPARE(rail.active(), QStringLiteral("speech"));
+    }
+
+    // New entries (another language) can come while one of the old buttons is being shown, from the resize that
+    // its showing sets off: that button must outlive its own showing.
+    void newEntriesWhileAButtonIsShownLeaveItAlive() {
+        QWidget window;
+        window.resize(300, 400);
+        auto* rail = new SettingsNavigation(nullptr, {}, &window);
+        window.show();
+        rail->setEntries({{"display", "Display", "visibility"}}, QStringLiteral("display"));
+        QPointer<QToolButton> old = rail->button(QStringLiteral("display"));
+        struct RenameOnShow : QObject {
+            SettingsNavigation* rail = nullptr;
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == QEvent::Show && rail)
+                    std::exchange(rail, nullptr)
+                        ->setEntries({{"display", "العرض", "visibility"}}, QStringLiteral("display"));
+                return false;
+            }
+        } rename;
+        rename.rail = rail;
+        old->hide();
+        old->installEventFilter(&rename);
+        old->show();
+        QVERIFY(!old.isNull());
+        QCOMPARE(rail->button(QStringLiteral("display"))->text(), QStringLiteral("العرض"));
+        QTRY_VERIFY(old.isNull());
+    }
+
     void loadingShowsOnlyTheSpinner() {
         CountingRepository repository;
         UserSettingsState state(repository);
