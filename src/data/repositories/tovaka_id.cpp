@@ -10,27 +10,31 @@ QString tovakaImageAssetKey(int tovakaId) {
     return QStringLiteral("assets/images/tovaka/") + QString::number(tovakaId) + QStringLiteral(".png");
 }
 
-std::optional<int> arasaacIdFromLegacyPath(const QString& path) {
-    // [0-9] rather than \d, which would also take other scripts' digits; \z rather than $, which would also
-    // match before a final line break.
-    static const QRegularExpression pattern(QStringLiteral("(?:^|/)arasaac/([0-9]+)\\.png(?:\\z|[?#])"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = pattern.match(path);
-    if (!match.hasMatch()) return std::nullopt;
-    bool ok = false;
-    const int id = match.capturedView(1).toInt(&ok);
-    if (!ok) return std::nullopt;  // too long for an id
-    return id;
-}
+namespace {
 
-std::optional<int> ownIdFromArtworkPath(const QString& path) {
-    static const QRegularExpression pattern(QStringLiteral("(?:^|/)assets/images/tovaka/([0-9]+)\\.png\\z"));
+// The id `pattern` captures first in `path`; nothing without a match or when the digits are too long for an id.
+std::optional<int> idCapturedIn(const QRegularExpression& pattern, const QString& path) {
     const QRegularExpressionMatch match = pattern.match(path);
     if (!match.hasMatch()) return std::nullopt;
     bool ok = false;
     const int id = match.capturedView(1).toInt(&ok);
     if (!ok) return std::nullopt;
     return id;
+}
+
+}  // namespace
+
+std::optional<int> arasaacIdFromLegacyPath(const QString& path) {
+    // [0-9] rather than \d, which would also take other scripts' digits; \z rather than $, which would also
+    // match before a final line break.
+    static const QRegularExpression pattern(QStringLiteral("(?:^|/)arasaac/([0-9]+)\\.png(?:\\z|[?#])"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return idCapturedIn(pattern, path);
+}
+
+std::optional<int> ownIdFromArtworkPath(const QString& path) {
+    static const QRegularExpression pattern(QStringLiteral("(?:^|/)assets/images/tovaka/([0-9]+)\\.png\\z"));
+    return idCapturedIn(pattern, path);
 }
 
 std::optional<int> canonicalTovakaId(const TovakaIdMap& map, std::optional<int> arasaacId, std::optional<int> tovakaId,
