@@ -17,6 +17,7 @@
 
 #include "app.h"
 #include "core/fonts/bundled_fonts.h"
+#include "core/theme/app_theme.h"
 #include "data/providers/all_boards_state.h"
 #include "data/services/template_board_seeder.h"
 #include "domain/repositories/board_repository.h"
@@ -323,6 +324,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
     loadBundledFonts(qEnvironmentVariable("TOVAKA_SOURCE_DIR") + QStringLiteral("/assets/fonts"));
+    // Dressed as the program is: its style sheet makes every widget style-sheet managed, which a reparented or
+    // newly shown widget pays for.
+    AppTheme::apply(app, false);
     registerBenchmarks();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -331,6 +331,7 @@ BoardScreen::BoardScreen(BoardScreenServices services, BoardScreenRoute route, Q
     onBoardChanged();
     onTilesChanged();
     entry_->start();
+    entryClock_.start();
 }
 
 BoardScreen::~BoardScreen() {
@@ -784,7 +785,17 @@ void BoardScreen::letTilesIn() {
         updateGrid();
         grid_->setUpdatesEnabled(true);
     }
-    if (fade_) static_cast<EntryFade*>(fade_)->prepareStill();
+    if (!fade_) return;
+    // The animation's first step comes with its timer's next tick, up to a tick after the tiles are ready: the
+    // board is shown at once instead, as far into the entry as the time already gone.
+    // Counted in whole milliseconds begun: some time has always gone by.
+    const qint64 gone = std::min<qint64>((entryClock_.nsecsElapsed() + 999'999) / 1'000'000, entry_->duration());
+    if (entry_->state() == QAbstractAnimation::Running && entry_->direction() == QAbstractAnimation::Forward &&
+        entry_->currentTime() == 0) {
+        entry_->setCurrentTime(int(std::max<qint64>(gone, 1)));
+        return;
+    }
+    static_cast<EntryFade*>(fade_)->prepareStill();
 }
 
 void BoardScreen::updateFloatingHome() {

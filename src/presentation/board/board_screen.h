@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -149,6 +150,7 @@ private:
     // The visit's entry and exit: the content fades in from the background colour, and out before going home.
     QWidget* fade_ = nullptr;
     QVariantAnimation* entry_ = nullptr;
+    QElapsedTimer entryClock_;
     qreal entryValue_ = 0;
     bool leavingHome_ = false;
     bool completeFrameMarked_ = false;

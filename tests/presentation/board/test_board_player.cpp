@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QAnimationDriver>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
@@ -725,6 +726,39 @@ private slots:
         QLoggingCategory::setFilterRules(QStringLiteral("tovaka.board.frames.debug=false"));
         QCOMPARE(atStart, 0);
         QCOMPARE(afterStep, 1);
+    }
+
+    // Once its tiles are in, a linked board shows at once, as far into its entry as the time gone: not only with
+    // the animation timer's next tick. The timer is held still here; before, the board stayed hidden.
+    void aLinkedBoardShowsOnceItsTilesAreIn() {
+        Player player;
+        QPointer<BoardScreen> main = player.open(QStringLiteral("/board/main"));
+        QTRY_VERIFY(main->grid()->tileCount() > 0 && main->grid()->isCompletelyShown());
+        QTRY_VERIFY(player.p().boardWatches().tiles(QStringLiteral("food")).isReady());
+        static int marks = 0;
+        marks = 0;
+        QLoggingCategory::setFilterRules(QStringLiteral("tovaka.board.frames.debug=true"));
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+                if (text.contains(QStringLiteral("complete frame of board food"))) ++marks;
+            });
+        struct HoldAnimationTimer : QObject {
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                return event->type() == QEvent::Timer && qobject_cast<QAnimationDriver*>(watched);
+            }
+        } hold;
+        qApp->installEventFilter(&hold);
+        player.tap(QStringLiteral("t-food"));
+        QTRY_VERIFY(player.screen() != main && player.screen()->grid()->tileCount() > 0 &&
+                    player.screen()->grid()->isCompletelyShown());
+        QTRY_COMPARE(marks, 1);
+        auto* entry = player.screen()->findChild<QVariantAnimation*>(QStringLiteral("boardEntryAnimation"));
+        QVERIFY(entry);
+        const int reached = entry->currentTime();
+        qApp->removeEventFilter(&hold);
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QStringLiteral("tovaka.board.frames.debug=false"));
+        QVERIFY(reached > 0);
     }
 
     // Tiles wait for the entry's first frame; an entry that runs out with no frame at all lets them in too.
