@@ -81,7 +81,26 @@ bool ReadingLineChip::setContent(const std::shared_ptr<const TileEntity>& tile, 
     setProperty("wordPixelSize", font_.pixelSize());
     updatePicture(previous);
     computeNaturalSize();
+    // A chip held ready was shown before it had a word.
+    if (isVisible()) playOnceShown();
     return true;
+}
+
+void ReadingLineChip::holdReady(const std::shared_ptr<const TileEntity>& like, const ChipOptions& options) {
+    setObjectName(QStringLiteral("readingLineChipHeldReady"));
+    setIndex(-1);
+    if (like) setContent(like, options);
+    const auto* image = qobject_cast<const TileImage*>(picture_);
+    if (picture_ &&
+        (!image || image->kind() == TileImage::Kind::animated || image->kind() == TileImage::Kind::webImage)) {
+        delete picture_;
+        picture_ = nullptr;
+    }
+    tile_.reset();
+    word_.clear();
+    setAccessibleName(QString());
+    setGeometry(0, 0, 0, 0);
+    show();
 }
 
 void ReadingLineChip::place(const QPointF& topLeft, double scale) {
@@ -136,7 +155,11 @@ void ReadingLineChip::paintChip(QPainter& painter) const {
 
 void ReadingLineChip::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (shownOnce_) return;
+    playOnceShown();
+}
+
+void ReadingLineChip::playOnceShown() {
+    if (shownOnce_ || !tile_) return;
     shownOnce_ = true;
     // After the picture is on screen, so it sees the change.
     QMetaObject::invokeMethod(replay_, &TilePlayTrigger::fire, Qt::QueuedConnection);
@@ -150,10 +173,15 @@ void ReadingLineChip::updatePicture(const std::shared_ptr<const TileEntity>& pre
     }
     if (picture_) {
         if (auto* image = qobject_cast<TileImage*>(picture_)) {
-            image->setTile(*tile_);
+            if (previous) {
+                image->setTile(*tile_);
+                return;
+            }
+            // A chip held ready shows its first word as a new view would, not the word it was made with.
+            if (image->reuseFor(*tile_)) return;
+        } else if (previous && samePicture(*previous, *tile_)) {
             return;
         }
-        if (previous && samePicture(*previous, *tile_)) return;
         delete picture_;
         picture_ = nullptr;
     }

@@ -48,6 +48,11 @@ public:
     // True when the natural size may have changed.
     bool setContent(const std::shared_ptr<const TileEntity>& tile, const ChipOptions& options);
 
+    // Makes this a chip held ready for a word to come: shown now, with no size and no word, and with the picture
+    // view that `like` (the line's last word, if any) needs, so that taking it in needs no showing and most often
+    // no new picture view. Its picture plays once it has a word. Views that play on their own are not kept.
+    void holdReady(const std::shared_ptr<const TileEntity>& like, const ChipOptions& options);
+
     QSizeF naturalSize() const { return natural_; }
 
     // Scaled down on phones so the chip fits the row.
@@ -59,6 +64,7 @@ protected:
 
 private:
     void updatePicture(const std::shared_ptr<const TileEntity>& previous);
+    void playOnceShown();
 
     static bool samePicture(const TileEntity& a, const TileEntity& b);
 

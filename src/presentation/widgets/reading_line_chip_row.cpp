@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QStringList>
+#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/theme/motion_curves.h"
 #include "core/utils/text_script.h"
@@ -73,10 +75,11 @@ void ReadingLineChipRow::setItems(const TileList& tiles, std::optional<int> sele
         if (spare != old.end()) {
             chips_[i] = *spare;
             *spare = nullptr;
+        } else if (ready_) {
+            chips_[i] = std::exchange(ready_, nullptr);
+            chips_[i]->setObjectName(QStringLiteral("readingLineChip"));
         } else {
-            auto* chip = new ReadingLineChip(neutral_, pictures_, this);
-            chip->onActivate = [this, chip] { tap(chip->index()); };
-            chips_[i] = chip;
+            chips_[i] = makeChip();
         }
     }
     // Later: the chip may be the one whose tap led here.
@@ -106,7 +109,26 @@ void ReadingLineChipRow::setItems(const TileList& tiles, std::optional<int> sele
     layoutChips();
     const int count = static_cast<int>(tiles.size());
     if (count > previousCount_) scrollToEnd();
+    // A word came: another may follow. Made once the event loop is back, after this word's frame is asked for.
+    if (count > previousCount_ && !ready_ && !readyQueued_ && isVisible()) {
+        readyQueued_ = true;
+        QTimer::singleShot(0, this, &ReadingLineChipRow::holdChipReady);
+    }
     previousCount_ = count;
+    options_ = options;
+}
+
+ReadingLineChip* ReadingLineChipRow::makeChip() {
+    auto* chip = new ReadingLineChip(neutral_, pictures_, this);
+    chip->onActivate = [this, chip] { tap(chip->index()); };
+    return chip;
+}
+
+void ReadingLineChipRow::holdChipReady() {
+    readyQueued_ = false;
+    if (ready_ || !isVisible()) return;
+    ready_ = makeChip();
+    ready_->holdReady(chips_.empty() ? nullptr : chips_.back()->tile(), options_);
 }
 
 void ReadingLineChipRow::tap(int index) {

@@ -10,13 +10,12 @@
 
 #include "domain/repositories/tile_repository.h"
 #include "presentation/widgets/reading_line.h"
+#include "presentation/widgets/reading_line_chip.h"
 
 namespace tovaka {
 
 class NeutralTextLanguage;
-class ReadingLineChip;
 class ReadingLineSpaceIndicator;
-struct ChipOptions;
 
 // The reading line's chips in the sentence's direction: it scrolls them by drag or wheel, keeps the newest in view
 // and turns a press without a drag into a chip tap.
@@ -65,11 +64,18 @@ private:
     double xFor(double start, double itemWidth) const;
 
     void applyOffset(double offset);
+    ReadingLineChip* makeChip();
+    void holdChipReady();
 
     const NeutralTextLanguage& neutral_;
     ReadingLine::PictureFactory pictures_;
     ReadingLineSpaceIndicator* space_;
     std::vector<ReadingLineChip*> chips_;
+    // Made and shown ahead for the next word: showing a widget under the pointer asks the display server where
+    // the pointer is (a round trip), and a new chip's picture view is styled as it is shown.
+    ReadingLineChip* ready_ = nullptr;
+    bool readyQueued_ = false;
+    ChipOptions options_;
     Qt::LayoutDirection direction_ = Qt::RightToLeft;
     bool showSpace_ = false;
     bool scaleToFit_ = false;

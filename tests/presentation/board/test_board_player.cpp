@@ -1,5 +1,5 @@
-#include <QLabel>
 #include <QAnimationDriver>
+#include <QLabel>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>

@@ -676,6 +676,45 @@ private Q_SLOTS:
         QCOMPARE(screen.line->chipScrollOffset(), 60.0);
     }
 
+    // Once a word comes, a chip is held ready for the next: shown ahead with no size and no word, and not one of
+    // the line's chips. The next word takes it, shows only its own word and plays its picture once.
+    void theNextWordTakesTheChipHeldReady() {
+        QList<TilePlayTrigger*> triggers;
+        QStringList pictured;
+        auto factory = [&](const TileEntity& t, TilePlayTrigger& replay, QWidget* parent) -> QWidget* {
+            triggers << &replay;
+            pictured << t.wordHebrew;
+            return new FakePicture(parent);
+        };
+        ReadingLineConfig config;
+        config.tiles = words({QStringLiteral("אני")}, true);
+        Screen screen(*icons_, tablet, config, Qt::LeftToRight, factory);
+        TileList more = config.tiles;
+        more.push_back(tile(QStringLiteral("רוצה"), true));
+        screen.line->setTiles(more, std::nullopt);
+        QWidget* ready = nullptr;
+        QTRY_VERIFY((ready = screen.line->findChild<QWidget*>(QStringLiteral("readingLineChipHeldReady"))));
+        QVERIFY(ready->isVisible());
+        QVERIFY(ready->size().isEmpty());
+        QVERIFY(ready->accessibleName().isEmpty());
+        QCOMPARE(screen.chips().size(), 2);
+        QCoreApplication::processEvents();
+
+        more.push_back(tile(QStringLiteral("לשחק"), true));
+        pictured.clear();
+        screen.line->setTiles(more, std::nullopt);
+        const QList<QWidget*> chips = screen.chips();
+        QCOMPARE(chips.size(), 3);
+        QCOMPARE(chips[2], ready);
+        QCOMPARE(ready->accessibleName(), QStringLiteral("לשחק"));
+        QVERIFY(!ready->size().isEmpty());
+        QCOMPARE(pictured, QStringList{QStringLiteral("לשחק")});
+        TilePlayTrigger* replay = triggers.last();
+        QTRY_COMPARE(replay->value(), 1);
+        QTest::qWait(20);
+        QCOMPARE(replay->value(), 1);
+    }
+
     void unchangedChipsAreKept() {
         int built = 0;
         ReadingLineConfig config;
