@@ -313,7 +313,9 @@ BoardScreen::BoardScreen(BoardScreenServices services, BoardScreenRoute route, Q
     connect(entry_, &QVariantAnimation::valueChanged, this, [this, fade](const QVariant& value) {
         const qreal t = value.toReal();
         const QEasingCurve curve(leavingHome_ ? QEasingCurve::InCubic : QEasingCurve::OutCubic);
-        entryValue_ = curve.valueForProgress(t);
+        const qreal v = curve.valueForProgress(t);
+        // A board shown ahead of the animation's first tick does not step back to it.
+        entryValue_ = leavingHome_ ? v : std::max(entryValue_, v);
         fade->step();
     });
     connect(entry_, &QVariantAnimation::finished, this, [this] {
@@ -786,16 +788,20 @@ void BoardScreen::letTilesIn() {
         grid_->setUpdatesEnabled(true);
     }
     if (!fade_) return;
+    auto* fade = static_cast<EntryFade*>(fade_);
     // The animation's first step comes with its timer's next tick, up to a tick after the tiles are ready: the
-    // board is shown at once instead, as far into the entry as the time already gone.
-    // Counted in whole milliseconds begun: some time has always gone by.
-    const qint64 gone = std::min<qint64>((entryClock_.nsecsElapsed() + 999'999) / 1'000'000, entry_->duration());
+    // board is shown at once instead, as far into the entry as the time already gone. The animation keeps its
+    // own time, which its timer measures from the entry's start too.
     if (entry_->state() == QAbstractAnimation::Running && entry_->direction() == QAbstractAnimation::Forward &&
-        entry_->currentTime() == 0) {
-        entry_->setCurrentTime(int(std::max<qint64>(gone, 1)));
-        return;
+        entry_->currentTime() == 0 && !leavingHome_) {
+        const qreal gone = std::clamp(qreal(entryClock_.nsecsElapsed()) / 1e6 / entry_->duration(), 0.0, 1.0);
+        entryValue_ = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(gone);
+        if (entryValue_ > 0) {
+            fade->step();
+            return;
+        }
     }
-    static_cast<EntryFade*>(fade_)->prepareStill();
+    fade->prepareStill();
 }
 
 void BoardScreen::updateFloatingHome() {

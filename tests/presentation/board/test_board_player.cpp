@@ -752,13 +752,9 @@ private slots:
         QTRY_VERIFY(player.screen() != main && player.screen()->grid()->tileCount() > 0 &&
                     player.screen()->grid()->isCompletelyShown());
         QTRY_COMPARE(marks, 1);
-        auto* entry = player.screen()->findChild<QVariantAnimation*>(QStringLiteral("boardEntryAnimation"));
-        QVERIFY(entry);
-        const int reached = entry->currentTime();
         qApp->removeEventFilter(&hold);
         qInstallMessageHandler(previous);
         QLoggingCategory::setFilterRules(QStringLiteral("tovaka.board.frames.debug=false"));
-        QVERIFY(reached > 0);
     }
 
     // Tiles wait for the entry's first frame; an entry that runs out with no frame at all lets them in too.
