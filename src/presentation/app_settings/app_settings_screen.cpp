@@ -189,9 +189,19 @@ void AppSettingsScreen::buildPage() {
     auto* row = new QHBoxLayout(body_);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    navigation_ = new SettingsNavigation(
-        services_.controls.icons, [this](const QString& id) { scrollToSection(id); }, body_);
-    row->addWidget(navigation_);
+    navigation_ = new SettingsNavigation(services_.controls.icons, [this](const QString& id) { scrollToSection(id); });
+    // In a window shorter than the whole rail the rail scrolls (by wheel or keyboard; the page reaches every group
+    // too) instead of making the window grow to its height.
+    navigationScroll_ = new QScrollArea(body_);
+    navigationScroll_->setObjectName(QStringLiteral("settings-rail"));
+    navigationScroll_->setWidgetResizable(true);
+    navigationScroll_->setFrameShape(QFrame::NoFrame);
+    navigationScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    navigationScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    navigationScroll_->viewport()->setAutoFillBackground(false);
+    navigationScroll_->setWidget(navigation_);
+    navigationScroll_->setFixedWidth(navigation_->minimumWidth());
+    row->addWidget(navigationScroll_);
 
     scroll_ = new QScrollArea(body_);
     scroll_->setObjectName(QStringLiteral("settings-page"));
@@ -290,8 +300,10 @@ void AppSettingsScreen::refreshNavigation() {
     const ResponsiveContext responsive(static_cast<const QWidget*>(this));
     const bool menu = responsive.isPhonePortrait();
     navigation_->setVisible(!menu);
+    navigationScroll_->setVisible(!menu);
     menuButton_->setVisible(menu && state_ == State::shown);
     navigation_->setCompact(responsive.windowSize().width() < ResponsiveContext::phoneBreakpoint);
+    navigationScroll_->setFixedWidth(navigation_->minimumWidth());
     std::vector<SettingsNavEntry> entries;
     const AppLocalizations& l10n = AppLocalizations::of(this);
     for (const Group& g : groups_)

@@ -153,6 +153,7 @@ private:
     QLabel* title_ = nullptr;
     QToolButton* menuButton_ = nullptr;
     SettingsNavigation* navigation_ = nullptr;
+    QScrollArea* navigationScroll_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QPropertyAnimation* scrollAnimation_ = nullptr;
     BackIntercept* back_ = nullptr;

@@ -201,6 +201,17 @@ private Q_SLOTS:
         QCOMPARE(s.repository.current.appLanguage, language);
     }
 
+    // A window shorter than the whole rail keeps its height: the rail scrolls instead of making the window grow.
+    void aShortWindowKeepsItsHeight() {
+        Screen s({}, QSize(1100, 360));
+        SettingsNavigation* rail = s.screen->navigation();
+        QTRY_VERIFY(rail->ids().size() >= 6);
+        QVERIFY2(rail->sizeHint().height() > 360, qPrintable(QString::number(rail->sizeHint().height())));
+        QCoreApplication::processEvents();
+        QCOMPARE(s.screen->height(), 360);
+        QVERIFY(s.screen->minimumSizeHint().height() <= 360);
+    }
+
     // The picture size follows the drag at once and is written once, on release.
     void pictureSizeWritesOnRelease() {
         Screen s;
