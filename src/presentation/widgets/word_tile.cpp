@@ -162,14 +162,14 @@ WordTile::WordTile(TileEntity tile, std::shared_ptr<const WordTileStyle> style, 
 WordTile::~WordTile() {
     delete ring_.data();
     // The picture listens to the trigger, a member: let it go first.
-    delete viewport_.data();
+    dropPicture();
 }
 
 void WordTile::setTile(TileEntity tile) {
     const bool keepPicture = samePicture(tile_, tile);
     tile_ = std::move(tile);
     if (!keepPicture) {
-        delete viewport_.data();
+        dropPicture();
     } else if (auto* image = qobject_cast<TileImage*>(picture_.data())) {
         image->setTile(tile_);
     }
@@ -181,7 +181,7 @@ void WordTile::setStyle(std::shared_ptr<const WordTileStyle> style) {
     const bool samePictureSource = style->pictures.has_value() == style_->pictures.has_value() &&
                                    bool(style->createPicture) == bool(style_->createPicture);
     style_ = std::move(style);
-    if (!samePictureSource) delete viewport_.data();
+    if (!samePictureSource) dropPicture();
     rebuild();
 }
 
@@ -205,7 +205,7 @@ void WordTile::reset(TileEntity tile, std::shared_ptr<const WordTileStyle> style
                               &style->pictures->pictures == &style_->pictures->pictures &&
                               &style->pictures->catalogResolver == &style_->pictures->catalogResolver &&
                               &style->pictures->mediaStorage == &style_->pictures->mediaStorage;
-    if (!sameServices || !image->reuseFor(tile)) delete viewport_.data();
+    if (!sameServices || !image->reuseFor(tile)) dropPicture();
     tile_ = std::move(tile);
     style_ = std::move(style);
     // Where and how a new child widget starts: at Qt's first geometry, not hidden by hand (its host shows it).
@@ -358,25 +358,22 @@ void WordTile::rebuildPicture() {
     const bool wantPicture =
         content_ != Content::word && !cameraIcon_ && (style_->pictures.has_value() || bool(style_->createPicture));
     if (!wantPicture) {
-        delete viewport_.data();
+        dropPicture();
         return;
     }
-    if (!viewport_) {
-        auto* viewport = new QWidget(this);
-        viewport->setObjectName(QStringLiteral("word-tile-image-viewport"));
+    if (!picture_) {
+        QWidget* picture = style_->createPicture ? style_->createPicture(tile_, playTrigger_, this)
+                                                 : new TileImage(*style_->pictures, tile_,
+                                                                 TileAnimationContext::boardCell, &playTrigger_, this);
+        if (!picture) return;
+        if (picture->parentWidget() != this) picture->setParent(this);
         // Taps on the picture belong to the tile.
-        viewport->setAttribute(Qt::WA_TransparentForMouseEvents);
-        viewport->setFocusPolicy(Qt::NoFocus);
-        viewport_ = viewport;
-        QWidget* picture =
-            style_->createPicture
-                ? style_->createPicture(tile_, playTrigger_, viewport)
-                : new TileImage(*style_->pictures, tile_, TileAnimationContext::boardCell, &playTrigger_, viewport);
-        if (picture && picture->parentWidget() != viewport) picture->setParent(viewport);
+        picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+        picture->setFocusPolicy(Qt::NoFocus);
         picture_ = picture;
-        viewport->show();
-        if (picture) picture->show();
+        picture->show();
     }
+    holdPicture();
     if (picture_) {
         auto* effect = dynamic_cast<WordTileContrastEffect*>(picture_->graphicsEffect());
         if (style_->highContrast && !effect)
@@ -470,6 +467,37 @@ QRectF WordTile::scaledRect(const QRectF& rect) const {
     return scaledAbout(rect, QRectF(this->rect()).center(), scale_);
 }
 
+void WordTile::dropPicture() {
+    delete picture_.data();
+    delete viewport_.data();
+}
+
+// A picture is cut to its place only where it could leave it: larger than its place, on an oval, or with the high
+// contrast outline around it. Elsewhere it sits on the tile itself: every widget of a tile is styled again each
+// time a board takes the tile over, the dearest step of a board switch.
+void WordTile::holdPicture() {
+    if (!picture_) {
+        delete viewport_.data();
+        return;
+    }
+    const bool cut = effectivePictureScale() > 1.0 || look_.shape == TileShape::circle ||
+                     look_.shape == TileShape::ellipse || style_->highContrast;
+    if (cut == bool(viewport_)) return;
+    if (cut) {
+        auto* viewport = new QWidget(this);
+        viewport->setObjectName(QStringLiteral("word-tile-image-viewport"));
+        viewport->setAttribute(Qt::WA_TransparentForMouseEvents);
+        viewport->setFocusPolicy(Qt::NoFocus);
+        viewport_ = viewport;
+        picture_->setParent(viewport);
+        viewport->show();
+    } else {
+        picture_->setParent(this);
+        delete viewport_.data();
+    }
+    picture_->show();
+}
+
 void WordTile::relayout() {
     if (look_.shape == TileShape::folder)
         folderGeometry_ = tile_painters::FolderGeometry::forBox(size(), style_->tileStyle);
@@ -487,14 +515,16 @@ void WordTile::relayout() {
             outline_.addRoundedRect(box, look_.radius, look_.radius);
     }
 
-    if (!viewport_) return;
+    if (!picture_) return;
+    if (!viewport_) {
+        picture_->setGeometry(scaledRect(imageScaleBox()).toRect());
+        return;
+    }
     const QRectF viewport = scaledRect(imageViewport());
     const QRect viewportGeometry = viewport.toAlignedRect();
     viewport_->setGeometry(viewportGeometry);
-    if (picture_) {
-        const QRectF pictureBox = scaledRect(imageScaleBox()).translated(-QPointF(viewportGeometry.topLeft()));
-        picture_->setGeometry(pictureBox.toRect());
-    }
+    const QRectF pictureBox = scaledRect(imageScaleBox()).translated(-QPointF(viewportGeometry.topLeft()));
+    picture_->setGeometry(pictureBox.toRect());
     if (look_.shape == TileShape::circle || look_.shape == TileShape::ellipse) {
         // Children do not take the painter's clip: keep the picture inside the oval's border.
         const qreal inset = look_.borderWidth;

@@ -180,6 +180,8 @@ private:
     void rebuildLabel();
     void layOutLabel();
     void rebuildPicture();
+    void holdPicture();
+    void dropPicture();
     void relayout();
     void setPressed(bool pressed);
     void animateScale(qreal target);

@@ -1,6 +1,8 @@
 #include <QAccessible>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmapCache>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
 #include <algorithm>
@@ -343,8 +345,84 @@ private Q_SLOTS:
         QCOMPARE(view.content(), content);
         QCOMPARE(view.pictureView() != nullptr, pictureChild);
         QCOMPARE(view.findChild<QWidget*>(QStringLiteral("testPicture")) != nullptr, pictureChild);
-        QCOMPARE(view.findChild<QWidget*>(QStringLiteral("word-tile-image-viewport")) != nullptr, pictureChild);
+        // A picture at its own size on a square-cornered tile needs nothing to cut it.
+        QVERIFY(!view.findChild<QWidget*>(QStringLiteral("word-tile-image-viewport")));
         QCOMPARE(view.labelText().isEmpty(), content == WordTile::Content::picture);
+    }
+
+    // A picture is cut to its place where it could leave it: scaled beyond it, or on an oval (kept inside the
+    // oval's border); one at its own size is drawn whole.
+    void aPictureStaysInItsPlace_data() {
+        QTest::addColumn<TileShape>("shape");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<bool>("highContrast");
+        QTest::newRow("larger than its place") << TileShape::square << 2.0 << false;
+        QTest::newRow("on an ellipse") << TileShape::ellipse << 1.0 << false;
+        QTest::newRow("on a circle, larger") << TileShape::circle << 1.5 << false;
+        QTest::newRow("at its own size") << TileShape::rounded << 1.0 << false;
+        QTest::newRow("high contrast, larger") << TileShape::square << 2.0 << true;
+    }
+    void aPictureStaysInItsPlace() {
+        QFETCH(TileShape, shape);
+        QFETCH(double, scale);
+        QFETCH(bool, highContrast);
+        auto s = style(highContrast);
+        s->createPicture = solidPictures(Qt::blue);
+        TileEntity tile = withPicture(makeTile(QStringLiteral("ball")));
+        tile.tileShape = shape;
+        tile.imageScale = scale;
+        WordTile view(tile, s);
+        view.resize(200, 160);
+        const QImage image = render(view);
+        const QRect place = view.imageViewport().toAlignedRect();
+        const qreal inset = view.look().borderWidth;
+        QPainterPath oval;
+        oval.addEllipse(view.outlineRect().adjusted(inset, inset, -inset, -inset));
+        const bool isOval = shape == TileShape::ellipse || shape == TileShape::circle;
+        const auto blue = [](QRgb c) { return qBlue(c) > 200 && qRed(c) < 60 && qGreen(c) < 60; };
+        int inside = 0;
+        int outside = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (!blue(image.pixel(x, y))) continue;
+                // Antialiased edges of the oval: a pixel's centre within a pixel of it counts as inside.
+                const bool allowed =
+                    place.contains(x, y) && (!isOval || oval.intersects(QRectF(x - 0.5, y - 0.5, 2, 2)));
+                ++(allowed ? inside : outside);
+            }
+        }
+        QCOMPARE(outside, 0);
+        QVERIFY(inside > 0);
+        const QRect box = view.imageScaleBox().toRect();
+        if (scale <= 1.0 && !isOval) QCOMPARE(inside, box.width() * box.height());
+    }
+
+    // The same picture is cut from when a change makes it outgrow its place, and drawn whole again after.
+    void aPictureIsCutOnlyWhileItOutgrowsItsPlace() {
+        auto s = style();
+        s->createPicture = solidPictures(Qt::blue);
+        TileEntity tile = withPicture(makeTile(QStringLiteral("ball")));
+        tile.tileShape = TileShape::square;
+        WordTile view(tile, s);
+        view.resize(200, 160);
+        render(view);
+        const QPointer<QWidget> picture = view.pictureView();
+        const auto blueOutside = [&view] {
+            const QImage image = render(view);
+            const QRect place = view.imageViewport().toAlignedRect();
+            return countPixels(image, image.rect(), [](QRgb c) { return qBlue(c) > 200 && qRed(c) < 60; }) -
+                   countPixels(image, place, [](QRgb c) { return qBlue(c) > 200 && qRed(c) < 60; });
+        };
+        TileEntity larger = tile;
+        larger.imageScale = 2.0;
+        view.setTile(larger);
+        QCOMPARE(blueOutside(), 0);
+        QCOMPARE(view.pictureView(), picture.data());
+        view.reset(tile, s);
+        view.resize(200, 160);
+        QCOMPARE(blueOutside(), 0);
+        QVERIFY(!view.findChild<QWidget*>(QStringLiteral("word-tile-image-viewport")));
+        QCOMPARE(view.pictureView()->geometry(), view.imageScaleBox().toRect());
     }
 
     void boardDisplayModeAppliesWithoutOwn() {
@@ -429,8 +507,10 @@ private Q_SLOTS:
         };
         QVERIFY(close(view.textRegion(), region));
         QVERIFY(close(view.imageViewport(), viewport));
-        QCOMPARE(view.findChild<QWidget*>(QStringLiteral("word-tile-image-viewport"))->geometry(),
-                 viewport.toAlignedRect());
+        // A picture at its own size sits on the tile itself, in its place.
+        QVERIFY(!view.findChild<QWidget*>(QStringLiteral("word-tile-image-viewport")));
+        QCOMPARE(view.pictureView()->parentWidget(), &view);
+        QCOMPARE(view.pictureView()->geometry(), viewport.toRect());
     }
 
     void labelBoxScale_data() {
