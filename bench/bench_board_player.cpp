@@ -1,13 +1,14 @@
 // Times what a user feels on the board screen, through real widgets on the caller's platform (offscreen unless
 // QT_QPA_PLATFORM names another): a tap to the speech request, a tap to the sentence strip painted, a link to the
-// next board fully painted with every picture (a 41-tile board and a 16 x 8 board, both with pictures), and the
-// cold start to the first screen. Taps go in through the window, as the window system delivers them. Each figure
-// is reported as the per-sample median and p95 (counters "median_ms", "p95_ms"); every wait has a time limit and a
-// round that reaches it fails the benchmark.
+// first frame that shows the next board whole, every picture in, through its entry fade (a 41-tile board and a
+// 16 x 8 board, both with pictures), and the cold start to the first screen. Taps go in through the window, as the
+// window system delivers them. Each figure is reported as the per-sample median and p95 (counters "median_ms",
+// "p95_ms"); every wait has a time limit and a round that reaches it fails the benchmark.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QTest>
 #include <algorithm>
 #include <chrono>
@@ -66,6 +67,23 @@ TileEntity tile(const QString& boardId, int index, int columns, bool picture, Ti
     if (picture) t.tovakaId = 100001 + index;
     if (!target.isEmpty()) t.navigationBoardId = target;
     return t;
+}
+
+// The board screen marks, on a logging category, the first frame it begins to draw that shows the whole board
+// through its entry fade: the board a user sees, not only tiles built behind the fade.
+QString markedBoard;
+QtMessageHandler passOn = nullptr;
+
+void listenForCompleteFrames() {
+    QLoggingCategory::setFilterRules(QStringLiteral("tovaka.board.frames.debug=true"));
+    passOn = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        static const QString mark = QStringLiteral("complete frame of board ");
+        if (text.startsWith(mark)) {
+            markedBoard = text.mid(mark.size()).section(QLatin1Char(' '), 0, 0);
+            return;
+        }
+        if (passOn) passOn(type, context, text);
+    });
 }
 
 // Runs the event loop until `done` holds; false when it still does not after the time limit.
@@ -242,13 +260,15 @@ void navigationBench(benchmark::State& state, const QString& from, const QString
     for (auto _ : state) {
         BoardScreen* screen = p.screen();
         WordTile* link = screen->grid()->tileWidget(here + QStringLiteral("-0"));
+        markedBoard.clear();
         QElapsedTimer timer;
         timer.start();
         tapThroughWindow(link);
         if (!p.waitForBoard(there, tiles))
             return state.SkipWithError("the next board never showed with all its pictures");
-        // Fully painted: the whole window drawn once with the new board.
-        p.view->repaint();
+        // Painted: the frame that shows the whole new board has been drawn (its entry fade no longer hides it).
+        if (!waitUntil([&] { return markedBoard == there; }))
+            return state.SkipWithError("no frame ever showed the whole next board");
         samples.add(timer.nsecsElapsed(), state);
         std::swap(here, there);
         p.h.providers().readingLine().clear();
@@ -327,6 +347,7 @@ int main(int argc, char** argv) {
     // Dressed as the program is: its style sheet makes every widget style-sheet managed, which a reparented or
     // newly shown widget pays for.
     AppTheme::apply(app, false);
+    listenForCompleteFrames();
     registerBenchmarks();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
