@@ -276,6 +276,10 @@ QString AppTheme::styleSheet(bool highContrast) {
     return sheet;
 }
 
+int AppTheme::outlinedButtonMinHeight(int outerHeight, bool highContrast) {
+    return contentHeight(outerHeight, buttonPaddingY, (highContrast ? highContrastSizes : lightSizes).outlinedWidth);
+}
+
 void AppTheme::apply(QApplication& app, bool highContrast) {
     // Installed once: replacing the style re-polishes every widget a second time.
     if (!app.property("tovakaAppStyle").toBool()) {

@@ -44,6 +44,9 @@ public:
 
     static QPalette palette(bool highContrast);
     static QString styleSheet(bool highContrast);
+    // The style sheet min-height (content only) that makes an outlined push button `outerHeight` pixels high in
+    // all, padding and border included.
+    static int outlinedButtonMinHeight(int outerHeight, bool highContrast);
     // Application palette, font (bodyMedium) and style sheet, plus the style that draws switch check boxes.
     static void apply(QApplication& app, bool highContrast);
 };

@@ -166,11 +166,7 @@ void TileEditScreen::buildParts() {
         deleteButton_ = new QPushButton(this);
         deleteButton_->setObjectName(QStringLiteral("tile-edit-delete"));
         // White on the alert colour, black in high contrast: the text colour on primary is exactly that.
-        const QColor onError = palette.onPrimary;
-        deleteButton_->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: none; "
-                                                    "border-radius: 8px; padding: 8px 16px; }")
-                                         .arg(palette.error.name(), onError.name()));
-        if (icons) deleteButton_->setIcon(icons->icon(QStringLiteral("delete"), onError));
+        if (icons) deleteButton_->setIcon(icons->icon(QStringLiteral("delete"), palette.onPrimary));
         connect(deleteButton_, &QPushButton::clicked, this, &TileEditScreen::deleteTile);
     }
     if (isEditing() && services_.reportProblem) {
@@ -266,7 +262,7 @@ void TileEditScreen::layOutPhone() {
     auto* bottom = new QHBoxLayout(phoneBottomBar_);
     bottom->setContentsMargins(0, 0, 0, 0);
     bottom->setSpacing(12);
-    cancelButton_->setMinimumHeight(52);
+    sizeActionButtons();
     bottom->addWidget(cancelButton_, 1);
     if (deleteButton_) {
         deleteButton_->setFixedSize(52, 52);
@@ -278,9 +274,28 @@ void TileEditScreen::layOutPhone() {
     body_->setCurrentWidget(phonePage_);
     tabs_->show();
     reportIcon_->setVisible(reportButton_ != nullptr);
-    QFont font = cancelButton_->font();
-    font.setPixelSize(18);
-    cancelButton_->setFont(font);
+}
+
+// A push button's height and font come from the style sheet once it is styled (a size or font set on the widget
+// alone is undone then), so the action buttons carry sheets of their own: Cancel at least 52 high in 18 px on a
+// phone, 64 high in 20 px on a tablet, Delete beside it as high.
+void TileEditScreen::sizeActionButtons() {
+    const AppPalette& palette = AppPaletteContext::colors(this);
+    const bool highContrast = AppPaletteContext::isDark(this->palette());
+    const int height = phone_ ? 52 : 64;
+    const int fontSize = phone_ ? 18 : 20;
+    cancelButton_->setStyleSheet(QStringLiteral("QPushButton { min-height: %1px; font-size: %2px; }")
+                                     .arg(AppTheme::outlinedButtonMinHeight(height, highContrast))
+                                     .arg(fontSize));
+    if (!deleteButton_) return;
+    constexpr int deletePaddingY = 8;
+    deleteButton_->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: %1; color: %2; border: none; border-radius: 8px; "
+                       "padding: %3px 16px; min-height: %4px; font-size: %5px; }")
+            .arg(palette.error.name(), palette.onPrimary.name())
+            .arg(phone_ ? 0 : deletePaddingY)
+            .arg(phone_ ? 0 : height - 2 * deletePaddingY)
+            .arg(fontSize));
 }
 
 void TileEditScreen::layOutTablet() {
@@ -312,13 +327,13 @@ void TileEditScreen::layOutTablet() {
     middleColumn->setContentsMargins(0, 0, 0, 12);
     middleColumn->setSpacing(16);
     auto* actions = new QHBoxLayout();
-    cancelButton_->setMinimumHeight(64);
+    sizeActionButtons();
     cancelButton_->setMinimumWidth(0);
     cancelButton_->setMaximumWidth(QWIDGETSIZE_MAX);
     actions->addWidget(cancelButton_);
     actions->addStretch(1);
     if (deleteButton_) {
-        deleteButton_->setMinimumSize(0, 64);
+        deleteButton_->setMinimumSize(0, 0);
         deleteButton_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         actions->addWidget(deleteButton_);
     }

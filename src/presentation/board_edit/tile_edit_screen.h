@@ -88,6 +88,7 @@ private:
     void chooseLayout();
     void layOutPhone();
     void layOutTablet();
+    void sizeActionButtons();
     void refresh();
     void refreshPreview();
     void retranslate();

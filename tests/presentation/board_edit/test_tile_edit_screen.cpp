@@ -426,6 +426,39 @@ private slots:
         QCOMPARE(f.reports, 1);
     }
 
+    // Under the program's style sheet, which sizes every push button: Cancel is at least 52 high in 18 px on a phone
+    // and 64 high in 20 px on a tablet, Delete a 52 square on a phone and as high as Cancel on a tablet.
+    void theActionButtonsKeepTheirSizesUnderTheStyleSheet_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("fontSize");
+        QTest::newRow("phone") << QSize(400, 820) << 52 << 18;
+        QTest::newRow("tablet") << QSize(1280, 800) << 64 << 20;
+    }
+    void theActionButtonsKeepTheirSizesUnderTheStyleSheet() {
+        QFETCH(QSize, size);
+        QFETCH(int, height);
+        QFETCH(int, fontSize);
+        AppTheme::apply(*qApp, false);
+        Fixture f(size);
+        TileEditScreen* screen = f.open(Fixture::editing());
+        QCoreApplication::processEvents();
+        auto* cancel = screen->findChild<QPushButton*>(QStringLiteral("tile-edit-cancel"));
+        auto* remove = screen->findChild<QPushButton*>(QStringLiteral("tile-edit-delete"));
+        QVERIFY(cancel && remove);
+        QTRY_VERIFY(cancel->isVisible() && remove->isVisible());
+        const int cancelHeight = cancel->height();
+        const int cancelFont = QFontInfo(cancel->font()).pixelSize();
+        const QSize removeSize = remove->size();
+        qApp->setStyleSheet(QString());
+        QVERIFY2(cancelHeight >= height, qPrintable(QString::number(cancelHeight)));
+        QCOMPARE(cancelFont, fontSize);
+        if (size.width() < 600)
+            QCOMPARE(removeSize, QSize(52, 52));
+        else
+            QCOMPARE(removeSize.height(), cancelHeight);
+    }
+
     // Not a check: writes the two layouts in Hebrew, English and Arabic for a person to look at, when asked.
     void renderLayouts() {
         const QString dir = qEnvironmentVariable("TOVAKA_TILE_EDIT_SHOTS");
