@@ -632,10 +632,11 @@ void TileEditScreen::retranslate() {
         // The phone's square button has no label.
         deleteButton_->setText(phone_ ? QString() : l10n.text(MessageId::teDelete));
     }
-    QFont saveFont = saveButton_->font();
-    saveFont.setPixelSize(phone_ ? 16 : 20);
-    saveFont.setWeight(QFont::DemiBold);
-    saveButton_->setFont(saveFont);
+    // Semi-bold 16 / 20 px in a button 110 / 140 wide: from a sheet of its own (a font set on the button alone is
+    // not the one drawn), with side padding that leaves the icon and the word their room.
+    saveButton_->setStyleSheet(QStringLiteral("QPushButton { font-size: %1px; font-weight: 600; padding-left: 8px; "
+                                              "padding-right: 8px; }")
+                                   .arg(phone_ ? 16 : 20));
     saveButton_->setFixedWidth(phone_ ? 110 : 140);
     saveButton_->setIconSize(phone_ ? QSize(20, 20) : QSize(24, 24));
     QFont titleFont = title_->font();

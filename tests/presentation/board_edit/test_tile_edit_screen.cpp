@@ -427,7 +427,8 @@ private slots:
     }
 
     // Under the program's style sheet, which sizes every push button: Cancel is at least 52 high in 18 px on a phone
-    // and 64 high in 20 px on a tablet, Delete a 52 square on a phone and as high as Cancel on a tablet.
+    // and 64 high in 20 px on a tablet, Delete a 52 square on a phone and as high as Cancel on a tablet, and Save's
+    // word is in 16 / 20 px and fits its button.
     void theActionButtonsKeepTheirSizesUnderTheStyleSheet_data() {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<int>("height");
@@ -450,7 +451,14 @@ private slots:
         const int cancelHeight = cancel->height();
         const int cancelFont = QFontInfo(cancel->font()).pixelSize();
         const QSize removeSize = remove->size();
+        // Save: its icon and word fit its width, in the font the design gives.
+        auto* save = screen->findChild<QPushButton*>(QStringLiteral("tile-edit-save"));
+        QVERIFY(save);
+        const int saveFont = QFontInfo(save->font()).pixelSize();
+        const bool saveFits = save->sizeHint().width() <= save->width();
         qApp->setStyleSheet(QString());
+        QCOMPARE(saveFont, size.width() < 600 ? 16 : 20);
+        QVERIFY(saveFits);
         QVERIFY2(cancelHeight >= height, qPrintable(QString::number(cancelHeight)));
         QCOMPARE(cancelFont, fontSize);
         if (size.width() < 600)
