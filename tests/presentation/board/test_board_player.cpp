@@ -60,6 +60,30 @@ void finishEntry(QWidget* screen) {
     QCoreApplication::processEvents();
 }
 
+// While it lives, counts the board screen's marks of a complete frame of the board "food" (the marks an outside
+// timer reads; they are logged only while their category is on).
+class FoodFrameMarks {
+public:
+    FoodFrameMarks() {
+        count_ = 0;
+        QLoggingCategory::setFilterRules(QStringLiteral("tovaka.board.frames.debug=true"));
+        previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            if (text.contains(QStringLiteral("complete frame of board food"))) ++count_;
+        });
+    }
+    ~FoodFrameMarks() {
+        qInstallMessageHandler(previous_);
+        QLoggingCategory::setFilterRules(QStringLiteral("tovaka.board.frames.debug=false"));
+    }
+    FoodFrameMarks(const FoodFrameMarks&) = delete;
+    FoodFrameMarks& operator=(const FoodFrameMarks&) = delete;
+    int count() const { return count_; }
+
+private:
+    static inline int count_ = 0;
+    QtMessageHandler previous_ = nullptr;
+};
+
 BoardEntity board(const QString& id, const QString& name, int columns = 4, int rows = 2) {
     const Timestamp now = Timestamp::systemNow();
     BoardEntity b{.id = id, .name = name, .createdAt = now, .updatedAt = now};
@@ -675,13 +699,7 @@ private slots:
         QTRY_VERIFY(main->grid()->tileCount() > 0 && main->grid()->isCompletelyShown());
         // The linked board is read ahead, as the board's links are once it is in: the link opens it at once.
         QTRY_VERIFY(player.p().boardWatches().tiles(QStringLiteral("food")).isReady());
-        static int marks = 0;
-        marks = 0;
-        QLoggingCategory::setFilterRules(QStringLiteral("tovaka.board.frames.debug=true"));
-        const QtMessageHandler previous =
-            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-                if (text.contains(QStringLiteral("complete frame of board food"))) ++marks;
-            });
+        const FoodFrameMarks marks;
         // The next board's entry stays at its start from its first frame on: then come its tiles and the still
         // taken ahead.
         struct HoldEntry : QObject {
@@ -705,7 +723,7 @@ private slots:
         BoardScreen* food = player.screen();
         QTRY_VERIFY(food->grid()->tileCount() > 0 && food->grid()->isCompletelyShown());
         QTest::qWait(50);
-        const int atStart = marks;
+        const int atStart = marks.count();
         // Taking the still ahead leaves the window free to paint what changes elsewhere in it.
         struct PaintCount : QWidget {
             using QWidget::QWidget;
@@ -721,9 +739,7 @@ private slots:
         QTRY_VERIFY(elsewhere->paints > 0);
         entry->setCurrentTime(20);
         QCoreApplication::processEvents();
-        const int afterStep = marks;
-        qInstallMessageHandler(previous);
-        QLoggingCategory::setFilterRules(QStringLiteral("tovaka.board.frames.debug=false"));
+        const int afterStep = marks.count();
         QCOMPARE(atStart, 0);
         QCOMPARE(afterStep, 1);
     }
@@ -735,13 +751,7 @@ private slots:
         QPointer<BoardScreen> main = player.open(QStringLiteral("/board/main"));
         QTRY_VERIFY(main->grid()->tileCount() > 0 && main->grid()->isCompletelyShown());
         QTRY_VERIFY(player.p().boardWatches().tiles(QStringLiteral("food")).isReady());
-        static int marks = 0;
-        marks = 0;
-        QLoggingCategory::setFilterRules(QStringLiteral("tovaka.board.frames.debug=true"));
-        const QtMessageHandler previous =
-            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-                if (text.contains(QStringLiteral("complete frame of board food"))) ++marks;
-            });
+        const FoodFrameMarks marks;
         struct HoldAnimationTimer : QObject {
             bool eventFilter(QObject* watched, QEvent* event) override {
                 return event->type() == QEvent::Timer && qobject_cast<QAnimationDriver*>(watched);
@@ -751,10 +761,8 @@ private slots:
         player.tap(QStringLiteral("t-food"));
         QTRY_VERIFY(player.screen() != main && player.screen()->grid()->tileCount() > 0 &&
                     player.screen()->grid()->isCompletelyShown());
-        QTRY_COMPARE(marks, 1);
+        QTRY_COMPARE(marks.count(), 1);
         qApp->removeEventFilter(&hold);
-        qInstallMessageHandler(previous);
-        QLoggingCategory::setFilterRules(QStringLiteral("tovaka.board.frames.debug=false"));
     }
 
     // Tiles wait for the entry's first frame; an entry that runs out with no frame at all lets them in too.
