@@ -1,6 +1,7 @@
 #include "presentation/board_edit/edit_tile_grid.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -51,6 +52,19 @@ protected:
 private:
     QPixmap picture_;
 };
+
+// A widget that keeps its place and its input but draws nothing, or draws itself again.
+void setDrawnEmpty(QWidget* widget, bool empty) {
+    const bool isEmpty = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect()) != nullptr;
+    if (empty == isEmpty) return;
+    if (!empty) {
+        widget->setGraphicsEffect(nullptr);
+        return;
+    }
+    auto* none = new QGraphicsOpacityEffect(widget);
+    none->setOpacity(0);
+    widget->setGraphicsEffect(none);
+}
 
 const TileEntity* findTile(const std::vector<TileEntity>& tiles, const QString& id) {
     for (const TileEntity& tile : tiles)
@@ -425,8 +439,13 @@ void EditTileGrid::syncTileWidgets(bool glide) {
         }
         // On a protected board presses go through the tiles, so the magnifier still pans there.
         widget->setAttribute(Qt::WA_TransparentForMouseEvents, !config_.contentEditable);
-        // A member of the dragged group shows nothing in its box while the drag runs.
-        widget->setVisible(!dragGroupIds_.contains(tile.id));
+        // A member of the dragged group shows nothing in its box while the drag runs. The tile under the finger
+        // stays shown and only draws nothing: hiding it would end its hold on the press, and the drag's moves and
+        // its release would then reach no widget.
+        const bool carried = dragGroupIds_.contains(tile.id);
+        const bool holdsPress = carried && pressedTileId_ == tile.id;
+        setDrawnEmpty(widget, holdsPress);
+        widget->setVisible(!carried || holdsPress);
         widget->raise();
     }
     marks_->raise();

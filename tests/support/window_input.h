@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QApplication>
+#include <QLineF>
+#include <QPointer>
+#include <QPointingDevice>
+#include <QWheelEvent>
+#include <QWidget>
+#include <QWindow>
+#include <QtTest>
+#include <algorithm>
+#include <cmath>
+
+namespace tovaka::test {
+
+// Input as the platform delivers it: every event enters through the top-level window, and Qt decides which widget
+// gets it (the widget under the pointer for a press, the widget that holds the press for its moves and release).
+// A widget that is hidden, deleted or reparented while it holds a press then loses the press exactly as in the
+// program, which events sent straight to a widget never show.
+
+// The window that holds `widget`, shown and exposed, ready for input.
+inline QWindow* inputWindow(QWidget& widget) {
+    QWidget* top = widget.window();
+    if (!top->isVisible()) top->show();
+    QWindow* window = top->windowHandle();
+    if (window && !window->isExposed()) (void)QTest::qWaitForWindowExposed(window);
+    return window;
+}
+
+// A position inside `widget` in the coordinates of its window.
+inline QPoint inWindowOf(const QWidget& widget, QPointF local) {
+    return widget.mapTo(widget.window(), local.toPoint());
+}
+inline QPoint centreInWindow(const QWidget& widget) { return inWindowOf(widget, QRectF(widget.rect()).center()); }
+
+// One mouse pointer (the left button) on a window. Positions are in the coordinates of the widget given at
+// construction, usually the top-level widget itself.
+class Finger {
+public:
+    explicit Finger(QWidget& surface) : surface_(&surface) {}
+
+    void press(QPoint at) {
+        QWindow* window = handle();
+        if (!window) return;
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, toWindow(at));
+        down_ = true;
+    }
+    void move(QPoint to) {
+        QWindow* window = handle();
+        if (!window) return;
+        QTest::mouseMove(window, toWindow(to));
+    }
+    void release(QPoint at) {
+        QWindow* window = handle();
+        if (!window) return;
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, toWindow(at));
+        down_ = false;
+    }
+    void click(QPoint at) {
+        press(at);
+        release(at);
+    }
+
+    // Moves in steps of at most `step` pixels, as a real pointer reports its way.
+    void glide(QPoint from, QPoint to, double step = 8) {
+        const QPoint delta = to - from;
+        const int steps = std::max(1, static_cast<int>(std::ceil(QLineF(from, to).length() / step)));
+        for (int i = 1; i <= steps; ++i) move(from + delta * i / steps);
+    }
+
+    // Press, hold for `holdMs` (timers run), glide to `to` and release there.
+    void drag(QPoint from, QPoint to, int holdMs) {
+        press(from);
+        QTest::qWait(holdMs);
+        glide(from, to);
+        release(to);
+    }
+
+    bool isDown() const { return down_; }
+
+    // A press that was never released would leave the test library's button state pressed for the next test.
+    ~Finger() {
+        if (down_ && surface_) release(last_);
+    }
+
+private:
+    QWindow* handle() { return surface_ ? inputWindow(*surface_) : nullptr; }
+    QPoint toWindow(QPoint at) {
+        last_ = at;
+        return surface_->isWindow() ? at : surface_->mapTo(surface_->window(), at);
+    }
+
+    QPointer<QWidget> surface_;
+    QPoint last_;
+    bool down_ = false;
+};
+
+// One notch of a mouse wheel (120 = one notch; positive: away from the user) at `at` in `surface`'s coordinates,
+// sent to the window, which hands it to the widget under the pointer and, when that one ignores it, its parents.
+inline void wheel(QWidget& surface, QPoint at, int angleDeltaY, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWindow* window = inputWindow(surface);
+    if (!window) return;
+    const QPoint inWindow = surface.isWindow() ? at : surface.mapTo(surface.window(), at);
+    QWheelEvent event(QPointF(inWindow), window->mapToGlobal(QPointF(inWindow)), QPoint(), QPoint(0, angleDeltaY),
+                      Qt::NoButton, modifiers, Qt::NoScrollPhase, false, Qt::MouseEventNotSynthesized,
+                      QPointingDevice::primaryPointingDevice());
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    QApplication::sendEvent(window, &event);
+    QApplication::processEvents();
+}
+
+// A touch screen of the test's own, for gestures that the program reads as fingers.
+inline QPointingDevice* touchScreen() {
+    static QPointingDevice* device = QTest::createTouchDevice();
+    return device;
+}
+
+}  // namespace tovaka::test
