@@ -21,6 +21,7 @@
 #include "core/theme/app_palette_context.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/dynamic_row_colors.h"
+#include "presentation/board_edit/drawn_empty.h"
 #include "presentation/board_edit/dynamic_row_band_parts.h"
 #include "presentation/widgets/app_icons.h"
 #include "presentation/widgets/dialog_wait.h"
@@ -142,8 +143,14 @@ void DynamicRowBand::setInputs(DynamicRowBandInputs inputs) {
             prompting_ = true;
         }
     }
-    if (draggingId_ && cellsChanged) endTileDrag(std::nullopt);
-    if (cellsChanged) rebuildCells();
+    // A carried tile that goes away, or a band that stops showing its tiles, ends the carry where it is; a press
+    // not yet held long enough is forgotten, as its tile is about to be replaced.
+    if (draggingId_ && (cellsChanged || view() != View::populated)) endTileDrag(std::nullopt);
+    if (cellsChanged) {
+        longPress_->stop();
+        pressedId_.reset();
+        rebuildCells();
+    }
     rebuild();
 }
 
@@ -321,7 +328,9 @@ void DynamicRowBand::rebuild() {
     }
     for (WordTile* tile : tiles_) {
         tile->setGeometry(cellBox(tile->tile().gridColumn).toRect());
-        tile->setVisible(populated && draggingId_ != tile->tile().id);
+        // The carried tile holds the press that carries it: it keeps its place and draws nothing.
+        setDrawnEmpty(tile, draggingId_ == tile->tile().id);
+        tile->setVisible(populated);
         tile->raise();
     }
     if (highlight_) {

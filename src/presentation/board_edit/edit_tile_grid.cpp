@@ -1,7 +1,6 @@
 #include "presentation/board_edit/edit_tile_grid.h"
 
 #include <QApplication>
-#include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -20,6 +19,7 @@
 #include "data/services/undo_redo_service.h"
 #include "domain/services/edit_grid_plans.h"
 #include "presentation/board/dynamic_row_notifier.h"
+#include "presentation/board_edit/drawn_empty.h"
 #include "presentation/board_edit/dynamic_row_band.h"
 #include "presentation/board_edit/edit_grid_widgets.h"
 #include "presentation/widgets/app_toast.h"
@@ -52,19 +52,6 @@ protected:
 private:
     QPixmap picture_;
 };
-
-// A widget that keeps its place and its input but draws nothing, or draws itself again.
-void setDrawnEmpty(QWidget* widget, bool empty) {
-    const bool isEmpty = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect()) != nullptr;
-    if (empty == isEmpty) return;
-    if (!empty) {
-        widget->setGraphicsEffect(nullptr);
-        return;
-    }
-    auto* none = new QGraphicsOpacityEffect(widget);
-    none->setOpacity(0);
-    widget->setGraphicsEffect(none);
-}
 
 const TileEntity* findTile(const std::vector<TileEntity>& tiles, const QString& id) {
     for (const TileEntity& tile : tiles)
@@ -439,9 +426,8 @@ void EditTileGrid::syncTileWidgets(bool glide) {
         }
         // On a protected board presses go through the tiles, so the magnifier still pans there.
         widget->setAttribute(Qt::WA_TransparentForMouseEvents, !config_.contentEditable);
-        // A member of the dragged group shows nothing in its box while the drag runs. The tile under the finger
-        // stays shown and only draws nothing: hiding it would end its hold on the press, and the drag's moves and
-        // its release would then reach no widget.
+        // A member of the dragged group shows nothing in its box while the drag runs; the one under the finger
+        // holds the press and only draws nothing.
         const bool carried = dragGroupIds_.contains(tile.id);
         const bool holdsPress = carried && pressedTileId_ == tile.id;
         setDrawnEmpty(widget, holdsPress);

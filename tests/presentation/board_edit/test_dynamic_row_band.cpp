@@ -10,6 +10,7 @@
 #include "presentation/widgets/empty_cell.h"
 #include "presentation/widgets/word_tile.h"
 #include "support/board_store_fixture.h"
+#include "support/window_input.h"
 
 using namespace tovaka;
 using tovaka::test::BoardStoreFixture;
@@ -254,24 +255,60 @@ private Q_SLOTS:
         QTRY_COMPARE(asked_, (QStringList{"clear", "color:#FFAB91"}));
     }
 
-    // A band tile carried onto another column asks for the swap; onto the gap beyond the band nothing.
+    // A band tile carried onto another column asks for the swap; let go outside the band, nothing. The press
+    // enters through the window, so the carried tile must keep it from the press to the release; afterwards the band
+    // responds again (a tap on another tile opens it).
+    void carriedTileAsksForTheReorder_data() {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<bool>("pinned");
+        QTest::addColumn<int>("toColumn");  // -1: below the band
+        QTest::addColumn<QStringList>("asked");
+        QTest::newRow("ltr onto another column") << Qt::LeftToRight << false << 3 << QStringList{"reorder:r0>3"};
+        QTest::newRow("rtl onto another column") << Qt::RightToLeft << false << 3 << QStringList{"reorder:r0>3"};
+        QTest::newRow("pinned onto another column") << Qt::LeftToRight << true << 2 << QStringList{"reorder:r0>2"};
+        QTest::newRow("let go below the band") << Qt::LeftToRight << false << -1 << QStringList{};
+    }
     void carriedTileAsksForTheReorder() {
-        open(inputs(4));
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(bool, pinned);
+        QFETCH(int, toColumn);
+        QFETCH(QStringList, asked);
+        DynamicRowBandInputs in = inputs(4);
+        in.pinned = pinned;
+        open(in, direction);
         WordTile* tile = band_->tileWidget("r0");
-        const QPoint from = tile->rect().center();
-        QTest::mousePress(tile, Qt::LeftButton, Qt::NoModifier, from);
+        const QPoint from = test::centreInWindow(*tile);
+        const QPoint to = toColumn >= 0 ? band_->mapTo(window_.get(), band_->cellRect(toColumn).center().toPoint())
+                                        : band_->mapTo(window_.get(), QPoint(band_->width() / 2, band_->height() + 40));
+        test::Finger finger(*window_);
+        finger.press(from);
         QVERIFY(QTest::qWaitFor([this] { return band_->draggingId().has_value(); }, 2000));
-        QVERIFY(!tile->isVisible());
-        const QPoint target = band_->mapToGlobal(band_->cellRect(3).center().toPoint());
-        QMouseEvent move(QEvent::MouseMove, tile->mapFromGlobal(QPointF(target)), QPointF(target), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(tile, &move);
-        QCOMPARE(band_->hoverColumn(), std::optional<int>(3));
-        QMouseEvent release(QEvent::MouseButtonRelease, tile->mapFromGlobal(QPointF(target)), QPointF(target),
-                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(tile, &release);
-        QCOMPARE(asked_, QStringList{"reorder:r0>3"});
+        // The carried tile keeps its place (it holds the press) and draws nothing there.
+        QVERIFY(tile->isVisible());
+        finger.glide(from, to);
+        if (toColumn >= 0) QCOMPARE(band_->hoverColumn(), std::optional<int>(toColumn));
+        finger.release(to);
+        QCOMPARE(asked_, asked);
         QVERIFY(!band_->draggingId());
+        QVERIFY(!tile->graphicsEffect());
+        asked_.clear();
+        finger.click(test::centreInWindow(*band_->tileWidget("r1")));
+        QTRY_COMPARE(asked_, QStringList{"edit:r1"});
+    }
+
+    // New tiles while a tile is carried end the carry; the band then responds again.
+    void newTilesEndTheCarry() {
+        open(inputs(4));
+        const QPoint from = test::centreInWindow(*band_->tileWidget("r0"));
+        test::Finger finger(*window_);
+        finger.press(from);
+        QVERIFY(QTest::qWaitFor([this] { return band_->draggingId().has_value(); }, 2000));
+        band_->setInputs(inputs(3));
+        QVERIFY(!band_->draggingId());
+        finger.release(from);
+        QVERIFY(asked_.isEmpty());
+        finger.click(test::centreInWindow(*band_->tileWidget("r1")));
+        QTRY_COMPARE(asked_, QStringList{"edit:r1"});
     }
 
     // Pinned above the magnifier, the cells lie on a strip that pans sideways under the handle.

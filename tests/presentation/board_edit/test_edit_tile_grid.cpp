@@ -10,13 +10,13 @@
 #include "presentation/board_edit/dynamic_row_band.h"
 #include "presentation/board_edit/edit_grid_widgets.h"
 #include "presentation/board_edit/edit_tile_grid.h"
-#include "presentation/home/grid_pointer.h"
 #include "presentation/widgets/empty_cell.h"
 #include "presentation/widgets/magnified_viewport.h"
 #include "presentation/widgets/word_tile.h"
 #include "support/await_task.h"
 #include "support/board_store_fixture.h"
 #include "support/grid_plan_text.h"
+#include "support/window_input.h"
 
 using namespace tovaka;
 using tovaka::test::awaitTask;
@@ -267,6 +267,7 @@ private Q_SLOTS:
 
         QVERIFY(drag({path[0], path[1]}, {path[2], path[3]}));
         QCOMPARE(shown(), after);
+        QVERIFY(!grid_->isDragging());
         QTRY_COMPARE(undoKinds(), QStringList{"moveTiles"});
         QCOMPARE(stored(), after);
         QCOMPARE(tiles_->actions, 1);
@@ -274,6 +275,13 @@ private Q_SLOTS:
         // A group drop keeps its selection; a single drop clears it.
         QCOMPARE(grid_->multiSelectedIds().size(), std::size_t(members.size()));
         if (members.isEmpty()) QCOMPARE(selectionEnded.size(), 1);
+
+        // The grid is idle again: a tap on another tile is that tile's.
+        if (members.isEmpty()) {
+            tap("b");
+            QCOMPARE(grid_->selectedTileId(), std::optional<QString>("b"));
+            QCOMPARE(stored(), after);
+        }
 
         QVERIFY(awaitTask(store_->undo().undo(kBoard)));
         QCOMPARE(stored(), before);
@@ -613,12 +621,14 @@ private Q_SLOTS:
         if (atStart.isEmpty()) return;
         // Holding the control: one column at once, then one every repeat until the far end.
         EditGridScrollControl* control = grid_->scrollControl(atStart == "left");
-        QTest::mousePress(control, Qt::LeftButton);
+        Finger finger(*window_);
+        const QPoint onControl = test::centreInWindow(*control);
+        finger.press(onControl);
         const double step = grid_->cellWidth() + grid_->cellGap();
         QCOMPARE(grid_->scrollOffset(), step);
         QTRY_COMPARE(grid_->scrollOffset(), grid_->maxScrollOffset());
         QTRY_VERIFY(!control->isRepeating());
-        QTest::mouseRelease(control, Qt::LeftButton);
+        finger.release(onControl);
         QCOMPARE(shownControls(), atEnd);
     }
 
@@ -905,15 +915,14 @@ private Q_SLOTS:
         open(6, 2, "a@0,0");
         DynamicRowBand* band = grid_->dynamicRowBand();
         WordTile* tile = band->tileWidget(QStringList{"x", "y", "z"}[from]);
-        QTest::mousePress(tile, Qt::LeftButton, Qt::NoModifier, tile->rect().center());
+        const QPoint start = test::centreInWindow(*tile);
+        const QPoint target = band->mapTo(window_.get(), band->cellRect(to).center().toPoint());
+        Finger finger(*window_);
+        finger.press(start);
         QVERIFY(QTest::qWaitFor([band] { return band->draggingId().has_value(); }, 2000));
-        const QPointF target = band->mapToGlobal(band->cellRect(to).center());
-        QMouseEvent move(QEvent::MouseMove, tile->mapFromGlobal(target), target, Qt::NoButton, Qt::LeftButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(tile, &move);
-        QMouseEvent release(QEvent::MouseButtonRelease, tile->mapFromGlobal(target), target, Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(tile, &release);
+        finger.glide(start, target);
+        finger.release(target);
+        QVERIFY(!band->draggingId());
         QCOMPARE(rowIds(), after);
         QCOMPARE(tiles_->actions, 0);
     }
