@@ -23,6 +23,7 @@
 #include "presentation/widgets/language_switch.h"
 #include "support/app_harness.h"
 #include "support/await_task.h"
+#include "support/window_input.h"
 #include "wiring/app_providers.h"
 #include "wiring/app_screens.h"
 #include "wiring/screen_services.h"
@@ -212,7 +213,8 @@ private slots:
             auto task = p.languageSwitch().switchAppLanguage(step.language);
             QTRY_VERIFY(app.cover().isRaised());
             QTest::keyClick(probe, Qt::Key_A);
-            QTest::mouseClick(probe, Qt::LeftButton);
+            // The click comes as the platform's does, to the window, which would hand it to the probe beneath.
+            test::Finger(app).click(test::centreInWindow(*probe));
             QCOMPARE(probe->presses, 0);
             QVERIFY(awaitTask(std::move(task)));
             QVERIFY(!app.cover().isRaised());

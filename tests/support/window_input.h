@@ -115,4 +115,72 @@ inline QPointingDevice* touchScreen() {
     return device;
 }
 
+// One finger on the test's touch screen, as Finger is one mouse pointer: each touch enters through the window, and
+// what no widget takes as touch reaches the widgets as the mouse events Qt makes of it.
+class TouchFinger {
+public:
+    explicit TouchFinger(QWidget& surface) : surface_(&surface) {}
+
+    void press(QPoint at) {
+        QWindow* window = handle();
+        if (!window) return;
+        QTest::touchEvent(window, touchScreen()).press(0, toWindow(at), window);
+        down_ = true;
+    }
+    void move(QPoint to) {
+        QWindow* window = handle();
+        if (!window) return;
+        QTest::touchEvent(window, touchScreen()).move(0, toWindow(to), window);
+    }
+    void release(QPoint at) {
+        QWindow* window = handle();
+        if (!window) return;
+        QTest::touchEvent(window, touchScreen()).release(0, toWindow(at), window);
+        down_ = false;
+    }
+    void click(QPoint at) {
+        press(at);
+        release(at);
+    }
+    void glide(QPoint from, QPoint to, double step = 8) {
+        const QPoint delta = to - from;
+        const int steps = std::max(1, static_cast<int>(std::ceil(QLineF(from, to).length() / step)));
+        for (int i = 1; i <= steps; ++i) move(from + delta * i / steps);
+    }
+
+    bool isDown() const { return down_; }
+
+    ~TouchFinger() {
+        if (down_ && surface_) release(last_);
+    }
+
+private:
+    QWindow* handle() { return surface_ ? inputWindow(*surface_) : nullptr; }
+    QPoint toWindow(QPoint at) {
+        last_ = at;
+        return surface_->isWindow() ? at : surface_->mapTo(surface_->window(), at);
+    }
+
+    QPointer<QWidget> surface_;
+    QPoint last_;
+    bool down_ = false;
+};
+
+// The mouse pointer or the finger, as a test's data row chooses, for gestures that both must drive alike.
+class Pointer {
+public:
+    Pointer(QWidget& surface, bool touch) : mouse_(surface), finger_(surface), touch_(touch) {}
+
+    void press(QPoint at) { touch_ ? finger_.press(at) : mouse_.press(at); }
+    void move(QPoint to) { touch_ ? finger_.move(to) : mouse_.move(to); }
+    void release(QPoint at) { touch_ ? finger_.release(at) : mouse_.release(at); }
+    void click(QPoint at) { touch_ ? finger_.click(at) : mouse_.click(at); }
+    void glide(QPoint from, QPoint to) { touch_ ? finger_.glide(from, to) : mouse_.glide(from, to); }
+
+private:
+    Finger mouse_;
+    TouchFinger finger_;
+    bool touch_;
+};
+
 }  // namespace tovaka::test

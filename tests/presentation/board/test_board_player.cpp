@@ -39,6 +39,7 @@
 #include "support/app_harness.h"
 #include "support/await_task.h"
 #include "support/fake_pin_lock_gate.h"
+#include "support/window_input.h"
 #include "wiring/app_providers.h"
 #include "wiring/app_screens.h"
 
@@ -178,12 +179,13 @@ struct Player {
 
     BoardScreen* screen() const { return qobject_cast<BoardScreen*>(view->currentScreen()); }
 
-    // Waits until the shown board's tile is on screen and clicks it.
+    // Waits until the shown board's tile is on screen and clicks it through the window, so the click lands on
+    // whatever lies on top there.
     void tap(const QString& tileId) {
         QTRY_VERIFY(screen() && screen()->grid()->tileWidget(tileId));
         WordTile* w = screen()->grid()->tileWidget(tileId);
         QTRY_VERIFY(w->isVisible());
-        QTest::mouseClick(w, Qt::LeftButton);
+        test::Finger(*view).click(test::centreInWindow(*w));
         QCoreApplication::processEvents();
     }
 
@@ -275,7 +277,7 @@ private slots:
                 }
                 return key != nullptr;
             }());
-            QTest::mouseClick(key, Qt::LeftButton);
+            test::Finger(*player.view).click(test::centreInWindow(*key));
             typed << letter;
         }
         // Opening the keyboard after a word put one space after it; the letters build the next word.
@@ -296,17 +298,25 @@ private slots:
         QCOMPARE(player.p().dynamicRow().state().tiles.front()->wordHebrew, QStringLiteral("כן"));
     }
 
+    void holdingTheEditButtonOpensTheEditor_data() {
+        QTest::addColumn<bool>("touch");
+        QTest::newRow("mouse") << false;
+        QTest::newRow("finger") << true;
+    }
     void holdingTheEditButtonOpensTheEditor() {
+        QFETCH(bool, touch);
         Player player;
         BoardScreen* screen = player.open("/board/main");
         QTRY_VERIFY(screen->readingLine()->editButton());
         QVERIFY(screen->editGate().isLocked());
         QWidget* edit = screen->readingLine()->editButton();
         QTRY_VERIFY(edit->isVisible());
-        // Pressed and held with the mouse until the gate opens.
-        QTest::mousePress(edit, Qt::LeftButton);
+        // Pressed and held until the gate opens.
+        const QPoint at = test::centreInWindow(*edit);
+        test::Pointer pointer(*player.view, touch);
+        pointer.press(at);
         QTRY_COMPARE_WITH_TIMEOUT(player.p().router().locationText(), QStringLiteral("/board/main/edit"), 5000);
-        QTest::mouseRelease(edit, Qt::LeftButton);
+        pointer.release(at);
         // The player page stays beneath the editor with its visit.
         QCOMPARE(player.view->screens().first(), screen);
     }
@@ -320,17 +330,25 @@ private slots:
         player.p().setPinLock(std::move(gate));
         BoardScreen* screen = player.open("/board/main");
         QTRY_VERIFY(screen->readingLine()->editButton());
+        QWidget* edit = screen->readingLine()->editButton();
+        QTRY_VERIFY(edit->isVisible());
+        const QPoint at = test::centreInWindow(*edit);
+        test::TouchFinger finger(*player.view);
 
-        // A wrong code keeps the board.
-        emit screen->readingLine()->editPressStarted();
+        // A wrong code keeps the board; the dialog comes at the finger-down.
+        finger.press(at);
         QTRY_COMPARE(pin->dialogCount, 1);
         QTest::qWait(50);
         QCOMPARE(player.p().router().locationText(), QStringLiteral("/board/main"));
+        finger.release(at);
+        QCOMPARE(pin->dialogCount, 1);
 
         pin->nextEntry = QStringLiteral("1234");
-        emit screen->readingLine()->editPressStarted();
+        finger.press(at);
         QTRY_COMPARE(pin->dialogCount, 2);
         QTRY_COMPARE(player.p().router().locationText(), QStringLiteral("/board/main/edit"));
+        finger.release(at);
+        QCOMPARE(pin->dialogCount, 2);
     }
 
     void aDiceTileRollsSpeaksTheResultAndLeavesNothingBehind() {

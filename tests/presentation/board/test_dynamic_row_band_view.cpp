@@ -7,6 +7,7 @@
 #include "presentation/board/dynamic_row_band_view.h"
 #include "presentation/board/dynamic_row_notifier.h"
 #include "presentation/widgets/word_tile.h"
+#include "support/window_input.h"
 
 using namespace tovaka;
 
@@ -177,14 +178,21 @@ private Q_SLOTS:
         QVERIFY(!near(image.pixel(otherX, bandHeight / 2), fade.rgb(), 16));
     }
 
+    void dragScrollsWithoutTapping_data() {
+        QTest::addColumn<bool>("touch");
+        QTest::newRow("mouse") << false;
+        QTest::newRow("finger") << true;
+    }
     void dragScrollsWithoutTapping() {
+        QFETCH(bool, touch);
         Band band(12, 5, Qt::LeftToRight);
         QSignalSpy taps(band.view, &DynamicRowBandView::tileTapped);
         WordTile* first = band.tile(1);
-        const QPoint from = first->rect().center();
-        QTest::mousePress(first, Qt::LeftButton, {}, from);
-        QTest::mouseMove(first, from - QPoint(120, 0));
-        QTest::mouseRelease(first, Qt::LeftButton, {}, from - QPoint(120, 0));
+        const QPoint from = test::centreInWindow(*first);
+        test::Pointer pointer(band.window, touch);
+        pointer.press(from);
+        pointer.glide(from, from - QPoint(120, 0));
+        pointer.release(from - QPoint(120, 0));
         QCOMPARE(taps.count(), 0);
         QCOMPARE(band.view->scrollOffset(), 120.0);
         QCOMPARE(band.state.scrollOffset(), 120.0);

@@ -3,10 +3,15 @@
 #include <memory>
 
 #include "core/localization/app_localizations.h"
+#include "core/theme/app_palette.h"
 #include "presentation/board/edit_gate.h"
+#include "presentation/widgets/app_icons.h"
+#include "presentation/widgets/reading_line_edit_button.h"
 #include "support/fake_board_screen_actions.h"
 #include "support/fake_help_bubble.h"
 #include "support/fake_pin_lock_gate.h"
+#include "support/memory_asset_bundle.h"
+#include "support/window_input.h"
 
 using namespace tovaka;
 using namespace std::chrono_literals;
@@ -20,32 +25,60 @@ constexpr std::chrono::milliseconds kEndlessHold = std::chrono::hours(1);
 // A hold that completes at the next turns of the event loop.
 constexpr std::chrono::milliseconds kQuickHold = 1ms;
 
+// The gate behind a real edit button in a window, wired as the board screen wires the reading line's button; the
+// finger reaches the button through the window.
 struct GateFixture {
     explicit GateFixture(bool locked = true, std::chrono::milliseconds hold = kEndlessHold, bool inspect = false)
         : gate(std::make_unique<EditGate>(
               screen, pinLock, bubble,
-              EditGate::Options{.initiallyLocked = locked, .inspect = inspect, .holdDuration = hold})) {}
+              EditGate::Options{.initiallyLocked = locked, .inspect = inspect, .holdDuration = hold})),
+          icons(assets),
+          finger(window) {
+        window.resize(300, 200);
+        button = new ReadingLineEditButton(icons, &window);
+        button->setAnchor(QRectF(0, 60, 300, 80), false);
+        button->setState(80, locked, false, AppPalette::light());
+        button->onPressStart = [this] {
+            if (gate) gate->handlePressStart();
+        };
+        button->onTap = [this] {
+            if (gate) gate->handleTap();
+        };
+        button->onPressCancel = [this] {
+            if (gate) gate->handlePressCancel();
+        };
+        button->show();
+        (void)test::inputWindow(window);
+    }
+
+    QPoint onButton() const { return test::centreInWindow(*button); }
+    QPoint besideButton() const { return QPoint(10, 10); }
+
+    // Finger down on the button.
+    void press() { finger.press(onButton()); }
+    // Finger up on the button (a tap) or beside it (a cancel only).
+    void release(bool onIt = true) { finger.release(onIt ? onButton() : besideButton()); }
 
     // Finger down, held until the hold completes, then up.
     void holdToEnd() {
-        gate->handlePressStart();
+        press();
         QTRY_VERIFY(!gate->isHoldRunning());
         QTRY_COMPARE(gate->progress(), 0.0);
-        gate->handleTap();
-        gate->handlePressCancel();
+        release();
     }
 
     // Finger down and up at once.
-    void shortTap() {
-        gate->handlePressStart();
-        gate->handleTap();
-        gate->handlePressCancel();
-    }
+    void shortTap() { finger.click(onButton()); }
 
     FakeBoardScreenActions screen;
     FakePinLockGate pinLock;
     FakeHelpBubble bubble;
     std::unique_ptr<EditGate> gate;
+    MemoryAssetBundle assets;
+    AppIcons icons;
+    QWidget window;
+    ReadingLineEditButton* button = nullptr;
+    test::TouchFinger finger;
 };
 
 }  // namespace
@@ -102,10 +135,9 @@ private slots:
 
     void aCancelledHoldResetsAndItsReleaseShowsTheHelp() {
         GateFixture f;
-        f.gate->handlePressStart();
+        f.press();
         QVERIFY(f.gate->isHoldRunning());
-        f.gate->handleTap();
-        f.gate->handlePressCancel();
+        f.release();
         QVERIFY(!f.gate->isHoldRunning());
         QCOMPARE(f.gate->progress(), 0.0);
         QVERIFY(f.gate->isLocked());
@@ -115,8 +147,9 @@ private slots:
 
     void aCancelWithoutATapOnlyResets() {
         GateFixture f;
-        f.gate->handlePressStart();
-        f.gate->handlePressCancel();
+        f.press();
+        QVERIFY(f.gate->isHoldRunning());
+        f.release(false);
         QVERIFY(!f.gate->isHoldRunning());
         QVERIFY(f.gate->isLocked());
         QCOMPARE(f.screen.calls, QStringList{});
@@ -185,12 +218,11 @@ private slots:
         f.pinLock.dismissDialog = dismiss;
 
         // The dialog opens as soon as the finger touches the button; there is no hold.
-        f.gate->handlePressStart();
+        f.press();
         QCOMPARE(f.pinLock.dialogCount, 1);
         QCOMPARE(f.pinLock.lastParent, f.screen.dialogParent());
         QVERIFY(!f.gate->isHoldRunning());
-        f.gate->handleTap();
-        f.gate->handlePressCancel();
+        f.release();
 
         QCOMPARE(f.pinLock.dialogCount, 1);
         QCOMPARE(f.screen.count(kOpenEditor), opens ? 1 : 0);
@@ -222,7 +254,7 @@ private slots:
         QCOMPARE(f.bubble.showing, 1);
         f.pinLock.code = QStringLiteral("4321");
         f.pinLock.dismissDialog = true;
-        f.gate->handlePressStart();
+        f.press();
         QCOMPARE(f.bubble.showing, 0);
         QVERIFY(!f.gate->isHelpBubbleShowing());
         QCOMPARE(f.pinLock.dialogCount, 1);
@@ -232,10 +264,8 @@ private slots:
         GateFixture f;
         f.pinLock.code = QStringLiteral("4321");
         f.pinLock.holdDialog = true;
-        f.gate->handlePressStart();
-        f.gate->handleTap();
-        f.gate->handlePressStart();
-        f.gate->handleTap();
+        f.shortTap();
+        f.shortTap();
         QCOMPARE(f.pinLock.dialogCount, 1);
         f.pinLock.answerDialog(true);
         QTRY_COMPARE(f.screen.count(kOpenEditor), 1);
@@ -246,7 +276,7 @@ private slots:
         GateFixture f;
         f.pinLock.code = QStringLiteral("4321");
         f.pinLock.holdDialog = true;
-        f.gate->handlePressStart();
+        f.press();
         QCOMPARE(f.pinLock.dialogCount, 1);
         f.gate.reset();
         f.pinLock.answerDialog(true);
@@ -256,7 +286,7 @@ private slots:
 
     void aHoldEndingAfterACodeWasSetAsksTheCode() {
         GateFixture f(true, kQuickHold);
-        f.gate->handlePressStart();  // no code: the hold runs
+        f.press();  // no code: the hold runs
         f.pinLock.code = QStringLiteral("4321");
         f.pinLock.nextEntry = QStringLiteral("4321");
         QTRY_COMPARE(f.pinLock.dialogCount, 1);
@@ -267,10 +297,9 @@ private slots:
 
     void inspectModeDoesNothing() {
         GateFixture f(true, kQuickHold, true);
-        f.gate->handlePressStart();
+        f.press();
         QVERIFY(!f.gate->isHoldRunning());
-        f.gate->handleTap();
-        f.gate->handlePressCancel();
+        f.release();
         QCoreApplication::processEvents();
         QCOMPARE(f.screen.calls, QStringList{});
         QVERIFY(f.bubble.shownTexts.isEmpty());

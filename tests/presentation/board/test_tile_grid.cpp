@@ -8,6 +8,7 @@
 #include "presentation/board/tile_grid.h"
 #include "presentation/widgets/magnified_viewport.h"
 #include "presentation/widgets/word_tile.h"
+#include "support/window_input.h"
 
 using namespace tovaka;
 
@@ -207,22 +208,36 @@ private Q_SLOTS:
     }
 
     // Holding a chevron keeps stepping until the last column is in view, where it fades out.
+    void holdScrollsToTheEnd_data() {
+        QTest::addColumn<bool>("touch");
+        QTest::newRow("mouse") << false;
+        QTest::newRow("finger") << true;
+    }
     void holdScrollsToTheEnd() {
+        QFETCH(bool, touch);
         auto grid = shown(board(8, 2, {tile("a", 0, 0), tile("b", 7, 1)}, 4), scrollingArea, Qt::RightToLeft);
         QVERIFY(grid);
         QVERIFY(grid->maxScrollOffset() > 3 * grid->gridLayout().scrollStep());
         QWidget* chevron = grid->scrollIndicator(true);
-        QTest::mousePress(chevron, Qt::LeftButton);
+        const QPoint at = test::centreInWindow(*chevron);
+        test::Pointer pointer(*grid, touch);
+        pointer.press(at);
         QCOMPARE(grid->scrollOffset(), grid->gridLayout().scrollStep());
         QTRY_COMPARE(grid->scrollOffset(), grid->maxScrollOffset());
         QTRY_VERIFY(!grid->isIndicatorShown(true));
         QVERIFY(grid->isIndicatorShown(false));
-        QTest::mouseRelease(chevron, Qt::LeftButton);
+        pointer.release(at);
         QCOMPARE(grid->scrollOffset(), grid->maxScrollOffset());
     }
 
     // Holding pauses before it repeats, and its first repeated step comes one interval after the pause.
+    void holdingRepeatsAfterAPauseAndOneInterval_data() {
+        QTest::addColumn<bool>("touch");
+        QTest::newRow("mouse") << false;
+        QTest::newRow("finger") << true;
+    }
     void holdingRepeatsAfterAPauseAndOneInterval() {
+        QFETCH(bool, touch);
         auto grid = shown(board(8, 2, {tile("a", 0, 0), tile("b", 7, 1)}, 4), scrollingArea, Qt::RightToLeft);
         QVERIFY(grid);
         const double step = grid->gridLayout().scrollStep();
@@ -235,10 +250,12 @@ private Q_SLOTS:
                 firings.append({timer->interval(), g->scrollOffset()});
             });
         }
-        QTest::mousePress(chevron, Qt::LeftButton);
+        const QPoint at = test::centreInWindow(*chevron);
+        test::Pointer pointer(*grid, touch);
+        pointer.press(at);
         QCOMPARE(grid->scrollOffset(), step);
         QTRY_VERIFY(firings.size() >= 2);
-        QTest::mouseRelease(chevron, Qt::LeftButton);
+        pointer.release(at);
         // The pause moves nothing; the next step is one interval later.
         QCOMPARE(firings[0], (std::pair<int, double>{TileGrid::repeatDelayMs, step}));
         QCOMPARE(firings[1], (std::pair<int, double>{TileGrid::repeatIntervalMs, 2 * step}));

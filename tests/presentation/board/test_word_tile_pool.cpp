@@ -8,6 +8,7 @@
 #include "presentation/widgets/word_tile.h"
 #include "presentation/widgets/word_tile_ring.h"
 #include "support/tile_picture_fixture.h"
+#include "support/window_input.h"
 
 using namespace tovaka;
 using tovaka::test::TilePictureFixture;
@@ -91,9 +92,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&lastBoard));
         QTRY_COMPARE(pictureOf(*used)->showing(), TilePictureView::Showing::picture);
         int taps = 0;
+        test::Finger onLastBoard(lastBoard);
 
         if (field == QLatin1String("pressed")) {
-            QTest::mousePress(used, Qt::LeftButton);
+            onLastBoard.press(test::centreInWindow(*used));
             QVERIFY(used->isPressed());
         } else if (field == QLatin1String("ring")) {
             used->setAnimationsEnabled(false);
@@ -158,8 +160,10 @@ private Q_SLOTS:
             reused->setGeometry(10, 20, 150, 110);
             reused->show();
             nextBoard.show();
-            QTest::mouseRelease(reused, Qt::LeftButton);
+            QVERIFY(QTest::qWaitForWindowExposed(&nextBoard));
+            onLastBoard.release(QPoint(85, 75));
             QCOMPARE(tapped.count(), 0);
+            QVERIFY(!reused->isPressed());
         } else if (field == QLatin1String("ring")) {
             // Pressed on the next board, the ring shows there, not on the last board (still on screen while it is
             // being left).
@@ -167,12 +171,13 @@ private Q_SLOTS:
             reused->show();
             nextBoard.show();
             QVERIFY(QTest::qWaitForWindowExposed(&nextBoard));
-            QTest::mousePress(reused, Qt::LeftButton);
+            test::Finger onNextBoard(nextBoard);
+            onNextBoard.press(test::centreInWindow(*reused));
             const QList<WordTileRing*> rings = ringsIn(nextBoard);
             QCOMPARE(rings.size(), 1);
             QVERIFY(rings.first()->isVisible());
             for (const WordTileRing* ring : ringsIn(lastBoard)) QVERIFY(!ring->isVisible());
-            QTest::mouseRelease(reused, Qt::LeftButton);
+            onNextBoard.release(test::centreInWindow(*reused));
         } else if (field == QLatin1String("tap handler") || field == QLatin1String("tap listeners")) {
             reused->activate();
             QCOMPARE(taps, 0);
@@ -186,10 +191,14 @@ private Q_SLOTS:
             fresh->show();
             nextBoard.show();
             QVERIFY(QTest::qWaitForWindowExposed(&nextBoard));
-            QTest::mousePress(reused, Qt::LeftButton);
-            QTest::mousePress(fresh, Qt::LeftButton);
-            QCOMPARE(reused->currentScale(), fresh->currentScale());
-            QCOMPARE(reused->currentScale(), 1.0);
+            test::Finger onNextBoard(nextBoard);
+            onNextBoard.press(test::centreInWindow(*reused));
+            const qreal reusedScale = reused->currentScale();
+            onNextBoard.release(test::centreInWindow(*reused));
+            onNextBoard.press(test::centreInWindow(*fresh));
+            QCOMPARE(reusedScale, fresh->currentScale());
+            QCOMPARE(reusedScale, 1.0);
+            onNextBoard.release(test::centreInWindow(*fresh));
         } else if (field == QLatin1String("hidden")) {
             QCOMPARE(reused->isHidden(), fresh->isHidden());
             nextBoard.show();

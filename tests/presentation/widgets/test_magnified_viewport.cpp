@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include "presentation/widgets/magnified_viewport.h"
+#include "support/window_input.h"
 
 using namespace tovaka;
 using Fade = EdgeFadeDirection;
@@ -42,6 +43,15 @@ std::unique_ptr<MagnifiedViewport> viewport(QSize content, Qt::LayoutDirection d
     view->resize(300, 500);
     view->show();
     return view;
+}
+
+// A finger put down in the middle of the viewport's window, moved by `delta` and lifted.
+void pan(MagnifiedViewport& view, QPoint delta) {
+    test::TouchFinger finger(view);
+    const QPoint from = view.rect().center();
+    finger.press(from);
+    finger.move(from + delta);
+    finger.release(from + delta);
 }
 
 bool near(QColor a, QColor b, int tolerance = 8) {
@@ -104,7 +114,7 @@ private Q_SLOTS:
         QFETCH(Visible, fades);
         auto view = viewport(QSize(800, 900));
         QCOMPARE(view->maximumOffset(), QPoint(500, 400));
-        view->panBy(drag);
+        pan(*view, drag);
         QCOMPARE(view->scrollOffset(), offset);
         QCOMPARE(view->child()->pos(), -offset);
         QCOMPARE(fadesOf(*view), fades);
@@ -113,7 +123,7 @@ private Q_SLOTS:
     void rightToLeftPannedToTheLeftEnd() {
         auto view = viewport(QSize(800, 500), Qt::RightToLeft);
         QCOMPARE(fadesOf(*view), (Visible{true, false, false, false}));
-        view->panBy(QPoint(1000, 0));
+        pan(*view, QPoint(1000, 0));
         QCOMPARE(view->scrollOffset(), QPoint(0, 0));
         QCOMPARE(fadesOf(*view), (Visible{false, true, false, false}));
     }
@@ -121,14 +131,14 @@ private Q_SLOTS:
     void contentThatFitsShowsNoFade() {
         auto view = viewport(QSize(300, 500));
         QCOMPARE(view->maximumOffset(), QPoint(0, 0));
-        view->panBy(QPoint(-50, -50));
+        pan(*view, QPoint(-50, -50));
         QCOMPARE(view->scrollOffset(), QPoint(0, 0));
         QCOMPARE(fadesOf(*view), (Visible{false, false, false, false}));
     }
 
     void aNewContentSizeReturnsToTheStartAndAResizeDoesNot() {
         auto view = viewport(QSize(800, 900), Qt::RightToLeft);
-        view->panBy(QPoint(200, -100));
+        pan(*view, QPoint(200, -100));
         QCOMPARE(view->scrollOffset(), QPoint(300, 100));
 
         view->resize(400, 500);
@@ -141,14 +151,20 @@ private Q_SLOTS:
         QCOMPARE(view->scrollOffset(), QPoint(600, 0));
         QCOMPARE(view->child()->size(), QSize(1000, 900));
         // A smaller window clamps the position to the new limits.
-        view->panBy(QPoint(-1000, 0));
+        pan(*view, QPoint(-1000, 0));
         view->resize(300, 900);
         QCOMPARE(view->scrollOffset(), QPoint(600, 0));
         view->resize(900, 900);
         QCOMPARE(view->scrollOffset(), QPoint(100, 0));
     }
 
+    void draggingOnTheContentPansAndATapStillClicks_data() {
+        QTest::addColumn<bool>("touch");
+        QTest::newRow("finger") << true;
+        QTest::newRow("mouse") << false;
+    }
     void draggingOnTheContentPansAndATapStillClicks() {
+        QFETCH(bool, touch);
         auto* content = new QWidget;
         content->resize(800, 900);
         auto* button = new QPushButton(QStringLiteral("tile"), content);
@@ -158,17 +174,19 @@ private Q_SLOTS:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QSignalSpy clicks(button, &QPushButton::clicked);
+        // Positions in the viewport's window.
+        test::Pointer pointer(view, touch);
 
-        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(100, 100));
+        pointer.click(QPoint(100, 100));
         QCOMPARE(clicks.size(), 1);
         QCOMPARE(view.scrollOffset(), QPoint(0, 0));
 
-        QTest::mousePress(button, Qt::LeftButton, {}, QPoint(150, 150));
-        QTest::mouseMove(button, QPoint(120, 140));
+        pointer.press(QPoint(150, 150));
+        pointer.move(QPoint(120, 140));
         QCOMPARE(view.scrollOffset(), QPoint(30, 10));
-        // The button moved with the content, so this is 130 left and 60 up of the press.
-        QTest::mouseMove(button, QPoint(50, 100));
-        QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(50, 100));
+        // 130 left and 60 up of the press.
+        pointer.move(QPoint(20, 90));
+        pointer.release(QPoint(20, 90));
         QCOMPARE(view.scrollOffset(), QPoint(130, 60));
         QCOMPARE(clicks.size(), 1);
         QVERIFY(!button->isDown());
@@ -177,9 +195,11 @@ private Q_SLOTS:
         auto* late = new QPushButton(QStringLiteral("late"), content);
         late->setGeometry(300, 300, 100, 100);
         late->show();
-        QTest::mousePress(late, Qt::LeftButton, {}, QPoint(50, 50));
-        QTest::mouseMove(late, QPoint(30, 20));
-        QTest::mouseRelease(late, Qt::LeftButton, {}, QPoint(30, 20));
+        const QPoint onLate = test::inWindowOf(*late, QPointF(50, 50));
+        QCOMPARE(view.childAt(onLate), late);
+        pointer.press(onLate);
+        pointer.move(onLate + QPoint(-20, -30));
+        pointer.release(onLate + QPoint(-20, -30));
         QCOMPARE(view.scrollOffset(), QPoint(150, 90));
     }
 

@@ -10,6 +10,7 @@
 #include "presentation/widgets/app_icons.h"
 #include "presentation/widgets/reading_line.h"
 #include "presentation/widgets/tile_play_trigger.h"
+#include "support/window_input.h"
 
 using namespace tovaka;
 
@@ -101,10 +102,10 @@ struct Screen {
     // In the line's coordinates.
     QRect rectOf(QWidget* widget) const { return QRect(widget->mapTo(line, QPoint(0, 0)), widget->size()); }
 
+    // A click where the chip shows, through the window (the chip lets it through to its row).
     void tapChip(int index) {
-        QWidget* row = child("readingLineChips");
         QWidget* chip = chips().at(index);
-        QTest::mouseClick(row, Qt::LeftButton, {}, chip->geometry().center());
+        test::Finger(window).click(test::centreInWindow(*chip));
     }
 
     QImage render() const {
@@ -410,8 +411,9 @@ private Q_SLOTS:
 
         QWidget* target = screen.child(qPrintable(button));
         // A press that ends outside is cancelled.
-        QTest::mousePress(target, Qt::LeftButton, {}, target->rect().center());
-        QTest::mouseRelease(target, Qt::LeftButton, {}, target->rect().bottomRight() + QPoint(20, 20));
+        test::Finger pointer(screen.window);
+        pointer.press(test::centreInWindow(*target));
+        pointer.release(test::inWindowOf(*target, target->rect().bottomRight() + QPoint(20, 20)));
         QVERIFY(fired.isEmpty());
 
         QTest::mouseClick(target, Qt::LeftButton);
@@ -661,17 +663,24 @@ private Q_SLOTS:
         QCOMPARE(screen.line->chipScrollOffset(), screen.line->chipMaxScrollOffset());
     }
 
+    void dragScrollsWithoutTapping_data() {
+        QTest::addColumn<bool>("touch");
+        QTest::newRow("mouse") << false;
+        QTest::newRow("finger") << true;
+    }
     void dragScrollsWithoutTapping() {
+        QFETCH(bool, touch);
         ReadingLineConfig config;
         config.tiles = words({"I", "want", "to", "play", "with", "the", "big", "ball", "now"}, true);
         Screen screen(*icons_, phoneLandscape, config);
         screen.line->setChipScrollOffset(0);
         QWidget* row = screen.child("readingLineChips");
         QSignalSpy taps(screen.line, &ReadingLine::chipTapped);
-        const QPoint from = row->rect().center();
-        QTest::mousePress(row, Qt::LeftButton, {}, from);
-        QTest::mouseMove(row, from - QPoint(60, 0));
-        QTest::mouseRelease(row, Qt::LeftButton, {}, from - QPoint(60, 0));
+        const QPoint from = test::centreInWindow(*row);
+        test::Pointer pointer(screen.window, touch);
+        pointer.press(from);
+        pointer.glide(from, from - QPoint(60, 0));
+        pointer.release(from - QPoint(60, 0));
         QCOMPARE(taps.count(), 0);
         QCOMPARE(screen.line->chipScrollOffset(), 60.0);
     }
@@ -764,7 +773,13 @@ private Q_SLOTS:
         QVERIFY(!space->isVisibleTo(screen.line));
     }
 
+    void editGestures_data() {
+        QTest::addColumn<bool>("touch");
+        QTest::newRow("mouse") << false;
+        QTest::newRow("finger") << true;
+    }
     void editGestures() {
+        QFETCH(bool, touch);
         ReadingLineConfig config;
         config.editTapOffered = true;
         Screen screen(*icons_, tablet, config);
@@ -773,14 +788,16 @@ private Q_SLOTS:
         connect(screen.line, &ReadingLine::editTapped, this, [&] { fired << "tap"; });
         connect(screen.line, &ReadingLine::editPressCancelled, this, [&] { fired << "cancel"; });
         QWidget* edit = screen.line->editButton();
-        QTest::mousePress(edit, Qt::LeftButton, {}, edit->rect().center());
+        const QPoint on = test::centreInWindow(*edit);
+        test::Pointer pointer(screen.window, touch);
+        pointer.press(on);
         QCOMPARE(fired, QStringList{"start"});
-        QTest::mouseRelease(edit, Qt::LeftButton, {}, edit->rect().center());
+        pointer.release(on);
         QCOMPARE(fired, (QStringList{"start", "tap", "cancel"}));
 
         fired.clear();
-        QTest::mousePress(edit, Qt::LeftButton, {}, edit->rect().center());
-        QTest::mouseRelease(edit, Qt::LeftButton, {}, QPoint(-50, -50));
+        pointer.press(on);
+        pointer.release(test::inWindowOf(*edit, QPointF(-50, -50)));
         QCOMPARE(fired, (QStringList{"start", "cancel"}));
     }
 

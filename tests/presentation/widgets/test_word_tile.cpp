@@ -15,6 +15,7 @@
 #include "core/theme/tile_style_spec.h"
 #include "presentation/widgets/tile_painters.h"
 #include "presentation/widgets/word_tile.h"
+#include "support/window_input.h"
 
 using namespace tovaka;
 
@@ -691,7 +692,9 @@ private Q_SLOTS:
 
         const QRgb highlight = AppPalette::light().highlight.rgba();
         QVERIFY(render(host).pixel(onRing) == backdrop);
-        QTest::mousePress(view, Qt::LeftButton, {}, QPoint(60, 40));
+        test::Finger pointer(host);
+        const QPoint on = test::inWindowOf(*view, QPointF(60, 40));
+        pointer.press(on);
         QVERIFY(view->isPressed());
         QCOMPARE(view->currentScale(), WordTile::pressedScale);
         QImage image = render(host);
@@ -699,7 +702,7 @@ private Q_SLOTS:
         QCOMPARE(image.pixel(offRing), backdrop);
         QCOMPARE(taps, 0);
 
-        QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(60, 40));
+        pointer.release(on);
         QCOMPARE(tapped.size(), 1);
         QCOMPARE(taps, 1);
         QCOMPARE(view->playCount(), 1);
@@ -719,13 +722,14 @@ private Q_SLOTS:
         view->setAnimationsEnabled(false);
         QSignalSpy tapped(view, &WordTile::tapped);
         host.show();
-        QTest::mousePress(view, Qt::LeftButton, {}, QPoint(60, 40));
-        QMouseEvent move(QEvent::MouseMove, QPointF(200, 40), view->mapToGlobal(QPointF(200, 40)), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(view, &move);
+        test::Finger pointer(host);
+        const QPoint on = test::inWindowOf(*view, QPointF(60, 40));
+        const QPoint off = test::inWindowOf(*view, QPointF(200, 40));
+        pointer.press(on);
+        pointer.glide(on, off);
         QVERIFY(!view->isPressed());
         QCOMPARE(view->currentScale(), 1.0);
-        QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(200, 40));
+        pointer.release(off);
         QCOMPARE(tapped.size(), 0);
         QCOMPARE(view->playCount(), 0);
     }
@@ -749,13 +753,15 @@ private Q_SLOTS:
         view->setOnTap([&taps] { ++taps; });
         if (withHandler) view->setOnEditTap([&edits] { ++edits; });
         host.show();
-        QTest::mousePress(view, Qt::LeftButton, {}, QPoint(60, 40));
+        test::Finger pointer(host);
+        const QPoint on = test::inWindowOf(*view, QPointF(60, 40));
+        pointer.press(on);
         // The tile shrinks, but no ring is ever shown.
         QCOMPARE(view->currentScale(), WordTile::pressedScale);
         QVERIFY(!view->isPressed());
         QVERIFY(!host.findChild<QWidget*>(QStringLiteral("word-tile-pressed-ring")) ||
                 !host.findChild<QWidget*>(QStringLiteral("word-tile-pressed-ring"))->isVisible());
-        QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(60, 40));
+        pointer.release(on);
         QCOMPARE(taps, 0);
         QCOMPARE(edits, withHandler ? 1 : 0);
         QCOMPARE(view->playCount(), 0);

@@ -6,6 +6,7 @@
 #include "presentation/board/game_effects/round_close_button.h"
 #include "presentation/board/game_effects/scratch_card_effect_widget.h"
 #include "support/board_store_fixture.h"
+#include "support/window_input.h"
 
 using namespace tovaka;
 using namespace tovaka::test;
@@ -170,28 +171,35 @@ private Q_SLOTS:
     }
 
     // A tap is not a scratch; a drag adds its start and each movement to one stroke, with one light pulse.
+    void dragging_data() {
+        QTest::addColumn<bool>("touch");
+        QTest::newRow("mouse") << false;
+        QTest::newRow("finger") << true;
+    }
     void dragging() {
+        QFETCH(bool, touch);
         EffectTestRig rig;
         ShownCard card(rig);
         ScratchCardEffectWidget& view = *card.view;
         const QPoint origin = view.cardRect().topLeft().toPoint();
-        QTest::mouseClick(&view, Qt::LeftButton, {}, origin + QPoint(100, 100));
+        test::Pointer pointer(view, touch);
+        pointer.click(origin + QPoint(100, 100));
         QVERIFY(view.strokes().empty());
         QCOMPARE(view.clearedCount(), 0);
 
-        QTest::mousePress(&view, Qt::LeftButton, {}, origin + QPoint(100, 100));
-        QTest::mouseMove(&view, origin + QPoint(140, 100));
-        QTest::mouseMove(&view, origin + QPoint(180, 110));
-        QTest::mouseRelease(&view, Qt::LeftButton, {}, origin + QPoint(180, 110));
+        pointer.press(origin + QPoint(100, 100));
+        pointer.move(origin + QPoint(140, 100));
+        pointer.move(origin + QPoint(180, 110));
+        pointer.release(origin + QPoint(180, 110));
         QCOMPARE(view.strokes().size(), std::size_t(1));
         QCOMPARE(view.strokes().front(),
                  (std::vector<QPointF>{QPointF(100, 100), QPointF(140, 100), QPointF(180, 110)}));
         QVERIFY(view.clearedCount() > 0);
         QCOMPARE(rig.haptics.count(HapticFeedback::lightImpact), 1);
         // A press beside the card scratches nothing.
-        QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(5, 5));
-        QTest::mouseMove(&view, QPoint(60, 60));
-        QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(60, 60));
+        pointer.press(QPoint(5, 5));
+        pointer.move(QPoint(60, 60));
+        pointer.release(QPoint(60, 60));
         QCOMPARE(view.strokes().size(), std::size_t(1));
     }
 
