@@ -223,6 +223,20 @@ void EmptyCell::mousePressEvent(QMouseEvent* event) {
     animateScale(pressedScale);
 }
 
+// While a button is held the platform tells of no leaving until the release: the held pointer's own moves tell
+// when it leaves the cell, which ends the press as leaving does.
+void EmptyCell::mouseMoveEvent(QMouseEvent* event) {
+    const bool inside = rect().contains(event->position().toPoint());
+    if (inside && !hovered_) {
+        setState(true, pressed_);
+    } else if (!inside && (hovered_ || pressed_)) {
+        const bool wasPressed = pressed_;
+        setState(false, false);
+        if (wasPressed) animateScale(1.0);
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
 void EmptyCell::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !pressed_) {
         QWidget::mouseReleaseEvent(event);

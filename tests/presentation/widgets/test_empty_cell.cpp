@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "presentation/widgets/empty_cell.h"
+#include "support/window_input.h"
 
 using namespace tovaka;
 
@@ -106,7 +107,8 @@ private Q_SLOTS:
         verifyPixel(image, {20, 20}, contrast, board, 22);
         verifyPixel(image, {50, 50}, contrast, board, 22, 85);
 
-        QTest::mousePress(&cell, Qt::LeftButton, {}, QPoint(50, 50));
+        test::Finger pointer(cell);
+        pointer.press(QPoint(50, 50));
         QVERIFY(cell.isPressed());
         QCOMPARE(cell.currentScale(), EmptyCell::pressedScale);
         image = renderOn(cell, QColor::fromRgba(board));
@@ -114,7 +116,7 @@ private Q_SLOTS:
         verifyPixel(image, {50, 50}, contrast, board, 30, 110);
         // Shrunk to 0.93: 3.5 px of board show along each edge.
         QCOMPARE(image.pixel(50, 2), QRgb(board));
-        QTest::mouseRelease(&cell, Qt::LeftButton, {}, QPoint(50, 50));
+        pointer.release(QPoint(50, 50));
         QCOMPARE(cell.currentScale(), 1.0);
     }
 
@@ -131,20 +133,23 @@ private Q_SLOTS:
         QVERIFY(!cell.isPressed());
 
         // Released outside: cancelled.
-        QTest::mousePress(&cell, Qt::LeftButton, {}, QPoint(30, 30));
-        QTest::mouseRelease(&cell, Qt::LeftButton, {}, QPoint(300, 30));
+        test::Finger pointer(cell);
+        pointer.press(QPoint(30, 30));
+        pointer.release(QPoint(300, 30));
         QCOMPARE(taps, 1);
         QVERIFY(!cell.isPressed());
         QCOMPARE(cell.currentScale(), 1.0);
 
-        // Leaving clears the press without a tap.
+        // Leaving clears the press without a tap, also when the pointer comes back before the release.
         enter(cell);
-        QTest::mousePress(&cell, Qt::LeftButton, {}, QPoint(30, 30));
-        QEvent leave(QEvent::Leave);
-        QCoreApplication::sendEvent(&cell, &leave);
+        pointer.press(QPoint(30, 30));
+        QVERIFY(cell.isPressed());
+        pointer.glide(QPoint(30, 30), QPoint(300, 30));
         QVERIFY(!cell.isHovered());
         QVERIFY(!cell.isPressed());
-        QTest::mouseRelease(&cell, Qt::LeftButton, {}, QPoint(30, 30));
+        QCOMPARE(cell.currentScale(), 1.0);
+        pointer.glide(QPoint(300, 30), QPoint(30, 30));
+        pointer.release(QPoint(30, 30));
         QCOMPARE(taps, 1);
 
         // Other buttons do nothing.
@@ -159,9 +164,10 @@ private Q_SLOTS:
         cell.show();
         QVERIFY(QTest::qWaitForWindowExposed(&cell));
         QSignalSpy tapped(&cell, &EmptyCell::tapped);
-        QTest::mousePress(&cell, Qt::LeftButton, {}, QPoint(30, 30));
+        test::Finger pointer(cell);
+        pointer.press(QPoint(30, 30));
         QTRY_COMPARE(cell.currentScale(), EmptyCell::pressedScale);
-        QTest::mouseRelease(&cell, Qt::LeftButton, {}, QPoint(30, 30));
+        pointer.release(QPoint(30, 30));
         QTRY_COMPARE(cell.currentScale(), 1.0);
         QCOMPARE(tapped.count(), 1);
     }
