@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <utility>
 
 namespace tovaka {
 
@@ -23,8 +24,16 @@ void WindowOverlay::end(const std::function<void()>& report) {
     deleteLater();
 }
 
+// A tap beside the panel dismisses when it ends: going at the press would hide the overlay while it holds that
+// press, and the press's moves and release would then reach no widget.
 void WindowOverlay::mousePressEvent(QMouseEvent* event) {
-    if (!panel()->geometry().contains(event->position().toPoint())) dismiss();
+    pressedBeside_ = !panel()->geometry().contains(event->position().toPoint());
+    event->accept();
+}
+
+void WindowOverlay::mouseReleaseEvent(QMouseEvent* event) {
+    const bool beside = !panel()->geometry().contains(event->position().toPoint());
+    if (std::exchange(pressedBeside_, false) && beside) dismiss();
     event->accept();
 }
 
@@ -52,11 +61,21 @@ bool WindowOverlay::eventFilter(QObject* watched, QEvent* event) {
             case QEvent::MouseButtonRelease:
             case QEvent::MouseButtonDblClick:
             case QEvent::KeyPress:
-            case QEvent::KeyRelease:
+            case QEvent::KeyRelease: {
                 if (isAncestorOf(widget) || widget->window() != window() || isInLaterLayer(widget)) break;
                 if (event->type() == QEvent::KeyPress && dismissesOnKeyElsewhere(static_cast<QKeyEvent*>(event)->key()))
                     dismiss();
+                // The release of a press made before the overlay opened (a press that opened it, say) ends that
+                // press where it began; swallowing it would leave the widget pressed.
+                if (event->type() == QEvent::MouseButtonRelease) {
+                    const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+                    if (!swallowed_.testFlag(button)) break;
+                    swallowed_.setFlag(button, false);
+                } else if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) {
+                    swallowed_.setFlag(static_cast<QMouseEvent*>(event)->button());
+                }
                 return true;
+            }
             default:
                 break;
         }

@@ -8,7 +8,8 @@ namespace tovaka {
 // A modal layer that lies inside a window rather than in a window of its own, so that a tap beside its panel
 // reaches it: it covers its parent, keeps the panel placed as the parent's size changes, dismisses on a tap
 // outside the panel or the back action (Esc), and while it is open nothing else in its window takes taps or keys
-// (a layer opened after it still does, wherever in the window it lies). It ends once and then deletes itself.
+// (a layer opened after it still does, wherever in the window it lies). A press that was already down when it
+// opened still ends where it began. It ends once and then deletes itself.
 class WindowOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +29,7 @@ protected:
     void end(const std::function<void()>& report);
 
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     // Input elsewhere in the window: `key` is a key press that would be swallowed; return true to dismiss on it.
     virtual bool dismissesOnKeyElsewhere(int key) const;
@@ -41,6 +43,10 @@ private:
     static inline quint64 openedSoFar_ = 0;
     quint64 order_;
     bool finished_ = false;
+    // A press beside the panel: its release there dismisses.
+    bool pressedBeside_ = false;
+    // Buttons whose presses elsewhere in the window were swallowed: their releases go the same way.
+    Qt::MouseButtons swallowed_;
 };
 
 }  // namespace tovaka

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "presentation/widgets/window_overlay.h"
+#include "support/window_input.h"
 
 using namespace tovaka;
 
@@ -77,6 +78,49 @@ private slots:
         QVERIFY(!clicks(outside_));
         lower->dismiss();
         QVERIFY(clicks(outside_));
+    }
+
+    // A layer opened by a press (as the lock-code dialog opens at the finger-down on the edit button): the release
+    // still reaches the pressed widget, which ends its press; the next press elsewhere is the layer's again.
+    void aPressThatOpensALayerEndsOnItsWidget() {
+        QPointer<ButtonLayer> layer;
+        connect(outside_, &QPushButton::pressed, outside_, [&] { layer = new ButtonLayer(window_.get()); });
+        QSignalSpy released(outside_, &QPushButton::released);
+        test::Finger finger(*window_);
+        const QPoint on = test::centreInWindow(*outside_);
+        finger.press(on);
+        QVERIFY(layer);
+        finger.release(on);
+        QCOMPARE(released.count(), 1);
+        QVERIFY(!outside_->isDown());
+        QVERIFY(!clicks(outside_));
+        QVERIFY(layer && !layer->isFinished());
+    }
+
+    // A tap beside the panel dismisses the layer when it ends; the layer keeps the press it holds till then.
+    void aTapBesideThePanelDismissesAtItsRelease() {
+        QPointer<ButtonLayer> layer = new ButtonLayer(window_.get());
+        test::Finger finger(*window_);
+        const QPoint beside(300, 300);
+        finger.press(beside);
+        QVERIFY(layer && !layer->isFinished());
+        QVERIFY(layer->isVisible());
+        finger.move(beside + QPoint(5, 5));
+        finger.release(beside + QPoint(5, 5));
+        QTRY_VERIFY(!layer);
+        QVERIFY(clicks(outside_));
+    }
+
+    // A press beside the panel that ends on it, or the other way round, is no tap beside it.
+    void aPressMovedOntoThePanelKeepsTheLayer() {
+        QPointer<ButtonLayer> layer = new ButtonLayer(window_.get());
+        test::Finger finger(*window_);
+        const QPoint beside(300, 300);
+        const QPoint onPanel = test::centreInWindow(*layer->button);
+        finger.press(beside);
+        finger.glide(beside, onPanel);
+        finger.release(onPanel);
+        QVERIFY(layer && !layer->isFinished());
     }
 };
 
