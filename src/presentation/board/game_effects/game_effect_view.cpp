@@ -49,6 +49,22 @@ double GameEffectView::windowShorterSide() const {
     return std::min(w->width(), w->height());
 }
 
+bool GameEffectView::event(QEvent* event) {
+    if (disposed_) {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
+            case QEvent::MouseButtonRelease:
+                event->accept();
+                return true;
+            default:
+                break;
+        }
+    }
+    return QWidget::event(event);
+}
+
 void GameEffectView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (started_ || disposed_) return;

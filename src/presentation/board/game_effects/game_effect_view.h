@@ -37,6 +37,8 @@ public:
     double windowShorterSide() const;
 
 protected:
+    // A disposed view may still hold the press it had: it takes the rest of that press and does nothing with it.
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     // Once, at the first show.
     virtual void start() = 0;

@@ -1,9 +1,12 @@
 #include "presentation/board/game_effects/game_effects_host.h"
 
 #include <QCoreApplication>
+#include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QTimer>
 
 #include "presentation/board/game_effects/animation_clock.h"
 #include "presentation/board/game_effects/bubble_pop_effect_widget.h"
@@ -24,6 +27,40 @@ namespace tovaka {
 
 namespace {
 
+// Runs its action once no mouse button is held: at once when none is, else right after the release that ends the
+// press, which every widget of the program passes through here before it gets it.
+class AfterPress : public QObject {
+public:
+    static void run(QObject* owner, std::function<void()> action) {
+        if (QGuiApplication::mouseButtons() == Qt::NoButton) {
+            action();
+            return;
+        }
+        new AfterPress(owner, std::move(action));
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton) {
+            qApp->removeEventFilter(this);
+            // After the release has reached the widget that held the press.
+            QTimer::singleShot(0, this, [this] {
+                action_();
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    AfterPress(QObject* owner, std::function<void()> action) : QObject(owner), action_(std::move(action)) {
+        qApp->installEventFilter(this);
+    }
+
+    std::function<void()> action_;
+};
+
 // Draws the board's picture through the spin-and-shake transform, and hands taps on the turned picture to the
 // board widget under the same point of the untransformed board.
 class SpinLayer : public QWidget {
@@ -34,6 +71,17 @@ public:
     }
 
     void setBoard(QWidget* board) { board_ = board; }
+
+    // After the spin: hidden at once, or when the press it holds ends; hiding it during that press would leave the
+    // board widget it handed the press to pressed, waiting for a release that would reach no widget.
+    void leave(const std::function<bool()>& stillGone) {
+        if (!isVisible() || leaving_) return;
+        leaving_ = true;
+        AfterPress::run(this, [this, stillGone] {
+            leaving_ = false;
+            if (stillGone()) hide();
+        });
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -76,6 +124,7 @@ private:
     const AnimationClock& clock_;
     QPointer<QWidget> board_;
     QPointer<QWidget> target_;
+    bool leaving_ = false;
 };
 
 }  // namespace
@@ -162,13 +211,17 @@ void GameEffectsHost::onControllerChanged() {
 void GameEffectsHost::rebuild() {
     placeChild();
     const bool spinning = spin_->isRunning();
-    spinLayer_->setVisible(spinning);
+    auto* spinLayer = static_cast<SpinLayer*>(spinLayer_);
     if (spinning) {
-        spinLayer_->setGeometry(rect());
-        spinLayer_->raise();
-        spinLayer_->update();
+        spinLayer->show();
+        spinLayer->setGeometry(rect());
+        spinLayer->raise();
+        spinLayer->update();
     } else {
+        // Drawn empty from now on; it may still hold a press.
         spinPicture_ = QPixmap();
+        spinLayer->update();
+        spinLayer->leave([spin = QPointer<AnimationClock>(spin_)] { return spin && !spin->isRunning(); });
     }
 
     const std::optional<GameEffectRequest> none;
@@ -221,6 +274,16 @@ void GameEffectsHost::removeLayer() {
     layer_ = nullptr;
     layerGeneration_ = -1;
     old->dispose();
+    // A view that may hold a press keeps it till it ends, shown but drawing nothing (hidden, it would lose the
+    // press and the rest of it would reach no widget); a disposed view does nothing with what it gets.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton && old->isVisible()) {
+        auto* none = new QGraphicsOpacityEffect(old);
+        none->setOpacity(0);
+        old->setGraphicsEffect(none);
+        old->setAttribute(Qt::WA_TransparentForMouseEvents);
+        AfterPress::run(old, [old] { old->deleteLater(); });
+        return;
+    }
     old->hide();
     // The view may be on the call stack (it reported its own end), so it is deleted later, but it leaves the
     // host at once.

@@ -9,6 +9,7 @@
 #include "presentation/board/game_effects/game_effects_host.h"
 #include "presentation/board/game_effects/spin_shake.h"
 #include "support/board_store_fixture.h"
+#include "support/window_input.h"
 
 using namespace tovaka;
 using namespace tovaka::test;
@@ -272,6 +273,58 @@ private Q_SLOTS:
         const QPointF tile = QRectF(board.button->geometry()).center();
         const QPoint drawnAt = board.host->childTransform().map(tile).toPoint();
         QTest::mouseClick(board.host->windowHandle(), Qt::LeftButton, {}, drawnAt);
+        QCOMPARE(board.taps, 1);
+    }
+
+    // A press on the turned board that outlasts the spin still ends on the tile it began on: the spin's layer keeps
+    // the press till its release instead of hiding under it, which would leave the tile pressed.
+    void aPressHeldPastTheSpinEndsOnItsTile() {
+        EffectTestRig rig;
+        HostedBoard board(rig);
+        board.controller.play(effect(GameEffectKind::spinAndShake));
+        rig.ticker.advance(450);
+        const QPoint drawnAt = board.host->childTransform().map(QRectF(board.button->geometry()).center()).toPoint();
+        Finger finger(*board.host);
+        finger.press(drawnAt);
+        QVERIFY(board.button->isDown());
+        rig.ticker.run(1600, 10);
+        QVERIFY(!board.host->isSpinning());
+        QCOMPARE(board.board->geometry(), board.host->rect());
+        finger.release(drawnAt);
+        QVERIFY(!board.button->isDown());
+        QTRY_VERIFY(!board.host->findChild<QWidget*>(QStringLiteral("spinShakeLayer"))->isVisible());
+        board.tapTile();
+        QCOMPARE(board.taps, 1);
+    }
+
+    // A layer that ends while it holds a press (a scratch stroke held past the close, say) keeps the press till it
+    // ends, shown but drawing nothing and doing nothing, and goes with the release.
+    void aLayerEndedDuringItsPressGoesWithTheRelease_data() {
+        QTest::addColumn<bool>("touch");
+        QTest::newRow("mouse") << false;
+        QTest::newRow("finger") << true;
+    }
+    void aLayerEndedDuringItsPressGoesWithTheRelease() {
+        QFETCH(bool, touch);
+        EffectTestRig rig;
+        HostedBoard board(rig);
+        board.controller.play(effect(GameEffectKind::scratchCard));
+        QPointer<GameEffectView> card = board.host->layer();
+        QVERIFY(card);
+        const QPoint middle = board.host->rect().center();
+        Pointer pointer(*board.host, touch);
+        pointer.press(middle);
+        pointer.glide(middle, middle + QPoint(40, 0));
+        board.controller.stopAll();
+        QVERIFY(!board.host->layer());
+        QVERIFY(card);
+        QVERIFY(card->isVisible());
+        QVERIFY(card->isDisposed());
+        pointer.glide(middle + QPoint(40, 0), middle + QPoint(80, 10));
+        QCOMPARE(rig.ticker.holders(), 0);
+        pointer.release(middle + QPoint(80, 10));
+        QTRY_VERIFY(!card);
+        board.tapTile();
         QCOMPARE(board.taps, 1);
     }
 
