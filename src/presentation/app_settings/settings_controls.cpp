@@ -16,6 +16,7 @@
 #include "presentation/board/help_bubble.h"
 #include "presentation/board_settings/board_setting_controls.h"
 #include "presentation/widgets/app_icons.h"
+#include "presentation/widgets/wheel_scrolls_page.h"
 
 namespace tovaka {
 
@@ -166,6 +167,8 @@ SettingsSliderControl::SettingsSliderControl(QWidget* slider, const AppIcons* ic
     top->addWidget(reset_, 0);
     column->addLayout(top);
     slider_->setParent(this);
+    // The settings page scrolls: a wheel passing over the slider must not change the setting.
+    scrollPageOnWheel(slider_);
     column->addWidget(slider_);
     auto* captions = new QHBoxLayout;
     captions->setContentsMargins(0, 0, 0, 0);

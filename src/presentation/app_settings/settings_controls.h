@@ -85,7 +85,8 @@ private:
 };
 
 // The frame of a slider: the value in bold with "Reset to default" beside it, the caller's slider, and a caption
-// under each end. Without a reset action the button is shown disabled.
+// under each end. Without a reset action the button is shown disabled. A wheel over the slider scrolls the page
+// unless the slider has keyboard focus.
 class SettingsSliderControl : public QWidget {
     Q_OBJECT
 public:

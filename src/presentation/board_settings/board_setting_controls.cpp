@@ -22,6 +22,7 @@
 #include "core/utils/text_script.h"
 #include "presentation/widgets/app_icons.h"
 #include "presentation/widgets/log_scale_slider.h"
+#include "presentation/widgets/wheel_scrolls_page.h"
 
 namespace tovaka {
 
@@ -144,6 +145,8 @@ LiveIntSlider::LiveIntSlider(double min, double max, int divisions, std::functio
     setObjectName(QStringLiteral("live-int-slider"));
     slider_->setObjectName(QStringLiteral("live-int-slider-track"));
     slider_->setMinimumWidth(160);
+    // The settings list scrolls: a wheel passing over the slider must not change the board.
+    scrollPageOnWheel(slider_);
     valueLabel_->setObjectName(QStringLiteral("live-int-slider-value"));
     valueLabel_->setMinimumWidth(24);
     valueLabel_->setAlignment(Qt::AlignCenter);

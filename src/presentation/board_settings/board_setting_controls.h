@@ -66,7 +66,8 @@ private:
 };
 
 // An integer slider that reports once per drag, when the finger lifts. While dragging it shows the value under
-// the finger; otherwise the value its owner last set.
+// the finger; otherwise the value its owner last set. A wheel over it scrolls the list unless it has keyboard focus
+// (as over every value control of the settings).
 class LiveIntSlider : public QWidget {
     Q_OBJECT
 public:

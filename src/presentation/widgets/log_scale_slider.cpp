@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "presentation/widgets/wheel_scrolls_page.h"
+
 namespace tovaka {
 
 LogScaleSlider::LogScaleSlider(double value, double min, double max, Callback onChanged, Callback onChangeEnd,
@@ -21,6 +23,7 @@ LogScaleSlider::LogScaleSlider(double value, double min, double max, Callback on
     slider_->setRange(0, kSteps);
     slider_->setSingleStep(kSteps / 100);
     slider_->setPageStep(kSteps / 10);
+    scrollPageOnWheel(slider_);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(slider_);
@@ -55,7 +58,17 @@ double LogScaleSlider::position() const { return double(slider_->value()) / kSte
 
 void LogScaleSlider::onSliderMoved(int step) {
     if (updating_) return;
-    value_ = valueAt(double(step) / kSteps, min_, max_);
+    double next = valueAt(double(step) / kSteps, min_, max_);
+    const int at = int(std::lround(positionOf(value_, min_, max_) * kSteps));
+    if (!slider_->isSliderDown() && next == value_ && step != at) {
+        // A key or a wheel notch moves the thumb a fixed distance, which on a wide range can be less than one
+        // step of 0.1: the thumb would fall back where it was. Such a move goes on to the next value instead.
+        next = std::clamp(roundToTenth(value_ + (step > at ? 0.1 : -0.1)), min_, max_);
+        updating_ = true;
+        slider_->setValue(int(std::lround(positionOf(next, min_, max_) * kSteps)));
+        updating_ = false;
+    }
+    value_ = next;
     if (onChanged_) onChanged_(value_);
     // A click on the track or a key moves the thumb without a drag: that move is also its end.
     if (!slider_->isSliderDown() && onChangeEnd_) onChangeEnd_(value_);

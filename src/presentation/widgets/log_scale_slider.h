@@ -8,7 +8,8 @@ class QSlider;
 namespace tovaka {
 
 // A slider on a logarithmic scale for size factors: the middle of the track is the geometric mean of min and
-// max, and values move in steps of 0.1. Requires 0 < min < max.
+// max, and values move in steps of 0.1. Requires 0 < min < max. A wheel over it scrolls the page around it unless
+// it has keyboard focus.
 class LogScaleSlider : public QWidget {
     Q_OBJECT
 public:

@@ -9,6 +9,7 @@
 #include "presentation/widgets/log_scale_slider.h"
 #include "presentation/widgets/toast_view.h"
 #include "support/fake_help_bubble.h"
+#include "support/slider_input.h"
 
 namespace tovaka {
 
@@ -38,6 +39,13 @@ struct PendingSave {
 class TestSettingsSliders : public QObject {
     Q_OBJECT
 
+    // Wide enough that every step of the speech-rate track has a pixel of its own, so a hand can reach each.
+    static void fitEveryStep(SpeechRateSlider& slider) {
+        const auto steps =
+            static_cast<int>((SpeechRateSlider::kMax - SpeechRateSlider::kMin) * SpeechRateSlider::kStepsPerUnit);
+        slider.resize(steps + 200, 160);
+    }
+
 private Q_SLOTS:
     void speechRateShowsTheStoredRate_data() {
         QTest::addColumn<double>("stored");
@@ -66,13 +74,17 @@ private Q_SLOTS:
         QList<double> writes;
         SpeechRateSlider slider(nullptr, [&](double rate) { writes << rate; });
         slider.setStoredValue(0.4);
-        slider.slider()->setValue(1200);
-        slider.slider()->setValue(2000);
-        slider.slider()->setValue(1500);
+        fitEveryStep(slider);
+        test::SliderHand hand(*slider.slider());
+        hand.take();
+        hand.glideTo(1200);
+        hand.glideTo(2000);
+        hand.glideTo(1500);
         QCOMPARE(slider.control()->valueLabel()->text(), QStringLiteral("150%"));
         QVERIFY(writes.isEmpty());
         slider.setStoredValue(0.8);  // a stored value does not move a slider that waits to write
         QCOMPARE(slider.current(), 1.5);
+        hand.letGo();
         QTRY_COMPARE(writes.size(), 1);
         QCOMPARE(writes.front(), 1.5 * 0.4);
         QVERIFY(!slider.hasPendingWrite());
@@ -101,10 +113,14 @@ private Q_SLOTS:
         {
             if (speech) {
                 SpeechRateSlider slider(nullptr, onChanged);
-                slider.slider()->setValue(2500);
+                fitEveryStep(slider);
+                test::SliderHand(*slider.slider()).dragTo(2500);
+                QVERIFY(writes.isEmpty());
             } else {
                 ButtonScaleSlider slider(nullptr, onChanged);
-                slider.changeTo(1.3);
+                slider.resize(600, 160);
+                test::SliderHand(*slider.slider()->slider()).dragTo(LogScaleSlider::kSteps * 68 / 100);
+                QVERIFY(writes.isEmpty());
             }
         }
         QCOMPARE(writes, QList<double>{speech ? 2.5 * 0.4 : 1.3});
@@ -116,7 +132,8 @@ private Q_SLOTS:
         slider.setStoredValue(2.4);  // outside the range: shown as it is
         QCOMPARE(slider.control()->valueLabel()->text(), QStringLiteral("240%"));
         QCOMPARE(slider.slider()->position(), 1.0);
-        slider.slider()->slider()->setValue(LogScaleSlider::kSteps * 68 / 100);
+        slider.resize(600, 160);
+        test::SliderHand(*slider.slider()->slider()).dragTo(LogScaleSlider::kSteps * 68 / 100);
         QCOMPARE(slider.current(), 1.3);
         QCOMPARE(slider.control()->valueLabel()->text(), QStringLiteral("130%"));
         slider.flush();
@@ -153,13 +170,15 @@ private Q_SLOTS:
         TileSpacingSetting setting(
             {bubble}, [&](double v) { shown << v; }, [&](double v) { return store.save(v); });
         setting.setStoredValue(1.0);
-        setting.slider()->setSliderDown(true);
-        setting.slider()->setValue(6);
-        setting.slider()->setValue(8);
+        setting.resize(500, 200);
+        test::SliderHand hand(*setting.slider());
+        hand.take();
+        hand.moveTo(6);
+        hand.moveTo(8);
         QCOMPARE(shown, (QList<double>{1.5, 2.0}));
         QVERIFY(store.saved.isEmpty());
         QCOMPARE(setting.control()->valueLabel()->text(), QStringLiteral("200%"));
-        setting.slider()->setSliderDown(false);
+        hand.letGo();
         QCOMPARE(store.saved, QList<double>{2.0});
         QCOMPARE(setting.pendingValue(), std::optional<double>(2.0));
         setting.setStoredValue(2.0);  // the stored value caught up

@@ -1,8 +1,12 @@
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 #include <memory>
 
@@ -10,17 +14,43 @@
 #include "core/utils/neutral_text_language.h"
 #include "presentation/board_settings/board_setting_controls.h"
 #include "presentation/widgets/log_scale_slider.h"
+#include "presentation/widgets/wheel_scrolls_page.h"
+#include "support/slider_input.h"
+#include "support/window_input.h"
 
 using namespace tovaka;
 
 namespace {
 
-// A drag of the slider's handle from where it is to `step`, released there.
+// A drag of the slider's handle, through its window, from where it is to `step`, released there.
 void drag(QSlider* slider, std::optional<int> step) {
-    slider->setSliderDown(true);
-    if (step) slider->setSliderPosition(*step);
-    slider->setSliderDown(false);
+    test::SliderHand hand(*slider);
+    hand.take();
+    if (step) hand.moveTo(*step);
+    hand.letGo();
 }
+
+// A control in a scrolling list taller than its window, as in the board settings drawer.
+struct ScrollingList {
+    explicit ScrollingList(QWidget* control) {
+        window.resize(420, 300);
+        auto* area = new QScrollArea(&window);
+        area->setGeometry(window.rect());
+        area->setWidgetResizable(true);
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->addSpacing(400);
+        column->addWidget(control);
+        column->addSpacing(600);
+        area->setWidget(content);
+        window.show();
+        bar = area->verticalScrollBar();
+        area->ensureWidgetVisible(control, 0, 100);
+    }
+
+    QWidget window;
+    QScrollBar* bar = nullptr;
+};
 
 }  // namespace
 
@@ -94,13 +124,15 @@ private slots:
         QList<int> got;
         LiveIntSlider slider(1, 16, 15, [&got](int n) { got << n; });
         slider.setValue(6);
+        slider.resize(400, 60);
         QCOMPARE(slider.slider()->maximum() - slider.slider()->minimum(), 15);
-        slider.slider()->setSliderDown(true);
-        slider.slider()->setSliderPosition(step);
+        test::SliderHand hand(*slider.slider());
+        hand.take();
+        hand.moveTo(step);
         QVERIFY(got.isEmpty());  // nothing while moving
         QCOMPARE(slider.shownValue(), double(reported));
         QCOMPARE(slider.valueLabel()->text(), QString::number(reported));
-        slider.slider()->setSliderDown(false);
+        hand.letGo();
         QCOMPARE(got, QList<int>{reported});
         QVERIFY(!slider.dragging());
 
@@ -135,14 +167,82 @@ private slots:
         slider.setValue(given);
         QVERIFY(qAbs(slider.scale()->position() - thumbAt) < 1e-3);
 
+        slider.resize(400, 60);
         QSlider* track = slider.scale()->slider();
         const int at13 = int(std::lround(LogScaleSlider::positionOf(1.3, 0.3, 5.0) * LogScaleSlider::kSteps));
-        track->setSliderDown(true);
-        track->setSliderPosition(at13);
+        test::SliderHand hand(*track);
+        hand.take();
+        hand.moveTo(at13);
         QVERIFY(got.isEmpty());
         QCOMPARE(slider.shownValue(), 1.3);
-        track->setSliderDown(false);
+        hand.letGo();
         QCOMPARE(got, QList<double>{1.3});
+    }
+
+    // Scrolling the drawer with the wheel passes over its controls: they keep their values and the list moves,
+    // unless the control has keyboard focus, in which case the wheel works it as usual.
+    void wheelScrollsTheListUnlessTheControlHasFocus_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("focusedTakesTheWheel");
+        QTest::newRow("whole-number slider") << "int" << true;
+        QTest::newRow("size slider (logarithmic)") << "log" << true;
+        QTest::newRow("segmented choice") << "segments" << false;
+        QTest::newRow("combo box, guarded") << "combo" << true;
+    }
+    void wheelScrollsTheListUnlessTheControlHasFocus() {
+        QFETCH(QString, kind);
+        QFETCH(bool, focusedTakesTheWheel);
+        int reports = 0;
+        QWidget* control = nullptr;
+        QWidget* target = nullptr;  // what the pointer is over
+        std::function<int()> value;
+        if (kind == "int") {
+            auto* slider = new LiveIntSlider(1, 16, 15, [&](int) { ++reports; });
+            slider->setValue(8);
+            control = slider;
+            target = slider->slider();
+            value = [slider] { return slider->slider()->value(); };
+        } else if (kind == "log") {
+            auto* slider = new LiveLogScaleSlider([&](double) { ++reports; });
+            control = slider;
+            target = slider->scale()->slider();
+            value = [slider] { return slider->scale()->slider()->value(); };
+        } else if (kind == "segments") {
+            auto* choice = new SegmentedChoice(3, [&](int) { ++reports; });
+            choice->setTexts({"a", "b", "c"});
+            choice->setSelected(1);
+            control = choice;
+            target = choice->button(1);
+            value = [choice] { return choice->selected(); };
+        } else {
+            auto* combo = new QComboBox;
+            combo->addItems({"a", "b", "c"});
+            combo->setCurrentIndex(1);
+            QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [&](int) { ++reports; });
+            scrollPageOnWheel(combo);
+            control = combo;
+            target = combo;
+            value = [combo] { return combo->currentIndex(); };
+        }
+        ScrollingList list(control);
+        list.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&list.window));
+        QVERIFY(target->isVisible());
+        const int before = value();
+        const int scrolled = list.bar->value();
+        test::wheel(list.window, test::centreInWindow(*target), -120);
+        QVERIFY2(list.bar->value() > scrolled, "the list did not scroll");
+        QCOMPARE(value(), before);
+        QCOMPARE(reports, 0);
+        QVERIFY(!target->hasFocus());  // the wheel gives no focus either
+
+        target->setFocus(Qt::TabFocusReason);
+        QVERIFY(target->hasFocus());
+        const int held = list.bar->value();
+        test::wheel(list.window, test::centreInWindow(*target), -120);
+        QCOMPARE(value() != before, focusedTakesTheWheel);
+        QCOMPARE(reports > 0, focusedTakesTheWheel);
+        if (focusedTakesTheWheel) QCOMPARE(list.bar->value(), held);
     }
 
     // Stored colours match whatever their case; anything else selects nothing.

@@ -1,7 +1,10 @@
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QtTest>
 
 #include "presentation/widgets/log_scale_slider.h"
+#include "support/slider_input.h"
 
 using namespace tovaka;
 
@@ -87,15 +90,13 @@ private Q_SLOTS:
         LogScaleSlider slider(
             1.0, 0.5, 2.0, [&](double v) { changed.append(v); }, [&](double v) { ended.append(v); });
         slider.resize(300, 40);
-        slider.show();
-        QSlider* track = slider.slider();
-
-        track->setSliderDown(true);
-        track->setSliderPosition(LogScaleSlider::kSteps * 3 / 4);
-        track->setSliderPosition(LogScaleSlider::kSteps);
+        test::SliderHand hand(*slider.slider());
+        hand.take();
+        hand.moveTo(LogScaleSlider::kSteps * 3 / 4);
+        hand.moveTo(LogScaleSlider::kSteps);
         QCOMPARE(changed, (QList<double>{1.4, 2.0}));
         QVERIFY(ended.isEmpty());
-        track->setSliderDown(false);
+        hand.letGo();
         QCOMPARE(ended, QList<double>{2.0});
         QCOMPARE(slider.value(), 2.0);
     }
@@ -110,6 +111,60 @@ private Q_SLOTS:
         QTest::keyClick(slider.slider(), Qt::Key_End);
         QCOMPARE(changed, QList<double>{2.0});
         QCOMPARE(ended, QList<double>{2.0});
+    }
+
+    // On a scrolling page the wheel passes over the slider to the page unless the slider has keyboard focus.
+    void wheelGoesToThePageUnlessFocused() {
+        int calls = 0;
+        QWidget window;
+        window.resize(300, 200);
+        auto* area = new QScrollArea(&window);
+        area->setGeometry(window.rect());
+        auto* content = new QWidget;
+        content->resize(280, 1000);
+        auto* slider = new LogScaleSlider(
+            1.0, 0.5, 2.0, [&](double) { ++calls; }, {}, content);
+        slider->setGeometry(10, 40, 250, 40);
+        area->setWidget(content);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QScrollBar* bar = area->verticalScrollBar();
+        test::wheel(window, test::centreInWindow(*slider->slider()), -120);
+        QVERIFY(bar->value() > 0);
+        QCOMPARE(calls, 0);
+        QCOMPARE(slider->value(), 1.0);
+
+        bar->setValue(0);
+        slider->slider()->setFocus(Qt::TabFocusReason);
+        test::wheel(window, test::centreInWindow(*slider->slider()), -120);
+        QCOMPARE(bar->value(), 0);
+        QVERIFY(calls > 0);
+        QVERIFY(qAbs(slider->position() - 0.5) > 0.01);
+    }
+
+    // Near the middle of a wide range an arrow key moves the thumb less than one step of 0.1: it goes on to the
+    // next value rather than falling back.
+    void arrowKeysMoveOneStepOfATenth_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<double>("value");
+        QTest::newRow("right") << int(Qt::Key_Right) << 1.1;
+        QTest::newRow("left") << int(Qt::Key_Left) << 0.9;
+    }
+
+    void arrowKeysMoveOneStepOfATenth() {
+        QFETCH(int, key);
+        QFETCH(double, value);
+        QList<double> ended;
+        LogScaleSlider slider(
+            1.0, 0.3, 5.0, [](double) {}, [&](double v) { ended.append(v); });
+        slider.show();
+        slider.slider()->setFocus();
+        QTest::keyClick(slider.slider(), Qt::Key(key));
+        QCOMPARE(ended, QList<double>{value});
+        QCOMPARE(slider.value(), value);
+        QCOMPARE(slider.position(), std::lround(LogScaleSlider::positionOf(value, 0.3, 5.0) * LogScaleSlider::kSteps) /
+                                        double(LogScaleSlider::kSteps));
     }
 
     void settingTheValueDoesNotCallBack() {
