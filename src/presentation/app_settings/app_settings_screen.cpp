@@ -1,5 +1,6 @@
 #include "presentation/app_settings/app_settings_screen.h"
 
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QEasingCurve>
 #include <QEvent>
@@ -203,7 +204,13 @@ void AppSettingsScreen::buildPage() {
     navigationScroll_->setFixedWidth(navigation_->minimumWidth());
     row->addWidget(navigationScroll_);
 
-    scroll_ = new QScrollArea(body_);
+    // The page and the preview card share this area without a layout: placePreviewCard gives each its place.
+    pageArea_ = new QWidget(body_);
+    pageArea_->setObjectName(QStringLiteral("settings-page-area"));
+    pageArea_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    row->addWidget(pageArea_, 1);
+
+    scroll_ = new QScrollArea(pageArea_);
     scroll_->setObjectName(QStringLiteral("settings-page"));
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -225,7 +232,6 @@ void AppSettingsScreen::buildPage() {
     buildGroups(pageColumn);
     pageColumn->addStretch(1);
     scroll_->setWidget(content);
-    row->addWidget(scroll_, 1);
 
     scrollAnimation_ = new QPropertyAnimation(scroll_->verticalScrollBar(), "value", this);
     scrollAnimation_->setDuration(kScrollMs);
@@ -235,8 +241,8 @@ void AppSettingsScreen::buildPage() {
     connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, &AppSettingsScreen::updateActiveSection,
             Qt::QueuedConnection);
 
-    // The floating live-preview card, over the page at the bottom end corner.
-    card_ = new QFrame(body_);
+    // The live-preview card in the bottom end corner, beside or under the page, never over it.
+    card_ = new QFrame(pageArea_);
     card_->setObjectName(QStringLiteral("display-preview-card"));
     auto* cardColumn = new QVBoxLayout(card_);
     cardColumn->setContentsMargins(0, 0, 0, 0);
@@ -267,6 +273,8 @@ void AppSettingsScreen::buildPage() {
     shadow->setOffset(0, 4);
     card_->setGraphicsEffect(shadow);
     card_->raise();
+    // Toasts stand above the card rather than on it.
+    AppToast::keepClearOf(card_);
 }
 
 QWidget* AppSettingsScreen::section(const SettingsSectionFactory& factory, QWidget* parent) {
@@ -359,14 +367,37 @@ void AppSettingsScreen::placePreviewCard() {
     if (!card_) return;
     card_->setVisible(state_ == State::shown);
     const QSize window = ResponsiveContext(static_cast<const QWidget*>(this)).windowSize().toSize();
-    const int width = std::max(0, std::min(window.width() - 32, kPreviewMaxWidth));
-    int height = cardHeader_->sizeHint().height();
+    const QSize area = pageArea_->size();
+    const int margin = kPreviewMargin;
+    const int width = std::max(0, std::min({window.width() - 2 * margin, kPreviewMaxWidth, area.width() - 2 * margin}));
+    // Decided by the room alone, not by whether the card is open: opening it must not reflow the page under the
+    // finger that opened it.
+    previewBeside_ = area.width() - width - 2 * margin >= kMinPageBesidePreview;
+
+    const int header = cardHeader_->sizeHint().height();
+    int height = header;
     if (previewExpanded_) height += preview_->heightForWidth(std::max(0, width - 24)) + 24;
-    height = std::min(height, static_cast<int>(window.height() * 0.65));
-    height = std::min(height, body_->height());
-    const int x = layoutDirection() == Qt::RightToLeft ? 16 : body_->width() - 16 - width;
-    card_->setGeometry(x, body_->height() - 16 - height, width, height);
+    int limit = static_cast<int>(window.height() * 0.65);
+    // Under the page the card leaves the page at least half of the height; its own content scrolls.
+    if (!previewBeside_) limit = std::min(limit, area.height() / 2);
+    height = std::min(height, limit);
+    height = std::max(height, std::min(header, area.height() - 2 * margin));
+    height = std::max(0, std::min(height, area.height() - 2 * margin));
+
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    const int x = rightToLeft ? margin : area.width() - margin - width;
+    const QRect card(x, area.height() - margin - height, width, height);
+    card_->setGeometry(card);
     card_->raise();
+
+    QRect page(QPoint(0, 0), area);
+    if (previewBeside_) {
+        page.setWidth(area.width() - width - 2 * margin);
+        if (rightToLeft) page.moveRight(area.width() - 1);
+    } else {
+        page.setHeight(std::max(0, card.top() - margin));
+    }
+    scroll_->setGeometry(page);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -501,8 +532,8 @@ void AppSettingsScreen::onDescriptionChanged() {
 // Events
 
 bool AppSettingsScreen::eventFilter(QObject* watched, QEvent* event) {
-    // The card floats over the body: it moves whenever the body gets its size.
-    if (watched == body_ && event->type() == QEvent::Resize) placePreviewCard();
+    // The page and the card share their area by hand: both move whenever it gets its size.
+    if (pageArea_ && watched == pageArea_ && event->type() == QEvent::Resize) placePreviewCard();
     if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::TouchBegin) && !previewExpanded_ &&
         watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
@@ -510,10 +541,36 @@ bool AppSettingsScreen::eventFilter(QObject* watched, QEvent* event) {
             if (row && (row == widget || row->isAncestorOf(widget))) {
                 // The press goes on to the row as usual: one tap both opens the card and works the control.
                 showPreview();
+                keepPressedInView(widget);
                 break;
             }
     }
+    if ((event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::TouchEnd) && keepInView_) {
+        QPointer<QWidget> pressed = std::exchange(keepInView_, nullptr);
+        // After the control has taken the release.
+        QMetaObject::invokeMethod(
+            this,
+            [this, pressed] {
+                if (pressed && scroll_) scroll_->ensureWidgetVisible(pressed, 0, 16);
+            },
+            Qt::QueuedConnection);
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+void AppSettingsScreen::keepPressedInView(QWidget* pressed) {
+    // Beside the page the card takes nothing from it. Under the page it takes the page's lower part, which may
+    // hold the pressed control: the control stays where it is, so the press goes on working it, and comes back
+    // into view. A slider at once (it follows the pointer only along its track); anything else once the press
+    // ends, since a button moved away from under the pointer would lose its tap.
+    if (previewBeside_ || !scroll_) return;
+    const QRect view(scroll_->viewport()->mapTo(this, QPoint(0, 0)), scroll_->viewport()->size());
+    const QRect control(pressed->mapTo(this, QPoint(0, 0)), pressed->size());
+    if (view.contains(control)) return;
+    if (qobject_cast<QAbstractSlider*>(pressed))
+        scroll_->ensureWidgetVisible(pressed, 0, 16);
+    else
+        keepInView_ = pressed;
 }
 
 void AppSettingsScreen::opensPreviewOnPress(QWidget* row) {

@@ -36,7 +36,9 @@ class SpeechRateSlider;
 class TileSpacingSetting;
 
 // The device's settings as one long page of groups, with a section menu (phone held upright) or a side rail that
-// follows the scrolling, and a floating live preview of the display settings. Every control writes only its own
+// follows the scrolling, and a live preview of the display settings in the bottom end corner. The preview never
+// lies over the page: where the window is wide enough it stands in a column of its own beside the page, else in a
+// strip under it. Every control writes only its own
 // fields onto the latest stored record, so controls saved in quick succession never undo each other. Leaving the
 // screen writes whatever is still waiting (profile texts, a slider in its quiet time).
 class AppSettingsScreen : public QWidget {
@@ -52,6 +54,10 @@ public:
     static constexpr int kRailWidth = 250;
     static constexpr int kCompactRailWidth = 72;
     static constexpr int kPreviewMaxWidth = 384;
+    // Space around the preview card, to the window's end and bottom edges and to the page.
+    static constexpr int kPreviewMargin = 16;
+    // The narrowest page that the preview's own column may leave; narrower, the preview goes under the page.
+    static constexpr int kMinPageBesidePreview = 560;
 
     explicit AppSettingsScreen(AppSettingsServices services, QWidget* parent = nullptr);
     ~AppSettingsScreen() override;
@@ -72,6 +78,8 @@ public:
     void setPreviewExpanded(bool expanded);
     void showPreview() { setPreviewExpanded(true); }
     QFrame* previewCard() const { return card_; }
+    // Whether the preview stands beside the page (else under it).
+    bool isPreviewBesidePage() const { return previewBeside_; }
     DisplaySettingsPreview* preview() const { return preview_; }
     std::optional<double> livePictureScale() const { return livePictureScale_; }
     std::optional<double> liveTileSpacing() const { return liveTileSpacing_; }
@@ -112,6 +120,7 @@ private:
     void addRow(QVBoxLayout* column, QWidget* row, int gapBefore);
     // Rows of the display group that open the preview at the first touch.
     void opensPreviewOnPress(QWidget* row);
+    void keepPressedInView(QWidget* pressed);
 
     void onRecord(const UserSettings& settings);
     void onFailure(const QString& message);
@@ -154,6 +163,7 @@ private:
     QToolButton* menuButton_ = nullptr;
     SettingsNavigation* navigation_ = nullptr;
     QScrollArea* navigationScroll_ = nullptr;
+    QWidget* pageArea_ = nullptr;  // the page and the preview card, placed side by side or one above the other
     QScrollArea* scroll_ = nullptr;
     QPropertyAnimation* scrollAnimation_ = nullptr;
     BackIntercept* back_ = nullptr;
@@ -165,7 +175,10 @@ private:
     QWidget* cardBody_ = nullptr;
     DisplaySettingsPreview* preview_ = nullptr;
     bool previewExpanded_ = false;
+    bool previewBeside_ = false;
     std::vector<QPointer<QWidget>> previewRows_;
+    // A pressed control that the opening card pushed out of the page's view, brought back once the press ends.
+    QPointer<QWidget> keepInView_;
 
     // Rows the page keeps in step with the record.
     SettingsToggle* arasaacToggle_ = nullptr;

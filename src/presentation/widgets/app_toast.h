@@ -18,6 +18,11 @@ public:
                            std::chrono::milliseconds duration = std::chrono::seconds(4),
                            ToastType type = ToastType::info);
     static ToastView* show(QWidget* context, const QString& message, ToastType type);
+
+    // Keeps the toasts of `area`'s window off `area` while it is shown: a panel at the bottom of a screen on the
+    // toasts' side (a live preview, say) lifts them to stand above it. Lasts as long as the area; other screens'
+    // toasts stand where they always do.
+    static void keepClearOf(QWidget* area);
 };
 
 }  // namespace tovaka

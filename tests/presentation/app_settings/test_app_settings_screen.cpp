@@ -1,3 +1,4 @@
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
@@ -18,9 +19,13 @@
 #include "presentation/app_settings/settings_controls.h"
 #include "presentation/app_settings/settings_navigation.h"
 #include "presentation/app_settings/settings_sliders.h"
+#include "presentation/board_settings/board_setting_controls.h"
+#include "presentation/widgets/log_scale_slider.h"
 #include "presentation/widgets/toast_view.h"
 #include "support/fake_help_bubble.h"
+#include "support/slider_input.h"
 #include "support/tile_picture_fixture.h"
+#include "support/window_input.h"
 
 Q_DECLARE_METATYPE(std::function<void(tovaka::UserSettings&)>)
 
@@ -76,6 +81,12 @@ struct Screen {
         T* widget = screen->findChild<T*>(name);
         if (!widget) qWarning() << "missing" << name;
         return widget;
+    }
+
+    // A hand on a slider of the page, which is scrolled to show it first.
+    test::SliderHand handOn(QSlider& slider) {
+        screen->page()->ensureWidgetVisible(&slider, 0, 120);
+        return test::SliderHand(slider);
     }
 
     void change(const std::function<void(UserSettings&)>& edit) {
@@ -219,14 +230,15 @@ private Q_SLOTS:
         auto* value = slider->parentWidget()->findChild<QLabel*>(QStringLiteral("settings-slider-value"));
         QCOMPARE(slider->value(), 10);  // 100% in steps of 5% from 50%
         QCOMPARE(value->text(), QStringLiteral("100%"));
-        slider->setSliderDown(true);
-        slider->setValue(16);
-        slider->setValue(20);
+        test::SliderHand hand = s.handOn(*slider);
+        hand.take();
+        hand.moveTo(16);
+        hand.moveTo(20);
         QCOMPARE(s.screen->livePictureScale(), std::optional<double>(1.5));
         QCOMPARE(value->text(), QStringLiteral("150%"));
         QCOMPARE(s.screen->preview()->pictogramScale(), 1.5);
         QCOMPARE(s.repository.patches, 0);
-        slider->setSliderDown(false);
+        hand.letGo();
         QTRY_COMPARE(s.repository.current.pictogramScale, 1.5);
         QCOMPARE(s.repository.patches, 1);
         QVERIFY(!s.screen->livePictureScale());
@@ -238,9 +250,10 @@ private Q_SLOTS:
         Screen s;
         s.repository.failPatches = true;
         auto* slider = s.find<QSlider>(QStringLiteral("pictogram-scale-slider"));
-        slider->setSliderDown(true);
-        slider->setValue(20);
-        slider->setSliderDown(false);
+        test::SliderHand hand = s.handOn(*slider);
+        hand.take();
+        hand.moveTo(20);
+        hand.letGo();
         QTRY_COMPARE(toasts().size(), 1);
         QVERIFY(toasts().front().contains(QStringLiteral("disk full")));
         QVERIFY(!s.screen->livePictureScale());
@@ -253,11 +266,12 @@ private Q_SLOTS:
     void tileSpacingDragMovesThePreviewOnly() {
         Screen s;
         auto* slider = s.find<QSlider>(QStringLiteral("tile-spacing-slider"));
-        slider->setSliderDown(true);
-        slider->setValue(12);
+        test::SliderHand hand = s.handOn(*slider);
+        hand.take();
+        hand.moveTo(12);
         QCOMPARE(s.screen->preview()->tileSpacingScale(), 3.0);
         QCOMPARE(s.repository.patches, 0);
-        slider->setSliderDown(false);
+        hand.letGo();
         QTRY_COMPARE(s.repository.current.tileSpacingScale, 3.0);
         QCOMPARE(s.repository.patches, 1);
         QTRY_VERIFY(!s.screen->liveTileSpacing());
@@ -270,16 +284,79 @@ private Q_SLOTS:
         QVERIFY(!s.screen->isPreviewExpanded());
         auto* toggle = s.find<SettingsToggle>(QStringLiteral("high-contrast-setting"));
         s.screen->page()->ensureWidgetVisible(toggle);
-        QTest::mouseClick(toggle->toggle(), Qt::LeftButton);
+        test::Finger finger(*s.screen);
+        finger.click(test::centreInWindow(*toggle->toggle()));
         QVERIFY(s.screen->isPreviewExpanded());
         QTRY_VERIFY(s.repository.current.highContrastMode);
         // Rows of other groups do not open it.
         s.screen->setPreviewExpanded(false);
         auto* repeats = s.find<SettingsToggle>(QStringLiteral("block-repeats-setting"));
         s.screen->page()->ensureWidgetVisible(repeats);
-        QTest::mouseClick(repeats->toggle(), Qt::LeftButton);
+        finger.click(test::centreInWindow(*repeats->toggle()));
         QTRY_VERIFY(s.repository.current.preventConsecutiveDuplicates);
         QVERIFY(!s.screen->isPreviewExpanded());
+    }
+
+    // Scrolling the page with the wheel passes over sliders and choices: they keep their values and the page
+    // moves, unless the control has keyboard focus, in which case the wheel works it as usual.
+    void wheelScrollsThePageUnlessTheControlHasFocus_data() {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("focusedTakesTheWheel");
+        QTest::newRow("speech rate") << "speech-rate-slider"
+                                     << "speech-rate-track" << true;
+        QTest::newRow("button size (logarithmic)") << "button-scale-slider"
+                                                   << "logScaleSliderTrack" << true;
+        QTest::newRow("tile spacing") << "tile-spacing-setting"
+                                      << "tile-spacing-slider" << true;
+        QTest::newRow("picture size") << "picture-size-setting"
+                                      << "pictogram-scale-slider" << true;
+        // Segments are buttons: the wheel never works them.
+        QTest::newRow("tile style") << "tile-style-selector"
+                                    << "segment-0" << false;
+    }
+
+    void wheelScrollsThePageUnlessTheControlHasFocus() {
+        QFETCH(QString, row);
+        QFETCH(QString, control);
+        QFETCH(bool, focusedTakesTheWheel);
+        Screen s({}, QSize(1100, 600));
+        s.screen->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(s.screen.get()));
+        auto* target = s.find<QWidget>(row)->findChild<QWidget*>(control);
+        QVERIFY(target);
+        s.screen->page()->ensureWidgetVisible(target, 0, 150);
+        const QPoint at = test::centreInWindow(*target);
+        // Nothing lies over the control where the wheel turns.
+        QWidget* under = s.screen->childAt(at);
+        QVERIFY2(under == target || target->isAncestorOf(under), qPrintable(under ? under->objectName() : "none"));
+
+        const auto valueOf = [&] {
+            if (auto* slider = qobject_cast<QAbstractSlider*>(target)) return slider->value();
+            return s.find<SegmentedChoice>(QStringLiteral("tile-style-selector"))->selected();
+        };
+        QScrollBar* bar = s.screen->page()->verticalScrollBar();
+        const int value = valueOf();
+        const int scrolled = bar->value();
+        // Down the page where there is more below, else up.
+        const int notch = scrolled < bar->maximum() ? -120 : 120;
+        test::wheel(*s.screen, at, notch);
+        QVERIFY2(bar->value() != scrolled, "the page did not scroll");
+        QCOMPARE(valueOf(), value);
+        QVERIFY(!s.screen->isPreviewExpanded());
+
+        // Chosen with the keyboard (or a tap before), the control takes the wheel.
+        s.screen->page()->ensureWidgetVisible(target, 0, 150);
+        target->setFocus(Qt::TabFocusReason);
+        QVERIFY(target->hasFocus());
+        const int before = bar->value();
+        test::wheel(*s.screen, test::centreInWindow(*target), notch);
+        QCOMPARE(valueOf() != value, focusedTakesTheWheel);
+        if (focusedTakesTheWheel) QCOMPARE(bar->value(), before);
+        if (focusedTakesTheWheel)
+            QTRY_COMPARE(s.repository.patches, 1);
+        else
+            QCOMPARE(s.repository.patches, 0);
     }
 
     void storedChangesOpenThePreview_data() {
@@ -337,8 +414,12 @@ private Q_SLOTS:
         QCOMPARE(s.screen->activeSection(), QStringLiteral("display"));  // the scroll moves it, not the tap
         QTRY_COMPARE(s.screen->activeSection(), QStringLiteral("profile"));
         QCOMPARE(s.screen->navigation()->active(), QStringLiteral("profile"));
+        // The wheel takes the page to its end.
         QScrollBar* bar = s.screen->page()->verticalScrollBar();
-        bar->setValue(bar->maximum());
+        const QPoint overPage = test::centreInWindow(*s.screen->page()->viewport());
+        for (int notch = 0; notch < 200 && bar->value() < bar->maximum(); ++notch)
+            test::wheel(*s.screen, overPage, -120);
+        QCOMPARE(bar->value(), bar->maximum());
         QTRY_COMPARE(s.screen->activeSection(), QStringLiteral("support"));
     }
 

@@ -74,6 +74,53 @@ private Q_SLOTS:
         QCOMPARE(w.fromBottom(toast), 54);
     }
 
+    // A panel at the bottom of the toasts' side (a screen's live preview) lifts them above itself while it is
+    // shown; hidden or gone, it gives the host its own inset back.
+    void toastsStandAboveAPanelThatKeepsClear_data() {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+
+    void toastsStandAboveAPanelThatKeepsClear() {
+        QFETCH(Qt::LayoutDirection, direction);
+        Window w;
+        w.window.setLayoutDirection(direction);
+        w.host->setBottomInset(10);
+        auto* panel = new QWidget(w.screen);
+        const int x = direction == Qt::RightToLeft ? 16 : w.window.width() - 16 - 384;
+        panel->setGeometry(x, w.window.height() - 16 - 200, 384, 200);
+        AppToast::keepClearOf(panel);
+        panel->show();
+        ToastView* toast = AppToast::show(w.screen, "saved", 60s);
+        QTRY_VERIFY(settled({toast}));
+        QVERIFY(!toast->geometry().intersects(panel->geometry()));
+        QCOMPARE(w.fromBottom(toast), 216 + 24);
+
+        panel->hide();
+        QCOMPARE(w.fromBottom(toast), 10 + 24);
+        panel->show();
+        QCOMPARE(w.fromBottom(toast), 216 + 24);
+        panel->move(panel->x(), panel->y() + 100);  // a panel that shrinks back towards the bottom
+        QCOMPARE(w.fromBottom(toast), 116 + 24);
+        delete panel;
+        QCOMPARE(w.fromBottom(toast), 10 + 24);
+        QCOMPARE(w.host->bottomInset(), 10);
+    }
+
+    // Toasts keep their corner when the panel lies at the other side of the window.
+    void aPanelAwayFromTheToastsLeavesThemInTheirCorner() {
+        Window w;
+        auto* panel = new QWidget(w.screen);
+        panel->setGeometry(16, w.window.height() - 216, 300, 200);
+        AppToast::keepClearOf(panel);
+        panel->show();
+        ToastView* toast = AppToast::show(w.screen, "saved", 60s);
+        QTRY_VERIFY(settled({toast}));
+        QCOMPARE(w.fromBottom(toast), 24);
+        QCOMPARE(w.host->bottomInset(), 0);
+    }
+
     void rightToLeftStandsInTheBottomLeftCorner() {
         Window w;
         w.window.setLayoutDirection(Qt::RightToLeft);
