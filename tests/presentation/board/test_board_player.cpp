@@ -33,7 +33,10 @@
 #include "presentation/navigation/router_view.h"
 #include "presentation/widgets/animated_tile_image.h"
 #include "presentation/widgets/app_toast.h"
+#include "presentation/widgets/pin_pad.h"
+#include "presentation/widgets/pin_unlock_dialog.h"
 #include "presentation/widgets/reading_line.h"
+#include "presentation/widgets/stored_pin_lock.h"
 #include "presentation/widgets/toast_view.h"
 #include "presentation/widgets/word_tile.h"
 #include "support/app_harness.h"
@@ -349,6 +352,44 @@ private slots:
         QTRY_COMPARE(player.p().router().locationText(), QStringLiteral("/board/main/edit"));
         finger.release(at);
         QCOMPARE(pin->dialogCount, 2);
+    }
+
+    // The finger-down that opens the real code dialog still ends on the edit button: its release is the tap the
+    // gate waits to swallow. Kept by the dialog, it would swallow instead the first tap after the visit to the
+    // editor, which then opened nothing.
+    void theCodeDialogsFingerDownEndsOnTheEditButton() {
+        Player player;
+        PinLockNotifier& code = static_cast<StoredPinLock&>(player.p().pinLock()).notifier();
+        QVERIFY(awaitTask(code.setPin(QStringLiteral("1234"))));
+        BoardScreen* screen = player.open("/board/main");
+        QTRY_VERIFY(screen->readingLine()->editButton());
+        QWidget* edit = screen->readingLine()->editButton();
+        QTRY_VERIFY(edit->isVisible());
+        const QPoint at = test::centreInWindow(*edit);
+        test::TouchFinger finger(*player.view);
+
+        finger.press(at);
+        PinUnlockDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = player.view->findChild<PinUnlockDialog*>()));
+        QVERIFY(screen->editGate().swallowsNextTap());
+        finger.release(at);
+        QVERIFY(!screen->editGate().swallowsNextTap());
+
+        test::Finger mouse(*player.view);
+        for (const QChar digit : QStringLiteral("1234")) {
+            auto* key = dialog->pad()->findChild<QAbstractButton*>(QStringLiteral("pinKey") + digit);
+            QVERIFY(key);
+            mouse.click(test::centreInWindow(*key));
+        }
+        QTRY_COMPARE(player.p().router().locationText(), QStringLiteral("/board/main/edit"));
+        QVERIFY(!screen->editGate().isLocked());
+
+        // Back on the board in the same visit: one tap opens the editor.
+        player.p().router().go(QStringLiteral("/board/main"));
+        QTRY_COMPARE(player.screen(), screen);
+        QTRY_VERIFY(edit->isVisible());
+        finger.click(at);
+        QTRY_COMPARE(player.p().router().locationText(), QStringLiteral("/board/main/edit"));
     }
 
     void aDiceTileRollsSpeaksTheResultAndLeavesNothingBehind() {
