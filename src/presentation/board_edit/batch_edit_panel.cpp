@@ -180,19 +180,6 @@ TileEntity BatchEditController::preview(const TileEntity& tile, const std::vecto
     return applyBatchFields(tile, values_, edited_);
 }
 
-TileList BatchEditController::previewTiles(const TileList& tiles, const std::vector<QString>& selection) const {
-    if (!open_ || edited_.isEmpty()) return tiles;
-    TileList out;
-    out.reserve(tiles.size());
-    for (const auto& tile : tiles) {
-        if (std::find(selection.begin(), selection.end(), tile->id) == selection.end())
-            out.push_back(tile);
-        else
-            out.push_back(std::make_shared<const TileEntity>(applyBatchFields(*tile, values_, edited_)));
-    }
-    return out;
-}
-
 QCoro::Task<void> BatchEditController::close(bool save) {
     if (!open_ || saving_) co_return;
     QPointer<BatchEditController> self(this);

@@ -101,10 +101,6 @@ public:
     // The tile as the grid draws it: with the edited fields applied while the panel is open and the tile is in
     // `selection`, else unchanged. Nothing is written.
     TileEntity preview(const TileEntity& tile, const std::vector<QString>& selection) const;
-    // The board's tiles with the preview applied, for a grid that draws the tiles it is given; a tile the batch
-    // does not change keeps its entity object. Until the grid can apply preview() as it draws, the screen hands
-    // these to the grid and keeps the stored list for gridTiles.
-    TileList previewTiles(const TileList& tiles, const std::vector<QString>& selection) const;
 
     // Save (true) writes and then, when it worked, closes and ends multi-select; a failed save shows its error,
     // has the board read again and leaves the panel open. Cancel (false) closes and writes nothing.

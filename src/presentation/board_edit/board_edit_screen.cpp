@@ -180,6 +180,13 @@ void BoardEditScreen::build() {
     // The grid shows the batch's values on the selected tiles while the panel is open.
     connect(batch_, &BatchEditController::changed, this, [this] {
         batchSlot_->setOpen(batch_->isOpen());
+        batchFace_.reset();
+        if (batch_->isOpen() && !batch_->editedFields().isEmpty()) {
+            batchFace_ = std::make_shared<const std::function<TileEntity(const TileEntity&)>>(
+                [values = batch_->values(), edited = batch_->editedFields()](const TileEntity& saved) {
+                    return applyBatchFields(saved, values, edited);
+                });
+        }
         updateGrid();
     });
     connect(batch_, &BatchEditController::multiSelectEnded, this, &BoardEditScreen::exitMultiSelect);
@@ -375,7 +382,7 @@ void BoardEditScreen::updateGrid() {
     const std::optional<UserSettings>& settings = s_.userSettings.current();
     EditGridConfig config;
     config.tiles = tilesWatch_->tiles();
-    if (batch_->isOpen() && grid_) config.tiles = batch_->previewTiles(config.tiles, grid_->multiSelectedIds());
+    config.batchFace = batchFace_;
     config.columns = b.gridColumns;
     config.rows = b.gridRows;
     config.visibleColumns = effectiveVisibleColumns(b);

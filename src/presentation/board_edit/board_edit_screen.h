@@ -160,6 +160,8 @@ private:
     BatchEditController* batch_ = nullptr;
     BatchEditPanel* batchPanel_ = nullptr;
     BatchEditSlot* batchSlot_ = nullptr;
+    // How the grid draws the multi-selected tiles while the batch edit shows changes; null otherwise.
+    std::shared_ptr<const std::function<TileEntity(const TileEntity&)>> batchFace_;
     DynamicRowEditing* dynamicRow_ = nullptr;
     QWidget* gridHost_ = nullptr;
     QStackedLayout* gridStack_ = nullptr;

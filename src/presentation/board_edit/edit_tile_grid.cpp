@@ -155,9 +155,12 @@ bool sameLayout(const EditGridConfig& a, const EditGridConfig& b) {
 
 void EditTileGrid::setConfig(EditGridConfig config) {
     if (sameLayout(config, config_)) {
-        // A progress word of the generation, or the band's colour: only the band changes.
+        // A progress word of the generation, the band's colour or the batch preview: only the band or the faces
+        // change.
+        const bool newFaces = config.batchFace != config_.batchFace;
         config_ = std::move(config);
         updateBand();
+        if (newFaces) refreshFaces();
         return;
     }
     const bool wasMulti = config_.multiSelect;
@@ -383,6 +386,31 @@ EmptyCell* EditTileGrid::emptyCellAt(int column, int row) const {
 
 WordTile* EditTileGrid::tileWidget(const QString& id) const { return tileWidgets_.value(id, nullptr); }
 
+TileEntity EditTileGrid::faceOf(const TileEntity& tile) const {
+    if (!config_.batchFace || !*config_.batchFace) return tile;
+    if (std::find(multiSelectedIds_.begin(), multiSelectedIds_.end(), tile.id) == multiSelectedIds_.end()) return tile;
+    return (*config_.batchFace)(tile);
+}
+
+void EditTileGrid::refreshFaces() {
+    QSet<QString> previewed;
+    for (const TileEntity& tile : tiles_) {
+        WordTile* widget = tileWidgets_.value(tile.id, nullptr);
+        if (!widget) continue;
+        const bool showsPreview = config_.batchFace && std::find(multiSelectedIds_.begin(), multiSelectedIds_.end(),
+                                                                 tile.id) != multiSelectedIds_.end();
+        if (showsPreview) previewed.insert(tile.id);
+        // A tile that neither shows nor showed the preview keeps its face untouched.
+        if (showsPreview || previewedIds_.contains(tile.id)) widget->setTile(faceOf(tile));
+    }
+    previewedIds_ = std::move(previewed);
+}
+
+void EditTileGrid::selectionChanged() {
+    marks_->update();
+    if (config_.batchFace || !previewedIds_.isEmpty()) refreshFaces();
+}
+
 void EditTileGrid::syncTileWidgets(bool glide) {
     if (!faceStyle_) faceStyle_ = faceStyle();
     QSet<QString> ids;
@@ -397,11 +425,15 @@ void EditTileGrid::syncTileWidgets(bool glide) {
         }
     }
     if (!faceStyle_) return;
+    previewedIds_.clear();
     for (const TileEntity& tile : tiles_) {
+        if (config_.batchFace &&
+            std::find(multiSelectedIds_.begin(), multiSelectedIds_.end(), tile.id) != multiSelectedIds_.end())
+            previewedIds_.insert(tile.id);
         WordTile* widget = tileWidgets_.value(tile.id, nullptr);
         const QRect target = tileRect(tile).toRect();
         if (!widget) {
-            widget = new WordTile(tile, faceStyle_, layer_);
+            widget = new WordTile(faceOf(tile), faceStyle_, layer_);
             widget->setObjectName(QStringLiteral("editTile_") + tile.id);
             widget->setAnimationsEnabled(animationsEnabled_);
             widget->installEventFilter(this);
@@ -410,7 +442,7 @@ void EditTileGrid::syncTileWidgets(bool glide) {
             tileWidgets_.insert(tile.id, widget);
         } else {
             widget->setStyle(faceStyle_);
-            widget->setTile(tile);
+            widget->setTile(faceOf(tile));
             const bool still = dragGroupIds_.contains(tile.id) || !glide || !animationsEnabled_;
             if (widget->geometry() != target) {
                 if (still) {
@@ -716,7 +748,7 @@ void EditTileGrid::clearSelectionAfterDrag() {
     removeSelectionOverlay();
     selectedTileId_.reset();
     multiSelectedIds_.clear();
-    marks_->update();
+    selectionChanged();
     emit selectionCountChanged(0);
     emit multiSelectChanged(false);
 }

@@ -87,6 +87,10 @@ struct EditGridConfig {
     bool magnifierActive = false;
     // Shared by every tile face; required. The grid sets the editors' look and the board defaults on a copy.
     std::shared_ptr<const WordTileStyle> tileStyle;
+    // While the batch edit is open: how a multi-selected tile is drawn (the saved tile with the batch's changes).
+    // Only drawn: the grid keeps, drags, writes and deletes the saved tiles, so nothing of the preview is stored
+    // before the batch's own Save. Null: every tile as saved. Each change of the preview comes as a new object.
+    std::shared_ptr<const std::function<TileEntity(const TileEntity& saved)>> batchFace;
 };
 
 // The board editor's grid: every cell and tile of the board, empty cells that create a tile, press-and-hold
@@ -204,6 +208,11 @@ private:
     void maybeAssignPositions();
     void relayout();
     void syncTileWidgets(bool glide);
+    // The tile as its face draws it: with the batch preview while it is multi-selected and a preview is given.
+    TileEntity faceOf(const TileEntity& tile) const;
+    // The multi-selection or the preview changed: the faces follow, and nothing else is laid out again.
+    void refreshFaces();
+    void selectionChanged();
     void syncEmptyCells();
     void placeLayer();
     void placeMagnifier(double bandHeight);
@@ -289,6 +298,8 @@ private:
     QHash<QString, WordTile*> tileWidgets_;
     std::vector<EmptyCell*> emptyCells_;
     std::shared_ptr<const WordTileStyle> faceStyle_;
+    // Tiles whose face shows the batch preview now.
+    QSet<QString> previewedIds_;
 
     // Drag state.
     std::optional<QString> pressedTileId_;

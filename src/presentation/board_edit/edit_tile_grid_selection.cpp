@@ -45,7 +45,7 @@ void EditTileGrid::handleTileTap(const TileEntity& tile) {
     removeSelectionOverlay();
     selectedTileId_.reset();
     multiSelectedIds_ = *multi;
-    marks_->update();
+    selectionChanged();
     emit multiSelectChanged(true);
     emit selectionCountChanged(2);
 }
@@ -56,7 +56,7 @@ void EditTileGrid::toggleTileSelection(const QString& id) {
         multiSelectedIds_.erase(it);
     else
         multiSelectedIds_.push_back(id);
-    marks_->update();
+    selectionChanged();
     const int n = int(multiSelectedIds_.size());
     if (n > 1) {
         emit selectionCountChanged(n);
@@ -65,7 +65,7 @@ void EditTileGrid::toggleTileSelection(const QString& id) {
     const std::optional<QString> remaining = board_edit_selection::singleSelectionAfterMultiToggle(multiSelectedIds_);
     multiSelectedIds_.clear();
     selectedTileId_ = remaining;
-    marks_->update();
+    selectionChanged();
     emit selectionCountChanged(0);
     emit multiSelectChanged(false);
     if (remaining) {
@@ -79,7 +79,7 @@ void EditTileGrid::toggleTileSelection(const QString& id) {
 void EditTileGrid::selectAllTiles() {
     multiSelectedIds_.clear();
     for (const TileEntity& tile : tiles_) multiSelectedIds_.push_back(tile.id);
-    marks_->update();
+    selectionChanged();
     emit selectionCountChanged(int(multiSelectedIds_.size()));
 }
 
@@ -87,7 +87,7 @@ void EditTileGrid::deselectAllTiles() {
     removeSelectionOverlay();
     selectedTileId_.reset();
     multiSelectedIds_.clear();
-    marks_->update();
+    selectionChanged();
     emit selectionCountChanged(0);
     emit multiSelectChanged(false);
 }
@@ -96,7 +96,7 @@ void EditTileGrid::exitMultiSelect() {
     removeSelectionOverlay();
     selectedTileId_.reset();
     multiSelectedIds_.clear();
-    marks_->update();
+    selectionChanged();
 }
 
 QCoro::Task<void> EditTileGrid::deleteSelectedTiles() {
