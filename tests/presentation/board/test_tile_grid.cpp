@@ -263,6 +263,25 @@ private Q_SLOTS:
         QCOMPARE(TileGrid::repeatIntervalMs, 300);
     }
 
+    // A finger drawn across the tiles pans the grid towards the hidden columns and taps nothing.
+    void aFingerPansTheGridWithoutTapping() {
+        auto grid =
+            shown(board(8, 2, {tile("a", 0, 0), tile("b", 1, 0), tile("c", 7, 1)}, 4), scrollingArea, Qt::LeftToRight);
+        QVERIFY(grid);
+        QStringList tapped;
+        connect(grid.get(), &TileGrid::tileTapped, grid.get(),
+                [&tapped](const TileEntity& entity) { tapped << entity.id; });
+        test::TouchFinger finger(*grid);
+        const QPoint from = test::centreInWindow(*grid->tileWidget(QStringLiteral("b")));
+        const QPoint to = from - QPoint(250, 0);
+        finger.press(from);
+        finger.glide(from, to);
+        finger.release(to);
+        QTRY_VERIFY(grid->scrollOffset() > 100);
+        QVERIFY(tapped.isEmpty());
+        QVERIFY(!grid->tileWidget(QStringLiteral("b"))->isPressed());
+    }
+
     // A board that stops scrolling, and starts again, opens at its start edge.
     void scrollPositionResetsWithScrollability() {
         const TileList beyond{tile("a", 0, 0), tile("b", 5, 1)};
