@@ -288,6 +288,11 @@ private Q_SLOTS:
         finger.click(test::centreInWindow(*toggle->toggle()));
         QVERIFY(s.screen->isPreviewExpanded());
         QTRY_VERIFY(s.repository.current.highContrastMode);
+        // The card opened under the page and took its lower part, where the switch was: the switch is back in view.
+        QWidget* view = s.screen->page()->viewport();
+        const QRect shown(view->mapTo(s.screen.get(), QPoint(0, 0)), view->size());
+        QTRY_VERIFY(
+            shown.contains(QRect(toggle->toggle()->mapTo(s.screen.get(), QPoint(0, 0)), toggle->toggle()->size())));
         // Rows of other groups do not open it.
         s.screen->setPreviewExpanded(false);
         auto* repeats = s.find<SettingsToggle>(QStringLiteral("block-repeats-setting"));
