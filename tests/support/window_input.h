@@ -105,7 +105,9 @@ inline void wheel(QWidget& surface, QPoint at, int angleDeltaY, Qt::KeyboardModi
                       Qt::NoButton, modifiers, Qt::NoScrollPhase, false, Qt::MouseEventNotSynthesized,
                       QPointingDevice::primaryPointingDevice());
     QSpontaneKeyEvent::setSpontaneous(&event);
-    QApplication::sendEvent(window, &event);
+    // notify(), not sendEvent(): sendEvent() marks the event as the program's own, and Qt hands such a wheel to
+    // no parent, so a wheel over a scroll area's content would never reach the scroll area.
+    qApp->notify(window, &event);
     QApplication::processEvents();
 }
 
