@@ -123,7 +123,12 @@ BoardCollectionView::BoardCollectionView(const CollectionServices& services, Inp
     openFoldersConnection_ =
         connect(&services_.openFolders, &OpenCollectionFolders::changed, this, [this](const QString& key) {
             // Only this collection's entry matters.
-            if (inputs_.collectionKey && key == *inputs_.collectionKey) refresh();
+            if (!inputs_.collectionKey || key != *inputs_.collectionKey) return;
+            if (holdsPress()) {
+                if (!deferredInputs_ && !deferredBoards_) deferredBoards_ = inputs_.boards;
+                return;
+            }
+            refresh();
         });
     applyColumns();
     refresh();
@@ -132,6 +137,13 @@ BoardCollectionView::BoardCollectionView(const CollectionServices& services, Inp
 BoardCollectionView::~BoardCollectionView() { disconnect(openFoldersConnection_); }
 
 void BoardCollectionView::setInputs(Inputs inputs) {
+    if (holdsPress()) {
+        deferredInputs_ = std::move(inputs);
+        deferredBoards_.reset();
+        return;
+    }
+    deferredInputs_.reset();
+    deferredBoards_.reset();
     // The card builder may have changed: every card is built again.
     inputs_ = std::move(inputs);
     setupGrid(root_, std::nullopt);
@@ -142,8 +154,37 @@ void BoardCollectionView::setInputs(Inputs inputs) {
 }
 
 void BoardCollectionView::setBoards(BoardList boards) {
+    if (holdsPress()) {
+        if (deferredInputs_)
+            deferredInputs_->boards = std::move(boards);
+        else
+            deferredBoards_ = std::move(boards);
+        return;
+    }
+    if (deferredInputs_) {
+        Inputs inputs = std::move(*deferredInputs_);
+        inputs.boards = std::move(boards);
+        return setInputs(std::move(inputs));
+    }
+    deferredBoards_.reset();
     inputs_.boards = std::move(boards);
     refresh();
+}
+
+bool BoardCollectionView::holdsPress() const {
+    const ReorderableBoardGrid* folder = folderGrid();
+    return root_->holdsPress() || (folder && folder->holdsPress());
+}
+
+void BoardCollectionView::applyDeferred() {
+    if (holdsPress()) return;
+    if (deferredInputs_) {
+        Inputs inputs = std::move(*deferredInputs_);
+        setInputs(std::move(inputs));
+    } else if (deferredBoards_) {
+        BoardList boards = std::move(*deferredBoards_);
+        setBoards(std::move(boards));
+    }
 }
 
 void BoardCollectionView::setAnimationsEnabled(bool enabled) {
@@ -223,6 +264,7 @@ void BoardCollectionView::setupGrid(ReorderableBoardGrid* grid, std::optional<QS
     grid->setScrollArea(inputs_.scrollArea);
     grid->setAnimationsEnabled(animationsEnabled_);
     grid->setItemBuilder([this](const BoardPtr& board) { return buildItem(board); });
+    connect(grid, &ReorderableBoardGrid::pressEnded, this, [this] { applyDeferred(); });
     connect(grid, &ReorderableBoardGrid::reordered, this, [this](BoardList order) {
         if (inputs_.onReorder) inputs_.onReorder(std::move(order));
     });

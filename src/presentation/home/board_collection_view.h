@@ -132,6 +132,9 @@ private:
     friend class FolderBand;
 
     void refresh();
+    // A grid holds a press on one of its cards: new inputs and lists wait for its end.
+    bool holdsPress() const;
+    void applyDeferred();
     void applyColumns();
     void setupGrid(ReorderableBoardGrid* grid, std::optional<QString> folderId);
     QWidget* buildItem(const BoardPtr& board);
@@ -162,6 +165,8 @@ private:
     CollectionCreateButton* createButton_ = nullptr;
     ReorderableBoardGrid* root_ = nullptr;
     QPointer<FolderBand> band_;
+    std::optional<Inputs> deferredInputs_;
+    std::optional<BoardList> deferredBoards_;
 };
 
 // The open folder's band under its row: a bridge hanging from the folder card into a tinted box with the header

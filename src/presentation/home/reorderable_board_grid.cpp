@@ -423,10 +423,14 @@ bool ReorderableBoardGrid::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+bool ReorderableBoardGrid::holdsPress() const { return isDragging() || !pressCell_.isNull(); }
+
 void ReorderableBoardGrid::cancelHold() {
+    const bool held = !pressCell_.isNull();
     holdTimer_->stop();
     pressCell_.clear();
     pressWidget_.clear();
+    if (held && !isDragging()) later([this] { emit pressEnded(); });
 }
 
 void ReorderableBoardGrid::lift() {
@@ -514,6 +518,7 @@ void ReorderableBoardGrid::endDrag() {
     if (!(committed && !accepted)) order_.reset();
     syncCells();
     if (!moved && !committed && !accepted && board) later([this, board] { emit longPressed(board); });
+    later([this] { emit pressEnded(); });
 }
 
 BoardDropZone* ReorderableBoardGrid::zoneAt(QPoint globalPos, QWidget** zoneWidget) const {

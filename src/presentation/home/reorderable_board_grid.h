@@ -105,6 +105,10 @@ public:
     // The cell that holds the card; also where drops land.
     QWidget* cellFor(const QString& boardId) const;
     bool isDragging() const { return dragIndex_.has_value(); }
+    // From a press on a card that may lift it until that press or its drag ends. Meanwhile no card and no grid
+    // may be replaced or hidden: the pressed card holds the press, and its moves and release reach the grid only
+    // through it.
+    bool holdsPress() const;
     std::optional<int> dragIndex() const { return dragIndex_; }
     // The running drag, null when there is none.
     const BoardGridDrag* activeDrag() const { return activeDrag_.get(); }
@@ -128,6 +132,8 @@ signals:
     // A moved board of another grid of the group was dropped on a card of this grid: this grid's order with the
     // board inserted at that card's place.
     void insertedFromOtherGrid(tovaka::BoardPtr board, tovaka::BoardList order);
+    // The press that holdsPress() reported is over; sent after the reports of its drop.
+    void pressEnded();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
@@ -136,6 +137,51 @@ private slots:
         QStringList order;
         for (const BoardPtr& b : f.reorders.first()) order.append(b->id);
         QCOMPARE(order, (QStringList{"b", "a"}));
+    }
+
+    // The owner hands the view new inputs while a card is held (a sync or a write elsewhere changed the list, as a
+    // home section does on every change): no card under the finger is built again and no grid goes away, so the
+    // drag follows the finger to its end and its drop lands.
+    void newInputsDuringADragLeaveTheDragToFinish_data() {
+        QTest::addColumn<bool>("fromFolder");
+        QTest::newRow("main grid, dropped on empty space") << false;
+        QTest::newRow("open folder's grid, dropped on a board outside") << true;
+    }
+    void newInputsDuringADragLeaveTheDragToFinish() {
+        QFETCH(bool, fromFolder);
+        CollectionFixture f;
+        fillOneFolder(f);
+        f.add(f.board("c", std::nullopt, 15));
+        BoardCollectionView& view = f.show(true);
+        if (fromFolder) tapFolder(f, "F");
+        // The view builds the folder's grid again once the drag is over.
+        QPointer<ReorderableBoardGrid> source = fromFolder ? view.folderGrid() : view.rootGrid();
+        QVERIFY(source);
+        const QPoint from = centre(f, f.cell(fromFolder ? "a" : "b"));
+        // Below every card: only the card that holds the press can hand the release to its grid.
+        const QPoint to = fromFolder ? centre(f, f.cell("c")) : QPoint(500, 880);
+
+        test::Finger finger(*f.window);
+        finger.press(from);
+        QVERIFY(QTest::qWaitFor([&source] { return source->isDragging(); }));
+        const QPoint halfway = (from + to) / 2;
+        finger.glide(from, halfway);
+        view.setInputs(view.inputs());
+        QTest::qWait(20);  // the replaced widgets would be deleted by now
+        finger.glide(halfway, to);
+        finger.release(to);
+
+        QTRY_VERIFY(!f.window->findChild<QWidget*>(QStringLiteral("liftedBoardCard")));
+        QVERIFY(!source || !source->isDragging());
+        if (fromFolder) {
+            QVERIFY(f.settled("a", std::nullopt));
+            QCOMPARE(f.reorders.size(), 1);
+        } else {
+            QTest::qWait(50);
+            QVERIFY(f.reorders.isEmpty());
+            QCOMPARE(f.changes, 0);
+        }
+        QVERIFY(!view.rootGrid()->isDragging());
     }
 
     void anotherCollectionsDragIsRefused() {
