@@ -17,6 +17,8 @@
 #include "support/app_harness.h"
 #include "support/await_task.h"
 #include "support/fake_backend_ai_edit.h"
+#include "support/release_witness.h"
+#include "support/window_input.h"
 #include "wiring/ai_chat_wiring.h"
 #include "wiring/board_edit_wiring.h"
 
@@ -200,6 +202,23 @@ private slots:
         QTRY_COMPARE(chat().size(), 2);
         QCOMPARE(chat().at(1), QStringLiteral("system:0 changes applied"));
         QVERIFY(!awaitTask(p().undoRedo().undo(kBoard)));
+    }
+
+    // A tap on the dimmed layer over a tile closes the chat, and the whole tap is the chat's: the tile beneath
+    // never sees its release.
+    void aTapBesideTheChatClosesItAndReachesNothingBeneath() {
+        openChat();
+        auto* tile = window_->findChild<QWidget*>(QStringLiteral("editTile_i"));
+        QVERIFY(tile);
+        const QPoint over = test::centreInWindow(*tile);
+        QVERIFY(!panel()->findChild<QWidget*>(QStringLiteral("aiChatCard"))->geometry().contains(over));
+        test::ReleaseWitness witness;
+        test::Finger finger(*window_);
+        finger.press(over);
+        test::fingerRests();
+        finger.release(over);
+        QTRY_VERIFY(!panel());
+        QCOMPARE(witness.receivers, QStringList{QStringLiteral("aiEditChatPanel")});
     }
 
     // The chat belongs to the editor: closed and reopened, it goes on where it was.

@@ -471,7 +471,17 @@ bool EndDrawer::eventFilter(QObject* watched, QEvent* event) {
 
 void EndDrawer::mousePressEvent(QMouseEvent* event) {
     event->accept();
-    if (!content_->geometry().contains(event->position().toPoint())) emit dismissed();
+    pressedBeside_ = !content_->geometry().contains(event->position().toPoint());
+}
+
+// The tap closes the drawer once it is complete: a drawer gone under the press would hand the release to whatever
+// lies beneath it.
+void EndDrawer::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    const bool tapped = pressedBeside_ && rect().contains(event->position().toPoint()) &&
+                        !content_->geometry().contains(event->position().toPoint());
+    pressedBeside_ = false;
+    if (tapped) emit dismissed();
 }
 
 void EndDrawer::paintEvent(QPaintEvent*) {

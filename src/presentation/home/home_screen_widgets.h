@@ -189,12 +189,14 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void place();
 
     QWidget* content_;
+    bool pressedBeside_ = false;
 };
 
 }  // namespace tovaka

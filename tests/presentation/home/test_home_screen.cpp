@@ -17,6 +17,8 @@
 #include "presentation/home/home_screen_widgets.h"
 #include "presentation/home/preview_fixture.h"
 #include "presentation/widgets/back_intercept.h"
+#include "support/release_witness.h"
+#include "support/window_input.h"
 
 using namespace tovaka;
 using namespace tovaka::test;
@@ -455,12 +457,16 @@ private slots:
         QCOMPARE(f.sectionsArea, static_cast<QAbstractScrollArea*>(f.screen->body()));
         QScrollBar* scroll = f.screen->body()->verticalScrollBar();
         QTRY_COMPARE(scroll->value(), 300);
-        scroll->setValue(550);
-        QCOMPARE(f.home.ui().scrollOffset(), 550.0);
+        // The wheel turned over the boards, two notches towards the user.
+        QWidget* viewport = f.screen->body()->viewport();
+        wheel(*viewport, viewport->rect().center(), -240);
+        const int reached = scroll->value();
+        QVERIFY(reached > 300);
+        QCOMPARE(f.home.ui().scrollOffset(), double(reached));
 
         f.screen.reset();  // leaving the home
         f.show();
-        QTRY_COMPARE(f.screen->body()->verticalScrollBar()->value(), 550);
+        QTRY_COMPARE(f.screen->body()->verticalScrollBar()->value(), reached);
     }
 
     void lockingWhileSelectingRemovesTheBar() {
@@ -564,11 +570,17 @@ private slots:
 
         f.home.ui().setSettingsBoardId(QStringLiteral("a"));
         QVERIFY(f.screen->drawer());
-        // A tap beside the panel closes it too.
+        // A tap beside the panel closes it too, and the whole tap is the drawer's: nothing beneath it takes the
+        // release.
         const QPoint beside = language == QLocale::English ? QPoint(5, 300) : QPoint(width - 5, 300);
-        QTest::mouseClick(f.screen->drawer(), Qt::LeftButton, {}, beside);
+        ReleaseWitness witness;
+        Finger finger(*f.screen);
+        finger.press(beside);
+        fingerRests();
+        finger.release(beside);
         QCOMPARE(f.home.ui().settingsBoardId(), std::nullopt);
         QVERIFY(!f.screen->drawer());
+        QCOMPARE(witness.receivers, QStringList{QStringLiteral("home-end-drawer")});
     }
 
     void aDrawerAskedForBeforeTheScreenOpensWithIt() {

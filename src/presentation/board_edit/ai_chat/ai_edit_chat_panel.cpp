@@ -415,12 +415,27 @@ void AiEditChatPanel::paintEvent(QPaintEvent*) {
 }
 
 void AiEditChatPanel::mousePressEvent(QMouseEvent* event) {
-    // A tap on the dimmed layer (outside the card) closes the chat.
-    if (!card_->geometry().contains(event->position().toPoint()) && callbacks_.onClose) {
-        callbacks_.onClose();
+    // A tap on the dimmed layer (outside the card) closes the chat once the finger lifts: a panel closed under
+    // the press would hand the release to the editor beneath it.
+    pressedOnScrim_ = !card_->geometry().contains(event->position().toPoint());
+    if (pressedOnScrim_) {
+        event->accept();
         return;
     }
     QWidget::mousePressEvent(event);
+}
+
+void AiEditChatPanel::mouseReleaseEvent(QMouseEvent* event) {
+    const bool tapped = pressedOnScrim_ && rect().contains(event->position().toPoint()) &&
+                        !card_->geometry().contains(event->position().toPoint());
+    const bool ours = pressedOnScrim_;
+    pressedOnScrim_ = false;
+    if (tapped && callbacks_.onClose) callbacks_.onClose();
+    if (ours) {
+        event->accept();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
 }
 
 void AiEditChatPanel::changeEvent(QEvent* event) {

@@ -88,6 +88,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -105,6 +106,7 @@ private:
     QPixmap mascot_;
     AiChatView view_;
     bool loading_ = false;
+    bool pressedOnScrim_ = false;
     // The request whose reply is wanted; 0 after a cancel.
     quint64 activeRequest_ = 0;
     quint64 lastRequest_ = 0;
