@@ -9,10 +9,12 @@
 #include "data/services/auth_service.h"
 #include "domain/repositories/board_repository.h"
 #include "presentation/home/home_screen.h"
+#include "presentation/home/reorderable_board_grid.h"
 #include "presentation/navigation/app_router.h"
 #include "presentation/navigation/router_view.h"
 #include "support/app_harness.h"
 #include "support/await_task.h"
+#include "support/window_input.h"
 #include "wiring/app_providers.h"
 #include "wiring/app_screens.h"
 
@@ -102,6 +104,25 @@ private slots:
         };
         QTRY_VERIFY(copyNamed(QStringLiteral("Park (עותק)")));
         QCOMPARE(home.p().router().locationText(), QStringLiteral("/home"));
+    }
+
+    // Unlocked, the section's grid owns the hold: a card held still lifts, and let go where it was taken it opens
+    // the board's editor. The finger stays on the card from the press to the release, as on the screen.
+    void anUnlockedCardHeldAndLetGoInPlaceOpensTheEditor() {
+        Home home;
+        QTRY_VERIFY(home.screen());
+        home.p().homeLock().setLocked(false);
+        QTRY_VERIFY(home.card(QStringLiteral("b-park")) && home.card(QStringLiteral("b-park"))->isVisible());
+        ReorderableBoardGrid* grid = nullptr;
+        for (QWidget* w = home.card(QStringLiteral("b-park")); w && !grid; w = w->parentWidget())
+            grid = qobject_cast<ReorderableBoardGrid*>(w);
+        QVERIFY(grid);
+        test::Finger finger(*home.view);
+        const QPoint at = test::centreInWindow(*home.card(QStringLiteral("b-park")));
+        finger.press(at);
+        QVERIFY(QTest::qWaitFor([grid] { return grid->isDragging(); }));
+        finger.release(at);
+        QTRY_COMPARE(home.p().router().locationText(), QStringLiteral("/board/b-park/edit"));
     }
 
     // Developer mode puts the four tools in the app bar; they are the program's own, wired to its services.

@@ -31,6 +31,8 @@
 #include "support/app_harness.h"
 #include "support/await_task.h"
 #include "support/fake_prompt_dictation_service.h"
+#include "support/slider_drag.h"
+#include "support/window_input.h"
 #include "wiring/app_providers.h"
 #include "wiring/board_creation_wiring.h"
 
@@ -282,8 +284,9 @@ private slots:
         QVERIFY(form);
         QVERIFY(!form->moreBlock()->isVisible());
         QCOMPARE(form->colorPicker()->selectedIndex(), std::optional<int>(0));
-        form->gridRow()->columnsSlider()->setValue(20);  // beyond the end: 16
-        form->gridRow()->rowsSlider()->setValue(3);
+        QTRY_COMPARE(f.screen->slideProgress(), 1.0);             // the form has slid in under the finger
+        test::dragSlider(*form->gridRow()->columnsSlider(), 20);  // beyond the end: 16
+        test::dragSlider(*form->gridRow()->rowsSlider(), 3);
         QCOMPARE(form->gridRow()->columnsLabel()->text(), QStringLiteral("Columns: 16"));
         form->colorPicker()->swatch(13)->click();
         form->moreButton()->click();
@@ -725,17 +728,17 @@ private slots:
         Fixture f;
         f.open({});
         TypeCard* card = f.screen->card(QStringLiteral("scratch"));
-        const QPoint inside = card->rect().center();
-        QTest::mousePress(card, Qt::LeftButton, {}, inside);
+        const QPoint inside = test::centreInWindow(*card);
+        const QPoint away = test::inWindowOf(*card, QPointF(card->width() / 2.0, card->height() + 20));
+        test::Finger finger(*f.screen);
+        finger.press(inside);
         QTRY_COMPARE(card->pressDepth(), 1.0);
-        QMouseEvent away(QEvent::MouseMove, QPointF(-20, -20), card->mapToGlobal(QPointF(-20, -20)), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(card, &away);
-        QTest::mouseRelease(card, Qt::LeftButton, {}, inside);
+        finger.glide(inside, away);
+        finger.glide(away, inside);
+        finger.release(inside);
         QTRY_COMPARE(card->pressDepth(), 0.0);
         QCOMPARE(f.screen->step(), 0);
-        QTest::mousePress(card, Qt::LeftButton, {}, inside);
-        QTest::mouseRelease(card, Qt::LeftButton, {}, inside);
+        finger.click(inside);
         QCOMPARE(f.screen->selectedType(), std::optional<CreateType>(CreateType::scratch));
         QTRY_COMPARE(card->pressDepth(), 0.0);
     }

@@ -16,7 +16,9 @@
 #include "presentation/board_edit/multi_add/multi_add_widgets.h"
 #include "presentation/board_edit/multi_add/multi_add_words_step.h"
 #include "presentation/board_edit/widgets/word_autocomplete_field.h"
+#include "support/slider_drag.h"
 #include "support/tile_picture_fixture.h"
+#include "support/window_input.h"
 
 using namespace tovaka;
 using tovaka::test::TilePictureFixture;
@@ -124,7 +126,11 @@ private slots:
         LazyCellGrid* grid = page.picker()->grid();
         QVERIFY(grid->builtCount() > 0);
         QVERIFY2(grid->builtCount() < grid->count(), "cells below the fold are made only when scrolled to");
-        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+        // The wheel turned over the hits down to their end.
+        QScrollBar* down = grid->verticalScrollBar();
+        for (int notches = 0; notches < 50 && down->value() < down->maximum(); ++notches)
+            test::wheel(*grid->viewport(), grid->viewport()->rect().center(), -120);
+        QCOMPARE(down->value(), down->maximum());
         QCOMPARE(grid->builtCount(), grid->count());
     }
 
@@ -210,8 +216,12 @@ private slots:
         QCOMPARE(scroller->tint(rtl)->isVisible(), true);
         QVERIFY(basket->graphicsEffect() && basket->graphicsEffect()->isEnabled());
 
+        // The wheel turned over the row until its last pick shows: the row scrolls sideways towards its end with
+        // the wheel turned towards the user left to right, and away from the user right to left.
         QScrollBar* bar = basket->horizontalScrollBar();
-        bar->setValue(bar->maximum());
+        for (int notches = 0; notches < 100 && bar->value() < bar->maximum(); ++notches)
+            test::wheel(*basket->viewport(), basket->viewport()->rect().center(), rtl ? 120 : -120);
+        QCOMPARE(bar->value(), bar->maximum());
         QVERIFY(inView(picks - 1));
         QVERIFY(scroller->hiddenBefore());
         QVERIFY(!scroller->hiddenAfter());
@@ -278,7 +288,7 @@ private slots:
         QVERIFY(columns);
         QCOMPARE(columns->minimum(), 6);
         QCOMPARE(columns->maximum(), 16);
-        columns->setValue(7);
+        test::dragSlider(*columns, 7);
         QCOMPARE(overflow->status()->text(), QStringLiteral("Everything fits"));
         QVERIFY(page.screen->findChild<QLabel*>(QStringLiteral("multiAddScrollNote"))->isVisible());
         QCOMPARE(overflow->rowsSlider()->minimum(), 5);

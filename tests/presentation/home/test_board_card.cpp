@@ -21,6 +21,8 @@
 #include "support/await_task.h"
 #include "support/fake_patient_propagation.h"
 #include "support/fake_share_service.h"
+#include "support/release_witness.h"
+#include "support/window_input.h"
 
 namespace tovaka {
 
@@ -52,6 +54,19 @@ public:
 };
 
 enum class Kind { own, templateBoard, packFlag, builtinPack, special, remote };
+
+// Keeps every release of the widget it watches to itself, as a grid that drags the pressed card does.
+class TakesReleases : public QObject {
+public:
+    int taken = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonRelease) return false;
+        ++taken;
+        return true;
+    }
+};
 
 // The cards' services over a real board store, the real opening-board service over settings in memory, and doubles
 // for sharing, sending and navigation; one window that holds the cards.
@@ -326,8 +341,15 @@ private slots:
             QVERIFY(sheet);
             QCOMPARE(sheet->keys().join(u','), outcome);
             QVERIFY(f.ui.selectedBoardIds().isEmpty());
-            sheet->dismiss();
+            // A tap beside the sheet closes it, and the whole tap is the sheet's: nothing beneath takes the release.
+            QVERIFY(!sheet->panel()->geometry().contains(QPoint(5, 5)));
+            test::ReleaseWitness witness;
+            test::Finger finger(*f.window);
+            finger.press(QPoint(5, 5));
+            test::fingerRests();
+            finger.release(QPoint(5, 5));
             QTRY_VERIFY(!f.window->findChild<BoardCardSheet*>());
+            QCOMPARE(witness.receivers, QStringList{QStringLiteral("boardCardSheet")});
         }
         // Only an editable card that does not select offers the delete badge.
         const bool badge = !locked && (kind == Kind::own || kind == Kind::templateBoard || kind == Kind::remote) &&
@@ -372,13 +394,17 @@ private slots:
         f.lock.setLocked(locked);
         f.ui.setSelectionMode(selectionMode);
         BoardCard* card = f.show(CardFixture::board("b", "Lunch"), {.reorderable = reorderable});
-        card->setLongPressDelay(0);
-        QTest::mousePress(card, Qt::LeftButton, {}, card->rect().center());
+        // Short, yet longer than the press takes to arrive: the press is seen before the hold completes.
+        constexpr int hold = 100;
+        card->setLongPressDelay(hold);
+        test::Finger finger(*f.window);
+        const QPoint at = test::centreInWindow(*card);
+        finger.press(at);
         QVERIFY(card->isPressed());
         QCOMPARE(card->scale(), BoardCardBase::pressedScale);
-        QTest::qWait(20);
+        QTest::qWait(hold + 50);
         QCOMPARE(f.routes, routes);
-        QTest::mouseRelease(card, Qt::LeftButton, {}, card->rect().center());
+        finger.release(at);
         QCOMPARE(card->scale(), 1.0);
         if (!routes.isEmpty()) QVERIFY(!f.window->findChild<BoardCardSheet*>());  // the hold was no tap
         if (BoardCardSheet* sheet = f.window->findChild<BoardCardSheet*>()) sheet->dismiss();
@@ -401,9 +427,16 @@ private slots:
         CardFixture f;
         f.lock.setLocked(false);
         BoardCard* card = f.show(CardFixture::board("b", "Lunch"), {.reorderable = true});
-        QTest::mousePress(card, Qt::LeftButton, {}, card->rect().center());
+        // Stands for the grid, which watches the card's tree and keeps a dragging press's release to itself.
+        TakesReleases grid;
+        card->installEventFilter(&grid);
+        test::Finger finger(*f.window);
+        const QPoint at = test::centreInWindow(*card);
+        finger.press(at);
         QVERIFY(card->isPressed());
-        QTest::mouseRelease(f.window.get(), Qt::LeftButton, {}, QPoint(1, 1));
+        finger.glide(at, QPoint(1, 1));
+        finger.release(QPoint(1, 1));
+        QCOMPARE(grid.taken, 1);
         QTRY_VERIFY(!card->isPressed());
         QCOMPARE(card->scale(), 1.0);
         QVERIFY(!f.window->findChild<BoardCardSheet*>());

@@ -8,6 +8,7 @@
 #include "presentation/home/home_lock_button.h"
 #include "support/fake_help_bubble.h"
 #include "support/fake_pin_lock_gate.h"
+#include "support/window_input.h"
 
 using namespace tovaka;
 using namespace std::chrono_literals;
@@ -23,23 +24,39 @@ struct LockFixture {
     explicit LockFixture(std::chrono::milliseconds hold = kEndlessHold) {
         ui.setSelectionMode(true);
         ui.setSelectedBoardIds({QStringLiteral("b1")});
-        button = std::make_unique<HomeLockButton>(HomeLockButtonServices{
-            .lock = lock, .ui = ui, .pinLock = pinLock, .helpBubble = bubble, .holdDuration = hold});
+        window.resize(300, 200);
+        button = std::make_unique<HomeLockButton>(
+            HomeLockButtonServices{
+                .lock = lock, .ui = ui, .pinLock = pinLock, .helpBubble = bubble, .holdDuration = hold},
+            &window);
+        button->move(20, 20);
+        (void)test::inputWindow(window);
     }
 
-    void shortTap() {
-        button->handlePress();
-        button->handleRelease();
+    // The button's centre and a point beside it, in the window.
+    QPoint on() const { return test::centreInWindow(*button); }
+    static QPoint beside() { return QPoint(280, 180); }
+
+    void press() { finger.press(on()); }
+    void release() { finger.release(on()); }
+    // The finger slides off the button and comes up beside it.
+    void slideOff() {
+        finger.glide(on(), beside());
+        finger.release(beside());
     }
+
+    void shortTap() { finger.click(on()); }
 
     // Finger down until the hold completes, then up.
     void holdToEnd() {
-        button->handlePress();
+        press();
         QTRY_VERIFY(!button->isHoldRunning());
         QTRY_COMPARE(button->progress(), 0.0);
-        button->handleRelease();
+        release();
     }
 
+    QWidget window;
+    test::Finger finger{window};
     HomeLockState lock;
     HomeUiState ui;
     FakePinLockGate pinLock;
@@ -86,10 +103,10 @@ private slots:
 
     void releasingBeforeTheEndLeavesItLocked() {
         LockFixture f;
-        f.button->handlePress();
+        f.press();
         QVERIFY(f.button->isHoldRunning());
         QTRY_VERIFY(f.button->progress() > 0 || f.button->isHoldRunning());
-        f.button->handleRelease();
+        f.release();
         QVERIFY(f.lock.isLocked());
         QVERIFY(!f.button->isHoldRunning());
         QCOMPARE(f.button->progress(), 0.0);
@@ -98,8 +115,8 @@ private slots:
 
     void aCancelledPressResetsTheFillWithoutHelp() {
         LockFixture f;
-        f.button->handlePress();
-        f.button->handleCancel();
+        f.press();
+        f.slideOff();
         QVERIFY(!f.button->isHoldRunning());
         QCOMPARE(f.bubble.shownTexts.size(), 0);
         QVERIFY(f.lock.isLocked());
@@ -129,11 +146,11 @@ private slots:
         LockFixture f;
         f.pinLock.code = QStringLiteral("1234");
         f.pinLock.holdDialog = true;
-        f.button->handlePress();
+        f.press();
         QTRY_COMPARE(f.pinLock.dialogCount, 1);
         QVERIFY(!f.button->isHoldRunning());
         // The finger comes up while the dialog is open: nothing happens.
-        f.button->handleRelease();
+        f.release();
         QVERIFY(f.lock.isLocked());
         f.pinLock.answerDialog(!dismiss && entry == *f.pinLock.code);
         QTRY_COMPARE(f.lock.isLocked(), !unlocked);
@@ -145,7 +162,7 @@ private slots:
     void aCodeSetDuringTheHoldIsAskedFor() {
         LockFixture f(kQuickHold);
         f.pinLock.holdDialog = true;
-        f.button->handlePress();
+        f.press();
         // Set after the press chose press-and-hold.
         f.pinLock.code = QStringLiteral("1234");
         QTRY_COMPARE(f.pinLock.dialogCount, 1);
@@ -153,7 +170,7 @@ private slots:
         f.pinLock.answerDialog(true);
         QTRY_VERIFY(!f.lock.isLocked());
         // The finger's release after the dialog does not lock again.
-        f.button->handleRelease();
+        f.release();
         QVERIFY(!f.lock.isLocked());
     }
 

@@ -9,6 +9,8 @@
 
 #include "platform/file_asset_bundle.h"
 #include "presentation/widgets/app_icons.h"
+#include "support/release_witness.h"
+#include "support/window_input.h"
 
 namespace tovaka::test {
 
@@ -31,6 +33,17 @@ struct FunctionTestWindow {
             return found && found->isVisible();
         });
         return found && found->isVisible() ? found : nullptr;
+    }
+
+    // A tap through the window at `at` (window coordinates), the finger resting a moment as a real one does; the
+    // widgets that its release reached.
+    QStringList tap(QPoint at) {
+        ReleaseWitness witness;
+        Finger finger(window);
+        finger.press(at);
+        fingerRests();
+        finger.release(at);
+        return witness.receivers;
     }
 
     FileAssetBundle assets{qEnvironmentVariable("TOVAKA_SOURCE_DIR")};

@@ -166,7 +166,9 @@ private Q_SLOTS:
             TappableBox* card = dialog->entryFor(TileAction::addWord);
             QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
         } else if (how == "outside") {
-            QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));
+            // The whole tap is the dialog's: nothing beneath it takes the release.
+            const QString name = dialog->objectName();
+            QCOMPARE(w.tap(dialog->mapTo(&w.window, QPoint(3, 3))), QStringList{name});
         } else {
             QTest::keyClick(dialog, Qt::Key_Escape);
         }

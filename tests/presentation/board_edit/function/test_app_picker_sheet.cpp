@@ -131,7 +131,9 @@ private Q_SLOTS:
             auto running = test::collect(AppPickerSheet::show(&w.window, w.icons), pending);
             auto* sheet = w.shown<AppPickerSheet>();
             QVERIFY(sheet);
-            QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(sheet->width() / 2, 3));
+            // The whole tap is the sheet's: nothing beneath it takes the release.
+            const QString name = sheet->objectName();
+            QCOMPARE(w.tap(sheet->mapTo(&w.window, QPoint(sheet->width() / 2, 3))), QStringList{name});
             QTRY_VERIFY(pending->done);
             QCOMPARE(*pending->value, std::nullopt);
         }

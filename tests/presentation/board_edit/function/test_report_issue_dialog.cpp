@@ -203,7 +203,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.w.window.findChild<ReportIssueDialog*>());
         dialog = f.open("board-1");
         QVERIFY(dialog);
-        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(2, 2));
+        // The whole tap is the dialog's: nothing beneath it takes the release.
+        const QString name = dialog->objectName();
+        QCOMPARE(f.w.tap(dialog->mapTo(&f.w.window, QPoint(2, 2))), QStringList{name});
         QTRY_VERIFY(f.result->done);
         QCOMPARE(*f.result->value, std::nullopt);
         QVERIFY(f.reports().empty());

@@ -15,6 +15,8 @@
 #include "support/fake_audio_player.h"
 #include "support/fake_audio_recorder.h"
 #include "support/fake_uuid_generator.h"
+#include "support/release_witness.h"
+#include "support/window_input.h"
 
 using namespace tovaka;
 
@@ -362,6 +364,28 @@ private slots:
                                                     .soundSource = SoundSource::recorded}));
         QTRY_VERIFY(watched.isNull());
         QCOMPARE(section.values().soundPath, std::optional<QString>(QStringLiteral("media/audio/b.wav")));
+    }
+
+    // A tap beside the bank closes it choosing nothing, and the whole tap is the sheet's: the section beneath it
+    // never sees the release.
+    void aTapBesideTheBankClosesItAndReachesNothingBeneath() {
+        Fixture f;
+        f.open({.word = kWord, .soundSource = SoundSource::recorded, .soundPath = QStringLiteral("media/audio/a.wav")},
+               {{QStringLiteral("media/audio/b.wav"), QStringLiteral("ball")}});
+        QTRY_VERIFY(f.find<QPushButton>("voice-bank")->isVisible());
+        f.click("voice-bank");
+        QPointer<RecordingBankSheet> sheet = f.window->findChild<RecordingBankSheet*>();
+        QVERIFY(sheet && sheet->isVisible());
+        const QPoint beside(5, 5);
+        QVERIFY(!sheet->panel()->geometry().contains(beside));
+        test::ReleaseWitness witness;
+        test::Finger finger(*f.window);
+        finger.press(beside);
+        test::fingerRests();
+        finger.release(beside);
+        QTRY_VERIFY(sheet.isNull());
+        QVERIFY(f.changes.isEmpty());
+        QCOMPARE(witness.receivers, QStringList{QStringLiteral("recording-bank-sheet")});
     }
 
     void anEmptyBankOffersNoButton() {
