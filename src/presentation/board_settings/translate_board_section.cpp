@@ -18,6 +18,7 @@
 #include "presentation/board/help_bubble.h"
 #include "presentation/widgets/app_icons.h"
 #include "presentation/widgets/app_toast.h"
+#include "presentation/widgets/wheel_scrolls_page.h"
 
 namespace tovaka {
 
@@ -59,6 +60,7 @@ TranslateBoardSection::TranslateBoardSection(TranslateBoardServices services, He
       languageBox_(new QComboBox(this)),
       button_(new QPushButton(this)) {
     setObjectName(QStringLiteral("translate-board-section"));
+    scrollPageOnWheel(languageBox_);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -10,6 +10,7 @@
 #include "presentation/widgets/toast_view.h"
 #include "support/board_store_fixture.h"
 #include "support/fake_help_bubble.h"
+#include "support/window_input.h"
 
 using namespace tovaka;
 using namespace tovaka::test;
@@ -183,6 +184,23 @@ private slots:
         s.section->translateButton()->click();
         QTRY_VERIFY(!s.section->busy());
         QCOMPARE(s.calls, QStringList{QStringLiteral("Food>en:1")});
+    }
+
+    // The section sits in the board's settings drawer, which scrolls: a wheel over the language box leaves the
+    // chosen language unless the box has the focus.
+    void theWheelChoosesALanguageOnlyWithFocus() {
+        Section s(Section::Service::answers, withUpdates(1, 0), false, QLocale::Hebrew);
+        s.host.resize(400, 300);
+        s.section->setGeometry(0, 0, 400, 300);
+        QComboBox* box = s.section->languageBox();
+        const QString before = box->currentText();
+        const QPoint over = test::centreInWindow(*box);
+        test::wheel(s.host, over, -120);
+        QCOMPARE(box->currentText(), before);
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        test::wheel(s.host, over, -120);
+        QVERIFY(box->currentText() != before);
     }
 };
 
