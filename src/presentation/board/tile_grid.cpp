@@ -2,6 +2,7 @@
 
 #include <QEasingCurve>
 #include <QEnterEvent>
+#include <QGuiApplication>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QMultiHash>
@@ -538,8 +539,10 @@ void TileGrid::relayout() {
     // New tiles show only now, at their place and size: shown earlier on a visible grid, they would ask for their
     // pictures at the size they were born with.
     // A whole new board shows through its hidden content in one pass: each tile shown on its own on a visible
-    // window asks the window system where the pointer is.
-    const bool wholeBoard = unplaced_.size() > 1 && unplaced_.size() == entries_.size() && content_->isVisible();
+    // window asks the window system where the pointer is. Not while a press lasts: the content may hold it, and
+    // hidden even for a moment it would lose it.
+    const bool wholeBoard = unplaced_.size() > 1 && unplaced_.size() == entries_.size() && content_->isVisible() &&
+                            QGuiApplication::mouseButtons() == Qt::NoButton;
     if (wholeBoard) content_->hide();
     for (const QPointer<WordTile>& widget : std::exchange(unplaced_, {}))
         if (widget) widget->show();

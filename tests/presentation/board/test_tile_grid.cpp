@@ -282,6 +282,29 @@ private Q_SLOTS:
         QVERIFY(!grid->tileWidget(QStringLiteral("b"))->isPressed());
     }
 
+    // The tiles of a whole board that come while a press on the grid lasts leave that press where it is: its
+    // release still reaches the grid's content.
+    void tilesArrivingDuringAPressLeaveItsHold() {
+        auto grid = shown(board(4, 3, {}), tabletArea, Qt::LeftToRight);
+        QVERIFY(grid);
+        struct Releases : QObject {
+            int count = 0;
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == QEvent::MouseButtonRelease) ++count;
+                return false;
+            }
+        } releases;
+        grid->contentWidget()->installEventFilter(&releases);
+        test::Finger finger(*grid);
+        const QPoint at = test::centreInWindow(*grid->contentWidget());
+        finger.press(at);
+        grid->setTiles({tile("a", 0, 0), tile("b", 1, 1), tile("c", 3, 2)});
+        QCOMPARE(grid->tileCount(), 3);
+        QVERIFY(grid->tileWidget(QStringLiteral("a"))->isVisible());
+        finger.release(at);
+        QCOMPARE(releases.count, 1);
+    }
+
     // A board that stops scrolling, and starts again, opens at its start edge.
     void scrollPositionResetsWithScrollability() {
         const TileList beyond{tile("a", 0, 0), tile("b", 5, 1)};
