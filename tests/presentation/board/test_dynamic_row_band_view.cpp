@@ -199,6 +199,17 @@ private Q_SLOTS:
         QVERIFY(band.leftFade());
     }
 
+    // A wheel turned over a band tile scrolls the band; the tile under it is not tapped.
+    void theWheelOverATileScrollsTheBand() {
+        Band band(12, 5, Qt::LeftToRight);
+        QSignalSpy taps(band.view, &DynamicRowBandView::tileTapped);
+        test::wheel(band.window, test::centreInWindow(*band.tile(1)), -120);
+        QCOMPARE(band.view->scrollOffset(), 60.0);
+        QCOMPARE(band.state.scrollOffset(), 60.0);
+        QVERIFY(band.leftFade());
+        QCOMPARE(taps.count(), 0);
+    }
+
     void tapReportsTheTile() {
         Band band(4, 5, Qt::RightToLeft);
         QSignalSpy taps(band.view, &DynamicRowBandView::tileTapped);

@@ -282,6 +282,31 @@ private Q_SLOTS:
         QVERIFY(!grid->tileWidget(QStringLiteral("b"))->isPressed());
     }
 
+    // A wheel turned over the tiles of a scrolling board moves it by a column per notch, towards the hidden columns
+    // when turned down; over a board that does not scroll it moves nothing.
+    void theWheelOverTheTilesScrollsSideways_data() {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+    void theWheelOverTheTilesScrollsSideways() {
+        QFETCH(Qt::LayoutDirection, direction);
+        auto grid = shown(board(8, 2, {tile("a", 0, 0), tile("b", 7, 1)}, 4), scrollingArea, direction);
+        QVERIFY(grid);
+        const double step = grid->gridLayout().scrollStep();
+        const QPoint onTile = test::centreInWindow(*grid->tileWidget(QStringLiteral("a")));
+        test::wheel(*grid, onTile, -120);
+        QCOMPARE(grid->scrollOffset(), step);
+        QVERIFY(grid->isIndicatorShown(true) && grid->isIndicatorShown(false));
+        test::wheel(*grid, onTile, 120);
+        QCOMPARE(grid->scrollOffset(), 0.0);
+
+        auto still = shown(board(4, 3, {tile("a", 0, 0)}), tabletArea, direction);
+        QVERIFY(still);
+        test::wheel(*still, test::centreInWindow(*still->tileWidget(QStringLiteral("a"))), -120);
+        QCOMPARE(still->scrollOffset(), 0.0);
+    }
+
     // The tiles of a whole board that come while a press on the grid lasts leave that press where it is: its
     // release still reaches the grid's content.
     void tilesArrivingDuringAPressLeaveItsHold() {
