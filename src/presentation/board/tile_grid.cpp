@@ -255,6 +255,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton) return;
         release();
+        // Kept for its press after the grid stopped scrolling: it goes now.
+        if (!grid_.layout_.scrollsSideways) hide();
     }
 
     void hideEvent(QHideEvent* event) override {
@@ -550,8 +552,9 @@ void TileGrid::relayout() {
     placeContent();
     leftIndicator_->setGeometry(snapped(layout_.leftIndicator));
     rightIndicator_->setGeometry(snapped(layout_.rightIndicator));
-    leftIndicator_->setVisible(layout_.scrollsSideways);
-    rightIndicator_->setVisible(layout_.scrollsSideways);
+    // A chevron that holds a press stays till its release, drawing nothing: hidden, it would lose the press.
+    leftIndicator_->setVisible(layout_.scrollsSideways || leftIndicator_->isPressed());
+    rightIndicator_->setVisible(layout_.scrollsSideways || rightIndicator_->isPressed());
     leftIndicator_->raise();
     rightIndicator_->raise();
     updateIndicators();

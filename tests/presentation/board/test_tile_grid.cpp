@@ -1,6 +1,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 
 #include "core/theme/category_colors.h"
 #include "presentation/board/dynamic_row_band_view.h"
@@ -228,6 +229,27 @@ private Q_SLOTS:
         QVERIFY(grid->isIndicatorShown(false));
         pointer.release(at);
         QCOMPARE(grid->scrollOffset(), grid->maxScrollOffset());
+    }
+
+    // A board that stops scrolling under a held chevron keeps the chevron, drawn empty and still, till the release.
+    void aHeldChevronStaysTillItsReleaseWhenTheBoardStopsScrolling() {
+        auto grid = shown(board(8, 2, {tile("a", 0, 0), tile("b", 7, 1)}, 4), scrollingArea, Qt::RightToLeft);
+        QVERIFY(grid);
+        QWidget* chevron = grid->scrollIndicator(true);
+        const QPoint at = test::centreInWindow(*chevron);
+        test::Finger finger(*grid);
+        finger.press(at);
+        grid->setTiles({tile("a", 0, 0)});
+        QVERIFY(!grid->gridLayout().scrollsSideways);
+        QVERIFY(chevron->isVisible());
+        QVERIFY(!grid->isIndicatorShown(true));
+        QVERIFY(!grid->scrollIndicator(false)->isVisible());
+        // Its repeating stops at its next turn, having moved nothing.
+        const QList<QTimer*> timers = chevron->findChildren<QTimer*>();
+        QTRY_VERIFY(std::none_of(timers.begin(), timers.end(), [](const QTimer* t) { return t->isActive(); }));
+        QCOMPARE(grid->scrollOffset(), 0.0);
+        finger.release(at);
+        QVERIFY(!chevron->isVisible());
     }
 
     // Holding pauses before it repeats, and its first repeated step comes one interval after the pause.
