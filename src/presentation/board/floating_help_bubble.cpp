@@ -41,6 +41,8 @@ std::function<void()> FloatingHelpBubble::show(QWidget* anchor, const QString& t
 
     auto* bubble = new QLabel(window);
     bubble->setObjectName(QStringLiteral("helpBubble"));
+    // For reading only: a press on it reaches what lies under it.
+    bubble->setAttribute(Qt::WA_TransparentForMouseEvents);
     bubble->setTextFormat(Qt::PlainText);
     bubble->setText(text);
     bubble->setWordWrap(true);

@@ -194,16 +194,23 @@ void HelpPopup::paintEvent(QPaintEvent*) {
 // --- PopupHelpBubble ---
 
 std::function<void()> PopupHelpBubble::show(QWidget* anchor, const QString& text) {
+    return showUntilClosed(anchor, text, {});
+}
+
+std::function<void()> PopupHelpBubble::showUntilClosed(QWidget* anchor, const QString& text,
+                                                       std::function<void()> onClosed) {
     if (!anchor || !anchor->window()) return [] {};
     QWidget* window = anchor->window();
     const QRectF anchorRect(anchor->mapTo(window, QPoint(0, 0)), anchor->size());
     auto holder = std::make_shared<QPointer<HelpPopup>>();
-    auto dismiss = [holder] {
+    // Every way the popup goes runs through here: its own timer and pointer watch, and the caller's dismiss.
+    auto dismiss = [holder, onClosed = std::move(onClosed)] {
         QPointer<HelpPopup> popup = *holder;
         *holder = nullptr;
         if (!popup) return;
         popup->hide();
         popup->deleteLater();
+        if (onClosed) onClosed();
     };
     *holder = new HelpPopup(window, anchorRect, text, dismiss, autoHide_);
     return dismiss;
@@ -232,11 +239,15 @@ HelpButton::HelpButton(HelpBubble& bubble, const AppIcons* icons, QString text, 
             closePopup();
             return;
         }
-        dismiss_ = bubble_.show(this, text_);
+        // The popup closes by itself after a while, on its own timer; the button then forgets that popup, and
+        // only that one.
+        const int popup = ++opened_;
+        const QPointer<HelpButton> self(this);
+        dismiss_ = bubble_.showUntilClosed(this, text_, [self, popup] {
+            if (self && self->opened_ == popup) self->closePopup();
+        });
         if (!dismiss_) return;
         qApp->installEventFilter(this);
-        // The popup closes by itself after a while; this button then forgets it.
-        QTimer::singleShot(PopupHelpBubble::kAutoHide, this, [this] { closePopup(); });
     });
     // A closing press released off the button gives no click: the next tap must not be taken for it.
     connect(this, &QAbstractButton::released, this,

@@ -84,13 +84,16 @@ public:
     // Null anchor: nothing is shown. The popup's object name is "helpPopup". The dismiss action removes it at its
     // first call; later calls, also after the popup closed itself, do nothing.
     std::function<void()> show(QWidget* anchor, const QString& text) override;
+    std::function<void()> showUntilClosed(QWidget* anchor, const QString& text,
+                                          std::function<void()> onClosed) override;
 
 private:
     std::chrono::milliseconds autoHide_;
 };
 
 // A small circular question mark beside a heading or a control: a tap shows its text in a popup anchored to it, a
-// tap while its popup is open closes it. The popup never outlives the button.
+// tap while its popup is open closes it. The popup never outlives the button, and the button learns from the popup
+// when it went by itself, so that the next tap opens it again.
 class HelpButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -119,6 +122,8 @@ private:
     QColor color_;
     double iconSize_;
     std::function<void()> dismiss_;
+    // Counts the popups opened, so that only the open one's closing is taken for it.
+    int opened_ = 0;
     // Set by a press on the button that closed its popup: that tap only closes it.
     bool closingTap_ = false;
 };

@@ -3,9 +3,11 @@
 #include <QtTest>
 
 #include "presentation/board/floating_help_bubble.h"
+#include "support/window_input.h"
 
 using namespace tovaka;
 using namespace std::chrono_literals;
+using tovaka::test::Finger;
 
 namespace {
 
@@ -58,9 +60,11 @@ private slots:
         Window w;
         FloatingHelpBubble help(1h);
         help.show(w.button, QStringLiteral("help"));
-        QTest::mousePress(w.other, Qt::LeftButton);
-        QTest::mouseRelease(w.other, Qt::LeftButton);
+        QVERIFY(w.bubble());
+        Finger finger(w.window);
+        finger.press(test::centreInWindow(*w.other));
         QTRY_VERIFY(!w.bubble());
+        finger.release(test::centreInWindow(*w.other));
     }
 
     void itHidesByItself() {

@@ -1,11 +1,14 @@
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QtTest>
 
 #include "presentation/widgets/help_popup.h"
 #include "support/fake_help_bubble.h"
+#include "support/window_input.h"
 
 using namespace tovaka;
 using namespace std::chrono_literals;
+using tovaka::test::Finger;
 
 namespace {
 
@@ -109,7 +112,8 @@ private slots:
         PopupHelpBubble help(1h);
         help.show(w.button, QStringLiteral("help"));
         QTRY_VERIFY(w.popup() && w.popup()->watchesPointers());
-        QTest::mouseClick(w.other, Qt::LeftButton);
+        Finger finger(w.window);
+        finger.click(test::centreInWindow(*w.other));
         QCOMPARE(w.otherClicks, 1);
         QTRY_VERIFY(!w.popup());
     }
@@ -138,18 +142,56 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(button->size(), QSize(34, 34));
-        QTest::mouseClick(button, Qt::LeftButton);
+        Finger finger(window);
+        const QPoint onButton = test::centreInWindow(*button);
+        finger.click(onButton);
         QCOMPARE(bubble.shownTexts, QStringList{QStringLiteral("the help")});
         QCOMPARE(bubble.showing, 1);
         // A tap on the button while its text shows only closes it.
-        QTest::mouseClick(button, Qt::LeftButton);
+        finger.click(onButton);
         QCOMPARE(bubble.showing, 0);
         QCOMPARE(bubble.shownTexts.size(), 1);
-        QTest::mouseClick(button, Qt::LeftButton);
+        finger.click(onButton);
         QCOMPARE(bubble.showing, 1);
         // The text never outlives its button.
         delete button;
         QCOMPARE(bubble.showing, 0);
+    }
+
+    // Each popup keeps its own 8 seconds: one opened, closed and opened again 5.6 s after the first stays open past
+    // the first one's time, and goes by itself at the end of its own, after which the next tap opens it again.
+    void aReopenedPopupKeepsItsOwnTime() {
+        QWidget window;
+        window.resize(600, 400);
+        PopupHelpBubble bubble;
+        auto* button = new HelpButton(bubble, nullptr, QStringLiteral("the help"), QColor(Qt::blue), 26, &window);
+        button->move(280, 180);
+        const auto popup = [&window] { return window.findChild<HelpPopup*>(QStringLiteral("helpPopup")); };
+        Finger finger(window);
+        const QPoint onButton = test::centreInWindow(*button);
+
+        QElapsedTimer sinceFirst;
+        sinceFirst.start();
+        finger.click(onButton);
+        QVERIFY(popup());
+        QTRY_VERIFY(popup()->watchesPointers());
+        finger.click(onButton);
+        QTRY_VERIFY(!popup());
+        QVERIFY(!button->isShowingPopup());
+
+        QTest::qWait(int(5600 - sinceFirst.elapsed()));
+        finger.click(onButton);
+        QVERIFY(popup());
+        QVERIFY(button->isShowingPopup());
+        // Past the first popup's 8 seconds, the second one is still there.
+        QTest::qWait(int(8400 - sinceFirst.elapsed()));
+        QVERIFY(popup());
+        QVERIFY(button->isShowingPopup());
+        // At the end of its own it goes by itself, and the button knows.
+        QTRY_VERIFY_WITH_TIMEOUT(!popup(), 8000);
+        QVERIFY(!button->isShowingPopup());
+        finger.click(onButton);
+        QVERIFY(popup());
     }
 
     void helpButtonTakesThePalettesInfoColourByDefault() {
