@@ -191,14 +191,37 @@ void WordAutocompleteField::showSuggestions() {
     }
     connect(list, &QListWidget::itemClicked, this,
             [this, list](QListWidgetItem* item) { chooseSuggestion(list->row(item)); });
-    const int height = std::min<int>(maxListHeight, int(suggestions_.size()) * kRowHeight + 4);
-    const int y = opensAbove_ ? fieldTop - listGap - height : fieldBottom + listGap;
-    list->setGeometry(top.x(), y, width(), height);
-    list->show();
-    list->raise();
+    list->resize(width(), std::min<int>(maxListHeight, int(suggestions_.size()) * kRowHeight + 4));
     list_ = list;
+    placeList();
+    list->raise();
+    // Also how the list follows the field: the moves and resizes of the field and its ancestors pass through here.
     qApp->installEventFilter(this);
     watchScrollAreas();
+}
+
+void WordAutocompleteField::placeList() {
+    if (!list_) return;
+    QWidget* host = list_->parentWidget();
+    if (!host || (host != this && !host->isAncestorOf(this))) return;
+    // The part of the field that its ancestors leave in view: none once a scroll area has taken it out of sight.
+    QRect visible = rect();
+    for (QWidget* w = this; w != host; w = w->parentWidget()) {
+        visible.translate(w->pos());
+        visible &= w->parentWidget()->rect();
+    }
+    if (visible.isEmpty() || !isVisible()) {
+        list_->hide();
+        return;
+    }
+    const QPoint top = mapTo(host, QPoint(0, 0));
+    const int height = list_->height();
+    const int y = opensAbove_ ? top.y() - listGap - height : top.y() + this->height() + listGap;
+    list_->setGeometry(top.x(), y, width(), height);
+    if (!list_->isVisible()) {
+        list_->show();
+        list_->raise();
+    }
 }
 
 void WordAutocompleteField::watchScrollAreas() {
@@ -261,6 +284,10 @@ bool WordAutocompleteField::eventFilter(QObject* watched, QEvent* event) {
             dismissSuggestions();
         }
         return QWidget::eventFilter(watched, event);
+    }
+    if (list_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize) && watched->isWidgetType()) {
+        auto* moved = static_cast<QWidget*>(watched);
+        if (moved == this || moved->isAncestorOf(this)) placeList();
     }
     if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
         // By where the press is, not by who receives it: a press the list leaves unhandled travels on to its

@@ -39,7 +39,8 @@ private:
 
 // A word field that offers catalog words while the user types. Every change of at least `minLength` trimmed
 // characters asks the catalog (no delay); only the answer to the newest text counts, so out-of-order answers
-// never show stale words. The list floats under the field, or over it when the room below is short.
+// never show stale words. The list floats under the field, or over it when the room below is short; it follows the
+// field as the field moves or scrolls, and is out of sight while the field is.
 class WordAutocompleteField : public QWidget {
     Q_OBJECT
 public:
@@ -87,6 +88,8 @@ protected:
 private:
     void onWordChanged(const QString& text);
     void showSuggestions();
+    // Keeps the list at the field as the field moves or scrolls, and out of sight while the field is.
+    void placeList();
     void commit(bool submitted);
     void followDirection();
     QWidget* overlayHost() const;

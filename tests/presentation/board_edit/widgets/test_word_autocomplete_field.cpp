@@ -1,5 +1,7 @@
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -7,9 +9,11 @@
 #include "core/utils/neutral_text_language.h"
 #include "presentation/board_edit/widgets/word_autocomplete_field.h"
 #include "support/fake_aac_image_provider.h"
+#include "support/window_input.h"
 
 using namespace tovaka;
 using tovaka::test::FakeAacImageProvider;
+using tovaka::test::Finger;
 
 namespace {
 
@@ -198,11 +202,71 @@ private slots:
         h.field->lineEdit()->setFocus();
         h.type(QStringLiteral("ab"));
         QTRY_VERIFY(h.field->suggestionList());
-        QTest::mousePress(h.field->suggestionList(), Qt::LeftButton, {}, QPoint(5, 5));
+        Finger finger(h.window);
+        const QPoint onList = test::inWindowOf(*h.field->suggestionList(), QPointF(5, 5));
+        finger.press(onList);
         QCOMPARE(h.commits, 0);
-        QTest::mousePress(outside, Qt::LeftButton, {}, QPoint(5, 5));
+        // The tap on the list chooses its row, and is still no commit.
+        finger.release(onList);
+        QCOMPARE(h.commits, 0);
+        QCOMPARE(h.controller.text(), QStringLiteral("ab0"));
+        h.type(QStringLiteral("ab"));
+        QTRY_VERIFY(h.field->suggestionList());
+        finger.press(test::inWindowOf(*outside, QPointF(5, 5)));
         QCOMPARE(h.commits, 1);
         QVERIFY(!h.field->suggestionList());
+        finger.release(test::inWindowOf(*outside, QPointF(5, 5)));
+        QCOMPARE(h.commits, 1);
+    }
+
+    // The content panel scrolls under an open list: the list stays at the field, and is out of sight while the
+    // field is scrolled out of view.
+    void theListFollowsItsFieldThroughAScroll() {
+        FakeAacImageProvider catalog;
+        CategoryColors colors;
+        NeutralTextLanguage neutral;
+        TextController controller;
+        QWidget window;
+        window.resize(400, 600);
+        auto* page = new QWidget(&window);
+        page->setGeometry(0, 0, 400, 600);
+        auto* area = new QScrollArea(page);
+        area->setGeometry(0, 100, 400, 300);
+        auto* content = new QWidget;
+        // Narrower than the view: the wheel below goes to the view itself, beside the content.
+        content->resize(330, 1500);
+        auto* field =
+            new WordAutocompleteField(controller, catalog, colors, &neutral, {.hint = QStringLiteral("w")}, content);
+        field->setGeometry(10, 100, 300, 48);
+        area->setWidget(content);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        catalog.hits[QStringLiteral("ab")] = hits(QStringLiteral("ab"), 3);
+        field->lineEdit()->setText(QStringLiteral("ab"));
+        QTRY_VERIFY(field->suggestionList());
+        QPointer<QWidget> list = field->suggestionList();
+        const auto fieldBottomInPage = [&] { return field->mapTo(page, QPoint(0, field->height())); };
+        QCOMPARE(list->geometry().topLeft(), fieldBottomInPage() + QPoint(0, WordAutocompleteField::listGap));
+
+        // A notch of the wheel beside the list, over the scroll area.
+        const QPoint besideTheList = area->viewport()->mapTo(page, QPoint(360, 250));
+        QCOMPARE(page->childAt(besideTheList), area->viewport());
+        test::wheel(*page, besideTheList, -120);
+        QVERIFY(area->verticalScrollBar()->value() > 0);
+        QCOMPARE(field->suggestionList(), list.data());
+        QCOMPARE(list->geometry().topLeft(), fieldBottomInPage() + QPoint(0, WordAutocompleteField::listGap));
+        QCOMPARE(list->width(), field->width());
+
+        // Scrolled out of view, the field takes its list along out of sight; back in view, the list is back.
+        const auto fieldBottomInView = [&] { return field->mapTo(area->viewport(), QPoint(0, field->height())).y(); };
+        for (int i = 0; i < 40 && fieldBottomInView() >= 0; ++i) test::wheel(*page, besideTheList, -120);
+        QVERIFY(fieldBottomInView() < 0);
+        QVERIFY(!field->suggestionList());
+        QVERIFY(list && !list->isVisible());
+        for (int i = 0; i < 40 && area->verticalScrollBar()->value() > 0; ++i) test::wheel(*page, besideTheList, 120);
+        QCOMPARE(area->verticalScrollBar()->value(), 0);
+        QCOMPARE(field->suggestionList(), list.data());
+        QCOMPARE(list->geometry().topLeft(), fieldBottomInPage() + QPoint(0, WordAutocompleteField::listGap));
     }
 
     void theFieldWritesInTheDirectionOfTheTypedScript() {
