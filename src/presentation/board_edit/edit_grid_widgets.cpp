@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <algorithm>
 #include <cmath>
 
@@ -338,6 +339,8 @@ EditGridScrollControl::EditGridScrollControl(bool left, double edgeInset, const 
     : QWidget(parent), left_(left), edgeInset_(edgeInset), icons_(icons) {
     setObjectName(left ? QStringLiteral("editScrollLeft") : QStringLiteral("editScrollRight"));
     setAttribute(Qt::WA_Hover);
+    // Not shown yet: no input until columns lie beyond this edge.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     repeat_ = new QTimer(this);
     repeat_->setSingleShot(true);
     connect(repeat_, &QTimer::timeout, this, [this] {
@@ -347,6 +350,18 @@ EditGridScrollControl::EditGridScrollControl(bool left, double edgeInset, const 
         }
         repeat_->start(EditTileGrid::repeatIntervalMs);
     });
+    const auto animation = [this](double* value) {
+        auto* a = new QVariantAnimation(this);
+        connect(a, &QVariantAnimation::valueChanged, this, [this, value](const QVariant& v) {
+            *value = v.toDouble();
+            update();
+        });
+        return a;
+    };
+    fade_ = animation(&opacity_);
+    fade_->setObjectName(QStringLiteral("editScrollFade"));
+    press_ = animation(&pressedness_);
+    hover_ = animation(&hoveredness_);
 }
 
 EditGridScrollControl::~EditGridScrollControl() { stopRepeat(); }
@@ -363,15 +378,47 @@ void EditGridScrollControl::setEdgeInset(double inset) {
     update();
 }
 
+void EditGridScrollControl::setAnimationsEnabled(bool enabled) {
+    animationsEnabled_ = enabled;
+    if (enabled) return;
+    animateTo(fade_, &opacity_, shown_ ? 1 : 0, 0);
+    animateTo(press_, &pressedness_, pressed_ ? 1 : 0, 0);
+    animateTo(hover_, &hoveredness_, hovered_ ? 1 : 0, 0);
+}
+
+void EditGridScrollControl::animateTo(QVariantAnimation* animation, double* value, double target, int ms) {
+    animation->stop();
+    if (*value == target) return;
+    // Out of sight (the grid does not scroll) there is nothing to watch: it is there at once when it shows.
+    if (!animationsEnabled_ || ms <= 0 || !isVisible()) {
+        *value = target;
+        update();
+        return;
+    }
+    animation->setStartValue(*value);
+    animation->setEndValue(target);
+    // Turned back halfway, it takes the part of its time that is left.
+    animation->setDuration(std::max(1, int(std::lround(ms * std::abs(target - *value)))));
+    animation->start();
+}
+
 void EditGridScrollControl::setShown(bool shown) {
     if (shown_ == shown) return;
     shown_ = shown;
+    // Takes no input while not shown, from the moment it starts to fade out; it stays in place, so a press it holds
+    // keeps its release.
     setAttribute(Qt::WA_TransparentForMouseEvents, !shown);
     if (!shown) {
-        pressed_ = false;
+        setPressed(false);
         stopRepeat();
     }
-    update();
+    animateTo(fade_, &opacity_, shown ? 1 : 0, fadeMs);
+}
+
+void EditGridScrollControl::setPressed(bool pressed) {
+    if (pressed_ == pressed) return;
+    pressed_ = pressed;
+    animateTo(press_, &pressedness_, pressed ? 1 : 0, pillMs);
 }
 
 void EditGridScrollControl::startRepeat() {
@@ -386,36 +433,35 @@ void EditGridScrollControl::stopRepeat() {
 void EditGridScrollControl::mousePressEvent(QMouseEvent* event) {
     event->accept();
     if (!shown_ || event->button() != Qt::LeftButton) return;
-    pressed_ = true;
-    update();
+    setPressed(true);
     if (onStep_) onStep_();
     startRepeat();
 }
 
 void EditGridScrollControl::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
-    pressed_ = false;
+    setPressed(false);
     stopRepeat();
-    update();
 }
 
 void EditGridScrollControl::enterEvent(QEnterEvent* event) {
     hovered_ = true;
-    update();
+    animateTo(hover_, &hoveredness_, 1, pillMs);
     QWidget::enterEvent(event);
 }
 
 void EditGridScrollControl::leaveEvent(QEvent* event) {
     hovered_ = false;
-    update();
+    animateTo(hover_, &hoveredness_, 0, pillMs);
     QWidget::leaveEvent(event);
 }
 
 void EditGridScrollControl::paintEvent(QPaintEvent*) {
-    if (!shown_) return;
+    if (opacity_ <= 0) return;
     const AppPalette& colors = AppPaletteContext::colors(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(opacity_);
     const double w = width();
     QLinearGradient fade(left_ ? 0 : w, 0, left_ ? w : 0, 0);
     QColor transparentEnd = color_;
@@ -424,7 +470,7 @@ void EditGridScrollControl::paintEvent(QPaintEvent*) {
     fade.setColorAt(1, transparentEnd);
     painter.fillRect(rect(), fade);
 
-    const double pillWidth = edgeInset_ + 48 - (pressed_ ? 10 : 0);
+    const double pillWidth = edgeInset_ + 48 - 10 * pressedness_;
     const double pillHeight = 72;
     const double top = (height() - pillHeight) * (1 - 0.1) / 2;
     const QRectF pill(left_ ? 0 : w - pillWidth, top, pillWidth, pillHeight);
@@ -433,9 +479,13 @@ void EditGridScrollControl::paintEvent(QPaintEvent*) {
     QColor fill;
     if (colors.isHighContrast) {
         fill = colors.textPrimary;
-        fill.setAlphaF(hovered_ ? 0.9f : 0.7f);
+        fill.setAlphaF(float(0.7 + 0.2 * hoveredness_));
     } else {
-        fill = QColor::fromRgba(hovered_ ? edit_grid_colors::scrollPillHovered : edit_grid_colors::scrollPill);
+        const QColor rest = QColor::fromRgba(edit_grid_colors::scrollPill);
+        const QColor hovered = QColor::fromRgba(edit_grid_colors::scrollPillHovered);
+        const auto mix = [this](int a, int b) { return int(std::lround(a + (b - a) * hoveredness_)); };
+        fill = QColor(mix(rest.red(), hovered.red()), mix(rest.green(), hovered.green()),
+                      mix(rest.blue(), hovered.blue()), mix(rest.alpha(), hovered.alpha()));
     }
     painter.save();
     painter.setClipRect(pill);

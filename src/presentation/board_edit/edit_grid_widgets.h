@@ -6,6 +6,7 @@
 #include <functional>
 
 class QTimer;
+class QVariantAnimation;
 
 namespace tovaka {
 
@@ -91,10 +92,15 @@ private:
 };
 
 // One of the two sideways-scroll controls: a strip at the grid's edge with a pill and a chevron. A press moves one
-// column at once, holding repeats after 350 ms every 300 ms until it is released or nothing more moves.
+// column at once, holding repeats after 350 ms every 300 ms until it is released or nothing more moves. It fades in
+// and out over 150 ms as columns lie beyond its edge or not, and takes no input while it is not shown; its pill
+// narrows while held and brightens under a mouse over 80 ms.
 class EditGridScrollControl : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int fadeMs = 150;
+    static constexpr int pillMs = 80;
+
     EditGridScrollControl(bool left, double edgeInset, const AppIcons* icons, QWidget* parent);
     ~EditGridScrollControl() override;
 
@@ -102,10 +108,15 @@ public:
     void setOnStep(std::function<bool()> onStep) { onStep_ = std::move(onStep); }
     void setColor(const QColor& color);
     void setEdgeInset(double inset);
+    // Whether columns lie beyond this edge: the control fades toward full or no opacity.
     void setShown(bool shown);
     bool isShown() const { return shown_; }
+    // The opacity it is drawn with now, 0 … 1.
+    double opacity() const { return opacity_; }
     bool isPressed() const { return pressed_; }
     bool isRepeating() const;
+    // Off: every change shows at once.
+    void setAnimationsEnabled(bool enabled);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -117,6 +128,9 @@ protected:
 private:
     void startRepeat();
     void stopRepeat();
+    void setPressed(bool pressed);
+    // Runs `animation` from `*value` to `target` over `ms` times the distance, or sets `*value` at once.
+    void animateTo(QVariantAnimation* animation, double* value, double target, int ms);
 
     bool left_;
     double edgeInset_;
@@ -126,7 +140,14 @@ private:
     bool shown_ = false;
     bool pressed_ = false;
     bool hovered_ = false;
+    bool animationsEnabled_ = true;
+    double opacity_ = 0;
+    double pressedness_ = 0;  // 0 … 1: how far the pill has narrowed
+    double hoveredness_ = 0;  // 0 … 1: how far the pill's colour has turned to its hovered one
     QTimer* repeat_ = nullptr;
+    QVariantAnimation* fade_ = nullptr;
+    QVariantAnimation* press_ = nullptr;
+    QVariantAnimation* hover_ = nullptr;
 };
 
 }  // namespace tovaka
