@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QTextOption>
 #include <QToolButton>
 
 #include "core/localization/app_localizations.h"
@@ -69,6 +70,26 @@ void AppBarMagnifierButton::paintEvent(QPaintEvent*) {
         icons_->pixmap(on_ ? QStringLiteral("zoom_out") : QStringLiteral("zoom_in"), ink, size, devicePixelRatioF()));
 }
 
+// --- BoardEditTitle ---
+
+QString BoardEditTitle::shownText() const {
+    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+}
+
+QSize BoardEditTitle::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
+
+void BoardEditTitle::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.setFont(font());
+    // A Hebrew or Arabic name runs right to left, and its ellipsis is at its left end, whatever the screen's
+    // direction.
+    QTextOption option(Qt::AlignCenter);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    painter.drawText(QRectF(contentsRect()), shownText(), option);
+}
+
 // --- BoardEditAppBar ---
 
 BoardEditAppBar::BoardEditAppBar(const AppIcons* icons, HelpBubble& helpBubble,
@@ -104,7 +125,7 @@ BoardEditAppBar::BoardEditAppBar(const AppIcons* icons, HelpBubble& helpBubble,
     auto* middleRow = new QHBoxLayout(middle);
     middleRow->setContentsMargins(0, 0, 0, 0);
     middleRow->setSpacing(8);
-    title_ = new QLabel(middle);
+    title_ = new BoardEditTitle(middle);
     title_->setObjectName(QStringLiteral("edit-title"));
     title_->setTextFormat(Qt::PlainText);
     title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -139,6 +160,7 @@ BoardEditAppBar::BoardEditAppBar(const AppIcons* icons, HelpBubble& helpBubble,
 void BoardEditAppBar::setBoard(const BoardEntity& board, const Look& look) {
     look_ = look;
     title_->setText(board.name);
+    title_->setAccessibleName(board.name);
     QFont titleFont = title_->font();
     titleFont.setPixelSize(look.phone ? 20 : 28);
     title_->setFont(titleFont);

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QLabel>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -9,7 +10,6 @@
 #include "domain/entities/board_entity.h"
 #include "presentation/widgets/local_only/local_only_control_services.h"
 
-class QLabel;
 class QToolButton;
 
 namespace tovaka {
@@ -40,6 +40,21 @@ private:
     QColor foreground_;
 };
 
+// The board's name in the app bar: one line, centred, cut with an ellipsis at the end of its reading direction when
+// it is longer than its room. text() is the whole name.
+class BoardEditTitle : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+
+    // What is drawn: the name, or as much of it as fits followed by "…".
+    QString shownText() const;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 // The board editor's app bar: Save at the start side, the board's name (and its sync badge) in the middle, and at
 // the end "Edit mode" (not on phones), the magnifier (phones only) and the help button. Its background is the board
 // colour under diagonal stripes (none in high contrast).
@@ -67,7 +82,7 @@ public:
 
     QToolButton* saveButton() const { return save_; }
     ProgressRing* saveProgress() const { return saveProgress_; }
-    QLabel* titleLabel() const { return title_; }
+    BoardEditTitle* titleLabel() const { return title_; }
     QLabel* editModeLabel() const { return editMode_; }
     AppBarMagnifierButton* magnifierButton() const { return magnifier_; }
     HelpButton* helpButton() const { return help_; }
@@ -91,7 +106,7 @@ private:
     QWidget* leading_ = nullptr;
     QToolButton* save_ = nullptr;
     ProgressRing* saveProgress_ = nullptr;
-    QLabel* title_ = nullptr;
+    BoardEditTitle* title_ = nullptr;
     BoardSyncBadge* badge_ = nullptr;
     QLabel* editMode_ = nullptr;
     AppBarMagnifierButton* magnifier_ = nullptr;

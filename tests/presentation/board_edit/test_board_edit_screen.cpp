@@ -643,6 +643,64 @@ private slots:
         QCOMPARE(BoardEditScreen::effectiveVisibleColumns(board), expected);
     }
 
+    // A name longer than the bar's middle is cut on one line with an ellipsis at its end, whatever its script; the
+    // label keeps the whole name.
+    void aLongTitleIsCutWithAnEllipsis_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("phone");
+        QTest::addColumn<bool>("cut");
+        const QString english = QStringLiteral(
+            "Breakfast, lunch and dinner with all the snacks in between, for every day of the week and the weekend");
+        const QString hebrew = QString::fromUtf8(
+            "ארוחת בוקר, צהריים וערב עם כל החטיפים שביניהם, לכל יום בשבוע ולסוף השבוע, בבית ובגן ובכל מקום אחר");
+        const QString arabic = QString::fromUtf8(
+            "الفطور والغداء والعشاء مع كل الوجبات الخفيفة بينها، لكل يوم من أيام الأسبوع وعطلة نهاية الأسبوع");
+        QTest::newRow("english") << english << false << true;
+        QTest::newRow("hebrew") << hebrew << false << true;
+        QTest::newRow("english on a phone") << english << true << true;
+        QTest::newRow("hebrew on a phone") << hebrew << true << true;
+        QTest::newRow("a short name stays whole") << QStringLiteral("Breakfast") << false << false;
+        QTest::newRow("arabic") << arabic << false << true;
+    }
+    void aLongTitleIsCutWithAnEllipsis() {
+        QFETCH(QString, name);
+        QFETCH(bool, phone);
+        QFETCH(bool, cut);
+        FakeHelpBubble bubble;
+        QWidget window;
+        window.resize(phone ? 400 : 1280, 120);
+        if (name.isRightToLeft()) window.setLayoutDirection(Qt::RightToLeft);
+        auto* bar = new BoardEditAppBar(&p().icons(), bubble, std::nullopt, &window);
+        BoardEntity board;
+        board.name = name;
+        BoardEditAppBar::Look look;
+        look.background = QColor(Qt::white);
+        look.foreground = QColor(Qt::black);
+        look.phone = phone;
+        bar->setBoard(board, look);
+        bar->setGeometry(0, 0, window.width(), bar->height());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        BoardEditTitle* title = bar->titleLabel();
+        QCOMPARE(title->text(), name);
+        const QString shown = title->shownText();
+        QVERIFY(title->fontMetrics().horizontalAdvance(shown) <= title->contentsRect().width());
+        if (cut) {
+            QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+            // Before the ellipsis, the start of the name (an Arabic letter keeps its joined form with a joiner).
+            QString kept = shown.chopped(1);
+            if (kept.endsWith(QChar(0x200D))) kept.chop(1);
+            QVERIFY(!kept.isEmpty());
+            QVERIFY(name.startsWith(kept));
+        } else {
+            QCOMPARE(shown, name);
+        }
+        // The middle keeps to its place: the name never runs under Save or the help button.
+        const QRect titleInBar(title->mapTo(bar, QPoint(0, 0)), title->size());
+        QVERIFY(!titleInBar.intersects(QRect(bar->helpButton()->mapTo(bar, QPoint(0, 0)), bar->helpButton()->size())));
+        QVERIFY(!titleInBar.intersects(QRect(bar->saveButton()->mapTo(bar, QPoint(0, 0)), bar->saveButton()->size())));
+    }
+
     void boardColourDecidesTheInk_data() {
         QTest::addColumn<QColor>("color");
         QTest::addColumn<bool>("highContrast");
