@@ -128,6 +128,7 @@ TileEditServices tileEditServicesFor(AppProviders& p) {
         .appearancePanel = appearancePanelFactory(),
         .functionSection = functionSectionFactoryFor(p),
         .reportProblem = reportProblemFor(p),
+        .reduceMotion = pictures.reduceAnimations,
     };
 }
 

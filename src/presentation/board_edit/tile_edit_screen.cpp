@@ -23,6 +23,7 @@
 #include "platform/clock.h"
 #include "platform/uuid_generator.h"
 #include "presentation/board_edit/panels/content_panel.h"
+#include "presentation/board_edit/tile_edit_screen_transition.h"
 #include "presentation/board_edit/widgets/word_autocomplete_field.h"
 #include "presentation/widgets/app_icons.h"
 #include "presentation/widgets/window_overlay.h"
@@ -674,13 +675,19 @@ namespace {
 // The editor laid over its host like a page pushed on top: it covers the host, and nothing under it takes input.
 class TileEditPage : public WindowOverlay {
 public:
-    TileEditPage(QWidget* host, TileEditServices services, TileEditRequest request) : WindowOverlay(host) {
+    TileEditPage(QWidget* host, TileEditServices services, TileEditRequest request)
+        : WindowOverlay(host), motion_(!(services.reduceMotion && services.reduceMotion())) {
         setObjectName(QStringLiteral("tile-edit-page"));
         screen_ = new TileEditScreen(std::move(services), std::move(request), this);
-        connect(screen_, &TileEditScreen::finished, this, [this] { end([] {}); });
+        connect(screen_, &TileEditScreen::finished, this, [this] {
+            // The page goes at once, so the board editor takes input again at once; a still of it plays the close.
+            if (motion_) playPageClosing(this);
+            end([] {});
+        });
         place();
         show();
         raise();
+        if (motion_) playPageOpening(this);
         screen_->setFocus();
     }
 
@@ -698,6 +705,7 @@ protected:
     QWidget* panel() const override { return screen_; }
 
 private:
+    bool motion_;
     TileEditScreen* screen_ = nullptr;
 };
 

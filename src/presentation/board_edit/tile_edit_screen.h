@@ -158,7 +158,9 @@ private:
     std::optional<TileEditResult> result_;
 };
 
-// Shows the editor over `host` (covering it, like a page pushed on top) and completes when it ends.
+// Shows the editor over `host` (covering it, like a page pushed on top) and completes when it ends. The page fades
+// and grows in as it opens and goes back the same way as it closes (PageTransitionEffect), unless the services say
+// to reduce motion; the result comes as soon as the editor ends, not after its closing.
 QCoro::Task<std::optional<TileEditResult>> openTileEditPage(QWidget* host, TileEditServices services,
                                                             TileEditRequest request);
 

@@ -98,6 +98,9 @@ struct TileEditServices {
     AppearancePanelFactory appearancePanel{};
     TileFunctionSectionFactory functionSection{};
     ReportProblemDialog reportProblem{};
+    // Whether the platform asks apps to reduce animations (then the page opens and closes without its
+    // transition); unset means never.
+    std::function<bool()> reduceMotion{};
 };
 
 }  // namespace tovaka

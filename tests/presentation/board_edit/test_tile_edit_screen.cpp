@@ -12,12 +12,14 @@
 #include "data/services/analytics_service.h"
 #include "presentation/board_edit/panels/content_panel.h"
 #include "presentation/board_edit/tile_edit_screen.h"
+#include "presentation/board_edit/tile_edit_screen_transition.h"
 #include "presentation/board_edit/widgets/word_autocomplete_field.h"
 #include "presentation/widgets/word_tile.h"
 #include "support/await_task.h"
 #include "support/fake_aac_image_provider.h"
 #include "support/fake_clock.h"
 #include "support/fake_uuid_generator.h"
+#include "support/window_input.h"
 
 using namespace tovaka;
 using tovaka::test::awaitTask;
@@ -365,6 +367,60 @@ private slots:
         QVERIFY(result && std::holds_alternative<TileEditSaved>(*result));
         QCOMPARE(std::get<TileEditSaved>(*result).tile.wordHebrew, QStringLiteral("kite"));
         QTRY_VERIFY(!f.host.findChild<TileEditScreen*>());
+    }
+
+    // The page fades in while it grows from 0.92 to full size, and is drawn plainly once open. Closing hands the
+    // result over at once and plays back from a still of the page that takes no input, so the editor beneath takes
+    // a tap at once. With reduced motion it comes and goes at once.
+    void theEditorPageComesAndGoesWithItsTransition_data() {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("transition") << false;
+        QTest::newRow("reduced motion") << true;
+    }
+    void theEditorPageComesAndGoesWithItsTransition() {
+        QFETCH(bool, reduceMotion);
+        Fixture f;
+        auto* beneath = new QPushButton(QStringLiteral("beneath"), &f.host);
+        beneath->setGeometry(20, 20, 120, 48);
+        int beneathClicks = 0;
+        connect(beneath, &QPushButton::clicked, [&beneathClicks] { ++beneathClicks; });
+        test::inputWindow(f.host);
+        TileEditServices services = f.services();
+        services.reduceMotion = [reduceMotion] { return reduceMotion; };
+        auto opening = openTileEditPage(&f.host, services, Fixture::editing());
+        auto* page = f.host.findChild<QWidget*>(QStringLiteral("tile-edit-page"));
+        QVERIFY(page && page->isVisible());
+        auto* effect = qobject_cast<PageTransitionEffect*>(page->graphicsEffect());
+        if (reduceMotion) {
+            QVERIFY(!effect);
+        } else {
+            QVERIFY(effect);
+            QCOMPARE(effect->opacity(), 0.0);
+            QCOMPARE(effect->scale(), PageTransitionEffect::startScale);
+            QTRY_VERIFY(effect->progress() > 0);
+            QVERIFY(effect->scale() > PageTransitionEffect::startScale && effect->scale() <= 1);
+            QTRY_VERIFY(!page->graphicsEffect());
+        }
+
+        auto* screen = page->findChild<TileEditScreen*>();
+        QVERIFY(screen);
+        screen->cancel();
+        QVERIFY(!awaitTask(std::move(opening)));
+        QTRY_VERIFY(!f.host.findChild<TileEditScreen*>());
+        QPointer<QWidget> still = f.host.findChild<QWidget*>(QStringLiteral("tile-edit-closing"));
+        if (reduceMotion) {
+            QVERIFY(!still);
+        } else {
+            QVERIFY(still && still->isVisible());
+            QCOMPARE(still->geometry(), f.host.rect());
+            QVERIFY(still->testAttribute(Qt::WA_TransparentForMouseEvents));
+            auto* closing = qobject_cast<PageTransitionEffect*>(still->graphicsEffect());
+            QVERIFY(closing && closing->progress() > 0);
+        }
+        test::Finger finger(f.host);
+        finger.click(test::centreInWindow(*beneath));
+        QCOMPARE(beneathClicks, 1);
+        QTRY_VERIFY(!still);
     }
 
     void anOpenerWhoseHostGoesCompletesWithNothing() {
