@@ -4,6 +4,7 @@
 
 #include "data/database/daos/board_dao.h"
 #include "data/database/daos/tile_dao.h"
+#include "data/database/daos/undo_dao.h"
 #include "data/database/database.h"
 #include "data/database/tables/boards_table.h"
 #include "data/database/tables/tiles_table.h"
@@ -50,6 +51,13 @@ constexpr const char* kBookkeepingColumns[] = {
     "last_synced_at",           "server_revision_us", "remote_role", "remote_counterpart_user_id",
     "remote_counterpart_email", "account_user_id",    "sync_mode",   "deleted_at",
 };
+
+// The row updateBoard writes: the board's own fields, stamped changed at `now`.
+RowValues boardUpdateRow(const BoardEntity& board, const Timestamp& now) {
+    RowValues row = BoardEntityMapper::toCompanion(board.copyWith({.updatedAt = now}));
+    for (const char* column : kBookkeepingColumns) row.unset(column);
+    return row;
+}
 
 void requireMovable(const std::optional<Row>& board) {
     if (!board || board->boolean(boards_col::isFolder) || board->boolean(boards_col::isLocked))
@@ -228,10 +236,27 @@ QCoro::Task<void> DriftBoardRepository::createBoard(BoardEntity board) {
 }
 
 QCoro::Task<void> DriftBoardRepository::updateBoard(BoardEntity board) {
-    const BoardEntity stamped = board.copyWith({.updatedAt = boardDao_.clock().now()});
-    RowValues row = BoardEntityMapper::toCompanion(stamped);
-    for (const char* column : kBookkeepingColumns) row.unset(column);
-    co_await boardDao_.updateBoard(std::move(row));
+    RowValues row = boardUpdateRow(board, boardDao_.clock().now());
+    QCoro::Task<qint64> writing = boardDao_.updateBoard(std::move(row));
+    co_await writing;
+}
+
+QCoro::Task<void> DriftBoardRepository::applyBoardUpdate(BoardEntity board, std::optional<UndoRecord> undo) {
+    if (!undo) {
+        QCoro::Task<void> writing = updateBoard(std::move(board));
+        co_await writing;
+        co_return;
+    }
+    // The row and the entry's JSON are made here, on the calling thread; the job only writes them.
+    const RowValues row = boardUpdateRow(board, boardDao_.clock().now());
+    const UndoDao::EntryFactory makeEntry = UndoDao::factoryFor(*undo);
+    const QString undoBoardId = undo->boardId;
+    std::function<void(SqlConnection&)> job = [row, makeEntry, undoBoardId](SqlConnection& c) {
+        BoardDao::updateBoard(c, row);
+        UndoDao::recordEntry(c, undoBoardId, makeEntry);
+    };
+    QCoro::Task<void> writing = boardDao_.database()->transaction<void>(std::move(job));
+    co_await writing;
 }
 
 QCoro::Task<void> DriftBoardRepository::deleteBoard(QString id) { co_await boardDao_.softDeleteBoard(id); }

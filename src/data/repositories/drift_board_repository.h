@@ -49,6 +49,7 @@ public:
 
     QCoro::Task<void> createBoard(BoardEntity board) override;
     QCoro::Task<void> updateBoard(BoardEntity board) override;
+    QCoro::Task<void> applyBoardUpdate(BoardEntity board, std::optional<UndoRecord> undo) override;
     QCoro::Task<void> deleteBoard(QString id) override;
     QCoro::Task<BoardEntity> duplicateBoard(QString sourceId, QString name,
                                             std::optional<bool> isTemplate = std::nullopt) override;

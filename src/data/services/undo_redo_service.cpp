@@ -26,7 +26,7 @@ const QString kAiBulkEditLabel = QStringLiteral("עריכת AI");
 
 // Columns a snapshot never writes back. Sync mode is a local choice the snapshot does not carry; the others are
 // sync bookkeeping, which must never go backwards, or an undone change would look already synced and the next
-// pull would overwrite it. updated_at is set afterwards by markChangedForSync.
+// pull would overwrite it. updated_at is set afterwards by stampChangedForSync.
 constexpr const char* kBoardColumnsKept[] = {"sync_mode",
                                              "updated_at",
                                              "deleted_at",
@@ -45,6 +45,104 @@ struct ApplyingReset {
     bool& flag;
     ~ApplyingReset() { flag = false; }
 };
+
+// The rest runs on the database worker, inside the transaction of one undo or redo step, with one reading of
+// the clock for every row it stamps.
+
+void restoreCreatedBoard(SqlConnection& c, const QString& id, const Timestamp& now) {
+    const SqlValue boardDeletedAt = c.scalar(R"(SELECT "deleted_at" FROM "boards" WHERE "id" = ?)", {sqlText(id)});
+    c.execute(R"(UPDATE "boards" SET "updated_at" = ?, "deleted_at" = NULL WHERE "id" = ?)",
+              {sqlTime(now), sqlText(id)});
+    // Only the tiles that went with the board come back: softDeleteCreatedBoard gives them the board's own
+    // deletion time. Tiles the user had deleted before carry an earlier time and stay deleted.
+    c.execute(R"(UPDATE "tiles" SET "updated_at" = ?, "deleted_at" = NULL)"
+              R"( WHERE "board_id" = ? AND ("deleted_at" IS NULL OR "deleted_at" = ?))",
+              {sqlTime(now), sqlText(id), boardDeletedAt});
+}
+
+// One time for every row, so that a restore can tell these tiles by their deletion time.
+void softDeleteCreatedBoard(SqlConnection& c, const QString& id, const Timestamp& now) {
+    for (const Row& tile : TileDao::getAllTilesForBoard(c, id))
+        TileDao::softDeleteTile(c, tile.text(tiles_col::id), now, now);
+    BoardDao::softDeleteBoard(c, id, now);
+}
+
+// Later than now's reading, the row's own updated_at and its last sync: an undo or redo is a change the backend
+// has not seen, even when the clock lags behind the sync stamp.
+void stampChangedForSync(SqlConnection& c, const QStringList& boardIds, const Timestamp& now) {
+    for (const QString& id : boardIds)
+        c.execute(R"(UPDATE "boards" SET "updated_at" = MAX(?, "updated_at", COALESCE("last_synced_at" + 1, 0)))"
+                  R"( WHERE "id" = ?)",
+                  {sqlTime(now), sqlText(id)});
+}
+
+// Writes `to` over the state `from` left. Rows that no longer exist are not created again.
+void applySnapshotOn(SqlConnection& c, const QString& entryBoardId, const UndoSnapshot& from, const UndoSnapshot& to,
+                     const Timestamp& now) {
+    QStringList touched{entryBoardId};
+    const auto touch = [&touched](const QString& id) {
+        if (!touched.contains(id)) touched << id;
+    };
+
+    if (from.tiles || to.tiles) {
+        QSet<QString> written;
+        if (to.tiles) {
+            for (const TileEntity& tile : *to.tiles) {
+                written.insert(tile.id);
+                touch(tile.boardId);
+                TileDao::updateTile(c, TileEntityMapper::toCompanion(tile));
+            }
+        }
+        if (from.tiles) {
+            for (const TileEntity& tile : *from.tiles) {
+                if (written.contains(tile.id)) continue;
+                written.insert(tile.id);
+                touch(tile.boardId);
+                TileDao::softDeleteTile(c, tile.id, now, now);
+            }
+        }
+    }
+
+    if (to.board) {
+        RowValues row = BoardEntityMapper::toCompanion(*to.board);
+        for (const char* column : kBoardColumnsKept) row.unset(column);
+        touch(to.board->id);
+        BoardDao::updateBoard(c, row);
+    }
+
+    const QStringList toCreated = to.createdBoardIds.value_or(QStringList{});
+    const QStringList fromCreated = from.createdBoardIds.value_or(QStringList{});
+    for (const QString& id : toCreated) {
+        touch(id);
+        restoreCreatedBoard(c, id, now);
+    }
+    for (const QString& id : fromCreated) {
+        if (toCreated.contains(id)) continue;
+        touch(id);
+        softDeleteCreatedBoard(c, id, now);
+    }
+
+    stampChangedForSync(c, touched, now);
+}
+
+// Undo writes the board's newest applied entry's state before and marks it undone; redo writes the oldest undone
+// entry's state after and marks it applied. False when there is no such entry.
+bool applyTopEntry(SqlConnection& c, const QString& boardId, bool undoing, const Timestamp& now) {
+    const std::optional<Row> entry = undoing ? UndoDao::getUndoTop(c, boardId) : UndoDao::getRedoTop(c, boardId);
+    if (!entry) return false;
+    const UndoSnapshot before = UndoSnapshot::fromJsonString(entry->text(undo_col::beforeSnapshot));
+    const UndoSnapshot after = UndoSnapshot::fromJsonString(entry->text(undo_col::afterSnapshot));
+    const QString entryId = entry->text(undo_col::id);
+    const QString entryBoardId = entry->text(undo_col::boardId);
+    if (undoing) {
+        applySnapshotOn(c, entryBoardId, after, before, now);
+        UndoDao::markUnapplied(c, entryId);
+    } else {
+        applySnapshotOn(c, entryBoardId, before, after, now);
+        UndoDao::markApplied(c, entryId);
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -86,8 +184,7 @@ QCoro::Task<> UndoRedoService::recordMoveTiles(QString boardId, std::vector<Tile
 }
 
 QCoro::Task<> UndoRedoService::recordBoardUpdate(QString boardId, BoardEntity before, BoardEntity after) {
-    return record(std::move(boardId), QStringLiteral("updateBoard"), QStringLiteral("שינוי הגדרות"),
-                  UndoSnapshot{.board = std::move(before)}, UndoSnapshot{.board = std::move(after)});
+    return store(boardUpdateRecord(std::move(boardId), std::move(before), std::move(after)));
 }
 
 QCoro::Task<> UndoRedoService::recordMultiAdd(QString boardId, std::optional<BoardEntity> boardBefore,
@@ -177,6 +274,11 @@ UndoRecord UndoRedoService::moveTilesRecord(QString boardId, std::vector<TileEnt
                       UndoSnapshot{.tiles = std::move(before)}, UndoSnapshot{.tiles = std::move(after)});
 }
 
+UndoRecord UndoRedoService::boardUpdateRecord(QString boardId, BoardEntity before, BoardEntity after) {
+    return makeRecord(std::move(boardId), QStringLiteral("updateBoard"), QStringLiteral("שינוי הגדרות"),
+                      UndoSnapshot{.board = std::move(before)}, UndoSnapshot{.board = std::move(after)});
+}
+
 std::optional<UndoRecord> UndoRedoService::multiAddRecord(QString boardId, std::optional<BoardEntity> boardBefore,
                                                           std::optional<BoardEntity> boardAfter,
                                                           std::vector<TileEntity> added,
@@ -210,117 +312,16 @@ QCoro::Task<bool> UndoRedoService::step(QString boardId, bool undoing) {
     applying_ = true;
     const ApplyingReset reset{applying_};
 
-    QCoro::Task<std::optional<Row>> reading = undoing ? undoDao_.getUndoTop(boardId) : undoDao_.getRedoTop(boardId);
-    const std::optional<Row> entry = co_await reading;
-    if (!entry) co_return false;
-
-    UndoSnapshot before = UndoSnapshot::fromJsonString(entry->text(undo_col::beforeSnapshot));
-    UndoSnapshot after = UndoSnapshot::fromJsonString(entry->text(undo_col::afterSnapshot));
-    const QString entryId = entry->text(undo_col::id);
-    const QString entryBoardId = entry->text(undo_col::boardId);
-    QCoro::Task<> applying = undoing ? applySnapshot(entryBoardId, std::move(after), std::move(before))
-                                     : applySnapshot(entryBoardId, std::move(before), std::move(after));
-    co_await applying;
-    QCoro::Task<> marking = undoing ? undoDao_.markUnapplied(entryId) : undoDao_.markApplied(entryId);
-    co_await marking;
-    co_return true;
-}
-
-QCoro::Task<> UndoRedoService::applySnapshot(QString entryBoardId, UndoSnapshot from, UndoSnapshot to) {
-    QStringList touched{entryBoardId};
-    const auto touch = [&touched](const QString& id) {
-        if (!touched.contains(id)) touched << id;
-    };
-
-    // Each write is its own statement: watchers may see intermediate states. Rows that no longer exist are
-    // not created again.
-    if (from.tiles || to.tiles) {
-        QSet<QString> written;
-        if (to.tiles) {
-            for (const TileEntity& tile : *to.tiles) {
-                written.insert(tile.id);
-                touch(tile.boardId);
-                QCoro::Task<> writing = tileDao_.updateTile(TileEntityMapper::toCompanion(tile));
-                co_await writing;
-            }
-        }
-        if (from.tiles) {
-            for (const TileEntity& tile : *from.tiles) {
-                if (written.contains(tile.id)) continue;
-                written.insert(tile.id);
-                touch(tile.boardId);
-                QCoro::Task<> deleting = tileDao_.softDeleteTile(tile.id);
-                co_await deleting;
-            }
-        }
-    }
-
-    if (to.board) {
-        RowValues row = BoardEntityMapper::toCompanion(*to.board);
-        for (const char* column : kBoardColumnsKept) row.unset(column);
-        touch(to.board->id);
-        QCoro::Task<qint64> writing = boardDao_.updateBoard(std::move(row));
-        co_await writing;
-    }
-
-    const QStringList toCreated = to.createdBoardIds.value_or(QStringList{});
-    const QStringList fromCreated = from.createdBoardIds.value_or(QStringList{});
-    for (const QString& id : toCreated) {
-        touch(id);
-        QCoro::Task<> restoring = restoreBoardWithTiles(id);
-        co_await restoring;
-    }
-    for (const QString& id : fromCreated) {
-        if (toCreated.contains(id)) continue;
-        touch(id);
-        QCoro::Task<> deleting = softDeleteBoardWithTiles(id);
-        co_await deleting;
-    }
-
-    QCoro::Task<> stamping = markChangedForSync(touched);
-    co_await stamping;
-}
-
-QCoro::Task<> UndoRedoService::restoreBoardWithTiles(QString id) {
+    // The whole step (finding the entry, writing its state, flipping it) is one job: a record that arrives
+    // meanwhile cannot slip between the entry read and its flip, a failure leaves nothing behind, and watchers
+    // see the board once, as it ends up.
     const Timestamp now = clock_.now();
-    std::function<void(SqlConnection&)> job = [id, now](SqlConnection& c) {
-        const SqlValue boardDeletedAt = c.scalar(R"(SELECT "deleted_at" FROM "boards" WHERE "id" = ?)", {sqlText(id)});
-        c.execute(R"(UPDATE "boards" SET "updated_at" = ?, "deleted_at" = NULL WHERE "id" = ?)",
-                  {sqlTime(now), sqlText(id)});
-        // Only the tiles that went with the board come back: softDeleteBoardWithTiles gives them the board's
-        // own deletion time. Tiles the user had deleted before carry an earlier time and stay deleted.
-        c.execute(R"(UPDATE "tiles" SET "updated_at" = ?, "deleted_at" = NULL)"
-                  R"( WHERE "board_id" = ? AND ("deleted_at" IS NULL OR "deleted_at" = ?))",
-                  {sqlTime(now), sqlText(id), boardDeletedAt});
+    std::function<bool(SqlConnection&)> job = [boardId, undoing, now](SqlConnection& c) {
+        return applyTopEntry(c, boardId, undoing, now);
     };
-    QCoro::Task<> restoring = boardDao_.database()->run<void>(std::move(job));
-    co_await restoring;
-}
-
-QCoro::Task<> UndoRedoService::softDeleteBoardWithTiles(QString id) {
-    // One reading for every row, so that a restore can tell these tiles by their deletion time.
-    const Timestamp now = clock_.now();
-    std::function<void(SqlConnection&)> job = [id, now](SqlConnection& c) {
-        for (const Row& tile : TileDao::getAllTilesForBoard(c, id))
-            TileDao::softDeleteTile(c, tile.text(tiles_col::id), now, now);
-        BoardDao::softDeleteBoard(c, id, now);
-    };
-    QCoro::Task<> deleting = boardDao_.database()->run<void>(std::move(job));
-    co_await deleting;
-}
-
-QCoro::Task<> UndoRedoService::markChangedForSync(QStringList boardIds) {
-    // Later than now's reading, the row's own updated_at and its last sync: an undo or redo is a change the
-    // backend has not seen, even when the clock lags behind the sync stamp.
-    const Timestamp now = clock_.now();
-    std::function<void(SqlConnection&)> job = [boardIds, now](SqlConnection& c) {
-        for (const QString& id : boardIds)
-            c.execute(R"(UPDATE "boards" SET "updated_at" = MAX(?, "updated_at", COALESCE("last_synced_at" + 1, 0)))"
-                      R"( WHERE "id" = ?)",
-                      {sqlTime(now), sqlText(id)});
-    };
-    QCoro::Task<> stamping = boardDao_.database()->run<void>(std::move(job));
-    co_await stamping;
+    QCoro::Task<bool> applying = undoDao_.database()->transaction<bool>(std::move(job));
+    const bool applied = co_await applying;
+    co_return applied;
 }
 
 }  // namespace tovaka

@@ -20,9 +20,10 @@ class Clock;
 class TileDao;
 class UuidGenerator;
 
-// The undo history of every board. Callers write an edit through the repositories first and then record it as
-// one entry; undo writes the state before the edit back, redo the state after it, straight through the DAOs.
-// One undo or redo runs at a time for the whole program; recording does not wait for it.
+// The undo history of every board. An edit and its entry are best stored in one transaction (the repositories
+// take the entry made by a ...Record function); undo writes the state before the edit back, redo the state after
+// it, straight through the DAOs, each step in one transaction. One undo or redo runs at a time for the whole
+// program; recording does not wait for it.
 class UndoRedoService {
 public:
     // Everything must outlive the service; the three DAOs work on the same database.
@@ -59,6 +60,8 @@ public:
     // None for an empty list.
     std::optional<UndoRecord> deleteTilesRecord(QString boardId, std::vector<TileEntity> deleted);
     UndoRecord moveTilesRecord(QString boardId, std::vector<TileEntity> before, std::vector<TileEntity> after);
+    // For BoardRepository::applyBoardUpdate.
+    UndoRecord boardUpdateRecord(QString boardId, BoardEntity before, BoardEntity after);
     // None when both tile lists are empty.
     std::optional<UndoRecord> multiAddRecord(QString boardId, std::optional<BoardEntity> boardBefore,
                                              std::optional<BoardEntity> boardAfter, std::vector<TileEntity> added,
@@ -66,8 +69,10 @@ public:
     UndoRecord aiBulkEditRecord(QString boardId, std::vector<TileEntity> tilesBefore,
                                 std::vector<TileEntity> tilesAfter, BoardEntity boardBefore, BoardEntity boardAfter);
 
-    // False when another undo or redo is running or there is nothing to undo (redo). On an error the entry
-    // keeps its state, so the same step can be tried again; writes already done stay.
+    // False when another undo or redo is running or there is nothing to undo (redo). The entry's state (its
+    // tiles written, the tiles it does not hold soft-deleted, its board, the boards it created deleted or
+    // restored) and its flip land in one transaction: on an error nothing has changed and the entry keeps its
+    // state, so the same step can be tried again.
     QCoro::Task<bool> undo(QString boardId);
     QCoro::Task<bool> redo(QString boardId);
 
@@ -80,10 +85,6 @@ private:
     QCoro::Task<> record(QString boardId, QString actionType, QString actionLabel, UndoSnapshot before,
                          UndoSnapshot after);
     QCoro::Task<bool> step(QString boardId, bool undoing);
-    QCoro::Task<> applySnapshot(QString entryBoardId, UndoSnapshot from, UndoSnapshot to);
-    QCoro::Task<> restoreBoardWithTiles(QString id);
-    QCoro::Task<> softDeleteBoardWithTiles(QString id);
-    QCoro::Task<> markChangedForSync(QStringList boardIds);
 
     UndoDao& undoDao_;
     TileDao& tileDao_;

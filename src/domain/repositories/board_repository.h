@@ -11,6 +11,7 @@
 
 #include "domain/entities/board_entity.h"
 #include "domain/entities/tile_entity.h"
+#include "domain/models/undo_record.h"
 #include "domain/repositories/watched.h"
 
 namespace tovaka {
@@ -87,6 +88,9 @@ public:
     // and counterpart, account, sync mode) and the deletion change only through their own operations, so a
     // stale entity can neither revive a deleted board nor undo a claim or a sync stamp.
     virtual QCoro::Task<void> updateBoard(BoardEntity board) = 0;
+    // One user action on the board's settings: the board as updateBoard writes it and, when given, its undo entry,
+    // in one transaction. Either both are stored or neither is.
+    virtual QCoro::Task<void> applyBoardUpdate(BoardEntity board, std::optional<UndoRecord> undo) = 0;
     // Soft delete; the tiles stay.
     virtual QCoro::Task<void> deleteBoard(QString id) = 0;
     // Copies the live board and its live tiles (new ids, media files copied) into a new own board of the

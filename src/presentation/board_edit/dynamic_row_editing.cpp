@@ -79,11 +79,12 @@ QCoro::Task<bool> DynamicRowEditing::writeBoard(BoardEntity before, BoardEntity 
     UndoRedoService* undo = &services_.undo;
     QString failure;
     try {
-        QCoro::Task<void> writing = boards->updateBoard(after);
+        // The board and its undo entry in one transaction: a stop between the two would leave a change that
+        // cannot be undone.
+        std::optional<UndoRecord> entry = undo->boardUpdateRecord(before.id, before, after);
+        QCoro::Task<void> writing = boards->applyBoardUpdate(after, std::move(entry));
         co_await writing;
         if (self) self->board_ = std::make_shared<const BoardEntity>(after);
-        QCoro::Task<> recording = undo->recordBoardUpdate(before.id, before, after);
-        co_await recording;
         co_return true;
     } catch (...) {
         failure = describeError(std::current_exception());

@@ -52,11 +52,11 @@ struct DynamicRowEditingServices {
         showToast{};
 };
 
-// The board editor's dynamic row: switching it on and off and recolouring its band (board writes, one undo entry
-// each), generating its words with the AI service and clearing it (the shared row only; nothing is stored or
-// recorded). It watches the board and its tiles itself. The screen hands the grid `isGenerating()` and
-// `rowProgress()` at every stateChanged(), and the grid's band requests to generateDynamicRow, clearDynamicRow and
-// setDynamicRowColor.
+// The board editor's dynamic row: switching it on and off and recolouring its band (board writes, each stored with
+// its one undo entry in one transaction), generating its words with the AI service and clearing it (the shared row
+// only; nothing is stored or recorded). It watches the board and its tiles itself. The screen hands the grid
+// `isGenerating()` and `rowProgress()` at every stateChanged(), and the grid's band requests to generateDynamicRow,
+// clearDynamicRow and setDynamicRowColor.
 class DynamicRowEditing : public QObject {
     Q_OBJECT
 public:

@@ -264,10 +264,10 @@ QCoro::Task<void> BoardSettingsList::write(QPointer<BoardSettingsList> self, Boa
                                            QString setting) {
     QString failure;
     try {
-        auto writing = boards->updateBoard(after);
+        // The board and its undo entry land together or not at all.
+        std::optional<UndoRecord> entry = services.undo.boardUpdateRecord(before.id, before, after);
+        auto writing = boards->applyBoardUpdate(after, std::move(entry));
         co_await writing;
-        auto recording = services.undo.recordBoardUpdate(before.id, before, after);
-        co_await recording;
     } catch (...) {
         failure = describeError(std::current_exception());
     }

@@ -28,8 +28,8 @@ class SettingsRow;
 class TranslateBoardSection;
 
 // The whole list of one board's settings, shared by the panel and the screen. Shows the board it was last given
-// (the stored one); each change writes the board at once, records one undo entry and reports which setting
-// changed. A failed write shows "Error: …" and records and reports nothing.
+// (the stored one); each change writes the board at once together with its one undo entry (one transaction) and
+// reports which setting changed. A failed write shows "Error: …" and stores, records and reports nothing.
 class BoardSettingsList : public QWidget {
     Q_OBJECT
 public:
@@ -47,7 +47,7 @@ public:
     // Null while the board's content is protected from editing.
     TranslateBoardSection* translateSection() const;
 
-    // Writes `after` over the board, then records one undo entry of the change and reports it as `setting`.
+    // Writes `after` over the board with one undo entry of the change, then reports it as `setting`.
     void update(const BoardEntity& after, const QString& setting);
 
 protected:

@@ -1,11 +1,13 @@
 #include <QCoro/QCoroTask>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 #include "core/util/json_format_exception.h"
 #include "data/database/daos/board_dao.h"
 #include "data/database/daos/tile_dao.h"
 #include "data/database/daos/undo_dao.h"
+#include "data/database/database_exception.h"
 #include "data/database/tables/boards_table.h"
 #include "data/database/tables/tiles_table.h"
 #include "data/database/tables/undo_entries_table.h"
@@ -97,6 +99,27 @@ class TestUndoRedoService : public QObject {
         QCOMPARE(b.remoteCounterpartUserId, std::optional<QString>("patient"));
         QCOMPARE(b.remoteCounterpartEmail, std::optional<QString>("p@example.org"));
         QVERIFY2(b.updatedAt > *b.lastSyncedAt, "the board must stay dirty for sync");
+    }
+
+    // Lets every watcher re-read after the last committed write and hand over what it read.
+    void drainWatchers() {
+        for (int round = 0; round < 3; ++round) {
+            awaitTask(fx_->db().run<void>([](SqlConnection&) {}));
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // An edit of three tiles and the board's column count: tiles t1…t3 in columns 3…5 and 6 columns now, in
+    // columns 0…2 and 4 columns before.
+    void recordThreeTilesAndTheGrid() {
+        const BoardEntity before = board(kBoard);
+        const BoardEntity after = before.copyWith({.gridColumns = 6});
+        const Tiles tilesBefore{makeTile("t1", "a", 0), makeTile("t2", "b", 1), makeTile("t3", "c", 2)};
+        Tiles tilesAfter;
+        for (const TileEntity& t : tilesBefore) tilesAfter.push_back(t.copyWith({.gridColumn = t.gridColumn + 3}));
+        for (const TileEntity& t : tilesAfter) insertTile(t);
+        awaitTask(boardDao_->updateBoard(BoardEntityMapper::toCompanion(after)));
+        awaitTask(service_->recordAiBulkEdit(kBoard, tilesBefore, tilesAfter, before, after));
     }
 
 private Q_SLOTS:
@@ -444,6 +467,83 @@ private Q_SLOTS:
             QVERIFY_THROWS_EXCEPTION(JsonFormatException, awaitTask(service_->undo(kBoard)));
         QVERIFY(awaitTask(undoDao_->getUndoTop(kBoard)).has_value());
         QVERIFY(isLive("t1"));
+    }
+
+    // A step is one change: watchers of the board's tiles and of the board see the state before and the state
+    // after, never a half-undone board in between.
+    void watchersSeeOneChangePerStep() {
+        recordThreeTilesAndTheGrid();
+        QList<QList<qint64>> columns;
+        auto tilesWatch = tileDao_->watchTilesForBoard(kBoard).subscribe([&columns](const std::vector<Row>& rows) {
+            QList<qint64> list;
+            for (const Row& row : rows) list << row.integer(tiles_col::gridColumn);
+            std::sort(list.begin(), list.end());
+            columns << list;
+        });
+        QList<Row> boards;
+        auto boardWatch = boardDao_->watchBoardById(kBoard).subscribe([&boards](const std::optional<Row>& row) {
+            if (row) boards << *row;
+        });
+        QTRY_COMPARE(columns.size(), 1);
+        QTRY_COMPARE(boards.size(), 1);
+
+        QVERIFY(awaitTask(service_->undo(kBoard)));
+        drainWatchers();
+        QCOMPARE(columns, (QList<QList<qint64>>{{3, 4, 5}, {0, 1, 2}}));
+        QCOMPARE(boards.size(), 2);
+        QCOMPARE(boards.last().integer(boards_col::gridColumns), 4);
+        QVERIFY(boards.last() == *fx_->boardRow(kBoard));
+
+        QVERIFY(awaitTask(service_->redo(kBoard)));
+        drainWatchers();
+        QCOMPARE(columns.size(), 3);
+        QCOMPARE(columns.last(), (QList<qint64>{3, 4, 5}));
+        QCOMPARE(boards.size(), 3);
+        QCOMPARE(boards.last().integer(boards_col::gridColumns), 6);
+    }
+
+    // A write that fails anywhere in a step leaves every row as it was, the entry included, so the same step
+    // can be tried again.
+    void aFailingStepChangesNothing_data() {
+        QTest::addColumn<bool>("undoing");
+        QTest::addColumn<QString>("trigger");
+        const QString tile = R"(CREATE TRIGGER fail BEFORE UPDATE ON tiles WHEN NEW.id = 't3' )"
+                             R"(BEGIN SELECT RAISE(ABORT, 'disk full'); END)";
+        const QString grid = R"(CREATE TRIGGER fail BEFORE UPDATE OF grid_columns ON boards )"
+                             R"(BEGIN SELECT RAISE(ABORT, 'disk full'); END)";
+        const QString flag = R"(CREATE TRIGGER fail BEFORE UPDATE ON undo_entries )"
+                             R"(BEGIN SELECT RAISE(ABORT, 'disk full'); END)";
+        QTest::newRow("undo, the last tile") << true << tile;
+        QTest::newRow("undo, the board") << true << grid;
+        QTest::newRow("undo, the entry's flag") << true << flag;
+        QTest::newRow("redo, the last tile") << false << tile;
+        QTest::newRow("redo, the entry's flag") << false << flag;
+    }
+    void aFailingStepChangesNothing() {
+        QFETCH(bool, undoing);
+        QFETCH(QString, trigger);
+        recordThreeTilesAndTheGrid();
+        if (!undoing) QVERIFY(awaitTask(service_->undo(kBoard)));
+        clock().advanceSeconds(60);
+        const QStringList ids{"t1", "t2", "t3"};
+        std::vector<Row> tilesBefore;
+        for (const QString& id : ids) tilesBefore.push_back(*fx_->tileRow(id));
+        const Row boardBefore = *fx_->boardRow(kBoard);
+        const qint64 applied = fx_->count(R"(SELECT COUNT(*) FROM "undo_entries" WHERE "is_applied" = 1)");
+        fx_->execute(trigger);
+
+        QVERIFY_THROWS_EXCEPTION(DatabaseException,
+                                 awaitTask(undoing ? service_->undo(kBoard) : service_->redo(kBoard)));
+        for (std::size_t i = 0; i < tilesBefore.size(); ++i)
+            QVERIFY2(*fx_->tileRow(ids[qsizetype(i)]) == tilesBefore[i], qPrintable(ids[qsizetype(i)]));
+        QVERIFY(*fx_->boardRow(kBoard) == boardBefore);
+        QCOMPARE(fx_->count(R"(SELECT COUNT(*) FROM "undo_entries" WHERE "is_applied" = 1)"), applied);
+
+        // The entry waits where it was: once the fault is gone the same step goes through.
+        fx_->execute(R"(DROP TRIGGER fail)");
+        QVERIFY(awaitTask(undoing ? service_->undo(kBoard) : service_->redo(kBoard)));
+        QCOMPARE(board(kBoard).gridColumns, undoing ? 4 : 6);
+        QCOMPARE(tile("t3").gridColumn, undoing ? 2 : 5);
     }
 
     void watchedStateFollowsUndoAndRedo() {

@@ -313,6 +313,42 @@ private Q_SLOTS:
         }
     }
 
+    // The board and its undo entry land together: when the entry cannot be stored the board keeps its values and
+    // the row its visibility, nothing is reported, and the failure is shown.
+    void aBoardChangeWithoutItsEntryIsNotStored_data() {
+        QTest::addColumn<bool>("toggle");
+        QTest::newRow("switching the row on") << true;
+        QTest::newRow("recolouring the band") << false;
+    }
+    void aBoardChangeWithoutItsEntryIsNotStored() {
+        QFETCH(bool, toggle);
+        open(4, {"water"});
+        const BoardEntity before = storedBoard();
+        awaitTask(store_->db().run<void>([](SqlConnection& c) {
+            c.executeScript(
+                "CREATE TRIGGER f BEFORE INSERT ON undo_entries BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
+        }));
+        store_->clock().advanceSeconds(60);
+        if (toggle)
+            awaitTask(editing_->toggleDynamicRow());
+        else
+            awaitTask(editing_->setDynamicRowColor(QStringLiteral("#90CAF9")));
+
+        const BoardEntity after = storedBoard();
+        QCOMPARE(after.dynamicRowEnabled, before.dynamicRowEnabled);
+        QCOMPARE(after.dynamicRowColor, before.dynamicRowColor);
+        QCOMPARE(after.updatedAt, before.updatedAt);
+        QCOMPARE(undoKinds(), QStringList{});
+        QVERIFY(!row_.state().visible);
+        QVERIFY(!client_->events.contains("dynamic_row_toggled"));
+        QCOMPARE(toasts_.size(), std::size_t(1));
+        QCOMPARE(toasts_[0].type, ToastType::error);
+        QVERIFY2(toasts_[0].message.contains(QStringLiteral("disk full")), qPrintable(toasts_[0].message));
+        // The controller still holds the stored board: trying again starts from it.
+        QCOMPARE(editing_->board()->dynamicRowEnabled, before.dynamicRowEnabled);
+        QCOMPARE(editing_->board()->dynamicRowColor, before.dynamicRowColor);
+    }
+
     // Clearing empties the shared row, keeps it visible, and stores and records nothing; during a generation the
     // toggle and clearing do nothing, the colour still changes.
     void clearRecordsNothing() {

@@ -310,6 +310,30 @@ private slots:
         QCOMPARE(list.row(QStringLiteral("gridRows"))->label()->text(), QStringLiteral("Number of rows: 5"));
     }
 
+    // The board and its undo entry land together: when the entry cannot be stored, the board keeps its value.
+    void aChangeWhoseEntryFailsIsNotStored() {
+        Fixture f;
+        BoardSettingsList& list = f.list();
+        awaitTask(f.store.db().run<void>([](SqlConnection& c) {
+            c.executeScript(
+                "CREATE TRIGGER f BEFORE INSERT ON undo_entries BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
+        }));
+        const BoardEntity before = f.stored();
+        f.store.clock().advanceSeconds(60);
+        release(sliderOf(list, "gridRows"), 7, 1);
+        const auto shown = [] {
+            for (const QString& text : toasts())
+                if (text.startsWith(QLatin1String("Error: ")) && text.contains(QLatin1String("disk full"))) return true;
+            return false;
+        };
+        QTRY_VERIFY(shown());
+        QCOMPARE(f.stored().gridRows, 5);
+        QCOMPARE(f.stored().updatedAt, before.updatedAt);
+        QCOMPARE(f.kinds().first(), QStringLiteral("0"));
+        QVERIFY(f.client.settings.isEmpty());
+        QCOMPARE(list.row(QStringLiteral("gridRows"))->label()->text(), QStringLiteral("Number of rows: 5"));
+    }
+
     void protectedBoardsHaveNoTranslation_data() {
         QTest::addColumn<bool>("locked");
         QTest::addColumn<QString>("description");
