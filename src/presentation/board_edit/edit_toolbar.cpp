@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "core/localization/app_localizations.h"
@@ -9,12 +10,15 @@
 #include "core/theme/app_palette_context.h"
 #include "core/theme/board_edit_colors.h"
 #include "core/theme/color_math.h"
+#include "core/util/describe_error.h"
+#include "core/util/log_categories.h"
 #include "data/services/analytics_service.h"
 #include "data/services/undo_redo_service.h"
 #include "domain/repositories/watch_subscription.h"
 #include "presentation/board_edit/edit_toolbar_controls.h"
 #include "presentation/board_edit/editor_toolbar_button.h"
 #include "presentation/board_edit/horizontal_overflow_scroller.h"
+#include "presentation/widgets/app_toast.h"
 
 namespace tovaka {
 
@@ -41,12 +45,24 @@ bool isDarkBoard(const QColor& color, bool highContrast) {
     return highContrast || color_math::isDark(color, color_math::AtLimit::dark);
 }
 
-// Undo and redo outlive nothing of the toolbar: the services live as long as the program.
-QCoro::Task<void> step(UndoRedoService& undo, AnalyticsService& analytics, QString boardId, bool undoing) {
-    auto stepping = undoing ? undo.undo(boardId) : undo.redo(boardId);
-    co_await stepping;
-    // Also when nothing was applied (another step was running, or the history was empty).
-    analytics.undoTriggered(boardId);
+// The services live as long as the program; the toolbar may go while the step runs (the editor was left).
+QCoro::Task<void> step(QPointer<EditToolbar> toolbar, UndoRedoService& undo, AnalyticsService& analytics,
+                       QString boardId, bool undoing) {
+    QString failure;
+    try {
+        auto stepping = undoing ? undo.undo(boardId) : undo.redo(boardId);
+        co_await stepping;
+    } catch (...) {
+        failure = describeError(std::current_exception());
+    }
+    if (failure.isEmpty()) {
+        // Also when nothing was applied (another step was running, or the history was empty).
+        analytics.undoTriggered(boardId);
+        co_return;
+    }
+    // The step is one transaction: nothing of it was written and the entry waits to be tried again.
+    qCWarning(lcBoard).noquote() << (undoing ? "[EditToolbar] undo failed:" : "[EditToolbar] redo failed:") << failure;
+    if (toolbar) toolbar->reportFailure(failure);
 }
 
 void highlight(EditorToolbarButton* button, bool on, const AppPalette& palette) {
@@ -198,9 +214,22 @@ void EditToolbar::watchUndoState() {
     });
 }
 
-QCoro::Task<void> EditToolbar::undo() { return step(services_.undo, services_.analytics, inputs_.boardId, true); }
+QCoro::Task<void> EditToolbar::undo() {
+    return step(QPointer<EditToolbar>(this), services_.undo, services_.analytics, inputs_.boardId, true);
+}
 
-QCoro::Task<void> EditToolbar::redo() { return step(services_.undo, services_.analytics, inputs_.boardId, false); }
+QCoro::Task<void> EditToolbar::redo() {
+    return step(QPointer<EditToolbar>(this), services_.undo, services_.analytics, inputs_.boardId, false);
+}
+
+void EditToolbar::reportFailure(const QString& text) {
+    // The catalogue's general "Error: <text>", over the editor.
+    const QString message = AppLocalizations::of(this).text(MessageId::homeError, {text});
+    if (services_.showMessage)
+        services_.showMessage(message);
+    else
+        AppToast::show(this, message, ToastType::error);
+}
 
 EditorToolbarButton* EditToolbar::pdfButton() const {
     return content_ == Content::protectedBoard ? protectedPdf_ : pdf_;

@@ -27,6 +27,8 @@ struct EditToolbarServices {
     UndoRedoService& undo;
     AnalyticsService& analytics;
     const AppIcons* icons = nullptr;
+    // Shows a failed undo or redo ("Error: <text>"); empty: an error toast over the toolbar's window.
+    std::function<void(const QString& message)> showMessage{};
 };
 
 // The editor screen's operations behind the toolbar's buttons. Undo and Redo the toolbar runs itself.
@@ -64,7 +66,8 @@ struct EditToolbarInputs {
 // (Undo, Redo, AI assistant, Organize board, PDF/Print, Multi-add, Dynamic row, Preview in a workspace, in a row
 // that scrolls sideways when it does not fit, with Board settings beside it), the selection toolbar while tiles are
 // selected, and on a protected board only Dynamic row, PDF/Print and Preview. It follows the board's undo history
-// itself; Undo and Redo report the analytics event whether or not a step was applied.
+// itself; Undo and Redo report the analytics event whether or not a step was applied, and show a step that failed
+// (which changed nothing).
 class EditToolbar : public QWidget {
     Q_OBJECT
 public:
@@ -97,9 +100,11 @@ public:
     QWidget* settingsButton() const;
     SelectionToolbar* selectionToolbar() const { return selection_; }
 
-    // Undo or redo the board's last step, then report it.
+    // Undo or redo the board's last step, then report it; a failure is shown instead.
     QCoro::Task<void> undo();
     QCoro::Task<void> redo();
+    // Shows "Error: <text>" in the UI language.
+    void reportFailure(const QString& text);
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -1,8 +1,11 @@
 #include "presentation/board_edit/horizontal_overflow_scroller.h"
 
+#include <QAbstractButton>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -73,6 +76,11 @@ void HorizontalOverflowScroller::attach() {
     if (content_) content_->setAutoFillBackground(false);
     area_->viewport()->installEventFilter(this);
     QScroller::grabGesture(area_->viewport(), QScroller::TouchGesture);
+    // The row follows the finger, so the control the finger landed on stays under it to the end of the drag:
+    // its press is called off once the row scrolls, or lifting the finger would tap it.
+    connect(QScroller::scroller(area_->viewport()), &QScroller::stateChanged, this, [this](QScroller::State state) {
+        if (state == QScroller::Dragging) letGoOfPressedControls();
+    });
 
     QScrollBar* bar = area_->horizontalScrollBar();
     connect(bar, &QScrollBar::valueChanged, this, &HorizontalOverflowScroller::onMetrics);
@@ -116,6 +124,21 @@ double HorizontalOverflowScroller::fadeFraction() const {
 void HorizontalOverflowScroller::scrollBy(int pixels) {
     QScrollBar* bar = area_->horizontalScrollBar();
     bar->setValue(bar->value() + pixels);
+}
+
+void HorizontalOverflowScroller::letGoOfPressedControls() {
+    if (!content_) return;
+    for (QAbstractButton* button : content_->findChildren<QAbstractButton*>()) {
+        if (!button->isDown()) continue;
+        // As a pointer that leaves the button and is lifted outside it: the button lets the press go and ignores
+        // the rest of it, and keeps the press's grab, so the moves and the lifting still reach it.
+        const QPointF outside(-button->width(), -button->height());
+        const QPointF global = button->mapToGlobal(outside);
+        QMouseEvent leave(QEvent::MouseMove, outside, global, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(button, &leave);
+        QMouseEvent lift(QEvent::MouseButtonRelease, outside, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(button, &lift);
+    }
 }
 
 void HorizontalOverflowScroller::onMetrics() {

@@ -26,8 +26,9 @@ private:
     QColor color_;
 };
 
-// A row of controls that may be wider than its room: it scrolls sideways (wheel, touch drag) and marks each side
-// where controls are hidden with a fade of the content and a tint in the accent colour. The start side is the
+// A row of controls that may be wider than its room: it scrolls sideways (wheel, touch drag; a drag taps none of
+// its buttons) and marks each side where controls are hidden with a fade of the content and a tint in the accent
+// colour. The start side is the
 // left in a left-to-right layout and the right in a right-to-left one.
 class HorizontalOverflowScroller : public QWidget {
     Q_OBJECT
@@ -73,6 +74,8 @@ private:
     void attach();
     void onMetrics();
     void applyShading();
+    // Calls off the press of any button of the row: a finger that drags the row taps nothing.
+    void letGoOfPressedControls();
 
     QWidget* content_;
     double fadeWidth_;

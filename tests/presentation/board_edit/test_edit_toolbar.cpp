@@ -1,6 +1,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "core/localization/app_localizations.h"
 #include "core/theme/app_palette.h"
 #include "data/services/analytics_service.h"
 #include "data/services/undo_redo_service.h"
@@ -8,9 +9,11 @@
 #include "presentation/board_edit/edit_toolbar_controls.h"
 #include "presentation/board_edit/editor_toolbar_button.h"
 #include "presentation/board_edit/horizontal_overflow_scroller.h"
+#include "presentation/widgets/toast_view.h"
 #include "support/app_harness.h"
 #include "support/await_task.h"
 #include "support/board_store_fixture.h"
+#include "support/window_input.h"
 
 using namespace tovaka;
 using tovaka::test::awaitTask;
@@ -70,6 +73,20 @@ class TestEditToolbar : public QObject {
 
     int columnOfT1() { return awaitTask(store_->tiles().getTileById(QStringLiteral("t1")))->gridColumn; }
 
+    QStringList shownToasts() const {
+        QStringList texts;
+        for (ToastView* toast : window_->findChildren<ToastView*>())
+            if (!toast->isDismissing()) texts << toast->message();
+        return texts;
+    }
+
+    // Every write to the tiles fails from now on.
+    void failTileWrites() {
+        awaitTask(store_->db().run<void>([](SqlConnection& c) {
+            c.executeScript("CREATE TRIGGER f BEFORE UPDATE ON tiles BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
+        }));
+    }
+
 private slots:
     void init() {
         store_ = std::make_unique<BoardStoreFixture>();
@@ -108,6 +125,41 @@ private slots:
         QCOMPARE(columnOfT1(), 1);
         // Redo reports the same event as undo.
         QTRY_COMPARE(analyticsClient_.count(QStringLiteral("undo_triggered")), 2);
+    }
+
+    // A step that fails says so in the UI language ("Error: <text>") and leaves the board and both buttons as
+    // they were.
+    void aFailedStepIsShownAndChangesNothing_data() {
+        QTest::addColumn<bool>("undoing");
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("undo, English") << true << QLocale(QLocale::English);
+        QTest::newRow("redo, Hebrew") << false << QLocale(QLocale::Hebrew);
+    }
+    void aFailedStepIsShownAndChangesNothing() {
+        QFETCH(bool, undoing);
+        QFETCH(QLocale, locale);
+        open(inputs());
+        window_->setLocale(locale);
+        moveTile();
+        if (!undoing) awaitTask(toolbar_->undo());
+        ToolbarIconButton* button = undoing ? toolbar_->undoButton() : toolbar_->redoButton();
+        QTRY_VERIFY(button->isEnabled());
+        const int column = columnOfT1();
+        failTileWrites();
+
+        test::Finger finger(*window_);
+        finger.click(test::centreInWindow(*button));
+        QTRY_COMPARE(shownToasts().size(), 1);
+        // The catalogue's text around the failure's own words.
+        const QStringList around =
+            AppLocalizations::of(toolbar_).text(MessageId::homeError, {QString(QChar(1))}).split(QChar(1));
+        const QString shown = shownToasts().first();
+        QVERIFY2(shown.startsWith(around.first()) && shown.endsWith(around.last()), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("disk full")), qPrintable(shown));
+        QCOMPARE(columnOfT1(), column);
+        QVERIFY(toolbar_->undoButton()->isEnabled() == undoing);
+        QVERIFY(toolbar_->redoButton()->isEnabled() == !undoing);
+        QCOMPARE(analyticsClient_.count(QStringLiteral("undo_triggered")), undoing ? 0 : 1);
     }
 
     void aSecondUndoWhileOneRunsAppliesNothingButIsReported() {
@@ -179,15 +231,32 @@ private slots:
                                       QStringLiteral("preview"), QStringLiteral("settings")}));
     }
 
+    // The row scrolls under a mouse wheel and under a finger drawn across it from a button, which runs nothing.
+    void aNarrowWindowScrollsTheRowAndKeepsBoardSettingsInPlace_data() {
+        QTest::addColumn<bool>("touch");
+        QTest::newRow("wheel") << false;
+        QTest::newRow("finger from the AI button") << true;
+    }
     void aNarrowWindowScrollsTheRowAndKeepsBoardSettingsInPlace() {
+        QFETCH(bool, touch);
         open(inputs(), QSize(700, 800));
         toolbar_->resize(700, 140);
         HorizontalOverflowScroller* scroller = toolbar_->scroller();
         QTRY_VERIFY(scroller->hiddenAfter());
         const QRect settingsBefore = toolbar_->settingsButton()->geometry();
-        scroller->scrollBy(200);
-        QVERIFY(scroller->hiddenBefore());
+        if (touch) {
+            const QPoint from = test::centreInWindow(*toolbar_->aiButton());
+            QCOMPARE(window_->childAt(from), toolbar_->aiButton());
+            test::TouchFinger finger(*window_);
+            finger.press(from);
+            finger.glide(from, from - QPoint(200, 0));
+            finger.release(from - QPoint(200, 0));
+        } else {
+            for (int notch = 0; notch < 4; ++notch) test::wheel(*window_, test::centreInWindow(*scroller), -120);
+        }
+        QTRY_VERIFY(scroller->hiddenBefore());
         QCOMPARE(toolbar_->settingsButton()->geometry(), settingsBefore);
+        QVERIFY(calls_.isEmpty());
     }
 
     void dynamicRowIsHighlightedExactlyWhileOn() {

@@ -9,6 +9,7 @@
 #include "presentation/board_edit/edit_toolbar_controls.h"
 #include "presentation/board_edit/editor_toolbar_button.h"
 #include "presentation/board_edit/horizontal_overflow_scroller.h"
+#include "support/window_input.h"
 
 using namespace tovaka;
 
@@ -20,6 +21,17 @@ namespace {
 QWidget* makeRow(int total) {
     auto* row = new QWidget;
     row->setFixedSize(total, 40);
+    return row;
+}
+
+// A row `total` pixels wide covered by toolbar buttons 100 pixels wide, each counting its runs in `runs`.
+QWidget* makeButtonRow(int total, int& runs) {
+    QWidget* row = makeRow(total);
+    for (int x = 0; x + 100 <= total; x += 100) {
+        auto* button = new EditorToolbarButton(nullptr, QStringLiteral("add"), QStringLiteral("B"), row);
+        button->setOnPressed([&runs] { ++runs; });
+        button->setGeometry(x, 0, 100, 40);
+    }
     return row;
 }
 
@@ -39,19 +51,21 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-        QTest::mousePress(button, Qt::LeftButton, {}, button->rect().center());
+        test::Finger finger(window);
+        const QPoint centre = test::centreInWindow(*button);
+        finger.press(centre);
         QTRY_VERIFY(button->pressScale() < 1.0);
-        QTest::mouseRelease(button, Qt::LeftButton, {}, button->rect().center());
+        finger.release(centre);
         QCOMPARE(runs, 1);
         QTRY_COMPARE(button->pressScale(), 1.0);
 
         // Pressed, then released outside: it grows back and nothing runs.
-        QTest::mousePress(button, Qt::LeftButton, {}, button->rect().center());
+        finger.press(centre);
         QTRY_VERIFY(button->pressScale() < 1.0);
-        QMouseEvent move(QEvent::MouseMove, QPointF(-50, -50), button->mapToGlobal(QPointF(-50, -50)), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(button, &move);
-        QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(-50, -50));
+        const QPoint outside = test::inWindowOf(*button, QPointF(button->width() + 50, button->height() + 50));
+        finger.glide(centre, outside);
+        QTRY_COMPARE(button->pressScale(), 1.0);
+        finger.release(outside);
         QCOMPARE(runs, 1);
         QTRY_COMPARE(button->pressScale(), 1.0);
     }
@@ -147,6 +161,64 @@ private slots:
         QCOMPARE(scroller->tint(false)->isVisible(), right);
         // The content fades only while a side is shaded.
         QCOMPARE(scroller->scrollArea()->graphicsEffect()->isEnabled(), left || right);
+    }
+
+    // A wheel turned over the row (over one of its buttons) scrolls it sideways as the view of a wide page: a
+    // turn towards the user shows more on the right, one away from the user more on the left. The start is the
+    // right end in a right-to-left layout. The buttons do not run.
+    void wheelOverTheRowScrollsItSideways_data() {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<int>("towardsEnd");
+        QTest::newRow("left to right") << Qt::LeftToRight << -120;
+        QTest::newRow("right to left") << Qt::RightToLeft << 120;
+    }
+    void wheelOverTheRowScrollsItSideways() {
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(int, towardsEnd);
+        QWidget window;
+        window.setLayoutDirection(direction);
+        window.resize(500, 100);
+        int runs = 0;
+        auto* scroller = new HorizontalOverflowScroller(makeButtonRow(900, runs), 32, &window);
+        scroller->setGeometry(0, 0, 400, 60);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QPoint over = test::centreInWindow(*scroller);
+        QVERIFY(qobject_cast<EditorToolbarButton*>(window.childAt(over)));
+        QVERIFY(!scroller->hiddenBefore() && scroller->hiddenAfter());
+
+        test::wheel(window, over, towardsEnd);
+        QVERIFY(scroller->hiddenBefore());
+        QVERIFY(scroller->hiddenAfter());
+        for (int notch = 0; notch < 20; ++notch) test::wheel(window, over, towardsEnd);
+        QVERIFY(scroller->hiddenBefore());
+        QVERIFY(!scroller->hiddenAfter());
+        for (int notch = 0; notch < 20; ++notch) test::wheel(window, over, -towardsEnd);
+        QVERIFY(!scroller->hiddenBefore());
+        QVERIFY(scroller->hiddenAfter());
+        QCOMPARE(runs, 0);
+    }
+
+    // A finger drawn across the row scrolls it, also when it lands on a button, and that button does not run.
+    void aTouchDragAcrossTheRowScrollsItAndRunsNoButton() {
+        QWidget window;
+        window.resize(500, 100);
+        int runs = 0;
+        auto* scroller = new HorizontalOverflowScroller(makeButtonRow(900, runs), 32, &window);
+        scroller->setGeometry(0, 0, 400, 60);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QPoint from = test::centreInWindow(*scroller) + QPoint(150, 0);
+        auto* landed = qobject_cast<EditorToolbarButton*>(window.childAt(from));
+        QVERIFY(landed);
+        test::TouchFinger finger(window);
+        finger.press(from);
+        finger.glide(from, from - QPoint(300, 0));
+        finger.release(from - QPoint(300, 0));
+        QTRY_VERIFY(scroller->hiddenBefore());
+        QCOMPARE(runs, 0);
+        // The button it landed on is drawn at its full size again.
+        QTRY_COMPARE(landed->pressScale(), 1.0);
     }
 
     void scrollerCountsHalfAPixelAsNothingHidden() {
