@@ -7,14 +7,13 @@
 
 #include "presentation/navigation/app_router.h"
 
-class QStackedLayout;
-
 namespace tovaka {
 
 // Shows the router's pages: the top one visible, the ones beneath kept alive with their state. A page whose key
 // and depth stay the same keeps its screen; every other screen is built anew and the old one deleted. A screen
 // that hands widgets on to the next one (it sets `handsOnWidgetsProperty`) is hidden at once and deleted only after
-// the window's next frame, so that the next screen can take them out of the way of that frame.
+// the window's next frame, so that the next screen can take them out of the way of that frame. A screen that holds a
+// press when it is left stays shown beneath the next one until the press ends.
 class RouterView : public QWidget {
     Q_OBJECT
 public:
@@ -32,11 +31,16 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void sync();
     void retire(QWidget* screen);
     void dropRetired();
+    // Keeps a screen left during a held press shown until the press ends; then it is hidden, and retired when it
+    // is no longer a page.
+    void holdUntilRelease(QWidget* screen, bool retireAfter);
+    void releaseHeld();
 
     struct Shown {
         QString key;
@@ -45,8 +49,11 @@ private:
 
     AppRouter& router_;
     ScreenFactory factory_;
-    QStackedLayout* stack_ = nullptr;
     QList<Shown> shown_;
+    QList<QPointer<QWidget>> held_;
+    QList<QPointer<QWidget>> heldToRetire_;
+    QPointer<QWidget> filledWhileHeld_;
+    bool watchingRelease_ = false;
     QList<QPointer<QWidget>> retired_;
     QPointer<QWidget> watchedWindow_;
 };

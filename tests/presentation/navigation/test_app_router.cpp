@@ -4,6 +4,7 @@
 #include "presentation/navigation/app_router.h"
 #include "presentation/navigation/route_location.h"
 #include "presentation/navigation/router_view.h"
+#include "support/window_input.h"
 
 namespace tovaka {
 
@@ -20,6 +21,18 @@ protected:
         if (!sizeAtFirstShow.isValid()) sizeAtFirstShow = size();
         QWidget::showEvent(event);
     }
+};
+
+// Counts the presses and releases it receives.
+class PressRecorder : public QWidget {
+public:
+    using QWidget::QWidget;
+    int presses = 0;
+    int releases = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+    void mouseReleaseEvent(QMouseEvent*) override { ++releases; }
 };
 
 }  // namespace
@@ -320,6 +333,54 @@ private slots:
         view.currentScreen()->update();
         QTRY_VERIFY(left.isNull());
         QVERIFY(aliveAfterFrame);
+    }
+
+    // A page left while a press on it is held (a hold that opens the editor): the next page shows on top at once,
+    // and the left one stays, shown beneath it, until the press ends on the widget that took it; then it is hidden,
+    // or gone when it is no longer a page.
+    void aPageLeftDuringAPressKeepsItUntilTheRelease_data() {
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<bool>("stays");  // still a page beneath the next one
+        QTest::newRow("opened on top") << QStringLiteral("/board/a/edit") << true;
+        QTest::newRow("replaced") << QStringLiteral("/board/b") << false;
+    }
+    void aPageLeftDuringAPressKeepsItUntilTheRelease() {
+        QFETCH(QString, next);
+        QFETCH(bool, stays);
+        StartupState startup;
+        startup.markCompleted();
+        AppRouter router(startup);
+        RouterView view(router, [](const RoutePage&, QWidget* host) { return new PressRecorder(host); });
+        view.resize(400, 300);
+        router.go(QStringLiteral("/board/a"));
+        QPointer<PressRecorder> left = static_cast<PressRecorder*>(view.currentScreen());
+        test::Finger finger(view);
+        const QPoint at(200, 150);
+        finger.press(at);
+        QCOMPARE(left->presses, 1);
+        router.go(next);
+        auto* opened = static_cast<PressRecorder*>(view.currentScreen());
+        QVERIFY(opened != left);
+        QVERIFY(opened->isVisible());
+        QCOMPARE(view.childAt(at), opened);
+        QVERIFY(left && left->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(left);
+        finger.release(at);
+        QCOMPARE(left->releases, 1);
+        QCOMPARE(opened->releases, 0);
+        QTRY_VERIFY(!left || !left->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(!left.isNull(), stays);
+        QVERIFY(opened->isVisible());
+        // Back to the page beneath: it shows again, and takes the next press.
+        if (stays) {
+            QVERIFY(router.pop());
+            QCOMPARE(view.currentScreen(), left.data());
+            QVERIFY(left->isVisible());
+            finger.click(at);
+            QCOMPARE(left->presses, 2);
+        }
     }
 
     void theVersionCheckCanLeaveForTheUpdateScreenOnlyAfterStartup() {
