@@ -136,6 +136,8 @@ void EditTileGrid::setAnimationsEnabled(bool enabled) {
     for (WordTile* tile : std::as_const(tileWidgets_)) tile->setAnimationsEnabled(enabled);
     for (EmptyCell* cell : emptyCells_) cell->setAnimationsEnabled(enabled);
     if (band_) band_->setAnimationsEnabled(enabled);
+    leftControl_->setAnimationsEnabled(enabled);
+    rightControl_->setAnimationsEnabled(enabled);
 }
 
 namespace {

@@ -219,8 +219,8 @@ class TestBoardEditScreen : public QObject {
     }
 
     // Three tiles multi-selected, the batch panel open with one step up of the text size.
-    void batchEditThreeTilesTextSize() {
-        seedBoard();
+    void batchEditThreeTilesTextSize(std::function<void(BoardEntity&)> board = {}) {
+        seedBoard(std::move(board));
         seedUnorganizedTiles();
         open();
         QTRY_VERIFY(screen_->grid());
@@ -235,9 +235,12 @@ class TestBoardEditScreen : public QObject {
         QVERIFY(screen_->batchSlot()->isOpen());
         click(screen_->batchPanel()->appearance()->textSizeRow()->plusButton());
         QCOMPARE(screen_->batchEdit()->editedFieldNames(), QStringList{QStringLiteral("textScale")});
-        // The grid previews the change before anything is written.
-        QTRY_COMPARE(screen_->grid()->tiles().front().textScale.value_or(1.0), 1.1);
+        // The grid draws the change on the selected tiles before anything is written, and keeps the saved tiles.
+        QTRY_COMPARE(shownTextScale(QStringLiteral("a")), 1.1);
+        QCOMPARE(shownTextScale(QStringLiteral("d")), 1.0);
+        for (const TileEntity& tile : screen_->grid()->tiles()) QCOMPARE(tile.textScale.value_or(1.0), 1.0);
     }
+    double shownTextScale(const QString& id) { return screen_->grid()->tileWidget(id)->tile().textScale.value_or(1.0); }
 
     std::map<QString, double> storedTextScales() {
         std::map<QString, double> out;
@@ -487,7 +490,41 @@ private slots:
         QCOMPARE(undoTop(), QString());
         for (const auto& [id, scale] : storedTextScales()) QCOMPARE(scale, 1.0);
         // The preview is gone from the grid too.
-        QTRY_COMPARE(screen_->grid()->tiles().front().textScale.value_or(1.0), 1.0);
+        QTRY_COMPARE(shownTextScale(QStringLiteral("a")), 1.0);
+    }
+
+    // The preview is only drawn: deleting the selection while the panel is open, or dragging a previewed tile,
+    // stores the saved tiles, so their undo brings back what was saved and never the preview's value.
+    void thePreviewIsNeverStored() {
+        batchEditThreeTilesTextSize();
+        click(screen_->toolbar()->selectionToolbar()->deleteButton());
+        QTRY_COMPARE(storedTextScales().size(), std::size_t(1));
+        QCOMPARE(undoTop(), QStringLiteral("deleteTiles"));
+        QVERIFY(awaitTask(p().undoRedo().undo(kBoard)));
+        const auto scales = storedTextScales();
+        QCOMPARE(scales.size(), std::size_t(4));
+        for (const auto& [id, scale] : scales) QVERIFY2(scale == 1.0, qPrintable(id));
+    }
+    void aDraggedPreviewIsStoredAsSaved() {
+        // Room for the group a, b, c to move one cell down and toward the end.
+        batchEditThreeTilesTextSize([](BoardEntity& b) {
+            b.gridColumns = 5;
+            b.gridRows = 4;
+        });
+        EditTileGrid* grid = screen_->grid();
+        auto centre = [grid, this](int column, int row) {
+            return grid->layer()->mapTo(window_.get(), grid->cellRect(column, row).center().toPoint());
+        };
+        Finger finger(*window_);
+        finger.press(centre(0, 0));
+        QVERIFY(QTest::qWaitFor([grid] { return grid->isDragging(); }, 2000));
+        finger.glide(centre(0, 0), centre(1, 1));
+        finger.release(centre(1, 1));
+        QTRY_COMPARE(undoTop(), QStringLiteral("moveTiles"));
+        QCOMPARE(positions(), QStringLiteral("a@4,3 b@1,1 c@2,2 d@2,0"));
+        for (const auto& [id, scale] : storedTextScales()) QVERIFY2(scale == 1.0, qPrintable(id));
+        // Still drawn with the preview while the panel stays open.
+        QCOMPARE(shownTextScale(QStringLiteral("b")), 1.1);
     }
 
     void aFailedBatchSaveSaysSoAndKeepsThePanel() {
