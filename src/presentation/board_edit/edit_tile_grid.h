@@ -270,6 +270,7 @@ private:
     void stopAutoScroll();
     void updateScrollControls();
     void handleTouch(QEvent* event);
+    QCoro::Task<void> stepHistory(bool undoing);
     void watchWindowTouches();
 
     EditGridServices services_;

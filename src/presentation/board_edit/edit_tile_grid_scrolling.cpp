@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/util/describe_error.h"
+#include "core/util/log_categories.h"
 #include "data/services/undo_redo_service.h"
 #include "presentation/board_edit/edit_grid_widgets.h"
 #include "presentation/board_edit/edit_tile_grid.h"
@@ -151,8 +153,7 @@ void EditTileGrid::handleTouch(QEvent* event) {
                 if (std::abs(dx) > swipeDistance) {
                     // Toward the start of the reading direction undoes.
                     const bool towardStart = isRtl() ? dx > 0 : dx < 0;
-                    QCoro::Task<bool> step =
-                        towardStart ? services_.undo.undo(config_.boardId) : services_.undo.redo(config_.boardId);
+                    stepHistory(towardStart);
                     if (services_.undoTriggered) services_.undoTriggered(config_.boardId);
                 }
             }
@@ -161,6 +162,24 @@ void EditTileGrid::handleTouch(QEvent* event) {
             if (multiTouchPanActive_ && activePointers_ < 2) multiTouchPanActive_ = false;
         }
     }
+}
+
+QCoro::Task<void> EditTileGrid::stepHistory(bool undoing) {
+    // Nothing waits for the step, but a failure must not pass unseen: the board stays as it was and the user is
+    // told, as after any failed edit.
+    QPointer<EditTileGrid> self(this);
+    UndoRedoService* history = &services_.undo;
+    const QString boardId = config_.boardId;
+    QString failure;
+    try {
+        QCoro::Task<bool> step = undoing ? history->undo(boardId) : history->redo(boardId);
+        co_await step;
+        co_return;
+    } catch (...) {
+        failure = describeError(std::current_exception());
+    }
+    qCWarning(lcBoard).noquote() << "[Edit] the swipe's undo or redo failed:" << failure;
+    if (self) self->reportFailure(failure);
 }
 
 }  // namespace tovaka

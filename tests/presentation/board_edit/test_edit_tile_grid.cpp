@@ -677,6 +677,7 @@ private Q_SLOTS:
         QTest::newRow("ltr 80 does nothing") << Qt::LeftToRight << -80 << "";
         QTest::newRow("rtl right undoes") << Qt::RightToLeft << 81 << "undo";
         QTest::newRow("rtl left redoes") << Qt::RightToLeft << -81 << "redo";
+        QTest::newRow("ltr undo that fails") << Qt::LeftToRight << -81 << "fails";
     }
     void twoFingerSwipe() {
         QFETCH(Qt::LayoutDirection, direction);
@@ -688,6 +689,11 @@ private Q_SLOTS:
         const bool redoRow = result == "redo";
         if (redoRow) QVERIFY(awaitTask(store_->undo().undo(kBoard)));
         const QString before = stored();
+        if (result == "fails") {
+            awaitTask(store_->db().run<void>([](SqlConnection& c) {
+                c.executeScript("CREATE TRIGGER f BEFORE UPDATE ON tiles BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
+            }));
+        }
 
         QPointingDevice* device = QTest::createTouchDevice();
         // Both fingers start at the same x: the swipe runs from the second finger's touch-down to where the first
@@ -706,6 +712,11 @@ private Q_SLOTS:
             QTest::qWait(50);
             QCOMPARE(stored(), before);
             QVERIFY(undoReports_.isEmpty());
+        } else if (result == "fails") {
+            // The board stays as it was, and the user is told.
+            QTRY_COMPARE(messages_.size(), 1);
+            QVERIFY2(messages_.front().startsWith(QStringLiteral("שגיאה: ")), qPrintable(messages_.front()));
+            QCOMPARE(stored(), before);
         } else {
             const QString expected = result == "undo" ? QStringLiteral("a@0,0 b@1,0") : QStringLiteral("a@2,1 b@1,0");
             QTRY_COMPARE(stored(), expected);
