@@ -513,12 +513,21 @@ void ReorderableBoardGrid::endDrag() {
     pressCell_.clear();
     pressWidget_.clear();
     setHoverZone(nullptr);
-    delete ghost_.data();
+    dropGhost();
     for (BoardGridCell* cell : std::as_const(cells_)) cell->setLifted(false);
     if (!(committed && !accepted)) order_.reset();
     syncCells();
     if (!moved && !committed && !accepted && board) later([this, board] { emit longPressed(board); });
     later([this] { emit pressEnded(); });
+}
+
+void ReorderableBoardGrid::dropGhost() {
+    QWidget* ghost = ghost_.data();
+    if (!ghost) return;
+    // Hidden first: a widget deleted while shown repaints only its own box beneath it, and the rest of its shadow
+    // would stay on screen as a trace of the lifted card.
+    ghost->hide();
+    delete ghost;
 }
 
 BoardDropZone* ReorderableBoardGrid::zoneAt(QPoint globalPos, QWidget** zoneWidget) const {

@@ -158,6 +158,7 @@ private:
     void dragMoved(QPoint globalPos);
     void dragReleased(QPoint globalPos);
     void commitDrop(int target);
+    void dropGhost();
     void endDrag();
     void cancelHold();
     void autoScroll(QPoint globalPos);

@@ -1,4 +1,5 @@
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -101,6 +102,20 @@ class TestReorderableBoardGrid : public QObject {
     Q_OBJECT
 
 private slots:
+    // What the window shows after a drop is what it would draw afresh: the lifted card and its shadow leave no
+    // trace behind (the screen is read from the window's own backing store).
+    void aDroppedCardLeavesNoTraceOnScreen() {
+        GridWindow w;
+        auto* grid = w.addGrid(boardsOf(6), &kGroup);
+        w.show();
+        QVERIFY(dragBoard(w.window, *grid, w.cardCentre(grid, "b0"), w.cardCentre(grid, "b2") + QPoint(40, 30)));
+        QTest::qWait(50);
+        const QImage shown =
+            w.window.screen()->grabWindow(w.window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = w.window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown.size(), fresh.size());
+        QVERIFY(shown == fresh);
+    }
     void dropOnAnotherCardMovesTheCardThere_data() {
         QTest::addColumn<int>("from");
         QTest::addColumn<int>("to");
