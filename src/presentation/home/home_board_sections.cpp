@@ -135,7 +135,25 @@ protected:
         refreshTexts();
         dropBody();
         delete inlineCreate_;
+        // Its label is in the language it was made in.
+        delete pill_;
         refresh();
+    }
+    // The size class is the window's, which can change while this section keeps its own size, and a section made
+    // before it sits in its window measures the window only once it is shown there.
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        if (watchedWindow_ != window()) {
+            if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+            watchedWindow_ = window();
+            watchedWindow_->installEventFilter(this);
+        }
+        if (pill_) pill_->setCompact(ResponsiveContext(this).isPhone());
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == watchedWindow_ && event->type() == QEvent::Resize && pill_)
+            pill_->setCompact(ResponsiveContext(this).isPhone());
+        return QWidget::eventFilter(watched, event);
     }
 
 private:
@@ -193,7 +211,10 @@ private:
         } else if (!wantPill && pill_) {
             delete pill_;
         }
-        if (pill_) pill_->setSelected(ui.selectionMode());
+        if (pill_) {
+            pill_->setSelected(ui.selectionMode());
+            pill_->setCompact(ResponsiveContext(this).isPhone());
+        }
 
         const bool wantInline = !spec_.readOnly && isLocked;
         if (wantInline && !inlineCreate_) {
@@ -321,6 +342,7 @@ private:
     QImage mascot_;
     CollapsibleSection* section_ = nullptr;
     QPointer<SectionActionPill> pill_;
+    QPointer<QWidget> watchedWindow_;
     QPointer<InlineCreateButton> inlineCreate_;
     QPointer<CollectionCreateButton> create_;
     Body body_ = Body::none;

@@ -308,6 +308,29 @@ private slots:
         QTRY_VERIFY(!f.in(kMine, QStringLiteral("section-multi-select")));
     }
 
+    // In a wide window the pill shows its word, in the language of the moment, and a word the width of a phone
+    // only when the window is one.
+    void theMultiSelectPillFollowsTheLanguageAndTheWindow() {
+        SectionsFixture f;
+        f.add(f.own(QStringLiteral("b1")));
+        f.show();
+        QVERIFY(f.settled(kMine));
+        f.lock.setLocked(false);
+        auto pill = [&f] { return f.in<SectionActionPill>(kMine, QStringLiteral("section-multi-select")); };
+        QVERIFY(pill());
+        QCOMPARE(pill()->text(), QStringLiteral("Multi-select"));
+        QVERIFY(pill()->sizeHint().width() > 40);
+        f.window->setLocale(QLocale(QLocale::Hebrew));
+        f.window->setLayoutDirection(Qt::RightToLeft);
+        QTRY_COMPARE(pill() ? pill()->text() : QString(), QStringLiteral("בחירה מרובה"));
+
+        QVERIFY(pill()->sizeHint().width() > 40);
+        f.window->resize(400, 2400);
+        QTRY_COMPARE(pill()->sizeHint(), QSize(40, 40));
+        f.window->resize(1000, 2400);
+        QTRY_VERIFY(pill()->sizeHint().width() > 40);
+    }
+
     void creatingWhileLockedExplainsAndDoesNotNavigate() {
         SectionsFixture f;
         f.add(f.own(QStringLiteral("b1")));
