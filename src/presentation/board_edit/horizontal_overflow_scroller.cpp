@@ -203,11 +203,16 @@ bool HorizontalOverflowScroller::eventFilter(QObject* watched, QEvent* event) {
         updateGeometry();
     }
     if (watched == area_->viewport() && event->type() == QEvent::Wheel) {
-        // A plain wheel scrolls the row sideways: it has nothing to scroll up or down.
+        // A plain wheel scrolls the row sideways: it has nothing to scroll up or down. A turn towards the user goes
+        // on towards the end of the row in either reading direction, as a board's own sideways scrolling does; a
+        // tilt goes the way it leans. The bar's value grows towards the end in both directions.
         auto* wheel = static_cast<QWheelEvent*>(event);
         const QPoint delta = wheel->angleDelta();
-        const int step = delta.x() != 0 ? delta.x() : delta.y();
-        scrollBy(layoutDirection() == Qt::RightToLeft ? step / 2 : -step / 2);
+        const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+        if (delta.x() != 0)
+            scrollBy((rightToLeft ? delta.x() : -delta.x()) / 2);
+        else
+            scrollBy(-delta.y() / 2);
         return true;
     }
     return QWidget::eventFilter(watched, event);

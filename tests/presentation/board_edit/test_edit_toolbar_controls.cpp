@@ -163,14 +163,14 @@ private slots:
         QCOMPARE(scroller->scrollArea()->graphicsEffect()->isEnabled(), left || right);
     }
 
-    // A wheel turned over the row (over one of its buttons) scrolls it sideways as the view of a wide page: a
-    // turn towards the user shows more on the right, one away from the user more on the left. The start is the
-    // right end in a right-to-left layout. The buttons do not run.
+    // A wheel turned over the row (over one of its buttons) scrolls it sideways: a turn towards the user goes on
+    // towards the end of the row in either reading direction (the left end in a right-to-left layout), as a
+    // board's own sideways scrolling does. The buttons do not run.
     void wheelOverTheRowScrollsItSideways_data() {
         QTest::addColumn<Qt::LayoutDirection>("direction");
         QTest::addColumn<int>("towardsEnd");
         QTest::newRow("left to right") << Qt::LeftToRight << -120;
-        QTest::newRow("right to left") << Qt::RightToLeft << 120;
+        QTest::newRow("right to left") << Qt::RightToLeft << -120;
     }
     void wheelOverTheRowScrollsItSideways() {
         QFETCH(Qt::LayoutDirection, direction);

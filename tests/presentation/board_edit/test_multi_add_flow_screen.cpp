@@ -216,11 +216,11 @@ private slots:
         QCOMPARE(scroller->tint(rtl)->isVisible(), true);
         QVERIFY(basket->graphicsEffect() && basket->graphicsEffect()->isEnabled());
 
-        // The wheel turned over the row until its last pick shows: the row scrolls sideways towards its end with
-        // the wheel turned towards the user left to right, and away from the user right to left.
+        // The wheel turned towards the user over the row until its last pick shows: the row scrolls sideways
+        // towards its end in either reading direction.
         QScrollBar* bar = basket->horizontalScrollBar();
         for (int notches = 0; notches < 100 && bar->value() < bar->maximum(); ++notches)
-            test::wheel(*basket->viewport(), basket->viewport()->rect().center(), rtl ? 120 : -120);
+            test::wheel(*basket->viewport(), basket->viewport()->rect().center(), -120);
         QCOMPARE(bar->value(), bar->maximum());
         QVERIFY(inView(picks - 1));
         QVERIFY(scroller->hiddenBefore());
