@@ -95,10 +95,14 @@ QCoro::Task<void> InspectImportController::ensureImported(QString uid) {
 QCoro::Task<void> InspectImportController::ensureBoardAvailable(QString uid, QString boardId) {
     std::shared_ptr<State> state = state_;
     if (state->account == uid) {
+        // The account's store may be emptied and handed to another account while this waits: the board then
+        // must not land in it.
+        const int g = state->generation;
         auto checking = state->service().hasBoard(boardId);
         if (co_await checking) co_return;
+        if (state->generation != g) co_return;
         try {
-            auto importing = state->service().importSingleBoard(uid, boardId);
+            auto importing = state->service().importSingleBoard(uid, boardId, state->cancelledUnless(g, state));
             co_await importing;
         } catch (...) {
             qCWarning(lcSync).noquote() << "[Inspect] import of one board failed:"

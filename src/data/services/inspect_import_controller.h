@@ -25,7 +25,8 @@ public:
     // failed import is forgotten, so the next call tries again. Never fails.
     QCoro::Task<void> ensureImported(QString uid);
     // The one board, imported first when missing; for another account the store is emptied and the rest of the
-    // collection follows in the background. Fails only when looking for the board in the store fails.
+    // collection follows in the background. Fails only when looking for the board in the store fails. A newer import or
+    // a purge that overtakes it owns the store: this call then stores nothing.
     QCoro::Task<void> ensureBoardAvailable(QString uid, QString boardId);
     // Forgets the account and its import and moves the generation on.
     void resetForPurge();

@@ -188,6 +188,39 @@ private slots:
         QCOMPARE(f.backend().admin().collectionRequests(), 2);
     }
 
+    // A board of the account the store already holds, still on its way when another account's import or a purge
+    // takes the store over, never lands in it: it would show among the other account's boards, or in a store
+    // just emptied.
+    void aBoardOvertakenOnItsWayIsNotStored_data() {
+        QTest::addColumn<bool>("byAnotherAccount");
+        QTest::newRow("another account's import") << true;
+        QTest::newRow("a purge") << false;
+    }
+    void aBoardOvertakenOnItsWayIsNotStored() {
+        QFETCH(bool, byAnotherAccount);
+        WorkspaceFixture f;
+        Account account(f);
+        const QString other = f.addAccount(QStringLiteral("other@example.org"));
+        f.putRemoteBoard(other, WorkspaceFixture::board(QStringLiteral("b-x"), QStringLiteral("X")), {});
+        InspectImportController& imports = f.p().workspace().inspectImports();
+        awaitTask(imports.ensureImported(account.id));
+        QVERIFY(inspected(f, QStringLiteral("b-play")));
+        // A board the account made after its collection came.
+        f.putRemoteBoard(account.id, WorkspaceFixture::board(QStringLiteral("b-late"), QStringLiteral("Late")), {});
+        f.backend().holdReplies(QStringLiteral("/admin/users/") + account.id + QStringLiteral("/boards/b-late"));
+        auto opening = imports.ensureBoardAvailable(account.id, QStringLiteral("b-late"));
+        QTRY_COMPARE(f.backend().heldReplyCount(), 1);
+        if (byAnotherAccount)
+            awaitTask(imports.ensureImported(other));
+        else
+            awaitTask(imports.purge());
+        f.backend().releaseHeldReplies();
+        awaitTask(std::move(opening));
+        QVERIFY(!inspected(f, QStringLiteral("b-late")));
+        QCOMPARE(bool(inspected(f, QStringLiteral("b-x"))), byAnotherAccount);
+        QVERIFY(!inspected(f, QStringLiteral("b-play")));
+    }
+
     // One board of another account: the store is emptied, that board comes at once, the rest follows without it
     // being fetched again.
     void aBoardOfAnotherAccountComesFirstAndTheRestFollows() {
