@@ -78,7 +78,7 @@ inline constexpr MessageTable kHebrewMessages{{
     {MessageId::boardCopyFailed, u"ההעתקה נכשלה"},
     {MessageId::boardNoneCopied, u"לא הועתקו לוחות"},
     {MessageId::copyBoardTitle, u"העתקת לוח"},
-    {MessageId::copyBoardConfirm, u"להעתיק את הלוח “%1” ללוחות שלכם?"},
+    {MessageId::copyBoardConfirm, u"האם להעתיק את הלוח ״%1״ ללוחות שלכם?"},
     {MessageId::commonCopy, u"העתקה"},
     {MessageId::boardLinkedNotFound, u"הלוח המקושר לא נמצא"},
     {MessageId::boardNoKeyboard, u"אין מקלדת זמינה. אפשר ליצור לוח מקלדת בהגדרות."},
