@@ -77,8 +77,10 @@ AdminBoardGrid::AdminBoardGrid(QWidget* parent) : QWidget(parent) {
 void AdminBoardGrid::setCards(const QList<QWidget*>& cards) {
     cards_ = cards;
     for (QWidget* card : cards_) {
-        card->setParent(this);
-        card->show();
+        // A card already here stays as it is: taking it out and in again would hide it, and with it a press held
+        // on it.
+        if (card->parentWidget() != this) card->setParent(this);
+        if (card->isHidden()) card->show();
     }
     place();
     updateGeometry();

@@ -55,7 +55,7 @@ public:
 
     explicit AdminBoardGrid(QWidget* parent = nullptr);
 
-    // The cards become the grid's children, in this order.
+    // The cards become the grid's children, in this order; cards it holds already keep their widgets.
     void setCards(const QList<QWidget*>& cards);
     int columns() const { return columnsFor(width()); }
 

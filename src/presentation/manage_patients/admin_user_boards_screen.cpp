@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -47,22 +48,6 @@ std::optional<QString> optionalTextOf(const Json& row, const char* key) {
     return text;
 }
 
-class TapCard : public QWidget {
-public:
-    TapCard(std::function<void()> onTap, QWidget* parent) : QWidget(parent), onTap_(std::move(onTap)) {
-        setAttribute(Qt::WA_StyledBackground);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && onTap_) onTap_();
-    }
-
-private:
-    std::function<void()> onTap_;
-};
-
 // A dialog that only says what is happening; its owner closes it.
 QDialog* showImportProgress(QWidget* parent, const QString& message) {
     auto* dialog = new QDialog(parent);
@@ -83,6 +68,99 @@ QDialog* showImportProgress(QWidget* parent, const QString& message) {
 }
 
 }  // namespace
+
+// One board of the account: its miniature (with the copy button at its top end corner) above its name and, for
+// a board made for a patient, the patient's e-mail. The whole card opens the board.
+class AdminBoardCard : public QWidget {
+public:
+    AdminBoardCard(const AdminUserBoardEntry& entry, const BoardPreviewServices& previews, const AppIcons& icons,
+                   const NeutralTextLanguage& neutralText, std::function<void()> onTap, std::function<void()> onCopy,
+                   QWidget* parent)
+        : QWidget(parent), entry_(entry), icons_(icons), onTap_(std::move(onTap)) {
+        setObjectName(QStringLiteral("adminBoardCard"));
+        setProperty("boardId", entry.id);
+        setAttribute(Qt::WA_StyledBackground);
+        setCursor(Qt::PointingHandCursor);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(8, 8, 8, 8);
+        auto* top = new QHBoxLayout();
+        stack_ = new QStackedWidget(this);
+        placeholder_ = new AdminPreviewPlaceholder(previews.pictures.pictures, stack_);
+        preview_ = new BoardPreview(previews, stack_);
+        preview_->setObjectName(QStringLiteral("adminBoardPreview"));
+        stack_->addWidget(placeholder_);
+        stack_->addWidget(preview_);
+        top->addWidget(stack_, 1);
+        // The button and, while a copy runs (long after the press on the button ended), a spinner in its place.
+        copy_ = new QToolButton(this);
+        copy_->setObjectName(QStringLiteral("adminCopyButton"));
+        copy_->setAutoRaise(true);
+        connect(copy_, &QToolButton::clicked, this, std::move(onCopy));
+        top->addWidget(copy_, 0, Qt::AlignTop);
+        spinner_ = new QLabel(QStringLiteral("…"), this);
+        spinner_->setObjectName(QStringLiteral("adminCopySpinner"));
+        spinner_->hide();
+        top->addWidget(spinner_, 0, Qt::AlignTop);
+        column->addLayout(top, 1);
+        auto* name = new QLabel(entry.name, this);
+        name->setObjectName(QStringLiteral("adminBoardName"));
+        name->setTextFormat(Qt::PlainText);
+        name->setLayoutDirection(scriptDirectionOf(entry.name, neutralText));
+        column->addWidget(name);
+        if (entry.isAuthored() && entry.recipientEmail) {
+            recipient_ = new QLabel(this);
+            recipient_->setObjectName(QStringLiteral("adminBoardRecipient"));
+            recipient_->setTextFormat(Qt::PlainText);
+            column->addWidget(recipient_);
+        }
+        retranslate();
+    }
+
+    BoardPreview* preview() const { return preview_; }
+    AdminPreviewPlaceholder* placeholder() const { return placeholder_; }
+    // The miniature in place of the placeholder.
+    void showPreview() { stack_->setCurrentWidget(preview_); }
+    void showPlaceholder() { stack_->setCurrentWidget(placeholder_); }
+    bool copying() const { return copying_; }
+
+    void setCopying(bool copying) {
+        if (copying == copying_) return;
+        copying_ = copying;
+        copy_->setVisible(!copying);
+        spinner_->setVisible(copying);
+    }
+
+    void retranslate() {
+        const AppLocalizations& l10n = AppLocalizations::of(this);
+        const AppPalette& colors = AppPaletteContext::colors(this);
+        setStyleSheet(QStringLiteral("QWidget#adminBoardCard { background: %1; border: 1px solid %2; border-radius: "
+                                     "16px; }")
+                          .arg(colors.card.name(), colors.border.name()));
+        copy_->setIcon(icons_.icon(QStringLiteral("content_copy"), colors.highlight));
+        copy_->setToolTip(l10n.text(MessageId::boardCopyToMine));
+        if (recipient_) {
+            recipient_->setText(l10n.text(MessageId::wsForTitle, {*entry_.recipientEmail}));
+            recipient_->setStyleSheet(QStringLiteral("color: %1;").arg(colors.textSecondary.name()));
+        }
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) onTap_();
+    }
+
+private:
+    AdminUserBoardEntry entry_;
+    const AppIcons& icons_;
+    std::function<void()> onTap_;
+    QStackedWidget* stack_ = nullptr;
+    AdminPreviewPlaceholder* placeholder_ = nullptr;
+    BoardPreview* preview_ = nullptr;
+    QToolButton* copy_ = nullptr;
+    QLabel* spinner_ = nullptr;
+    QLabel* recipient_ = nullptr;
+    bool copying_ = false;
+};
 
 AdminUserBoardEntry AdminUserBoardEntry::fromRow(const Json& row) {
     AdminUserBoardEntry entry;
@@ -175,8 +253,27 @@ AdminUserBoardsScreen::AdminUserBoardsScreen(AdminUserBoardsServices services, Q
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     list_ = new QWidget(scroll);
-    listLayout_ = new QVBoxLayout(list_);
-    listLayout_->setContentsMargins(16, 16, 16, 16);
+    auto* listLayout = new QVBoxLayout(list_);
+    listLayout->setContentsMargins(16, 16, 16, 16);
+    listLayout->setSpacing(0);
+    const auto header = [this, listLayout] {
+        auto* label = new QLabel(list_);
+        label->setObjectName(QStringLiteral("adminSection"));
+        listLayout->addWidget(label);
+        listLayout->addSpacing(8);
+        return label;
+    };
+    ownHeader_ = header();
+    // The grids pick their column count from their own width, again whenever the window is resized.
+    ownGrid_ = new AdminBoardGrid(list_);
+    listLayout->addWidget(ownGrid_);
+    sectionGap_ = new QWidget(list_);
+    sectionGap_->setFixedHeight(16);
+    listLayout->addWidget(sectionGap_);
+    authoredHeader_ = header();
+    authoredGrid_ = new AdminBoardGrid(list_);
+    listLayout->addWidget(authoredGrid_);
+    listLayout->addStretch(1);
     scroll->setWidget(list_);
     body_->addWidget(scroll);
     layout->addWidget(body_, 1);
@@ -268,6 +365,9 @@ void AdminUserBoardsScreen::retranslate() {
     title_->setFont(heading);
     title_->setStyleSheet(QStringLiteral("color: %1;").arg(colors.highlight.name()));
     title_->setText(titleText());
+    for (const QPointer<AdminBoardCard>& card : std::as_const(cards_)) {
+        if (card) card->retranslate();
+    }
     rebuild();
 }
 
@@ -289,113 +389,105 @@ void AdminUserBoardsScreen::rebuild() {
         body_->setCurrentIndex(0);
         return;
     }
-    while (QLayoutItem* item = listLayout_->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
-        if (QLayout* l = item->layout()) {
-            while (QLayoutItem* inner = l->takeAt(0)) {
-                if (QWidget* w = inner->widget()) w->deleteLater();
-                delete inner;
-            }
+    QList<QWidget*> own;
+    QList<QWidget*> authored;
+    QSet<QString> listed;
+    for (const AdminUserBoardEntry& entry : entries_) {
+        const QString key = cardKey(entry);
+        if (listed.contains(key)) continue;
+        listed.insert(key);
+        (entry.isAuthored() ? authored : own).append(cardFor(entry));
+    }
+    for (auto it = cards_.begin(); it != cards_.end();) {
+        if (listed.contains(it.key())) {
+            ++it;
+            continue;
         }
-        delete item;
+        if (it.value()) it.value()->deleteLater();
+        it = cards_.erase(it);
     }
-    QList<AdminUserBoardEntry> own;
-    QList<AdminUserBoardEntry> authored;
-    for (const AdminUserBoardEntry& entry : entries_) (entry.isAuthored() ? authored : own).append(entry);
-    auto section = [&](const QString& title, bool spinner, const QList<AdminUserBoardEntry>& entries) {
-        auto* header = new QLabel(title + (spinner ? QStringLiteral("  …") : QString()), list_);
-        header->setObjectName(spinner ? QStringLiteral("adminSectionImporting") : QStringLiteral("adminSection"));
-        header->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(colors.textSecondary.name()));
-        listLayout_->addWidget(header);
-        // The grid picks its column count from its own width, again whenever the window is resized.
-        auto* grid = new AdminBoardGrid(list_);
-        QList<QWidget*> cards;
-        for (const AdminUserBoardEntry& entry : entries) cards.append(cardFor(entry, grid));
-        grid->setCards(cards);
-        listLayout_->addWidget(grid);
-    };
-    if (!own.isEmpty()) section(l10n.text(MessageId::wsUserOwnBoards), importing_, own);
-    if (!authored.isEmpty()) {
-        if (!own.isEmpty()) listLayout_->addSpacing(16);
-        section(l10n.text(MessageId::wsUserAuthoredBoards), false, authored);
-    }
-    listLayout_->addStretch(1);
+    const QString headerStyle = QStringLiteral("color: %1; font-weight: 600;").arg(colors.textSecondary.name());
+    ownHeader_->setText(l10n.text(MessageId::wsUserOwnBoards) + (importing_ ? QStringLiteral("  …") : QString()));
+    ownHeader_->setObjectName(importing_ ? QStringLiteral("adminSectionImporting") : QStringLiteral("adminSection"));
+    ownHeader_->setStyleSheet(headerStyle);
+    authoredHeader_->setText(l10n.text(MessageId::wsUserAuthoredBoards));
+    authoredHeader_->setStyleSheet(headerStyle);
+    ownGrid_->setCards(own);
+    authoredGrid_->setCards(authored);
+    ownHeader_->setVisible(!own.isEmpty());
+    ownGrid_->setVisible(!own.isEmpty());
+    sectionGap_->setVisible(!own.isEmpty() && !authored.isEmpty());
+    authoredHeader_->setVisible(!authored.isEmpty());
+    authoredGrid_->setVisible(!authored.isEmpty());
     body_->setCurrentIndex(1);
 }
 
-QWidget* AdminUserBoardsScreen::cardFor(const AdminUserBoardEntry& entry, QWidget* parent) {
-    const AppLocalizations& l10n = AppLocalizations::of(this);
-    const AppPalette& colors = AppPaletteContext::colors(this);
+QString AdminUserBoardsScreen::cardKey(const AdminUserBoardEntry& entry) {
+    // Another account's ids may collide with anything; one of its own boards and one it made for a patient are
+    // two cards even under one id.
+    return entry.kind + QLatin1Char(':') + entry.id;
+}
+
+AdminBoardCard* AdminUserBoardsScreen::cardOf(const AdminUserBoardEntry& entry) const {
+    return cards_.value(cardKey(entry)).data();
+}
+
+AdminBoardCard* AdminUserBoardsScreen::cardFor(const AdminUserBoardEntry& entry) {
+    if (AdminBoardCard* card = cards_.value(cardKey(entry))) return card;
     QPointer<AdminUserBoardsScreen> self = this;
-    auto* card = new TapCard(
+    auto* card = new AdminBoardCard(
+        entry, s_.inspectPreviews, s_.icons, s_.neutralText,
         [self, entry] {
             if (self) runOpen(self, entry);
         },
-        parent);
-    card->setObjectName(QStringLiteral("adminBoardCard"));
-    card->setProperty("boardId", entry.id);
-    card->setStyleSheet(QStringLiteral("QWidget#adminBoardCard { background: %1; border: 1px solid %2; border-radius: "
-                                       "16px; }")
-                            .arg(colors.card.name(), colors.border.name()));
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(8, 8, 8, 8);
-    auto* top = new QHBoxLayout();
-    auto* stack = new QStackedWidget(card);
-    auto* placeholder = new AdminPreviewPlaceholder(s_.inspectPreviews.pictures.pictures, stack);
-    auto* preview = new BoardPreview(s_.inspectPreviews, stack);
-    preview->setObjectName(QStringLiteral("adminBoardPreview"));
-    stack->addWidget(placeholder);
-    stack->addWidget(preview);
-    top->addWidget(stack, 1);
-    if (copying_.contains(entry.id)) {
-        auto* spinner = new QLabel(QStringLiteral("…"), card);
-        spinner->setObjectName(QStringLiteral("adminCopySpinner"));
-        top->addWidget(spinner, 0, Qt::AlignTop);
-    } else {
-        auto* copy = new QToolButton(card);
-        copy->setObjectName(QStringLiteral("adminCopyButton"));
-        copy->setIcon(s_.icons.icon(QStringLiteral("content_copy"), colors.highlight));
-        copy->setToolTip(l10n.text(MessageId::boardCopyToMine));
-        copy->setAutoRaise(true);
-        connect(copy, &QToolButton::clicked, this, [self, entry] {
+        [self, entry] {
             if (self) runCopy(self, entry);
-        });
-        top->addWidget(copy, 0, Qt::AlignTop);
-    }
-    column->addLayout(top, 1);
-    auto* name = new QLabel(entry.name, card);
-    name->setObjectName(QStringLiteral("adminBoardName"));
-    name->setTextFormat(Qt::PlainText);
-    name->setLayoutDirection(scriptDirectionOf(entry.name, s_.neutralText));
-    column->addWidget(name);
-    if (entry.isAuthored() && entry.recipientEmail) {
-        auto* recipient = new QLabel(l10n.text(MessageId::wsForTitle, {*entry.recipientEmail}), card);
-        recipient->setObjectName(QStringLiteral("adminBoardRecipient"));
-        recipient->setTextFormat(Qt::PlainText);
-        recipient->setStyleSheet(QStringLiteral("color: %1;").arg(colors.textSecondary.name()));
-        column->addWidget(recipient);
-    }
+        },
+        list_);
+    cards_.insert(cardKey(entry), card);
+    if (copying_.contains(entry.id)) card->setCopying(true);
     if (entry.isAuthored()) {
-        loadAuthored(preview, placeholder, &s_.api, uid_, entry.id);
+        std::shared_ptr<AuthoredContent>& slot = authored_[entry.id];
+        if (!slot) {
+            slot = std::make_shared<AuthoredContent>();
+            loadAuthored(this, slot, &s_.api, uid_, entry.id);
+        }
+        if (slot->done)
+            showAuthored(card, *slot);
+        else
+            slot->waiting.append(card);
     } else {
         BoardWatch& watch = s_.inspectWatches.board(entry.id);
-        auto show = [stack, preview, &watch] {
+        QPointer<AdminBoardCard> shown = card;
+        auto show = [shown, &watch] {
+            if (!shown) return;
             if (watch.board()) {
-                preview->setBoard(watch.board());
-                stack->setCurrentIndex(1);
+                shown->preview()->setBoard(watch.board());
+                shown->showPreview();
             } else {
-                stack->setCurrentIndex(0);
+                shown->showPlaceholder();
             }
         };
-        connect(&watch, &BoardWatch::changed, stack, show);
+        connect(&watch, &BoardWatch::changed, card, show);
         show();
     }
     return card;
 }
 
-QCoro::Task<void> AdminUserBoardsScreen::loadAuthored(QPointer<BoardPreview> preview,
-                                                      QPointer<AdminPreviewPlaceholder> placeholder,
-                                                      TovakaApiClient* api, QString uid, QString boardId) {
+void AdminUserBoardsScreen::showAuthored(AdminBoardCard* card, const AuthoredContent& slot) {
+    if (!slot.content) {
+        card->placeholder()->setFailed();
+        card->showPlaceholder();
+        return;
+    }
+    card->preview()->setTiles(slot.content->tiles);
+    card->preview()->setBoard(std::make_shared<const BoardEntity>(slot.content->board));
+    card->showPreview();
+}
+
+QCoro::Task<void> AdminUserBoardsScreen::loadAuthored(QPointer<AdminUserBoardsScreen> self,
+                                                      std::shared_ptr<AuthoredContent> slot, TovakaApiClient* api,
+                                                      QString uid, QString boardId) {
     std::optional<AuthoredBoardContent> content;
     try {
         auto request = api->adminFetchUserBoard(uid, boardId);
@@ -404,14 +496,12 @@ QCoro::Task<void> AdminUserBoardsScreen::loadAuthored(QPointer<BoardPreview> pre
     } catch (...) {
         content.reset();
     }
-    if (!preview || !placeholder) co_return;
-    if (!content) {
-        placeholder->setFailed();
-        co_return;
+    if (!self) co_return;
+    slot->done = true;
+    slot->content = std::move(content);
+    for (const QPointer<AdminBoardCard>& card : std::exchange(slot->waiting, {})) {
+        if (card) showAuthored(card, *slot);
     }
-    preview->setTiles(content->tiles);
-    preview->setBoard(std::make_shared<const BoardEntity>(content->board));
-    if (auto* stack = qobject_cast<QStackedWidget*>(preview->parentWidget())) stack->setCurrentWidget(preview);
 }
 
 QCoro::Task<void> AdminUserBoardsScreen::openInspect(AdminUserBoardEntry entry) { return runOpen(this, entry); }
@@ -437,6 +527,8 @@ QCoro::Task<void> AdminUserBoardsScreen::runOpen(QPointer<AdminUserBoardsScreen>
     if (progress) progress->close();
     if (!self) co_return;
     self->opening_.removeAll(entry.id);
+    // Another account's import or a purge took the store over meanwhile: what it holds now is not this board's.
+    if (self->s_.imports.currentAccount() != account) ok = false;
     if (!ok) {
         AppToast::show(self->window(), AppLocalizations::of(self).text(MessageId::wsCantLoadForView), ToastType::error);
         co_return;
@@ -449,11 +541,13 @@ QCoro::Task<void> AdminUserBoardsScreen::runCopy(QPointer<AdminUserBoardsScreen>
     if (!self || self->copying_.contains(entry.id)) co_return;
     QPointer<QWidget> host = self->window();
     const AppLocalizations& l10n = AppLocalizations::of(self);
+    // The sync follows a copy even when the screen has gone by then.
+    const std::function<void()> requestFullSync = self->s_.requestFullSync;
     auto asking = confirmCopyBoardToSelf(self, entry.name);
     const bool confirmed = co_await asking;
     if (!confirmed || !self) co_return;
     self->copying_.append(entry.id);
-    self->rebuild();
+    if (AdminBoardCard* card = self->cardOf(entry)) card->setCopying(true);
     std::optional<Json> results;
     try {
         auto request = self->s_.api.adminCopyBoardsToSelf(QStringList{entry.id});
@@ -463,7 +557,7 @@ QCoro::Task<void> AdminUserBoardsScreen::runCopy(QPointer<AdminUserBoardsScreen>
     }
     if (self) {
         self->copying_.removeAll(entry.id);
-        self->rebuild();
+        if (AdminBoardCard* card = self->cardOf(entry)) card->setCopying(false);
     }
     if (!results) {
         if (host) AppToast::show(host, l10n.boardCopyFailed(), ToastType::error);
@@ -471,12 +565,12 @@ QCoro::Task<void> AdminUserBoardsScreen::runCopy(QPointer<AdminUserBoardsScreen>
     }
     DanglingNavList dangling;
     const int copied = countCopied(*results, &dangling);
-    if (copied > 0 && self && self->s_.requestFullSync) self->s_.requestFullSync();
+    if (copied > 0 && requestFullSync) requestFullSync();
     if (host) {
         AppToast::show(host, copied == 0 ? l10n.boardNoneCopied() : l10n.boardsCopied(copied),
                        copied == 0 ? ToastType::info : ToastType::success);
     }
-    if (!dangling.isEmpty() && self) {
+    if (!dangling.isEmpty() && self && self->cardOf(entry)) {
         QStringList lines;
         for (const auto& [source, labels] : dangling)
             lines << danglingNavLine(std::nullopt, labels, l10n.text(MessageId::wsUnnamedTile));

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
@@ -20,6 +22,8 @@ class QVBoxLayout;
 
 namespace tovaka {
 
+class AdminBoardCard;
+class AdminBoardGrid;
 class AdminPreviewPlaceholder;
 class AppIcons;
 class AuthService;
@@ -91,6 +95,8 @@ public:
     QCoro::Task<void> openInspect(AdminUserBoardEntry entry);
     // Asks, copies it to the own boards and reports.
     QCoro::Task<void> copyToSelf(AdminUserBoardEntry entry);
+    // The card shown for the entry, if any.
+    AdminBoardCard* cardOf(const AdminUserBoardEntry& entry) const;
 
 signals:
     void listChanged();
@@ -104,11 +110,21 @@ private:
     static QCoro::Task<void> kickImport(QPointer<AdminUserBoardsScreen> self);
     static QCoro::Task<void> runOpen(QPointer<AdminUserBoardsScreen> self, AdminUserBoardEntry entry);
     static QCoro::Task<void> runCopy(QPointer<AdminUserBoardsScreen> self, AdminUserBoardEntry entry);
-    static QCoro::Task<void> loadAuthored(QPointer<BoardPreview> preview, QPointer<AdminPreviewPlaceholder> placeholder,
+    // What an authored board's miniature shows, fetched once while the screen lives: nothing while it comes,
+    // then its content, or none when it could not be had.
+    struct AuthoredContent {
+        bool done = false;
+        std::optional<AuthoredBoardContent> content;
+        QList<QPointer<AdminBoardCard>> waiting;
+    };
+
+    static QCoro::Task<void> loadAuthored(QPointer<AdminUserBoardsScreen> self, std::shared_ptr<AuthoredContent> slot,
                                           TovakaApiClient* api, QString uid, QString boardId);
+    static void showAuthored(AdminBoardCard* card, const AuthoredContent& slot);
     void rebuild();
     void retranslate();
-    QWidget* cardFor(const AdminUserBoardEntry& entry, QWidget* parent);
+    AdminBoardCard* cardFor(const AdminUserBoardEntry& entry);
+    static QString cardKey(const AdminUserBoardEntry& entry);
 
     AdminUserBoardsServices s_;
     QString uid_;
@@ -126,7 +142,15 @@ private:
     QStackedWidget* body_ = nullptr;
     QLabel* message_ = nullptr;
     QWidget* list_ = nullptr;
-    QVBoxLayout* listLayout_ = nullptr;
+    QLabel* ownHeader_ = nullptr;
+    AdminBoardGrid* ownGrid_ = nullptr;
+    QWidget* sectionGap_ = nullptr;
+    QLabel* authoredHeader_ = nullptr;
+    AdminBoardGrid* authoredGrid_ = nullptr;
+    // The cards by kind and board id: kept while their entry is listed, so a change to one card (its copy, the
+    // import's progress, a new answer for the list) leaves the others and their miniatures as they are.
+    QHash<QString, QPointer<AdminBoardCard>> cards_;
+    QHash<QString, std::shared_ptr<AuthoredContent>> authored_;
 };
 
 }  // namespace tovaka

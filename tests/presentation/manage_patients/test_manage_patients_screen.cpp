@@ -1,4 +1,6 @@
+#include <QAbstractButton>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTabBar>
@@ -6,6 +8,7 @@
 #include <QToolButton>
 
 #include "core/localization/app_localizations.h"
+#include "core/localization/l10n.h"
 #include "core/localization/message_id.h"
 #include "data/providers/board_sync_providers.h"
 #include "presentation/board/board_screen.h"
@@ -14,11 +17,14 @@
 #include "presentation/manage_patients/admin_user_boards_screen.h"
 #include "presentation/manage_patients/manage_patients_screen.h"
 #include "presentation/navigation/placeholder_screen.h"
+#include "presentation/widgets/toast_view.h"
+#include "support/window_input.h"
 #include "support/workspace_fixture.h"
 #include "wiring/workspace_wiring.h"
 
 namespace tovaka {
 
+using test::awaitTask;
 using test::WorkspaceFixture;
 
 // The therapist's patients screen and the staff-only routes beside it.
@@ -228,7 +234,247 @@ private slots:
         QVERIFY2(middle.size() > 1, "the middle of the box is not one plain fill");
     }
 
+    // The miniatures of an account's boards are had once while the screen lives: its rebuilds (the import's
+    // progress, a refresh of the list, a copy on one card, a change of language) keep every card, so no board is
+    // asked for again and no miniature is drawn anew.
+    void miniaturesAreHadOnceWhileTheScreenLives() {
+        WorkspaceFixture f;
+        const QString therapist = f.addAccount(QStringLiteral("ther@example.org"));
+        const QString kid = f.addAccount(QStringLiteral("kid@example.org"), therapist);
+        f.putRemoteBoard(therapist, WorkspaceFixture::board(QStringLiteral("b-own"), QStringLiteral("Own")), {});
+        f.putRemoteBoard(kid, WorkspaceFixture::board(QStringLiteral("b-made"), QStringLiteral("Made")),
+                         {WorkspaceFixture::tile(QStringLiteral("t-1"), QStringLiteral("b-made"), QStringLiteral("a"))},
+                         therapist);
+        AdminUserBoardsScreen* boards = openBoards(f, therapist);
+        QVERIFY(boards);
+        QTRY_COMPARE(int(boards->entries().size()), 2);
+        QTRY_VERIFY(!boards->importing());
+        const QString madePath = QStringLiteral("/admin/users/") + therapist + QStringLiteral("/boards/b-made");
+        QTRY_COMPARE(f.requestsExactly("GET", madePath), 1);
+        QPointer<BoardPreview> made = previewOf(boards, QStringLiteral("b-made"));
+        QPointer<BoardPreview> own = previewOf(boards, QStringLiteral("b-own"));
+        QVERIFY(made && own);
+        QTRY_VERIFY(made->isVisible() && own->isVisible());
+        QTRY_COMPARE(made->tiles().size(), size_t(1));
+
+        const int listRequests =
+            f.requestsExactly("GET", QStringLiteral("/admin/users/") + therapist + QStringLiteral("/boards"));
+        boards->refresh();
+        QTRY_COMPARE(f.requestsExactly("GET", QStringLiteral("/admin/users/") + therapist + QStringLiteral("/boards")),
+                     listRequests + 1);
+        QTRY_VERIFY(!boards->importing());
+        f.view->setLocale(QLocale(QLocale::English));
+        QCoreApplication::processEvents();
+        f.view->setLocale(QLocale(QLocale::Hebrew));
+        QCoreApplication::processEvents();
+        QTest::qWait(100);
+        QCOMPARE(f.requestsExactly("GET", madePath), 1);
+        QVERIFY2(made && previewOf(boards, QStringLiteral("b-made")) == made, "the miniature is the same widget");
+        QVERIFY2(own && previewOf(boards, QStringLiteral("b-own")) == own, "the miniature is the same widget");
+        QCOMPARE(made->tiles().size(), size_t(1));
+    }
+
+    // Opening a board whose store another import or a purge took over meanwhile does not open it: the store no
+    // longer holds that account's boards. The screen says it could not load them.
+    void anOpeningOvertakenByAPurgeOpensNothing() {
+        WorkspaceFixture f;
+        const QString kid = f.addAccount(QStringLiteral("kid@example.org"));
+        f.putRemoteBoard(kid, WorkspaceFixture::board(QStringLiteral("b-1"), QStringLiteral("Food")), {});
+        QPointer<AdminUserBoardsScreen> boards = openBoards(f, kid);
+        QVERIFY(boards);
+        QTRY_COMPARE(int(boards->entries().size()), 1);
+        QTRY_VERIFY(!boards->importing());
+        // A board the account made after its collection came in.
+        f.putRemoteBoard(kid, WorkspaceFixture::board(QStringLiteral("b-late"), QStringLiteral("Late")), {});
+        boards->refresh();
+        QTRY_COMPARE(int(boards->entries().size()), 2);
+        f.backend().holdReplies(QStringLiteral("/admin/users/") + kid + QStringLiteral("/boards/b-late"));
+        AdminUserBoardEntry late;
+        for (const AdminUserBoardEntry& entry : boards->entries())
+            if (entry.id == QLatin1String("b-late")) late = entry;
+        auto opening = boards->openInspect(late);
+        QTRY_COMPARE(f.backend().heldReplyCount(), 1);
+        awaitTask(f.p().workspace().inspectImports().purge());
+        f.backend().releaseHeldReplies();
+        awaitTask(std::move(opening));
+        QCoreApplication::processEvents();
+        QVERIFY2(boards && f.view->currentScreen() == boards, "the screen stays");
+        QVERIFY(!awaitTask(f.p().inspectBoards().getBoardByIdAnyState(QStringLiteral("b-late"))));
+        QCOMPARE(toasts(f), QStringList{AppLocalizations::of(boards).text(MessageId::wsCantLoadForView)});
+    }
+
+    // Copying a board of another account into one's own: the question, then what the backend did, told in a
+    // message; a full sync brings a copy in, and nothing else does.
+    void copyingABoard_data() {
+        QTest::addColumn<QString>("boardId");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<bool>("goneMeanwhile");
+        QTest::addColumn<QString>("outcome");  // the message: "copied", "none copied", "failed", or "" for none
+        QTest::newRow("copied") << QStringLiteral("b-1") << true << false << QStringLiteral("copied");
+        QTest::newRow("cancelled") << QStringLiteral("b-1") << false << false << QString();
+        QTest::newRow("gone meanwhile") << QStringLiteral("b-1") << true << true << QStringLiteral("none copied");
+        // Another account's id that is no plain id: the backend refuses it.
+        QTest::newRow("refused") << QStringLiteral("b 1") << true << false << QStringLiteral("failed");
+    }
+    void copyingABoard() {
+        QFETCH(QString, boardId);
+        QFETCH(bool, confirm);
+        QFETCH(bool, goneMeanwhile);
+        QFETCH(QString, outcome);
+        const bool synced = outcome == QLatin1String("copied");
+        WorkspaceFixture f;
+        const QString kid = f.addAccount(QStringLiteral("kid@example.org"));
+        f.putRemoteBoard(kid, WorkspaceFixture::board(boardId, QStringLiteral("Food")), {});
+        AdminUserBoardsScreen* boards = openBoards(f, kid);
+        QVERIFY(boards);
+        QTRY_COMPARE(int(boards->entries().size()), 1);
+        QTRY_VERIFY(!boards->importing());
+        QTRY_COMPARE(f.p().syncStatus().status(), SyncStatus::idle);
+        if (goneMeanwhile) {
+            FakeBackendStore::Board row = *f.backend().store().board(kid, boardId);
+            row.deletedUs = f.backend().nowMicroseconds();
+            f.backend().store().putBoard(row);
+        }
+        const int manifests = f.requestsExactly("GET", QStringLiteral("/sync/boards"));
+        QWidget* copy = boards->findChild<QWidget*>(QStringLiteral("adminCopyButton"));
+        QVERIFY(copy);
+        QTRY_VERIFY(copy->isVisible());
+        test::Finger(*copy).click(copy->rect().center());
+        QMessageBox* question = nullptr;
+        QTRY_VERIFY((question = boards->findChild<QMessageBox*>(QStringLiteral("copyBoardDialog"))) != nullptr);
+        const AppLocalizations& l10n = AppLocalizations::of(boards);
+        QCOMPARE(question->text(), l10n.copyBoardConfirm(QStringLiteral("Food")));
+        question
+            ->findChild<QAbstractButton*>(confirm ? QStringLiteral("copyBoardConfirm")
+                                                  : QStringLiteral("copyBoardCancel"))
+            ->click();
+        const QString expected = outcome == QLatin1String("copied")        ? l10n.boardsCopied(1)
+                                 : outcome == QLatin1String("none copied") ? l10n.boardNoneCopied()
+                                 : outcome == QLatin1String("failed")      ? l10n.boardCopyFailed()
+                                                                           : QString();
+        if (expected.isEmpty()) {
+            QTest::qWait(200);
+            QVERIFY(toasts(f).isEmpty());
+        } else {
+            QTRY_COMPARE(toasts(f), QStringList{expected});
+        }
+        // The card is itself again: its copy button is back.
+        QTRY_VERIFY(copy->isVisible());
+        QVERIFY(!boards->findChild<QWidget*>(QStringLiteral("adminCopySpinner"))->isVisible());
+        QCOMPARE(int(f.backend().store().boards(f.signedInId).size()), synced ? 1 : 0);
+        if (synced) {
+            QTRY_VERIFY(f.requestsExactly("GET", QStringLiteral("/sync/boards")) > manifests);
+            const QString copyId = f.backend().store().boards(f.signedInId).front().id;
+            QTRY_VERIFY(awaitTask(f.p().boards().getBoardById(copyId)) != nullptr);
+            QCOMPARE(awaitTask(f.p().boards().getBoardById(copyId))->name, QStringLiteral("Food"));
+        } else {
+            QTest::qWait(200);
+            QCOMPARE(f.requestsExactly("GET", QStringLiteral("/sync/boards")), manifests);
+        }
+        QVERIFY(!boards->findChild<QDialog*>(QStringLiteral("danglingNavWarning")));
+    }
+
+    // What copying another account's board says, word for word in every language, the quotation marks around
+    // the name included.
+    void copyTexts_data() {
+        QTest::addColumn<int>("language");  // an AppLanguage
+        QTest::addColumn<QString>("text");  // which text
+        QTest::addColumn<QString>("expected");
+        const auto row = [](AppLanguage language, const char* name, const QString& text, const QString& expected) {
+            QTest::addRow("%s %s", qPrintable(languageCode(language)), name) << int(language) << text << expected;
+        };
+        const QString q = QStringLiteral("question");
+        row(AppLanguage::en, "question", q, QStringLiteral("Copy the board “Food” to your boards?"));
+        row(AppLanguage::he, "question", q, QStringLiteral("האם להעתיק את הלוח ״Food״ ללוחות שלכם?"));
+        row(AppLanguage::ar, "question", q, QStringLiteral("هل تريدون نسخ اللوحة ”Food“ إلى لوحاتكم؟"));
+        row(AppLanguage::he, "title", QStringLiteral("title"), QStringLiteral("העתקת לוח"));
+        row(AppLanguage::ar, "title", QStringLiteral("title"), QStringLiteral("نسخ اللوحة"));
+        row(AppLanguage::he, "copy", QStringLiteral("copy"), QStringLiteral("העתקה"));
+        row(AppLanguage::ar, "copy", QStringLiteral("copy"), QStringLiteral("نسخ"));
+        row(AppLanguage::he, "failed", QStringLiteral("failed"), QStringLiteral("ההעתקה נכשלה"));
+        row(AppLanguage::ar, "failed", QStringLiteral("failed"), QStringLiteral("فشل النسخ"));
+        row(AppLanguage::he, "none", QStringLiteral("none"), QStringLiteral("לא הועתקו לוחות"));
+        row(AppLanguage::ar, "none", QStringLiteral("none"), QStringLiteral("لم تُنسخ أي لوحات"));
+        row(AppLanguage::he, "one", QStringLiteral("one"), QStringLiteral("הלוח הועתק ללוחות שלכם"));
+        row(AppLanguage::ar, "one", QStringLiteral("one"), QStringLiteral("تم نسخ اللوحة إلى لوحاتكم"));
+        row(AppLanguage::he, "three", QStringLiteral("three"), QStringLiteral("3 לוחות הועתקו ללוחות שלכם"));
+        row(AppLanguage::ar, "three", QStringLiteral("three"), QStringLiteral("تم نسخ 3 لوحات إلى لوحاتكم"));
+    }
+    void copyTexts() {
+        QFETCH(int, language);
+        QFETCH(QString, text);
+        const AppLocalizations& l10n = AppLocalizations::forLanguage(AppLanguage(language));
+        const QString shown = text == QLatin1String("question") ? l10n.copyBoardConfirm(QStringLiteral("Food"))
+                              : text == QLatin1String("title")  ? l10n.copyBoardTitle()
+                              : text == QLatin1String("copy")   ? l10n.commonCopy()
+                              : text == QLatin1String("failed") ? l10n.boardCopyFailed()
+                              : text == QLatin1String("none")   ? l10n.boardNoneCopied()
+                              : text == QLatin1String("one")    ? l10n.boardsCopied(1)
+                                                                : l10n.boardsCopied(3);
+        QTEST(shown, "expected");
+    }
+
+    // Tiles of the copy that lead to boards not copied along are listed, in the order the backend gave them,
+    // each label between gershayim (blanks kept) or "Unnamed tile" when blank, without the board's name.
+    void aCopyWithTilesThatLeadNowhereWarns() {
+        WorkspaceFixture f;
+        const QString kid = f.addAccount(QStringLiteral("kid@example.org"));
+        std::vector<TileEntity> tiles;
+        int n = 0;
+        for (const QString& word :
+             {QStringLiteral("drink"), QStringLiteral("  "), QStringLiteral(" tea "), QStringLiteral("apple")}) {
+            TileEntity t = WorkspaceFixture::tile(QStringLiteral("t-%1").arg(n), QStringLiteral("b-1"), word);
+            t.gridColumn = n++;
+            // The last one leads nowhere else: it names no board.
+            if (word != QLatin1String("apple")) t.navigationBoardId = QStringLiteral("b-elsewhere");
+            tiles.push_back(t);
+        }
+        f.putRemoteBoard(kid, WorkspaceFixture::board(QStringLiteral("b-1"), QStringLiteral("Food")), tiles);
+        AdminUserBoardsScreen* boards = openBoards(f, kid);
+        QVERIFY(boards);
+        QTRY_COMPARE(int(boards->entries().size()), 1);
+        QTRY_VERIFY(!boards->importing());
+        auto copying = boards->copyToSelf(boards->entries().front());
+        QMessageBox* question = nullptr;
+        QTRY_VERIFY((question = boards->findChild<QMessageBox*>(QStringLiteral("copyBoardDialog"))) != nullptr);
+        question->findChild<QAbstractButton*>(QStringLiteral("copyBoardConfirm"))->click();
+        QDialog* warning = nullptr;
+        QTRY_VERIFY((warning = boards->findChild<QDialog*>(QStringLiteral("danglingNavWarning"))) != nullptr);
+        const AppLocalizations& l10n = AppLocalizations::of(boards);
+        QCOMPARE(toasts(f), QStringList{l10n.boardsCopied(1)});
+        QStringList lines;
+        for (QLabel* line : warning->findChildren<QLabel*>(QStringLiteral("danglingNavLine"))) lines << line->text();
+        const QChar g(0x05F4);
+        QCOMPARE(lines, QStringList{QStringLiteral("• ") + g + QStringLiteral("drink") + g + QStringLiteral(", ") +
+                                    l10n.text(MessageId::wsUnnamedTile) + QStringLiteral(", ") + g +
+                                    QStringLiteral(" tea ") + g});
+        QCOMPARE(warning->windowTitle(), l10n.text(MessageId::wsDanglingTitle));
+        warning->findChild<QPushButton*>(QStringLiteral("danglingNavGotIt"))->click();
+        awaitTask(std::move(copying));
+        QTRY_VERIFY(!boards->findChild<QDialog*>(QStringLiteral("danglingNavWarning")));
+    }
+
 private:
+    static AdminUserBoardsScreen* openBoards(WorkspaceFixture& f, const QString& uid) {
+        f.show(adminUserBoardsLocation(uid, QString()));
+        AdminUserBoardsScreen* boards = nullptr;
+        (void)QTest::qWaitFor(
+            [&] { return (boards = qobject_cast<AdminUserBoardsScreen*>(f.view->currentScreen())) != nullptr; }, 5000);
+        return boards;
+    }
+    static BoardPreview* previewOf(AdminUserBoardsScreen* boards, const QString& boardId) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QWidget* card : boards->findChildren<QWidget*>(QStringLiteral("adminBoardCard"))) {
+            if (card->property("boardId").toString() == boardId) return card->findChild<BoardPreview*>();
+        }
+        return nullptr;
+    }
+    static QStringList toasts(WorkspaceFixture& f) {
+        QStringList texts;
+        for (ToastView* toast : f.view->findChildren<ToastView*>())
+            if (!toast->isDismissing()) texts << toast->message();
+        return texts;
+    }
     static bool awaitTaskResult(WorkspaceFixture& f) {
         return test::awaitTask(f.p().inspectBoards().getBoardByIdAnyState(QStringLiteral("b-1"))) != nullptr;
     }
