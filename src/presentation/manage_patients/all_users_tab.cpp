@@ -149,7 +149,9 @@ AllUsersTab::AllUsersTab(AllUsersTabServices services, QWidget* parent) : QWidge
         s_.state.setQuery(q);
     });
     connect(&s_.state, &AdminUsersState::changed, this, &AllUsersTab::rebuild);
-    s_.state.ensureLoaded();
+    // The query lasts as long as the program, the page only as long as a list shows it: a list made anew (the
+    // patients screen entered again) asks the backend afresh, showing the page it had until the answer comes.
+    s_.state.refresh();
     retranslate();
 }
 

@@ -145,6 +145,30 @@ private slots:
         check(login, boards, true);
     }
 
+    // The list of accounts is asked for afresh each time the patients screen is entered: an account made while
+    // staff were elsewhere is there when they come back. The search they typed stays.
+    void enteringTheScreenAgainAsksAfresh() {
+        WorkspaceFixture f;
+        f.show(QStringLiteral("/manage-patients"));
+        AllUsersTab* tab = tabOf(f);
+        QVERIFY(tab);
+        QTRY_COMPARE(int(f.backend().admin().userListRequests().size()), 1);
+        tab->searchField()->setText(QStringLiteral("kid"));
+        tab->flushSearch();
+        QTRY_COMPARE(int(f.backend().admin().userListRequests().size()), 2);
+        f.show(QStringLiteral("/home"));
+        QTRY_VERIFY(!f.view->findChild<AllUsersTab*>());
+        const QString kid = f.addAccount(QStringLiteral("kid@example.org"));
+        f.show(QStringLiteral("/manage-patients"));
+        QTRY_VERIFY((tab = f.view->findChild<AllUsersTab*>()) != nullptr);
+        QTRY_COMPARE(int(f.backend().admin().userListRequests().size()), 3);
+        QVERIFY(lastListRequest(f).contains(QStringLiteral("q=kid&")));
+        QCOMPARE(tab->searchField()->text(), QStringLiteral("kid"));
+        QTRY_VERIFY(tab->findChild<QWidget*>(QStringLiteral("allUsersRow_") + kid));
+        QTest::qWait(50);
+        QCOMPARE(int(f.backend().admin().userListRequests().size()), 3);
+    }
+
     // Someone who is not staff never asks.
     void aUserWhoIsNotStaffNeverAsks() {
         WorkspaceFixture f(QStringLiteral("ther@example.org"), QStringLiteral("USER"));
