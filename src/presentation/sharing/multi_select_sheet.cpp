@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -16,6 +17,46 @@
 #include "presentation/widgets/dialog_wait.h"
 
 namespace tovaka {
+
+// One candidate: a check box, then the candidate's content. A tap anywhere on the row toggles it, the check box
+// included, as does a tap on its text or picture (which take no input of their own).
+class PickerRow : public QWidget {
+public:
+    PickerRow(const QString& id, std::function<void()> onToggle, QWidget* parent)
+        : QWidget(parent), onToggle_(std::move(onToggle)) {
+        setObjectName(QStringLiteral("sheetRow:") + id);
+        setCursor(Qt::PointingHandCursor);
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(8, 4, 8, 4);
+        box_ = new QCheckBox(this);
+        box_->setObjectName(QStringLiteral("sheetCheck"));
+        // Its own click toggles the row like any other tap on it; the selection then sets its state.
+        connect(box_, &QCheckBox::clicked, this, [this] {
+            if (onToggle_) onToggle_();
+        });
+        layout->addWidget(box_);
+    }
+
+    void setChecked(bool checked) { box_->setChecked(checked); }
+    bool isChecked() const { return box_->isChecked(); }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        pressed_ = event->button() == Qt::LeftButton;
+        event->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        const bool tap = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+        pressed_ = false;
+        event->accept();
+        if (tap && onToggle_) onToggle_();
+    }
+
+private:
+    std::function<void()> onToggle_;
+    QCheckBox* box_ = nullptr;
+    bool pressed_ = false;
+};
 
 MultiSelectSheet::MultiSelectSheet(QWidget* parent, const QString& objectName) : QDialog(parent) {
     setObjectName(objectName);
@@ -69,7 +110,8 @@ void MultiSelectSheet::toggle(const QString& id) {
         selected_.removeAll(id);
     else
         selected_.append(id);
-    rebuild();
+    refreshChecks();
+    refreshHeader();
 }
 
 void MultiSelectSheet::toggleAll() {
@@ -77,7 +119,14 @@ void MultiSelectSheet::toggleAll() {
     const bool all = !ids.isEmpty() && selected_.size() == ids.size();
     selected_.clear();
     if (!all) selected_ = ids;
-    rebuild();
+    refreshChecks();
+    refreshHeader();
+}
+
+void MultiSelectSheet::refreshChecks() {
+    for (auto it = rows_.cbegin(); it != rows_.cend(); ++it) {
+        if (PickerRow* row = it.value().first) row->setChecked(selected_.contains(it.key()));
+    }
 }
 
 void MultiSelectSheet::rebuild() {
@@ -91,11 +140,35 @@ void MultiSelectSheet::rebuild() {
         }
         selected_ = kept;
     }
-    while (QLayoutItem* item = listLayout_->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
-        delete item;
+    // The rows are laid out again in the list's order; a row whose candidate is unchanged is the same widget.
+    while (QLayoutItem* item = listLayout_->takeAt(0)) delete item;
+    QHash<QString, std::pair<QPointer<PickerRow>, Candidate>> rows;
+    QPointer<MultiSelectSheet> self = this;
+    for (const Candidate& candidate : list) {
+        if (rows.contains(candidate.id)) continue;
+        auto found = rows_.find(candidate.id);
+        QPointer<PickerRow> row;
+        if (found != rows_.end() && found->first && found->second == candidate) {
+            row = found->first;
+            rows_.erase(found);
+        } else {
+            const QString id = candidate.id;
+            row = new PickerRow(
+                id,
+                [self, id] {
+                    if (self) self->toggle(id);
+                },
+                list_);
+            fillRow(row, candidate);
+        }
+        row->setChecked(selected_.contains(candidate.id));
+        listLayout_->addWidget(row);
+        rows.insert(candidate.id, {row, candidate});
     }
-    for (const Candidate& candidate : list) listLayout_->addWidget(rowFor(candidate, selected_.contains(candidate.id)));
+    for (const auto& [row, candidate] : std::as_const(rows_)) {
+        if (row) row->deleteLater();
+    }
+    rows_ = std::move(rows);
     listLayout_->addStretch(1);
     const bool showList = state == SourceState::ready && !list.isEmpty();
     list_->parentWidget()->parentWidget()->setVisible(showList);
@@ -131,23 +204,6 @@ void MultiSelectSheet::changeEvent(QEvent* event) {
 
 // ---------------------------------------------------------------------------------------------------------------
 
-namespace {
-
-QWidget* checkRow(QWidget* parent, const QString& id, bool selected, MultiSelectSheet* sheet) {
-    auto* row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("sheetRow:") + id);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(8, 4, 8, 4);
-    auto* box = new QCheckBox(row);
-    box->setObjectName(QStringLiteral("sheetCheck"));
-    box->setChecked(selected);
-    QObject::connect(box, &QCheckBox::clicked, sheet, [sheet, id] { sheet->toggle(id); });
-    layout->addWidget(box);
-    return row;
-}
-
-}  // namespace
-
 BoardMultiSelectSheet::BoardMultiSelectSheet(HomeBoardList& source, BoardPreviewServices previews,
                                              std::optional<QString> confirmLabel, QWidget* parent)
     : MultiSelectSheet(parent, QStringLiteral("boardMultiSelectSheet")),
@@ -172,21 +228,20 @@ QList<MultiSelectSheet::Candidate> BoardMultiSelectSheet::candidates() const {
     return list;
 }
 
-QWidget* BoardMultiSelectSheet::rowFor(const Candidate& candidate, bool selected) {
-    QWidget* row = checkRow(this, candidate.id, selected, this);
+void BoardMultiSelectSheet::fillRow(QWidget* row, const Candidate& candidate) {
     auto* layout = static_cast<QHBoxLayout*>(row->layout());
     auto* preview = new BoardPreview(previews_, row);
     preview->setFixedSize(56, 56);
     preview->setBoard(candidate.board);
     layout->addWidget(preview);
     auto* name = new QLabel(candidate.title, row);
+    name->setObjectName(QStringLiteral("sheetRowTitle"));
     name->setTextFormat(Qt::PlainText);
     name->setWordWrap(true);
     name->setLayoutDirection(scriptDirectionOf(candidate.title, previews_.neutralText));
     name->setAlignment(name->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight | Qt::AlignVCenter
                                                                   : Qt::AlignLeft | Qt::AlignVCenter);
     layout->addWidget(name, 1);
-    return row;
 }
 
 QString BoardMultiSelectSheet::titleText() const { return AppLocalizations::of(this).text(MessageId::wsSelectBoards); }
@@ -237,14 +292,13 @@ QList<MultiSelectSheet::Candidate> PatientMultiSelectSheet::candidates() const {
     return list;
 }
 
-QWidget* PatientMultiSelectSheet::rowFor(const Candidate& candidate, bool selected) {
-    QWidget* row = checkRow(this, candidate.id, selected, this);
+void PatientMultiSelectSheet::fillRow(QWidget* row, const Candidate& candidate) {
     auto* name = new QLabel(candidate.title, row);
     name->setTextFormat(Qt::PlainText);
     // E-mail addresses read left to right in every language.
     if (candidate.leftToRight) name->setLayoutDirection(Qt::LeftToRight);
+    name->setObjectName(QStringLiteral("sheetRowTitle"));
     static_cast<QHBoxLayout*>(row->layout())->addWidget(name, 1);
-    return row;
 }
 
 QList<Patient> PatientMultiSelectSheet::selectedPatients() const {

@@ -2,10 +2,13 @@
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
+#include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 
 #include "data/providers/board_sync_providers.h"
 #include "presentation/home/board_preview.h"
@@ -17,11 +20,12 @@ class QVBoxLayout;
 namespace tovaka {
 
 class HomeBoardList;
+class PickerRow;
 
 // The frame both pickers share: a title with "Select all"/"Deselect all", the list of candidates with a check box
-// each, and a confirm button that counts the selection. The candidates follow their source while the sheet is
-// open; a selected item that leaves the source leaves the selection too, so the count never includes what can no
-// longer be sent.
+// each (a tap anywhere on a row toggles it), and a confirm button that counts the selection. The candidates follow
+// their source while the sheet is open, row by row: a row whose item did not change keeps its widgets. A selected
+// item that leaves the source leaves the selection too, so the count never includes what can no longer be sent.
 class MultiSelectSheet : public QDialog {
     Q_OBJECT
 public:
@@ -44,6 +48,8 @@ protected:
         QString title;
         bool leftToRight = false;
         BoardPtr board;  // board rows only
+
+        bool operator==(const Candidate&) const = default;
     };
 
     MultiSelectSheet(QWidget* parent, const QString& objectName);
@@ -55,7 +61,8 @@ protected:
 
     virtual SourceState sourceState() const = 0;
     virtual QList<Candidate> candidates() const = 0;
-    virtual QWidget* rowFor(const Candidate& candidate, bool selected) = 0;
+    // Puts the candidate's content after the row's check box.
+    virtual void fillRow(QWidget* row, const Candidate& candidate) = 0;
     virtual QString titleText() const = 0;
     virtual QString confirmText(int count) const = 0;
     virtual QString emptyText() const = 0;
@@ -63,8 +70,12 @@ protected:
 
 private:
     void refreshHeader();
+    // Each row's check box from the selection.
+    void refreshChecks();
 
     QStringList selected_;
+    // The rows by candidate id, with the candidate each shows.
+    QHash<QString, std::pair<QPointer<PickerRow>, Candidate>> rows_;
     // The language arrives (with the parent's) while the base is still being built; the list is drawn only once
     // the derived sheet, which knows its source, exists.
     bool started_ = false;
@@ -86,7 +97,7 @@ public:
 protected:
     SourceState sourceState() const override;
     QList<Candidate> candidates() const override;
-    QWidget* rowFor(const Candidate& candidate, bool selected) override;
+    void fillRow(QWidget* row, const Candidate& candidate) override;
     QString titleText() const override;
     QString confirmText(int count) const override;
     QString emptyText() const override;
@@ -109,7 +120,7 @@ public:
 protected:
     SourceState sourceState() const override;
     QList<Candidate> candidates() const override;
-    QWidget* rowFor(const Candidate& candidate, bool selected) override;
+    void fillRow(QWidget* row, const Candidate& candidate) override;
     QString titleText() const override;
     QString confirmText(int count) const override;
     QString emptyText() const override;

@@ -1,3 +1,6 @@
+#include <QCheckBox>
+#include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
@@ -6,6 +9,7 @@
 #include "data/providers/home_state.h"
 #include "domain/repositories/board_repository.h"
 #include "presentation/sharing/multi_select_sheet.h"
+#include "support/window_input.h"
 #include "support/workspace_fixture.h"
 #include "wiring/screen_services.h"
 
@@ -71,6 +75,61 @@ private slots:
         QCOMPARE(int(boards->candidateIds().size()), 3);
         auto* patients = new PatientMultiSelectSheet(b.f.p().patients(), &b.window);
         QVERIFY(patients->selectedIds().isEmpty());
+    }
+
+    // A tap anywhere on a row toggles it, on its text as on its check box, once per tap; the neighbours keep
+    // their widgets. The taps go through the sheet's window, as a user's do.
+    void aTapAnywhereOnARowTogglesIt_data() {
+        QTest::addColumn<bool>("patients");
+        QTest::addColumn<QString>("part");
+        QTest::newRow("board, its name") << false << QStringLiteral("sheetRowTitle");
+        QTest::newRow("board, its check box") << false << QStringLiteral("sheetCheck");
+        QTest::newRow("patient, its e-mail") << true << QStringLiteral("sheetRowTitle");
+        QTest::newRow("patient, its check box") << true << QStringLiteral("sheetCheck");
+    }
+    void aTapAnywhereOnARowTogglesIt() {
+        QFETCH(bool, patients);
+        QFETCH(QString, part);
+        Boards b;
+        const QString dana = b.f.addAccount(QStringLiteral("dana@example.org"), b.f.signedInId);
+        const QString eli = b.f.addAccount(QStringLiteral("eli@example.org"), b.f.signedInId);
+        b.f.p().patients().refresh();
+        QTRY_COMPARE(int(b.f.p().patients().patients().size()), 2);
+        b.window.resize(800, 700);
+        MultiSelectSheet* sheet = nullptr;
+        if (patients)
+            sheet = new PatientMultiSelectSheet(b.f.p().patients(), &b.window);
+        else
+            sheet = new BoardMultiSelectSheet(b.f.p().home().lists().userBoards(), boardPreviewServicesFor(b.f.p()),
+                                              std::nullopt, &b.window);
+        test::inputWindow(*sheet);
+        const QString first = patients ? dana : QStringLiteral("b-a");
+        const QString second = patients ? eli : QStringLiteral("b-b");
+        const auto row = [sheet](const QString& id) {
+            return sheet->findChild<QWidget*>(QStringLiteral("sheetRow:") + id);
+        };
+        QVERIFY(row(first) && row(second));
+        QPointer<QWidget> neighbour = row(second);
+        const auto tap = [&](const QString& id) {
+            QWidget* target = row(id)->findChild<QWidget*>(part);
+            QVERIFY(target);
+            QTRY_VERIFY(target->isVisible());
+            test::Finger finger(*target);
+            finger.click(target->rect().center());
+            QCoreApplication::processEvents();
+        };
+        tap(first);
+        QCOMPARE(sheet->selectedIds(), QStringList{first});
+        QVERIFY(row(first)->findChild<QCheckBox*>()->isChecked());
+        QVERIFY(sheet->confirmButton()->text().contains(QStringLiteral("(1)")));
+        QCOMPARE(row(second), neighbour.data());
+        QVERIFY(!neighbour->findChild<QCheckBox*>()->isChecked());
+        tap(second);
+        QCOMPARE(sheet->selectedIds(), (QStringList{first, second}));
+        tap(first);
+        QCOMPARE(sheet->selectedIds(), QStringList{second});
+        QVERIFY(!row(first)->findChild<QCheckBox*>()->isChecked());
+        QCOMPARE(row(second), neighbour.data());
     }
 
     // A board deleted while the sheet is open leaves the selection and the count.
