@@ -16,10 +16,12 @@
 #include "core/localization/app_localizations.h"
 #include "core/localization/message_id.h"
 #include "core/theme/app_palette_context.h"
+#include "core/util/describe_error.h"
 #include "core/utils/text_script.h"
 #include "presentation/manage_patients/manage_patients_screen.h"
 #include "presentation/navigation/route_location.h"
 #include "presentation/widgets/app_icons.h"
+#include "presentation/widgets/app_toast.h"
 #include "presentation/widgets/dialog_wait.h"
 
 namespace tovaka {
@@ -371,9 +373,24 @@ QCoro::Task<void> PatientWorkspaceScreen::runDelete(QPointer<PatientWorkspaceScr
     auto waiting = openUntilGone(dialog);
     const bool confirmed = co_await waiting;
     if (!confirmed || !self) co_return;
-    auto deleting = self->s_.collection.boards.deleteBoard(board->id);
-    co_await deleting;
-    if (self) self->s_.syncWorkspace(self->route_.rid);
+    std::optional<QString> failure;
+    try {
+        auto deleting = self->s_.collection.boards.deleteBoard(board->id);
+        co_await deleting;
+    } catch (...) {
+        failure = describeError(std::current_exception());
+    }
+    if (!self) co_return;
+    // Nothing was deleted: there is nothing for the patient's device either.
+    if (failure) {
+        self->showError(*failure);
+        co_return;
+    }
+    self->s_.syncWorkspace(self->route_.rid);
+}
+
+void PatientWorkspaceScreen::showError(const QString& error) {
+    AppToast::show(window(), AppLocalizations::of(this).text(MessageId::wsError, {error}), ToastType::error);
 }
 
 QCoro::Task<void> PatientWorkspaceScreen::persistOrder(BoardList boards) {
@@ -385,9 +402,19 @@ QCoro::Task<void> PatientWorkspaceScreen::persistOrder(BoardList boards) {
         ids << boards[static_cast<size_t>(i)]->id;
         orders << n - i;
     }
-    auto writing = s_.collection.boards.updateBoardOrders(ids, orders);
-    co_await writing;
+    std::optional<QString> failure;
+    try {
+        auto writing = s_.collection.boards.updateBoardOrders(ids, orders);
+        co_await writing;
+    } catch (...) {
+        failure = describeError(std::current_exception());
+    }
     if (!self) co_return;
+    // The order stayed as it was: nothing to report or to send.
+    if (failure) {
+        self->showError(*failure);
+        co_return;
+    }
     if (self->s_.reportReordered)
         self->s_.reportReordered(n, self->route_.builtin ? QStringLiteral("builtin") : QStringLiteral("workspace"));
     self->s_.syncWorkspace(self->route_.rid);

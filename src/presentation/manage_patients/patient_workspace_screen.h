@@ -61,9 +61,10 @@ public:
     // "/board/<id>/edit?workspace=<rid>[&email=<e-mail>]".
     QString editLocation(const QString& boardId) const;
     QString createLocation() const;
-    // Sort orders n … 1 in the given order, then a reorder report and a sync.
+    // Sort orders n … 1 in the given order, then a reorder report and a sync; a failed write says so and does
+    // neither.
     QCoro::Task<void> persistOrder(BoardList boards);
-    // Asks, then deletes the board and syncs.
+    // Asks, then deletes the board and syncs; a failed delete says so and syncs nothing.
     QCoro::Task<void> confirmDelete(BoardPtr board);
     BoardCollectionView* collection() const { return collection_; }
     QToolButton* refreshButton() const { return refresh_; }
@@ -79,6 +80,8 @@ private:
     QWidget* cardFor(const BoardPtr& board, std::optional<CollectionBoardActions> actions);
     void rebuild();
     void retranslate();
+    // "Error: <text>" in a toast.
+    void showError(const QString& error);
     QString viewId() const;
 
     PatientWorkspaceServices s_;

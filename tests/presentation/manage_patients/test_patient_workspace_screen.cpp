@@ -1,12 +1,17 @@
+#include <QDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
 
 #include "core/localization/app_localizations.h"
 #include "core/localization/message_id.h"
+#include "data/database/app_database.h"
+#include "data/database/sql_connection.h"
 #include "data/providers/board_sync_providers.h"
 #include "domain/repositories/board_repository.h"
 #include "presentation/manage_patients/patient_workspace_screen.h"
+#include "presentation/widgets/toast_view.h"
 #include "support/workspace_fixture.h"
 
 namespace tovaka {
@@ -35,6 +40,30 @@ private:
         int manifestRequests() const {
             return f.requestsExactly("GET",
                                      QStringLiteral("/remote-control/patients/") + dana + QStringLiteral("/boards"));
+        }
+        // The toasts on screen now.
+        QStringList toasts() const {
+            QStringList texts;
+            for (ToastView* toast : f.view->findChildren<ToastView*>())
+                if (!toast->isDismissing()) texts << toast->message();
+            return texts;
+        }
+        // One of the patient's boards, stored as the workspace's sync would store it.
+        BoardEntity addManaged(const QString& id) {
+            BoardEntity b = WorkspaceFixture::board(id, id);
+            b.accountUserId = f.signedInId;
+            b.remoteRole = QStringLiteral("managed");
+            b.remoteCounterpartUserId = dana;
+            awaitTask(f.p().boards().createBoard(b));
+            return b;
+        }
+        // From now on every write to a board fails.
+        void failBoardWrites() {
+            awaitTask(f.p().database().run<void>([](SqlConnection& c) {
+                c.execute(
+                    "CREATE TRIGGER no_write BEFORE UPDATE ON boards BEGIN SELECT RAISE(ABORT, 'disk is full'); "
+                    "END");
+            }));
         }
         WorkspaceFixture f;
         QString dana;
@@ -96,6 +125,51 @@ private slots:
         const std::optional<QString> resolved =
             resolveWorkspaceEmail(route, BoardList{std::make_shared<const BoardEntity>(board)});
         QTEST(resolved.value_or(QString()), "resolved");
+    }
+
+    // A reorder or a delete whose write fails says so ("Error: <text>"), and neither reports nor syncs anything:
+    // the boards stay as they were.
+    void aFailedWriteIsShownAndNotSynced_data() {
+        QTest::addColumn<bool>("deleting");
+        QTest::newRow("reorder") << false;
+        QTest::newRow("delete") << true;
+    }
+    void aFailedWriteIsShownAndNotSynced() {
+        QFETCH(bool, deleting);
+        Workspace w;
+        PatientWorkspaceScreen* screen =
+            w.open(QStringLiteral("/manage-patients/") + w.dana + QStringLiteral("?email=dana%40example.org"));
+        QVERIFY(screen);
+        for (const char* id : {"b-a", "b-b"}) w.addManaged(QString::fromLatin1(id));
+        QTRY_COMPARE(w.manifestRequests(), 1);
+        QTRY_COMPARE(w.f.p().syncStatus().status(), SyncStatus::idle);
+        // As stored, in a new order: b-a first.
+        BoardList boards;
+        for (const char* id : {"b-a", "b-b"})
+            boards.push_back(awaitTask(w.f.p().boards().getBoardById(QString::fromLatin1(id))));
+        QVERIFY(boards.front()->sortOrder < boards.back()->sortOrder);
+        w.failBoardWrites();
+        if (deleting) {
+            auto asking = screen->confirmDelete(boards.front());
+            QDialog* dialog = nullptr;
+            QTRY_VERIFY((dialog = screen->findChild<QDialog*>(QStringLiteral("workspaceDeleteDialog"))) != nullptr);
+            dialog->findChild<QPushButton*>(QStringLiteral("workspaceDeleteConfirm"))->click();
+            awaitTask(std::move(asking));
+        } else {
+            awaitTask(screen->persistOrder(boards));
+        }
+        const AppLocalizations& l10n = AppLocalizations::of(screen);
+        const QStringList toasts = w.toasts();
+        QCOMPARE(toasts.size(), 1);
+        QVERIFY2(toasts.front().startsWith(l10n.text(MessageId::wsError, {QString()})) &&
+                     toasts.front().contains(QStringLiteral("disk is full")),
+                 qPrintable(toasts.front()));
+        QCOMPARE(w.f.h.analytics.count(QStringLiteral("boards_reordered")), 0);
+        QTest::qWait(100);
+        QCOMPARE(w.manifestRequests(), 1);
+        const BoardPtr first = awaitTask(w.f.p().boards().getBoardByIdAnyState(boards.front()->id));
+        QVERIFY(first && !first->deletedAt);
+        QCOMPARE(first->sortOrder, boards.front()->sortOrder);
     }
 
     // A reorder stores n … 1 in the new order, reports it and syncs.
