@@ -7,6 +7,7 @@
 #include "data/services/tovaka_api_client.h"
 #include "support/await_task.h"
 #include "support/fake_backend.h"
+#include "support/fake_backend_store.h"
 
 using namespace tovaka;
 using Json = nlohmann::ordered_json;
@@ -40,6 +41,19 @@ QByteArray fetch(QNetworkAccessManager& network, const QUrl& url, int* status) {
     const QByteArray body = reply->readAll();
     reply->deleteLater();
     return body;
+}
+
+// Sends one request as a client would, with a bearer token when one is given; the reply's status.
+int statusOf(QNetworkAccessManager& network, const QByteArray& method, const QUrl& url, const QString& token,
+             const QByteArray& body) {
+    QNetworkRequest request(url);
+    if (!token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    if (!body.isEmpty()) request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    QNetworkReply* reply = network.sendCustomRequest(request, method, body);
+    if (!QTest::qWaitFor([reply] { return reply->isFinished(); })) return 0;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    reply->deleteLater();
+    return status;
 }
 
 }  // namespace
@@ -153,6 +167,71 @@ private slots:
         }
 
         QCOMPARE(lines, (QStringList{R"({"type":"tile","word":"lion"})", "plain", R"({"done":true})"}));
+    }
+
+    // Every administration and inspection address answers 401 without a valid token and 403 to an account that
+    // is not staff, whichever account it names (its own too), and a refused copy copies nothing; staff get
+    // through. The requests are a client's, raw, against the stand-in.
+    void adminAddressesAreForStaffOnly_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");  // %1: the account looked at, %2: one of its boards
+        QTest::addColumn<QByteArray>("body");
+        const QString list = QStringLiteral("/admin/users?sort=boards_count&order=desc&page=1&page_size=40");
+        QTest::newRow("all users") << QByteArray("GET") << list + QStringLiteral("&include_internal=false")
+                                   << QByteArray();
+        QTest::newRow("all users, searched, staff included")
+            << QByteArray("GET")
+            << QStringLiteral(
+                   "/admin/users?q=kid&sort=last_login&order=asc&page=2&page_size=40"
+                   "&include_internal=true")
+            << QByteArray();
+        QTest::newRow("an account's boards")
+            << QByteArray("GET") << QStringLiteral("/admin/users/%1/boards") << QByteArray();
+        QTest::newRow("one board of an account")
+            << QByteArray("GET") << QStringLiteral("/admin/users/%1/boards/%2") << QByteArray();
+        QTest::newRow("an account's whole collection")
+            << QByteArray("GET") << QStringLiteral("/admin/users/%1/collection/full") << QByteArray();
+        QTest::newRow("copy to one's own boards") << QByteArray("POST") << QStringLiteral("/admin/boards/copy-to-self")
+                                                  << QByteArray(R"({"source_board_ids":["%2"]})");
+    }
+    void adminAddressesAreForStaffOnly() {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        FakeBackend backend;
+        backend.addAccount("staff@example.org", "secret-1", "ADMIN");
+        const QString kid = backend.addAccount("kid@example.org", "secret-1");
+        const QString ann = backend.addAccount("ann@example.org", "secret-1");
+        FakeBackendStore::Board board;
+        board.ownerId = kid;
+        board.id = QStringLiteral("b-1");
+        board.name = QStringLiteral("Food");
+        board.payload = QByteArray(R"({"board":{"id":"b-1","name":"Food"},"tiles":[]})");
+        board.updatedUs = backend.nowMicroseconds();
+        backend.store().putBoard(board);
+        QNetworkAccessManager network;
+        const QUrl url(backend.origin() + QStringLiteral("/api") + path.arg(kid, board.id));
+        const QByteArray sent = QString::fromUtf8(body).arg(board.id).toUtf8();
+
+        const struct {
+            const char* who;
+            QString token;
+            int status;
+        } callers[] = {
+            {"no token", QString(), 401},
+            {"a made-up token", QStringLiteral("not-a-token"), 401},
+            {"an expired token", backend.issueToken("ann@example.org", -60), 401},
+            {"another account", backend.issueToken("ann@example.org", kDay), 403},
+            {"the account itself", backend.issueToken("kid@example.org", kDay), 403},
+            {"staff", backend.issueToken("staff@example.org", kDay), 200},
+        };
+        for (const auto& caller : callers) {
+            QVERIFY2(statusOf(network, method, url, caller.token, sent) == caller.status, caller.who);
+            // Nothing of a refused request lands: no copy for anyone, the board where it was.
+            if (caller.status == 200) continue;
+            QVERIFY2(backend.store().boards(ann).empty(), caller.who);
+            QVERIFY2(backend.store().boards(kid).size() == 1, caller.who);
+        }
     }
 
     void versionPolicyAndValidation() {
