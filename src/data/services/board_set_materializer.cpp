@@ -1,10 +1,12 @@
 #include "data/services/board_set_materializer.h"
 
 #include <QHash>
+#include <QLoggingCategory>
 #include <algorithm>
 #include <map>
 
 #include "core/theme/ai_generation_colors.h"
+#include "core/util/log_categories.h"
 #include "data/repositories/tovaka_id_map.h"
 #include "data/repositories/word_overrides.h"
 #include "data/services/animated_tile_matcher.h"
@@ -12,6 +14,7 @@
 #include "domain/repositories/board_repository.h"
 #include "domain/repositories/tile_repository.h"
 #include "domain/services/board_organizer_service.h"
+#include "domain/services/grid_placement.h"
 #include "platform/clock.h"
 #include "platform/uuid_generator.h"
 
@@ -50,21 +53,37 @@ struct BoardLayout {
     int coreColumns = 0;
     bool photoTile = false;
     int coreWords = 0;
-    int wordCapacity = 0;
+    // The cells left for word and link tiles once the photo, back and core tiles have theirs: the word area
+    // (outside the core columns), in reading order. Every word and link tile starts on a cell of its own here,
+    // so even a board the organizer cannot lay out never has two tiles in one cell.
+    std::vector<GridCell> freeCells;
 };
 
-BoardLayout layoutFor(bool isMain, const MaterializeRequest& request, int linkCount) {
+BoardLayout layoutFor(bool isMain, const MaterializeRequest& request) {
     BoardLayout layout;
     layout.coreColumns = isMain ? std::max(0, request.coreColumns) : 0;
     layout.photoTile = isMain && request.photoPath && !request.photoPath->isEmpty() &&
                        BoardSetMaterializer::photoTileFits(request.gridColumns, request.gridRows);
     layout.coreWords =
         isMain ? BoardSetMaterializer::corePackCountFor(layout.coreColumns, request.gridRows, layout.photoTile) : 0;
-    const int freeCells = std::max(0, request.gridRows * (request.gridColumns - layout.coreColumns));
-    // The photo tile takes two cells of the word area (its other two are in the core column).
-    const int capacity = freeCells - (layout.photoTile ? 2 : 0) - (isMain ? 0 : 1) - linkCount;
-    layout.wordCapacity = std::clamp(capacity, 0, freeCells);
+    Occupancy taken = GridPlacement::emptyOccupancy(request.gridColumns, request.gridRows);
+    if (layout.photoTile) GridPlacement::markCells(taken, {.column = 0, .row = 0, .columnSpan = 2, .rowSpan = 2});
+    if (!isMain) GridPlacement::markCells(taken, {.column = 0, .row = 0});
+    for (int j = 0; j < layout.coreWords; ++j)
+        GridPlacement::markCells(taken, {.column = 0, .row = j + (layout.photoTile ? 2 : 0)});
+    const int cells = std::max(0, request.gridColumns) * std::max(0, request.gridRows);
+    for (const GridCell& cell :
+         GridPlacement::freeCellsInReadingOrder(taken, request.gridColumns, request.gridRows, cells))
+        if (cell.column >= layout.coreColumns) layout.freeCells.push_back(cell);
     return layout;
+}
+
+// How many of a board's links get a tile. Each link takes the cell of a word (the backend fills a board with
+// words), but links never crowd out more than half of the free cells while there are words for them: a plan
+// that asks for more links than that would leave a board without the words it was made for.
+std::size_t linksThatFit(std::size_t links, std::size_t words, std::size_t room) {
+    const std::size_t spare = room > words ? room - words : 0;
+    return std::min(links, std::max(spare, room / 2));
 }
 
 }  // namespace
@@ -173,9 +192,24 @@ QCoro::Task<QStringList> BoardSetMaterializer::materialize(MaterializeRequest re
     for (const GeneratedBoardSpec& spec : specs) {
         if (request.isCancelled && request.isCancelled()) break;
         const bool isMain = spec.index == 0;
-        const std::vector<ResolvedLink>& boardLinks = links[spec.index];
-        const BoardLayout layout = layoutFor(isMain, request, int(boardLinks.size()));
+        const BoardLayout layout = layoutFor(isMain, request);
         const QString boardId = boardIds.at(spec.index);
+
+        // The words (without the core words the board already has) and the links that get a cell, in order.
+        QSet<QString> coreWordsHere;
+        for (int j = 0; j < layout.coreWords && j < int(coreTable.size()); ++j)
+            coreWordsHere.insert(coreTable[std::size_t(j)].first);
+        std::vector<GeneratedWord> words;
+        for (const GeneratedWord& word : spec.words)
+            if (!coreWordsHere.contains(word.wordHebrew)) words.push_back(word);
+        std::vector<ResolvedLink> boardLinks = links[spec.index];
+        const std::size_t room = layout.freeCells.size();
+        const std::size_t linkCount = linksThatFit(boardLinks.size(), words.size(), room);
+        for (std::size_t k = linkCount; k < boardLinks.size(); ++k)
+            qCInfo(lcBoard).noquote() << "[BoardSetMaterializer] No free cell for the link" << boardLinks[k].word
+                                      << "on board" << spec.index << "- left out";
+        boardLinks.resize(linkCount);
+        if (words.size() > room - linkCount) words.resize(room - linkCount);
 
         BoardEntity board;
         board.id = boardId;
@@ -232,10 +266,8 @@ QCoro::Task<QStringList> BoardSetMaterializer::materialize(MaterializeRequest re
             tiles.push_back(std::move(tile));
         }
 
-        QSet<QString> coreWordsHere;
         for (int j = 0; j < layout.coreWords && j < int(coreTable.size()); ++j) {
             const auto& [word, category] = coreTable[std::size_t(j)];
-            coreWordsHere.insert(word);
             TileEntity tile = newTile(word, category);
             tile.isAnchored = true;
             tile.isCorePack = true;
@@ -262,14 +294,11 @@ QCoro::Task<QStringList> BoardSetMaterializer::materialize(MaterializeRequest re
             tiles.push_back(std::move(back));
         }
 
-        const int columnsForWords = std::max(1, request.gridColumns - layout.coreColumns);
-        int placed = 0;
-        for (const GeneratedWord& word : spec.words) {
-            if (placed >= layout.wordCapacity) break;
-            if (coreWordsHere.contains(word.wordHebrew)) continue;
+        std::size_t placed = 0;
+        for (const GeneratedWord& word : words) {
             TileEntity tile = newTile(word.wordHebrew, word.category);
-            tile.gridColumn = layout.coreColumns + placed % columnsForWords;
-            tile.gridRow = placed / columnsForWords;
+            tile.gridColumn = layout.freeCells[placed].column;
+            tile.gridRow = layout.freeCells[placed].row;
             QCoro::Task<TileEntity> picturing =
                 pictureTile(std::move(tile), word.wordHebrew, storedName(word.category), language, true);
             TileEntity pictured = co_await picturing;
@@ -288,6 +317,9 @@ QCoro::Task<QStringList> BoardSetMaterializer::materialize(MaterializeRequest re
 
         for (const ResolvedLink& link : boardLinks) {
             TileEntity tile = newTile(link.word, WordCategory::noun);
+            tile.gridColumn = layout.freeCells[placed].column;
+            tile.gridRow = layout.freeCells[placed].row;
+            ++placed;
             tile.tileAction = link.returnAfterSelect ? TileAction::navigateAndReturn : TileAction::navigate;
             tile.navigationBoardId = link.targetBoardId;
             tile.tileShape = TileShape::folder;
@@ -297,8 +329,12 @@ QCoro::Task<QStringList> BoardSetMaterializer::materialize(MaterializeRequest re
         }
 
         // Laid out before anything is written, so the board's tiles go in as one transaction in their final cells.
+        // When the organizer finds no layout the tiles keep their starting cells, which never overlap.
         std::vector<TileEntity> laidOut = std::move(tiles);
-        if (!laidOut.empty()) laidOut = BoardOrganizerService::organize(board, laidOut).tiles;
+        if (!laidOut.empty()) {
+            OrganizeResult organized = BoardOrganizerService::organize(board, laidOut);
+            if (organized.status != OrganizeStatus::failed) laidOut = std::move(organized.tiles);
+        }
         TileWrites writes;
         writes.created = std::move(laidOut);
         QCoro::Task<void> writing = tiles_.applyTileWrites(std::move(writes), std::nullopt);

@@ -58,8 +58,11 @@ struct MaterializeRequest {
 
 // Turns a generated set into boards and tiles: the main board's core words and photo tile, a back tile on every
 // other board, the words (with catalog pictures, vowel points and animated clips), the links between the boards,
-// and the organizer's layout. Each board's tiles are written in one transaction; a failure ends the run with the
-// boards saved so far left for the caller to remove (it has been told every id through onBoardSaved).
+// and the organizer's layout. A board never holds two tiles in one cell: words and links share the cells that
+// the photo, back and core tiles leave, links that find none are left out (and logged), and links never take
+// more than half of those cells from the words. Each board's tiles are written in one transaction; a failure ends
+// the run with the boards saved so far left for the caller to remove (it has been told every id through
+// onBoardSaved).
 class BoardSetMaterializer {
 public:
     // All collaborators must outlive the materializer.

@@ -51,6 +51,21 @@ bool isLink(const TileEntity& t) {
     return t.tileAction == TileAction::navigate || t.tileAction == TileAction::navigateAndReturn;
 }
 
+// The first cell of the grid that two tiles of the board cover, as "word/word at column,row"; empty when none.
+QString sharedCell(const TileList& tiles) {
+    QHash<QPair<int, int>, QString> owner;
+    for (const auto& t : tiles) {
+        for (int c = t->gridColumn; c < t->gridColumn + t->gridColumnSpan; ++c) {
+            for (int r = t->gridRow; r < t->gridRow + t->gridRowSpan; ++r) {
+                const QString there = owner.value({c, r});
+                if (!there.isEmpty()) return QStringLiteral("%1/%2 at %3,%4").arg(there, t->wordHebrew).arg(c).arg(r);
+                owner.insert({c, r}, t->wordHebrew);
+            }
+        }
+    }
+    return QString();
+}
+
 }  // namespace
 
 class TestBoardSetMaterializer : public QObject {
@@ -225,6 +240,60 @@ private Q_SLOTS:
         QCOMPARE(wordsWhere(f.tilesOf(ids[0]), isWord).size(), mainWords);
         QCOMPARE(wordsWhere(f.tilesOf(ids[1]), isWord).size(), otherWords);
         QCOMPARE(wordsWhere(f.tilesOf(ids[0]), isWord).first(), QStringLiteral("a0"));
+    }
+
+    // More links than a board has cells: the links that find no cell are left out, the words keep half the
+    // board, and no two tiles ever share a cell.
+    void linksBeyondTheFreeCellsAreLeftOut() {
+        BoardSetFixture f;
+        GeneratedBoardSet set;
+        set.specs = {spec(0, "A", numbered("a", 30))};
+        for (int i = 0; i < 26; ++i)
+            set.links.push_back({.fromIndex = 0, .word = QStringLiteral("link%1").arg(i), .toBoardId = "mine-1"});
+        MaterializeRequest r = request(set);
+        r.linkableBoardIds = {QStringLiteral("mine-1")};
+        const QStringList ids = awaitTask(f.materializer->materialize(r));
+        const TileList main = f.tilesOf(ids[0]);
+        QCOMPARE(sharedCell(main), QString());
+        // 6 × 5 less the core column: 25 cells, 12 for links and 13 for words.
+        QCOMPARE(wordsWhere(main, isCore).size(), 5);
+        QCOMPARE(wordsWhere(main, isLink), numbered("link", 12));
+        QCOMPARE(wordsWhere(main, isWord), numbered("a", 13));
+        for (const auto& t : main) QVERIFY(t->gridColumn < 6 && t->gridRow < 5);
+    }
+
+    // A whole set on 2 × 2 boards with a photo: the photo fills the main board, whose links find no cell; the
+    // other boards keep their back tile, words and the links that fit, each tile in a cell of its own.
+    void aSetOnTinyBoardsNeverStacksTiles() {
+        BoardSetFixture f;
+        GeneratedBoardSet set;
+        set.specs = {spec(0, "A", numbered("a", 4)), spec(1, "B", numbered("b", 4)), spec(2, "C", numbered("c", 4)),
+                     spec(3, "D", numbered("d", 4))};
+        for (int to : {1, 2, 3})
+            set.links.push_back({.fromIndex = 0, .word = QStringLiteral("to%1").arg(to), .toIndex = to});
+        for (int to : {0, 2, 3})
+            set.links.push_back({.fromIndex = 1, .word = QStringLiteral("to%1").arg(to), .toIndex = to});
+        set.links.push_back({.fromIndex = 2, .word = "to0", .toIndex = 0});
+        MaterializeRequest r = request(set);
+        r.gridColumns = 2;
+        r.gridRows = 2;
+        r.photoPath = QStringLiteral("media/images/p.jpg");
+        const QStringList ids = awaitTask(f.materializer->materialize(r));
+        QCOMPARE(ids.size(), 4);
+        for (const QString& id : ids) {
+            const TileList tiles = f.tilesOf(id);
+            QVERIFY2(sharedCell(tiles).isEmpty(), qPrintable(sharedCell(tiles)));
+            QVERIFY(tiles.size() <= 4);
+        }
+        const TileList main = f.tilesOf(ids[0]);
+        QCOMPARE(main.size(), std::size_t(1));
+        QCOMPARE(main.front()->tileAction, TileAction::playReadingLine);
+        // Three cells besides the back tile: two words and one of the three links; one word and one link.
+        QCOMPARE(wordsWhere(f.tilesOf(ids[1]), isWord), (QStringList{"b0", "b1"}));
+        QCOMPARE(wordsWhere(f.tilesOf(ids[1]), isLink).size(), 1);
+        QCOMPARE(wordsWhere(f.tilesOf(ids[2]), isWord), (QStringList{"c0", "c1"}));
+        QCOMPARE(wordsWhere(f.tilesOf(ids[2]), isLink), QStringList{"to0"});
+        QCOMPARE(wordsWhere(f.tilesOf(ids[3]), isWord), (QStringList{"d0", "d1", "d2"}));
     }
 
     void noPhotoTileOnAThinGrid() {
