@@ -1,10 +1,13 @@
 #include "data/services/board_edit_executor.h"
 
+#include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QMap>
 #include <algorithm>
 #include <limits>
+#include <stdexcept>
 
 #include "core/theme/board_background_colors.h"
 #include "core/util/describe_error.h"
@@ -21,6 +24,9 @@ namespace {
 
 constexpr int kMaxColumns = 16;
 constexpr int kMaxRows = 8;
+// How much of a batch is worked out between two turns of the event loop.
+constexpr std::size_t kActionsPerTurn = 256;
+constexpr std::chrono::milliseconds kTimePerTurn{8};
 
 // GCC 12 cannot compile QStringLiteral inside a coroutine body, so the texts of the batch are made here.
 QString quoted(const std::optional<QString>& text) {
@@ -34,6 +40,13 @@ QString droppedLinkNote(const char* action, const std::optional<QString>& given)
            QStringLiteral(" — link dropped");
 }
 QString newBoardName() { return QStringLiteral("לוח חדש"); }
+
+// A new tile whose tileId is the real id of a tile the batch holds (the edited board's or one it created) would
+// take that id over: every later action naming it would reach the new tile instead. The batch fails instead,
+// before anything is stored.
+[[noreturn]] void refuseTakenTileId(const QString& id) {
+    throw std::runtime_error(("createTile: tileId " + quoted(id) + " already names a tile").toStdString());
+}
 
 bool isRefusedAction(TileAction action) {
     return action == TileAction::openCamera || action == TileAction::openApp || action == TileAction::openUrl ||
@@ -99,8 +112,7 @@ public:
     void addGivenTile(const TileEntity& tile) {
         // Only the edited board's tiles are the batch's to change.
         if (tile.boardId != boardId_) return;
-        order_ << tile.id;
-        tiles_.insert(tile.id, tile);
+        remember(tile);
     }
 
     void setLanguage(QString language) { language_ = std::move(language); }
@@ -113,6 +125,7 @@ public:
                boardChanged_;
     }
     BoardEditWrites writes() const;
+    const QStringList& createdBoardIds() const { return createdBoardIds_; }
 
 private:
     QCoro::Task<void> createTile(int index, BoardEditAction action);
@@ -126,18 +139,34 @@ private:
     std::optional<QString> resolveTile(const std::optional<QString>& given) const;
     std::optional<QString> resolveBoard(const std::optional<QString>& given) const;
     // A board that tiles of this batch may be written on.
-    bool isWritableBoard(const QString& id) const { return id == boardId_ || createdBoardIds_.contains(id); }
+    bool isWritableBoard(const QString& id) const { return id == boardId_ || createdGrids_.contains(id); }
     QCoro::Task<bool> isLinkable(QString id);
     QCoro::Task<QString> lookUpPicture(QString word, QString category);
     Grid gridFor(const QString& boardId) const;
     int nextSortOrder(const QString& boardId);
     void storeTile(const TileEntity& tile);
+    // Adds a tile the batch has not seen before to tilesById and to its board's list.
+    void remember(const TileEntity& tile) {
+        order_ << tile.id;
+        boardTiles_[tile.boardId] << tile.id;
+        tiles_.insert(tile.id, tile);
+    }
+    // The live tiles of one board, in the order the batch first saw them. Only that board's own list is read, so
+    // a batch that fills many boards costs each new tile the tiles of its own board, not those of the batch.
+    std::vector<TileEntity> tilesOn(const QString& boardId) const {
+        std::vector<TileEntity> live;
+        for (const QString& id : boardTiles_.value(boardId)) {
+            const auto found = tiles_.constFind(id);
+            if (found != tiles_.cend()) live.push_back(*found);
+        }
+        return live;
+    }
     // A new tile never lies on another: it keeps the asked cell when that is free, else takes the first cell in
     // reading order where it fits, else the first free single cell; false when the board has none.
     bool placeOnFreeCells(TileEntity& tile, const Grid& grid) const {
         std::vector<TileEntity> others;
-        for (const TileEntity& other : tiles_)
-            if (other.boardId == tile.boardId && !other.isDynamicRow) others.push_back(other);
+        for (const TileEntity& other : tilesOn(tile.boardId))
+            if (!other.isDynamicRow) others.push_back(other);
         const Occupancy taken = GridPlacement::buildOccupancy(others);
         const auto fits = [&](const GridRect& rect) {
             return rect.column + rect.columnSpan <= grid.columns && rect.row + rect.rowSpan <= grid.rows &&
@@ -175,7 +204,10 @@ private:
     std::optional<int> editedMaxSortOrder_;
     QHash<QString, int> sortOrders_;  // next sort order per board, once known
 
-    QStringList order_;                 // tile ids in the order the batch first saw them
+    // Tile ids in the order the batch first saw them, all of them and by board. A deleted tile leaves tilesById
+    // only: the lists skip ids that are no longer there, so a deletion costs nothing more than the removal.
+    QStringList order_;
+    QHash<QString, QStringList> boardTiles_;
     QHash<QString, TileEntity> tiles_;  // tilesById
     QSet<QString> created_;             // ids of tiles the batch creates
     QSet<QString> updated_;             // ids of given tiles the batch changes
@@ -186,6 +218,7 @@ private:
     QHash<QString, QString> boardNames_;  // the model's own names of the boards it creates → our ids
     QStringList createdBoardIds_;
     std::vector<BoardEntity> createdBoards_;
+    QHash<QString, Grid> createdGrids_;  // the grid of each board the batch creates
     QSet<QString> knownBoards_;
     QSet<QString> missingBoards_;
     BoardEditResult result_;
@@ -249,9 +282,7 @@ QCoro::Task<QString> Batch::lookUpPicture(QString word, QString category) {
 
 Grid Batch::gridFor(const QString& boardId) const {
     if (boardId == boardId_) return gridOf(current_);
-    for (const BoardEntity& board : createdBoards_)
-        if (board.id == boardId) return gridOf(board);
-    return gridOf(current_);
+    return createdGrids_.value(boardId, gridOf(current_));
 }
 
 int Batch::nextSortOrder(const QString& boardId) {
@@ -261,13 +292,23 @@ int Batch::nextSortOrder(const QString& boardId) {
 }
 
 void Batch::storeTile(const TileEntity& tile) {
-    if (!tiles_.contains(tile.id)) order_ << tile.id;
-    tiles_.insert(tile.id, tile);
+    if (!tiles_.contains(tile.id))
+        remember(tile);
+    else
+        tiles_.insert(tile.id, tile);
     if (!created_.contains(tile.id)) updated_.insert(tile.id);
 }
 
 QCoro::Task<void> Batch::run(std::vector<BoardEditAction> actions) {
+    QElapsedTimer turn;
+    turn.start();
     for (std::size_t i = 0; i < actions.size(); ++i) {
+        // A long batch goes back to the event loop now and then, so the screen stays alive while it is worked out.
+        if (i % kActionsPerTurn == kActionsPerTurn - 1 || turn.elapsed() >= kTimePerTurn.count()) {
+            auto pause = QCoro::sleepFor(std::chrono::milliseconds(0));
+            co_await pause;
+            turn.restart();
+        }
         BoardEditAction action = actions[i];
         const int index = int(i);
         switch (action.type) {
@@ -310,6 +351,7 @@ QCoro::Task<void> Batch::createTile(int index, BoardEditAction action) {
         }
         target = *resolved;
     }
+    if (action.tileId && tiles_.contains(*action.tileId)) refuseTakenTileId(*action.tileId);
     const QString id = c_.uuids.newUuid();
     createdTileRefs_.insert(index, id);
     if (action.tileId && !action.tileId->isEmpty() && !refIndex(*action.tileId)) tileNames_.insert(*action.tileId, id);
@@ -497,7 +539,6 @@ void Batch::deleteTile(const BoardEditAction& action) {
         return;
     }
     tiles_.remove(*id);
-    order_.removeAll(*id);
     updated_.remove(*id);
     if (!created_.remove(*id)) deleted_ << *id;
     ++result_.applied;
@@ -565,18 +606,14 @@ void Batch::createBoard(int index, const BoardEditAction& action) {
         board.remoteCounterpartUserId = current_.remoteCounterpartUserId;
         board.remoteCounterpartEmail = current_.remoteCounterpartEmail;
     }
+    createdGrids_.insert(id, gridOf(board));
     createdBoards_.push_back(std::move(board));
     ++result_.applied;
 }
 
 void Batch::organizeBoard() {
     // Only the edited board is laid out: tiles the batch put on its new boards keep their own cells.
-    std::vector<TileEntity> own;
-    for (const QString& id : order_) {
-        const TileEntity& tile = tiles_[id];
-        if (tile.boardId == boardId_) own.push_back(tile);
-    }
-    const OrganizeResult organized = BoardOrganizerService::organize(current_, own);
+    const OrganizeResult organized = BoardOrganizerService::organize(current_, tilesOn(boardId_));
     for (const TileEntity& tile : organized.tiles) {
         const TileEntity& before = tiles_[tile.id];
         if (before.gridColumn != tile.gridColumn || before.gridRow != tile.gridRow) storeTile(tile);
@@ -588,10 +625,12 @@ BoardEditWrites Batch::writes() const {
     BoardEditWrites writes{.boardId = boardId_, .boardBefore = boardBefore_, .createdBoards = createdBoards_};
     if (boardChanged_) writes.boardAfter = current_;
     for (const QString& id : order_) {
+        const auto found = tiles_.constFind(id);
+        if (found == tiles_.cend()) continue;  // deleted by the batch
         if (created_.contains(id))
-            writes.tiles.created.push_back(tiles_.value(id));
+            writes.tiles.created.push_back(*found);
         else if (updated_.contains(id))
-            writes.tiles.updated.push_back(tiles_.value(id));
+            writes.tiles.updated.push_back(*found);
     }
     writes.tiles.deletedIds = deleted_;
     return writes;
@@ -648,7 +687,7 @@ QCoro::Task<BoardEditResult> BoardEditExecutor::execute(std::vector<BoardEditAct
         result.applied = 0;
         co_return result;
     }
-    for (const BoardEntity& created : batch.writes().createdBoards) result.createdBoardIds << created.id;
+    result.createdBoardIds = batch.createdBoardIds();
     logOutcome(result, total);
     co_return result;
 }

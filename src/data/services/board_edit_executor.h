@@ -54,7 +54,10 @@ struct BoardEditWrites {
 // Carries out the actions of an accepted AI proposal. The whole batch is worked out first and then stored at once
 // through `commit`, so a failure leaves nothing behind. The model's answer is not trusted: tiles are written only
 // on the edited board and the boards the batch creates, links only to the boards the request sent, ids are our
-// own, pictures come from the catalog by word, and grids and cells are kept inside what a board can show.
+// own (a model's tileId is only a name for later actions of the batch, and a name that is already the id of a
+// tile the batch holds fails the batch), pictures come from the catalog by word, and grids and cells are kept
+// inside what a board can show. Working a batch out is linear in its size: each new tile costs the tiles of its
+// own board.
 class BoardEditExecutor {
 public:
     struct Collaborators {

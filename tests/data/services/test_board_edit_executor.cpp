@@ -112,7 +112,7 @@ private Q_SLOTS:
         for (const char* word : {"happy", "sad", "angry", "tired"}) {
             BoardEditAction a = create(QString::fromLatin1(word));
             a.wordCategory = QStringLiteral("EMOTION");
-            a.tileId = QStringLiteral("old");  // the model's name, never our key
+            a.tileId = QStringLiteral("feeling");  // the model's name, never our key
             actions.push_back(a);
         }
         const BoardEditResult result = h.run(actions);
@@ -126,7 +126,7 @@ private Q_SLOTS:
         QCOMPARE(happy.wordCategory, WordCategory::emotion);
         QCOMPARE(happy.source, QStringLiteral("ai"));
         QCOMPARE(happy.sortOrder, 6);
-        QVERIFY(happy.id != QStringLiteral("old"));
+        QVERIFY(happy.id != QStringLiteral("feeling"));
         const TileEntity angry = h.tileWord(QStringLiteral("angry"));
         QCOMPARE(angry.imageSource, ImageSource::custom);
         QCOMPARE(angry.imagePath, QString());
@@ -327,6 +327,37 @@ private Q_SLOTS:
         QCOMPARE(result.applied, 0);
         QCOMPARE(result.createdBoardIds, QStringList{});
         QVERIFY(!awaitTask(h.store().boards().getBoardById(FakeUuidGenerator::nth(1))));
+        QCOMPARE(h.board().name, QStringLiteral("Mine"));
+        QVERIFY(!h.undo());
+    }
+
+    // A new tile whose tileId is the real id of a tile the batch holds would take that id over (later actions
+    // naming it would change the new tile): the batch fails with the executor's own error and stores nothing.
+    void aNewTileNeverTakesAnExistingIdOver_data() {
+        QTest::addColumn<QString>("tileId");
+        QTest::newRow("a tile of the edited board") << QStringLiteral("old");
+        QTest::newRow("a tile the batch created") << FakeUuidGenerator::nth(1);
+    }
+    void aNewTileNeverTakesAnExistingIdOver() {
+        QFETCH(QString, tileId);
+        Harness h;
+        h.store().addTile(BoardStoreFixture::tile(QStringLiteral("old"), kBoard, QStringLiteral("I"), 0));
+        BoardEditAction rename = act(BoardEditActionType::updateBoard);
+        rename.boardName = QStringLiteral("Renamed");
+        BoardEditAction reused = create(QStringLiteral("sad"));
+        reused.tileId = tileId;
+        BoardEditAction recolour = act(BoardEditActionType::updateTile);
+        recolour.tileId = tileId;
+        recolour.textColor = QStringLiteral("#123456");
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("Action failed after 2/4: createTile: tileId \"%1\" "
+                                                               "already names a tile")
+                                                    .arg(QRegularExpression::escape(tileId))));
+        const BoardEditResult result = h.run({rename, create(QStringLiteral("happy")), reused, recolour});
+        QVERIFY(!result.success);
+        QCOMPARE(result.applied, 0);
+        QCOMPARE(h.wordsOf(kBoard), QStringList{"I"});
+        QCOMPARE(h.tileWord(QStringLiteral("I")).textColor, std::optional<QString>());
         QCOMPARE(h.board().name, QStringLiteral("Mine"));
         QVERIFY(!h.undo());
     }
