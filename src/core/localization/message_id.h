@@ -767,6 +767,13 @@ enum class MessageId {
     aiGenFailed,
     aiGenLanguageTitle,
     aiGenLanguageBody,
+    // AI replies past the program's bounds.
+    aiReplyTooLong,
+    aiReplyWordTooLong,
+    aiReplyNameTooLong,
+    aiReplyTooManyBoards,
+    aiReplyTooManyActions,
+    aiReplyTooManyTiles,
     // sending boards to patients, the patients screen and workspace, the administration screens.
     wsSending,
     wsClose,

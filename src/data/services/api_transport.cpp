@@ -1,6 +1,8 @@
 #include "data/services/api_transport.h"
 
+#include <QCoro/QCoroTimer>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -11,6 +13,7 @@
 #include <stdexcept>
 
 #include "data/services/api_json.h"
+#include "data/services/reply_limits.h"
 
 namespace tovaka {
 
@@ -402,6 +405,15 @@ ApiException ApiTransport::errorFor(int status, const QString& reason, const Jso
 // ---------------------------------------------------------------------------------------------------------------
 // Streamed lines
 
+// How a streamed reply is read. The reply buffers at most kStreamReadBuffer bytes ahead of the reader, so a
+// reply that is larger than it should be costs no more memory than that and one line. Lines that are already
+// there are handed out without waiting, but after kLinesPerTurn lines or kTimePerTurn (whichever comes first)
+// the reader goes back to the event loop once, so that folding a long reply never freezes the screen or its
+// Cancel button.
+constexpr qint64 kStreamReadBuffer = 1024 * 1024;
+constexpr int kLinesPerTurn = 256;
+constexpr milliseconds kTimePerTurn{8};
+
 struct NdjsonStream::State {
     enum class Phase { NotStarted, Reading, Over };
 
@@ -410,39 +422,89 @@ struct NdjsonStream::State {
     QByteArray body;
     Phase phase = Phase::NotStarted;
     ReplyHandle reply;
+    // Bytes received and not yet handed out start at `start`; the first `scanned` of them hold no line end.
+    // Neither the handing out of a line nor the arrival of a piece moves or searches what was already dealt
+    // with, so reading is linear in the size of the reply.
     QByteArray buffer;
+    qsizetype start = 0;
+    qsizetype scanned = 0;
     bool skipLineFeed = false;  // the last line ended with CR; an LF right after it belongs to that end
     bool waiting = false;
+    int linesThisTurn = 0;
+    QElapsedTimer turn;
 
     void end() {
         phase = Phase::Over;
         reply.reset();
         buffer.clear();
+        start = 0;
+        scanned = 0;
     }
 
-    // The next complete line in the buffer, without its end; nothing when no line end has arrived yet.
+    qsizetype pending() const { return buffer.size() - start; }
+
+    // Appends what the reply has, at most `limit` bytes. What was handed out goes first: only the unfinished
+    // line that is left (within the line limit) is moved.
+    void receive(QNetworkReply* from, qint64 limit) {
+        if (start > 0) {
+            buffer.remove(0, start);
+            start = 0;
+        }
+        buffer.append(from->read(limit));
+    }
+
+    // The next complete line in the buffer, without its end; nothing when no line end has arrived yet. Throws
+    // ReplyLimitException when the line (finished or not) is longer than a line may be.
     std::optional<QString> takeLine() {
-        if (skipLineFeed && !buffer.isEmpty()) {
-            if (buffer.front() == '\n') {
-                buffer.remove(0, 1);
+        if (skipLineFeed && pending() > 0) {
+            if (buffer[start] == '\n') {
+                ++start;
             }
             skipLineFeed = false;
         }
+        const char* from = buffer.constData() + start;
+        const qsizetype available = pending();
         qsizetype end = -1;
-        for (qsizetype i = 0; i < buffer.size(); ++i) {
-            if (buffer[i] == '\n' || buffer[i] == '\r') {
+        for (qsizetype i = scanned; i < available; ++i) {
+            if (from[i] == '\n' || from[i] == '\r') {
                 end = i;
                 break;
             }
         }
         if (end < 0) {
+            scanned = available;
+            if (available > reply_limits::kMaxLineBytes) {
+                throw ReplyLimitException(ReplyLimit::lineLength);
+            }
             return std::nullopt;
         }
-        const QByteArray line = buffer.left(end);
-        const bool carriageReturn = buffer[end] == '\r';
-        buffer.remove(0, end + 1);
-        skipLineFeed = carriageReturn;
+        if (end > reply_limits::kMaxLineBytes) {
+            throw ReplyLimitException(ReplyLimit::lineLength);
+        }
+        const QByteArray line(from, end);
+        skipLineFeed = from[end] == '\r';
+        start += end + 1;
+        scanned = 0;
         return decodeUtf8Strict(line);
+    }
+
+    // The unended last line of a reply that has finished.
+    std::optional<QString> takeRest() {
+        if (pending() > reply_limits::kMaxLineBytes) {
+            throw ReplyLimitException(ReplyLimit::lineLength);
+        }
+        std::optional<QString> last = decodeUtf8Strict(QByteArray(buffer.constData() + start, pending()));
+        if (last->isEmpty()) {
+            last.reset();
+        }
+        return last;
+    }
+
+    // True when the reader has handed out enough lines without going back to the event loop.
+    bool turnIsOver() const { return linesThisTurn >= kLinesPerTurn || turn.elapsed() >= kTimePerTurn.count(); }
+    void newTurn() {
+        linesThisTurn = 0;
+        turn.start();
     }
 
     static QCoro::Task<void> send(std::shared_ptr<State> self, ApiRequest request, milliseconds limit);
@@ -513,50 +575,52 @@ QCoro::Task<std::optional<QString>> NdjsonStream::State::next(std::shared_ptr<St
         if (self->phase == Phase::NotStarted) {
             self->phase = Phase::Reading;
             co_await open(self);
+            if (QNetworkReply* reply = self->reply.get()) {
+                reply->setReadBufferSize(kStreamReadBuffer);
+            }
+            self->newTurn();
         }
         const milliseconds idle = self->client->limits_.streamIdle;
         QDeadlineTimer deadline(idle);
         while (self->phase == Phase::Reading) {
             if (std::optional<QString> line = self->takeLine()) {
                 deadline.setRemainingTime(idle);  // an empty line also shows the backend is alive
-                if (!line->isEmpty()) {
-                    self->waiting = false;
-                    co_return line;
+                if (line->isEmpty()) {
+                    continue;
                 }
-                continue;
+                if (self->turnIsOver()) {
+                    auto pause = QCoro::sleepFor(milliseconds(0));
+                    co_await pause;
+                    self->newTurn();
+                    if (self->phase != Phase::Reading) {
+                        break;  // cancelled meanwhile
+                    }
+                }
+                ++self->linesThisTurn;
+                self->waiting = false;
+                co_return line;
             }
             QNetworkReply* reply = self->reply.get();
             if (!reply) {
                 break;
             }
+            if (reply->bytesAvailable() > 0) {
+                self->receive(reply, kStreamReadBuffer);
+                continue;
+            }
             if (reply->isFinished()) {
                 requireHttpAnswer(reply);
-                self->buffer.append(reply->readAll());
-                if (self->buffer.contains('\n') || self->buffer.contains('\r')) {
-                    continue;
-                }
-                std::optional<QString> last = decodeUtf8Strict(self->buffer);
+                std::optional<QString> last = self->takeRest();
                 self->end();
                 self->waiting = false;
-                if (last->isEmpty()) {
-                    last.reset();
-                }
                 co_return last;
             }
-            if (reply->bytesAvailable() == 0) {
-                const milliseconds remaining =
-                    std::chrono::duration_cast<milliseconds>(deadline.remainingTimeAsDuration());
-                ReplyWait wait(reply, Until::Data, remaining);
-                if (!co_await wait) {
-                    throw OfflineException(QStringLiteral("No line within %1 ms").arg(idle.count()));
-                }
-                if (self->phase != Phase::Reading) {
-                    break;  // cancelled meanwhile
-                }
+            const milliseconds remaining = std::chrono::duration_cast<milliseconds>(deadline.remainingTimeAsDuration());
+            ReplyWait wait(reply, Until::Data, remaining);
+            if (!co_await wait) {
+                throw OfflineException(QStringLiteral("No line within %1 ms").arg(idle.count()));
             }
-            if (QNetworkReply* current = self->reply.get()) {
-                self->buffer.append(current->readAll());
-            }
+            self->newTurn();
         }
     } catch (...) {
         self->end();

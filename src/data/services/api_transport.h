@@ -62,7 +62,9 @@ struct ApiReply {
 
 // A POST whose reply arrives as text lines (one JSON object per line from the AI endpoints).
 // Nothing is sent until the first next(). Dropping the stream, or cancel(), abandons the reply; a next()
-// that is waiting then ends with no line. Only one next() may wait at a time.
+// that is waiting then ends with no line. Only one next() may wait at a time. Reading is linear in the size of
+// the reply, holds at most one line (of at most reply_limits::kMaxLineBytes) and a bounded read-ahead, and goes
+// back to the event loop every few hundred lines even when they are all there already.
 class NdjsonStream {
 public:
     NdjsonStream(NdjsonStream&&) noexcept = default;
@@ -71,8 +73,8 @@ public:
 
     // The next non-empty line, without its line end; nothing when the reply ended or the stream was cancelled.
     // Throws ApiException for an error status, OfflineException for transport failures and when the idle
-    // limit passes without a line, ReplyFormatException for text that is not UTF-8. After a failure the
-    // stream is over.
+    // limit passes without a line, ReplyFormatException for text that is not UTF-8, ReplyLimitException (a
+    // ReplyFormatException) for a line longer than a line may be. After a failure the stream is over.
     QCoro::Task<std::optional<QString>> next();
     void cancel();
 

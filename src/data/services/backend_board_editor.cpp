@@ -7,6 +7,7 @@
 #include "core/util/json_parse.h"
 #include "core/util/log_categories.h"
 #include "data/services/backend_board_generator.h"
+#include "data/services/reply_limits.h"
 #include "data/services/tovaka_api_client.h"
 
 namespace tovaka {
@@ -20,7 +21,8 @@ std::string toStd(const QString& text) { return text.toStdString(); }
 // What the reading of a reply keeps between lines.
 class ReplyFold {
 public:
-    // Throws BoardEditActionTypeError for an action member of the wrong kind.
+    // Throws BoardEditActionTypeError for an action member of the wrong kind, and ReplyLimitException for more
+    // actions than one edit may have or a word or board name past its bound.
     void add(const QString& line) {
         const Json event = parseJsonOrDiscarded(line.toStdString());
         if (event.is_discarded() || !event.is_object()) return;
@@ -30,8 +32,12 @@ public:
         if (name == "action") {
             const auto action = event.find("action");
             if (action == event.end() || !action->is_object()) return;
+            if (actions_.size() >= std::size_t(reply_limits::kMaxEditActions))
+                throw ReplyLimitException(ReplyLimit::editActions);
             try {
-                actions_.push_back(BoardEditAction::fromJson(*action));
+                BoardEditAction read = BoardEditAction::fromJson(*action);
+                checkTexts(read);
+                actions_.push_back(std::move(read));
             } catch (const JsonFormatException& e) {
                 qCWarning(lcSystem).noquote() << "[BackendBoardEditor] Skipping malformed action:" << e.what();
             }
@@ -60,6 +66,13 @@ public:
     }
 
 private:
+    // The texts that become a tile's word or a board's name.
+    static void checkTexts(const BoardEditAction& action) {
+        if (action.wordHebrew) checkWordLength(*action.wordHebrew);
+        if (action.imageWord) checkWordLength(*action.imageWord);
+        if (action.boardName) checkNameLength(*action.boardName);
+    }
+
     std::vector<BoardEditAction> actions_;
     std::optional<QString> text_;
     ConversationState state_;
@@ -68,7 +81,8 @@ private:
 
 BoardEditException toEditException(const std::exception_ptr& failure) {
     const BoardGenerationException mapped = BoardGenerationException::fromFailure(failure, "[BackendBoardEditor]");
-    return {mapped.message(), mapped.isTransient(), mapped.isQuotaExhausted(), mapped.quotaResetsAt()};
+    return {mapped.message(), mapped.isTransient(), mapped.isQuotaExhausted(), mapped.quotaResetsAt(),
+            mapped.replyLimit()};
 }
 
 }  // namespace

@@ -50,9 +50,10 @@ const ConversationState& conversationStateOf(const BoardEditResponse& response);
 // The one failure of an AI edit request; the same four facts as every AI failure.
 class BoardEditException : public AiServiceException {
 public:
-    BoardEditException(QString message, bool isTransient, bool isQuotaExhausted, std::optional<QDateTime> quotaResetsAt)
+    BoardEditException(QString message, bool isTransient, bool isQuotaExhausted, std::optional<QDateTime> quotaResetsAt,
+                       std::optional<ReplyLimit> replyLimit = std::nullopt)
         : AiServiceException("BoardEditException", std::move(message), isTransient, isQuotaExhausted,
-                             std::move(quotaResetsAt)) {}
+                             std::move(quotaResetsAt), replyLimit) {}
 };
 
 // What one request of the chat carries besides its prompt.

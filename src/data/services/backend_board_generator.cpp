@@ -6,9 +6,11 @@
 #include <set>
 
 #include "core/util/describe_error.h"
+#include "core/util/json_number.h"
 #include "core/util/json_parse.h"
 #include "core/util/log_categories.h"
 #include "data/services/api_exception.h"
+#include "data/services/reply_limits.h"
 #include "data/services/tovaka_api_client.h"
 
 namespace tovaka {
@@ -35,8 +37,17 @@ std::optional<QDateTime> parseResetTime(const Json& detail) {
     return at.toLocalTime();
 }
 
+// A word member, trimmed; empty when absent or null. Throws ReplyLimitException past the word bound.
+QString wordMember(const Json& object, const char* key) {
+    const QString word = textMember(object, key).value_or(QString()).trimmed();
+    checkWordLength(word);
+    return word;
+}
+
 // What the reading of a row keeps between lines.
 struct RowFold {
+    // At most `capacity` words: the row never takes more, so later ones are neither kept nor reported.
+    std::size_t capacity = 0;
     std::vector<GeneratedWord> words;
     std::optional<QString> error;
 };
@@ -48,8 +59,8 @@ void foldRowLine(const QString& line, RowFold& fold, const std::function<void(co
     const std::optional<QString> type = textMember(event, "type");
     if (!type) return;
     if (*type == QLatin1String("word")) {
-        const QString word = textMember(event, "wordHebrew").value_or(QString()).trimmed();
-        if (word.isEmpty()) return;
+        const QString word = wordMember(event, "wordHebrew");
+        if (word.isEmpty() || fold.words.size() >= fold.capacity) return;
         fold.words.push_back(
             {.wordHebrew = word,
              .category = BackendBoardGenerator::parseGeneratedCategory(textMember(event, "category"))});
@@ -61,15 +72,58 @@ void foldRowLine(const QString& line, RowFold& fold, const std::function<void(co
     // "done" and unknown types change nothing.
 }
 
-// An index member: none when absent or null, a number truncated to an integer. Any other type ends the run.
+// An index member: none when absent or null, a number truncated to an integer. A position in the plan is never
+// negative and always an int: any other number names no board and counts as missing. A value that is not a
+// number ends the run.
 std::optional<int> indexMember(const Json& object, const char* key) {
     const auto it = object.find(key);
     if (it == object.end() || it->is_null()) return std::nullopt;
-    return int(it->get<double>());
+    const std::optional<int> index = truncatedInt(*it);
+    if (!index || *index < 0) return std::nullopt;
+    return index;
 }
 
-// What the reading of a set keeps between lines.
-struct SetFold {
+// What the reading of a set keeps between lines. Every board the reply names counts against the set's bound,
+// and each board keeps at most the words its grid takes, so the fold's size never outgrows what it can give.
+class SetFold {
+public:
+    explicit SetFold(std::size_t capacity) : capacity_(capacity) {}
+
+    // Throws ReplyLimitException when the reply names more boards than a set may have.
+    void mention(int index) {
+        if (boards_.insert(index).second && boards_.size() > std::size_t(reply_limits::kMaxBoardsInSet))
+            throw ReplyLimitException(ReplyLimit::boardsInSet);
+    }
+    void name(int index, QString name) {
+        mention(index);
+        names[index] = std::move(name);
+    }
+    std::vector<GeneratedWord>& wordsOf(int index) {
+        mention(index);
+        return words[index];
+    }
+    void fail(int index) {
+        mention(index);
+        failed.insert(index);
+    }
+    // False when the board's grid is already full: the word is neither kept nor reported.
+    bool add(int index, const GeneratedWord& word) {
+        std::vector<GeneratedWord>& list = wordsOf(index);
+        if (list.size() >= capacity_) return false;
+        list.push_back(word);
+        return true;
+    }
+    // Links from one board beyond what its grid could show are dropped as they arrive (a plan sent again and
+    // again would otherwise pile them up).
+    void addLink(GeneratedBoardLink link) {
+        mention(link.fromIndex);
+        if (link.toIndex) mention(*link.toIndex);
+        std::size_t& from = linksFrom_[link.fromIndex];
+        if (from >= capacity_) return;
+        ++from;
+        links.push_back(std::move(link));
+    }
+
     std::map<int, QString> names;
     std::map<int, std::vector<GeneratedWord>> words;
     std::set<int> failed;
@@ -77,10 +131,20 @@ struct SetFold {
     std::optional<WordCategory> imageCategory;
     std::vector<GeneratedBoardLink> links;
     std::optional<QString> error;
+    // The names last handed to onPlan, so a plan that repeats them does not start the progress over.
+    std::optional<QStringList> reportedPlan;
+
+private:
+    std::size_t capacity_;
+    std::set<int> boards_;
+    std::map<int, std::size_t> linksFrom_;
 };
 
-QString trimmedOrDefault(const std::optional<QString>& text) {
-    const QString trimmed = text.value_or(QString()).trimmed();
+// A board name member, trimmed; the default name when absent or blank. Throws ReplyLimitException past the
+// name bound.
+QString nameOrDefault(const Json& object, const char* key) {
+    const QString trimmed = textMember(object, key).value_or(QString()).trimmed();
+    checkNameLength(trimmed);
     return trimmed.isEmpty() ? BackendBoardGenerator::defaultBoardName() : trimmed;
 }
 
@@ -90,14 +154,14 @@ void foldPlan(const Json& event, SetFold& fold, const BoardSetCallbacks& callbac
             if (!board.is_object()) continue;
             const std::optional<int> index = indexMember(board, "index");
             if (!index) continue;
-            fold.names[*index] = trimmedOrDefault(textMember(board, "name"));
+            fold.name(*index, nameOrDefault(board, "name"));
         }
     }
     if (const auto links = event.find("links"); links != event.end() && links->is_array()) {
         for (const Json& link : *links) {
             if (!link.is_object()) continue;
             const std::optional<int> from = indexMember(link, "fromIndex");
-            const QString word = textMember(link, "word").value_or(QString()).trimmed();
+            const QString word = wordMember(link, "word");
             const std::optional<int> toIndex = indexMember(link, "toIndex");
             std::optional<QString> toBoardId = textMember(link, "toBoardId");
             if (toBoardId && toBoardId->trimmed().isEmpty()) toBoardId.reset();
@@ -105,15 +169,18 @@ void foldPlan(const Json& event, SetFold& fold, const BoardSetCallbacks& callbac
             if (!from || word.isEmpty() || (!toIndex && !toBoardId)) continue;
             const auto again = link.find("returnAfterSelect");
             const bool returnAfterSelect = again != link.end() && again->is_boolean() && again->get<bool>();
-            fold.links.push_back({.fromIndex = *from,
-                                  .word = word,
-                                  .toIndex = toIndex,
-                                  .toBoardId = toBoardId,
-                                  .returnAfterSelect = returnAfterSelect});
+            // A link names its boards too: links to more boards than a set may have are refused like a plan.
+            fold.addLink({.fromIndex = *from,
+                          .word = word,
+                          .toIndex = toIndex,
+                          .toBoardId = toBoardId,
+                          .returnAfterSelect = returnAfterSelect});
         }
     }
     QStringList names;
     for (const auto& [index, name] : fold.names) names << name;
+    if (fold.reportedPlan == names) return;
+    fold.reportedPlan = names;
     if (callbacks.onPlan) callbacks.onPlan(names);
 }
 
@@ -127,21 +194,21 @@ void foldSetLine(const QString& line, SetFold& fold, const BoardSetCallbacks& ca
     } else if (*type == QLatin1String("boardStart")) {
         const std::optional<int> index = indexMember(event, "boardIndex");
         if (!index) return;
-        fold.words.try_emplace(*index);
+        fold.wordsOf(*index);
         const QString name = textMember(event, "boardName").value_or(QString()).trimmed();
-        if (!name.isEmpty()) fold.names[*index] = name;
+        checkNameLength(name);
+        if (!name.isEmpty()) fold.name(*index, name);
         if (callbacks.onBoardStart) callbacks.onBoardStart(*index);
     } else if (*type == QLatin1String("word")) {
         const std::optional<int> index = indexMember(event, "boardIndex");
-        const QString text = textMember(event, "wordHebrew").value_or(QString()).trimmed();
+        const QString text = wordMember(event, "wordHebrew");
         if (!index || text.isEmpty()) return;
         const GeneratedWord word{
             .wordHebrew = text,
             .category = BackendBoardGenerator::parseGeneratedCategory(textMember(event, "category"))};
-        fold.words[*index].push_back(word);
-        if (callbacks.onWord) callbacks.onWord(*index, word);
+        if (fold.add(*index, word) && callbacks.onWord) callbacks.onWord(*index, word);
     } else if (*type == QLatin1String("imageWord")) {
-        const QString value = textMember(event, "value").value_or(QString()).trimmed();
+        const QString value = wordMember(event, "value");
         if (value.isEmpty()) return;
         fold.imageWord = value;
         const std::optional<QString> category = textMember(event, "category");
@@ -153,7 +220,7 @@ void foldSetLine(const QString& line, SetFold& fold, const BoardSetCallbacks& ca
     } else if (*type == QLatin1String("boardError")) {
         const std::optional<int> index = indexMember(event, "boardIndex");
         if (!index) return;
-        fold.failed.insert(*index);
+        fold.fail(*index);
         if (callbacks.onBoardError) callbacks.onBoardError(*index);
         qCWarning(lcSystem).noquote() << "[BackendBoardGenerator] Board" << *index
                                       << "failed:" << textMember(event, "message").value_or(QString());
@@ -164,9 +231,15 @@ void foldSetLine(const QString& line, SetFold& fold, const BoardSetCallbacks& ca
         if (failed == event.end() || !failed->is_array()) return;
         for (const Json& entry : *failed) {
             if (entry.is_null()) continue;
-            fold.failed.insert(int(entry.get<double>()));
+            const std::optional<int> index = truncatedInt(entry);
+            if (index && *index >= 0) fold.fail(*index);
         }
     }
+}
+
+// The words one board of the set takes: its grid's cells.
+std::size_t gridCapacity(int columns, int rows) {
+    return std::size_t(std::max(0, columns)) * std::size_t(std::max(0, rows));
 }
 
 GeneratedBoardSet finishSet(SetFold& fold, int columns, int rows) {
@@ -174,7 +247,7 @@ GeneratedBoardSet finishSet(SetFold& fold, int columns, int rows) {
     std::set<int> indices;
     for (const auto& entry : fold.names) indices.insert(entry.first);
     for (const auto& entry : fold.words) indices.insert(entry.first);
-    const std::size_t capacity = std::size_t(std::max(0, columns) * std::max(0, rows));
+    const std::size_t capacity = gridCapacity(columns, rows);
     GeneratedBoardSet set;
     for (const int index : indices) {
         const auto words = fold.words.find(index);
@@ -238,7 +311,7 @@ QString BackendBoardGenerator::defaultBoardName() { return QStringLiteral("לו�
 
 QCoro::Task<GeneratedBoardSet> BackendBoardGenerator::generateBoardSet(BoardSetRequest request,
                                                                        BoardSetCallbacks callbacks) {
-    SetFold fold;
+    SetFold fold(gridCapacity(request.gridColumns, request.gridRows));
     std::exception_ptr failure;
     try {
         NdjsonStream stream =
@@ -274,6 +347,10 @@ BoardGenerationException BoardGenerationException::fromFailure(const std::except
         std::rethrow_exception(failure);
     } catch (const BoardGenerationException& e) {
         return e;
+    } catch (const ReplyLimitException& e) {
+        const QString text = describeError(std::current_exception());
+        qCWarning(lcSystem).noquote() << logPrefix << "Reply refused:" << text;
+        return {text, false, false, std::nullopt, e.limit()};
     } catch (const OfflineException& e) {
         return {e.toString(), true, false, std::nullopt};
     } catch (const ApiException& e) {
@@ -309,6 +386,7 @@ QCoro::Task<std::vector<GeneratedWord>> BackendBoardGenerator::generateDynamicRo
     if (request.userDescription) body["userDescription"] = request.userDescription->toStdString();
 
     RowFold fold;
+    fold.capacity = std::size_t(std::max(0, request.wordCount));
     std::exception_ptr failure;
     try {
         NdjsonStream stream = api_.postNdjsonStream(QString::fromLatin1("/ai/boards/generate-row"), std::move(body));
@@ -326,8 +404,6 @@ QCoro::Task<std::vector<GeneratedWord>> BackendBoardGenerator::generateDynamicRo
     if (fold.error) throw BoardGenerationException(*fold.error, false, false, std::nullopt);
     if (fold.words.empty())
         throw BoardGenerationException(QString::fromLatin1("Empty response from AI"), false, false, std::nullopt);
-    if (request.wordCount >= 0 && fold.words.size() > std::size_t(request.wordCount))
-        fold.words.resize(std::size_t(request.wordCount));
     std::vector<GeneratedWord> words = fold.words;
     co_return words;
 }

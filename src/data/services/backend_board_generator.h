@@ -30,13 +30,14 @@ struct GeneratedWord {
 class BoardGenerationException : public AiServiceException {
 public:
     BoardGenerationException(QString message, bool isTransient, bool isQuotaExhausted,
-                             std::optional<QDateTime> quotaResetsAt)
+                             std::optional<QDateTime> quotaResetsAt,
+                             std::optional<ReplyLimit> replyLimit = std::nullopt)
         : AiServiceException("BoardGenerationException", std::move(message), isTransient, isQuotaExhausted,
-                             std::move(quotaResetsAt)) {}
+                             std::move(quotaResetsAt), replyLimit) {}
 
     // The mapping every AI service uses for what escaped its request: offline and 5xx transient, 429 with the
-    // code "ai_quota_exhausted" a quota failure, any other backend answer plain, anything else plain with its
-    // text (and logged).
+    // code "ai_quota_exhausted" a quota failure, any other backend answer plain, a reply past one of the
+    // program's bounds plain with that bound, anything else plain with its text (and logged).
     static BoardGenerationException fromFailure(const std::exception_ptr& failure, const char* logPrefix);
 };
 

@@ -44,9 +44,9 @@ struct ImportedBoard {
 class BoardImportException : public AiServiceException {
 public:
     BoardImportException(QString message, bool isTransient, bool isQuotaExhausted,
-                         std::optional<QDateTime> quotaResetsAt)
+                         std::optional<QDateTime> quotaResetsAt, std::optional<ReplyLimit> replyLimit = std::nullopt)
         : AiServiceException("BoardImportException", std::move(message), isTransient, isQuotaExhausted,
-                             std::move(quotaResetsAt)) {}
+                             std::move(quotaResetsAt), replyLimit) {}
 };
 
 // Reads a photo of a paper board through the backend's AI.

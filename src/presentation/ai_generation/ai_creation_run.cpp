@@ -12,6 +12,7 @@
 #include "data/services/analytics_service.h"
 #include "data/services/board_set_materializer.h"
 #include "data/services/prompt_languages.h"
+#include "data/services/reply_limits.h"
 #include "domain/repositories/tile_repository.h"
 
 namespace tovaka {
@@ -287,6 +288,8 @@ QCoro::Task<AiCreationOutcome> runAiCreation(AiCreationServices services, AiCrea
             message = l10n.text(MessageId::aiGenNeedsInternet);
         } else {
             errorType = QString::fromUtf8("ai_error");
+            // A reply past one of the program's bounds says which.
+            if (e.replyLimit()) message = replyLimitMessage(l10n, *e.replyLimit());
         }
     } catch (...) {
         qCWarning(lcBoard).noquote() << "[BoardCreate] AI creation failed:" << describeError(failure);

@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include "data/services/backend_board_editor.h"
+#include "data/services/reply_limits.h"
 #include "data/services/tovaka_api_client.h"
 #include "support/await_task.h"
 #include "support/fake_backend_ai_edit.h"
@@ -156,6 +157,58 @@ private Q_SLOTS:
         QStringList got;
         for (const BoardEditAction& act : a->actions) got << act.wordHebrew.value_or(QStringLiteral("-"));
         QCOMPARE(got, words);
+    }
+
+    // A reply past the program's bounds fails: too many actions, or a word or board name too long to be one.
+    void refusesRepliesPastTheirBounds_data() {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("limit");
+        QStringList many;
+        for (int i = 0; i <= reply_limits::kMaxEditActions; ++i) many << action("deleteTile");
+        const std::string longText(std::size_t(reply_limits::kMaxWordLength + 1), 'x');
+        QTest::newRow("too many actions") << many << int(ReplyLimit::editActions);
+        QTest::newRow("a long word") << QStringList{action("createTile", longText.c_str())}
+                                     << int(ReplyLimit::wordLength);
+        QTest::newRow("a long picture word")
+            << QStringList{text(
+                   Json{{"type", "action"}, {"action", Json{{"type", "updateTile"}, {"imageWord", longText}}}})}
+            << int(ReplyLimit::wordLength);
+        QTest::newRow("a long board name")
+            << QStringList{text(
+                   Json{{"type", "action"}, {"action", Json{{"type", "createBoard"}, {"boardName", longText}}}})}
+            << int(ReplyLimit::nameLength);
+    }
+    void refusesRepliesPastTheirBounds() {
+        QFETCH(QStringList, lines);
+        QFETCH(int, limit);
+        try {
+            BackendBoardEditor::foldReply(lines);
+            QFAIL("the reply should be refused");
+        } catch (const ReplyLimitException& e) {
+            QCOMPARE(int(e.limit()), limit);
+        }
+        // As many actions as the bound allow are read.
+        if (limit == int(ReplyLimit::editActions)) {
+            lines.removeLast();
+            const BoardEditResponse reply = BackendBoardEditor::foldReply(lines);
+            QCOMPARE(int(std::get<BoardEditActions>(reply).actions.size()), reply_limits::kMaxEditActions);
+        }
+    }
+
+    // Through the client the refusal is an edit failure that names its bound.
+    void aRefusedReplyNamesItsBound() {
+        StandinSessions standin;
+        BackendBoardEditor editor(standin.as(kEmail));
+        const std::string longText(std::size_t(reply_limits::kMaxWordLength + 1), 'x');
+        standin.backend().aiEdit().setScriptedLines(QList<QByteArray>{
+            line(Json{{"type", "action"}, {"action", Json{{"type", "createTile"}, {"wordHebrew", longText}}}})});
+        try {
+            awaitTask(editor.editBoard(request(QStringLiteral("add it"))));
+            QFAIL("the request should fail");
+        } catch (const BoardEditException& e) {
+            QCOMPARE(e.replyLimit(), std::optional(ReplyLimit::wordLength));
+            QVERIFY(!e.isTransient());
+        }
     }
 
     // A member of the wrong kind fails the whole request as an unexpected error.

@@ -1,7 +1,9 @@
 #include <QNetworkAccessManager>
 #include <QtTest>
 
+#include "core/localization/app_localizations.h"
 #include "data/services/backend_board_generator.h"
+#include "data/services/reply_limits.h"
 #include "data/services/tovaka_api_client.h"
 #include "support/await_task.h"
 #include "support/fake_backend_ai.h"
@@ -15,6 +17,7 @@ using Json = nlohmann::ordered_json;
 Q_DECLARE_METATYPE(std::optional<QDateTime>)
 Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(tovaka::WordCategory)
+Q_DECLARE_METATYPE(tovaka::ReplyLimit)
 
 namespace {
 
@@ -346,6 +349,29 @@ private Q_SLOTS:
         QTest::newRow("an index of the wrong type ends the run")
             << QList<QByteArray>{setWord(0, "a"), line(Json{{"type", "boardDone"}, {"boardIndex", "zero"}})}
             << "type must be number";
+        // Numbers no board has: each event that carries one is skipped, the good run goes on.
+        const auto hostile = [&](const char* name, const QByteArray& number) {
+            const QByteArray word = "{\"type\":\"word\",\"boardIndex\":" + number + ",\"wordHebrew\":\"lost\"}";
+            const QByteArray start = "{\"type\":\"boardStart\",\"boardIndex\":" + number + "}";
+            const QByteArray error = "{\"type\":\"boardError\",\"boardIndex\":" + number + "}";
+            const QByteArray done = "{\"type\":\"done\",\"failedBoards\":[" + number + "]}";
+            const QByteArray links =
+                "{\"type\":\"plan\",\"links\":[{\"fromIndex\":" + number +
+                ",\"word\":\"w\",\"toIndex\":1},{\"fromIndex\":0,\"word\":\"w\",\"toIndex\":" + number + "}]}";
+            QTest::newRow(name) << QList<QByteArray>{plan(two),       setWord(0, "a"), start, word,
+                                                     setWord(1, "x"), error,           links, done}
+                                << "0:A[a] 1:B[x] | failed  | links ";
+        };
+        hostile("index 1e10", "1e10");
+        hostile("index -1e10", "-1e10");
+        hostile("index 1e20", "1e20");
+        hostile("index 2^31", "2147483648");
+        hostile("index -1", "-1");
+        hostile("index 1e300", "1e300");
+        QTest::newRow("a NaN written as text is no number")
+            << QList<QByteArray>{setWord(0, "a"),
+                                 line(Json{{"type", "word"}, {"boardIndex", "NaN"}, {"wordHebrew", "b"}})}
+            << "type must be number";
     }
     void foldsASetStream() {
         QFETCH(QList<QByteArray>, lines);
@@ -362,6 +388,96 @@ private Q_SLOTS:
             outcome = e.message();
         }
         QVERIFY2(outcome.contains(result), qPrintable(outcome));
+    }
+
+    // Replies past the program's bounds fail the run with the bound, which the screen names in its language.
+    void refusesRepliesPastTheirBounds_data() {
+        QTest::addColumn<QList<QByteArray>>("lines");
+        QTest::addColumn<ReplyLimit>("limit");
+        QTest::addColumn<bool>("row");  // a dynamic row reading the same lines fails alike
+        const std::string longWord(std::size_t(reply_limits::kMaxWordLength + 1), 'w');
+        const std::string longName(std::size_t(reply_limits::kMaxNameLength + 1), 'n');
+        Json boards = Json::array();
+        for (int i = 0; i <= reply_limits::kMaxBoardsInSet; ++i) boards.push_back(Json{{"index", i}});
+        QList<QByteArray> words;
+        for (int i = 0; i <= reply_limits::kMaxBoardsInSet; ++i) words << setWord(i, "w");
+        QTest::newRow("a long word") << QList<QByteArray>{setWord(0, "a"), setWord(0, longWord.c_str())}
+                                     << ReplyLimit::wordLength << true;
+        QTest::newRow("a long link word")
+            << QList<QByteArray>{plan(Json::array(),
+                                      Json::array({Json{{"fromIndex", 0}, {"word", longWord}, {"toIndex", 1}}}))}
+            << ReplyLimit::wordLength << false;
+        QTest::newRow("a long picture word")
+            << QList<QByteArray>{line(Json{{"type", "imageWord"}, {"value", longWord}})} << ReplyLimit::wordLength
+            << false;
+        QTest::newRow("a long name in the plan")
+            << QList<QByteArray>{plan(Json::array({Json{{"index", 0}, {"name", longName}}}))} << ReplyLimit::nameLength
+            << false;
+        QTest::newRow("a long name at the board's start")
+            << QList<QByteArray>{line(Json{{"type", "boardStart"}, {"boardIndex", 0}, {"boardName", longName}})}
+            << ReplyLimit::nameLength << false;
+        QTest::newRow("a plan of too many boards")
+            << QList<QByteArray>{plan(boards)} << ReplyLimit::boardsInSet << false;
+        QTest::newRow("words for too many boards") << words << ReplyLimit::boardsInSet << false;
+    }
+    void refusesRepliesPastTheirBounds() {
+        QFETCH(QList<QByteArray>, lines);
+        QFETCH(ReplyLimit, limit);
+        QFETCH(bool, row);
+        StandinSessions standin;
+        standin.backend().ai().setScriptedLines(lines);
+        BackendBoardGenerator generator(standin.as(kEmail));
+        try {
+            awaitTask(generator.generateBoardSet(setRequest("x"), {}));
+            QFAIL("the run should fail");
+        } catch (const BoardGenerationException& e) {
+            QCOMPARE(e.replyLimit(), std::optional(limit));
+            QVERIFY(!e.isTransient());
+            QVERIFY(!e.isQuotaExhausted());
+        }
+        if (!row) return;
+        try {
+            awaitTask(generator.generateDynamicRow(request(QStringLiteral("x"), 5), {}));
+            QFAIL("the row should fail");
+        } catch (const BoardGenerationException& e) {
+            QCOMPARE(e.replyLimit(), std::optional(limit));
+        }
+    }
+
+    // Each bound has its own text in every language of the program, with the bound in it.
+    void boundsAreNamedInEveryLanguage() {
+        for (const AppLanguage language : {AppLanguage::he, AppLanguage::en, AppLanguage::ar}) {
+            const AppLocalizations& l10n = AppLocalizations::forLanguage(language);
+            QSet<QString> texts;
+            for (const ReplyLimit limit :
+                 {ReplyLimit::lineLength, ReplyLimit::wordLength, ReplyLimit::nameLength, ReplyLimit::boardsInSet,
+                  ReplyLimit::editActions, ReplyLimit::importedTiles}) {
+                const QString text = replyLimitMessage(l10n, limit);
+                QVERIFY(!text.isEmpty());
+                if (limit != ReplyLimit::lineLength)
+                    QVERIFY2(text.contains(QString::number(replyLimitMaximum(limit))), qPrintable(text));
+                texts.insert(text);
+            }
+            QCOMPARE(texts.size(), 6);
+        }
+        QCOMPARE(replyLimitMessage(AppLocalizations::forLanguage(AppLanguage::en), ReplyLimit::wordLength),
+                 QStringLiteral("The AI suggested a word longer than 200 characters. Please try again."));
+    }
+
+    // Words past a board's cells are neither kept nor reported: the progress shows only what the board will get.
+    void wordsPastTheGridAreNotReported() {
+        StandinSessions standin;
+        QList<QByteArray> lines;
+        for (int i = 0; i < 50; ++i) lines << setWord(i % 2, QByteArray::number(i).constData());
+        standin.backend().ai().setScriptedLines(lines);
+        BackendBoardGenerator generator(standin.as(kEmail));
+        QMap<int, int> reported;
+        BoardSetCallbacks callbacks;
+        callbacks.onWord = [&](int i, const GeneratedWord&) { ++reported[i]; };
+        const GeneratedBoardSet set =
+            awaitTask(generator.generateBoardSet(setRequest("x", AppLanguage::en, 3, 2), callbacks));
+        QCOMPARE(reported, (QMap<int, int>{{0, 6}, {1, 6}}));
+        QCOMPARE(describe(set), QStringLiteral("0:לוח חדש[0,2,4,6,8,10] 1:לוח חדש[1,3,5,7,9,11] | failed  | links "));
     }
 
     // What a failed set request becomes for the caller.

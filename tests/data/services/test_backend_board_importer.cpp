@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "data/services/backend_board_importer.h"
+#include "data/services/reply_limits.h"
 #include "support/await_task.h"
 #include "support/fake_backend_ai.h"
 #include "support/standin_session_fixture.h"
@@ -70,11 +71,74 @@ private Q_SLOTS:
         QTest::newRow("negative cells passed on as given")
             << Json{{"gridColumns", 2}, {"gridRows", 2}, {"tiles", Json::array({tile("a", -1, -2)})}}
             << "לוח מיובא 2x2: a@-1,-2+1x1";
+        // Numbers beyond an int: a grid is kept at its bounds, a far cell stays far off the grid (within ±2^20,
+        // so that cell plus span never overflows), a span at its bounds.
+        const Json a = tile("a", 0, 0);
+        QTest::newRow("1e20 columns") << Json{{"gridColumns", 1e20}, {"gridRows", 1e20}, {"tiles", Json::array({a})}}
+                                      << "לוח מיובא 16x8: a@0,0+1x1";
+        QTest::newRow("-1e10 columns") << Json{{"gridColumns", -1e10}, {"gridRows", -1e10}, {"tiles", Json::array({a})}}
+                                       << "לוח מיובא 1x1: a@0,0+1x1";
+        QTest::newRow("cell 1e10") << Json{{"tiles", Json::array({Json{{"wordHebrew", "a"}, {"gridColumn", 1e10}}})}}
+                                   << "לוח מיובא 16x1: a@1048576,0+1x1";
+        QTest::newRow("cell -1e10") << Json{{"tiles", Json::array({Json{{"wordHebrew", "a"}, {"gridRow", -1e10}}})}}
+                                    << "לוח מיובא 1x1: a@0,-1048576+1x1";
+        QTest::newRow("cell 2^31 - 1 plus a span")
+            << Json{{"tiles", Json::array({tile("a", 2147483647, 2147483647, 2, 2)})}}
+            << "לוח מיובא 16x8: a@1048576,1048576+2x2";
+        QTest::newRow("cell 2^31")
+            << Json{{"tiles", Json::array({tile("a", 0, 0), Json{{"wordHebrew", "b"}, {"gridColumn", 2147483648.0}}})}}
+            << "לוח מיובא 16x1: a@0,0+1x1 b@1048576,0+1x1";
+        QTest::newRow("spans 1e20 and -1e20")
+            << Json{{"tiles", Json::array({tile("a", 0, 0, 1e20, -1e20)})}} << "לוח מיובא 16x1: a@0,0+16x1";
+        QTest::newRow("spans 2^31") << Json{{"tiles", Json::array({tile("a", 0, 0, 2147483648.0, 2147483648.0)})}}
+                                    << "לוח מיובא 16x8: a@0,0+16x8";
     }
     void readsTheReply() {
         QFETCH(Json, reply);
         QFETCH(QString, board);
         QCOMPARE(describe(BackendBoardImporter::parseReply(reply)), board);
+    }
+
+    // A number that came as text ("NaN", "1e10") is a broken reply, not a number to guess at.
+    void numbersAsTextAreRefused_data() {
+        QTest::addColumn<Json>("reply");
+        QTest::newRow("NaN columns") << Json{{"gridColumns", "NaN"}, {"tiles", Json::array({tile("a", 0, 0)})}};
+        QTest::newRow("a cell as text") << Json{
+            {"tiles", Json::array({Json{{"wordHebrew", "a"}, {"gridColumn", "1e10"}}})}};
+        QTest::newRow("Infinity span") << Json{
+            {"tiles", Json::array({Json{{"wordHebrew", "a"}, {"gridRowSpan", "Infinity"}}})}};
+    }
+    void numbersAsTextAreRefused() {
+        QFETCH(Json, reply);
+        QVERIFY_THROWS_EXCEPTION(std::exception, BackendBoardImporter::parseReply(reply));
+    }
+
+    // A reply past the program's bounds fails the import with the bound.
+    void refusesRepliesPastTheirBounds_data() {
+        QTest::addColumn<Json>("reply");
+        QTest::addColumn<int>("limit");
+        Json many = Json::array();
+        for (int i = 0; i <= reply_limits::kMaxImportedTiles; ++i) many.push_back(tile("a", i % 16, 0));
+        const std::string longText(std::size_t(reply_limits::kMaxWordLength + 1), 'x');
+        QTest::newRow("too many tiles") << Json{{"tiles", many}} << int(ReplyLimit::importedTiles);
+        QTest::newRow("a long word") << Json{{"tiles", Json::array({tile(longText.c_str(), 0, 0)})}}
+                                     << int(ReplyLimit::wordLength);
+        QTest::newRow("a long name") << Json{{"boardName", longText}, {"tiles", Json::array({tile("a", 0, 0)})}}
+                                     << int(ReplyLimit::nameLength);
+    }
+    void refusesRepliesPastTheirBounds() {
+        QFETCH(Json, reply);
+        QFETCH(int, limit);
+        StandinSessions standin;
+        standin.backend().ai().setImportReply(reply);
+        BackendBoardImporter importer(standin.as(kEmail));
+        try {
+            awaitTask(importer.importBoard(QStringLiteral("AAAA"), QStringLiteral("image/png")));
+            QFAIL("the import should fail");
+        } catch (const BoardImportException& e) {
+            QCOMPARE(e.replyLimit(), std::optional(ReplyLimit(limit)));
+            QVERIFY(!e.isTransient());
+        }
     }
 
     void categoriesUseTheGeneralParser() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/services/api_exception.h"
+#include "data/services/reply_limits.h"
 #include "data/services/tovaka_api_client.h"
 #include "support/await_task.h"
 #include "support/fake_http_server.h"
@@ -38,6 +39,18 @@ std::optional<E> thrownBy(QCoro::Task<T>&& task) {
         qWarning("Unexpected exception: %s", e.what());
     }
     return std::nullopt;
+}
+
+// Reads a stream to its end, noting for each line how often the ticker had fired by then.
+QCoro::Task<std::vector<int>> ticksAtEachLine(NdjsonStream& stream, const int& ticks) {
+    std::vector<int> seen;
+    while (true) {
+        QCoro::Task<std::optional<QString>> reading = stream.next();
+        const std::optional<QString> line = co_await reading;
+        if (!line) break;
+        seen.push_back(ticks);
+    }
+    co_return seen;
 }
 
 quint16 closedPort() {
@@ -856,6 +869,87 @@ private slots:
 
         QCOMPARE(awaitTask(stream.next()), std::optional<QString>("ok"));
         QVERIFY(thrownBy<ReplyFormatException>(stream.next()));
+    }
+
+    // A line is read up to its bound; one byte more fails the stream, whether the line ended or not.
+    void aLineLongerThanALineMayBeIsRefused_data() {
+        QTest::addColumn<qsizetype>("length");
+        QTest::addColumn<bool>("ended");     // a line end follows
+        QTest::addColumn<bool>("finished");  // the body ends after it
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("at the bound") << reply_limits::kMaxLineBytes << true << false << false;
+        QTest::newRow("past the bound") << reply_limits::kMaxLineBytes + 1 << true << false << true;
+        QTest::newRow("past the bound, still coming") << reply_limits::kMaxLineBytes + 1 << false << false << true;
+        QTest::newRow("the last line, past the bound") << reply_limits::kMaxLineBytes + 1 << false << true << true;
+    }
+    void aLineLongerThanALineMayBeIsRefused() {
+        QFETCH(qsizetype, length);
+        QFETCH(bool, ended);
+        QFETCH(bool, finished);
+        QFETCH(bool, refused);
+        FakeHttpServer server;
+        auto body = FakeHttpStream::create();
+        server.route("POST", "/api/ai/boards/edit", [&](const FakeHttpRequest&) {
+            return FakeHttpResponse::streamed(200, "application/x-ndjson", body);
+        });
+        QNetworkAccessManager network;
+        TovakaApiClient client(&network, server.baseUrl().toString());
+        NdjsonStream stream = client.postNdjsonStream("/ai/boards/edit", Json::object());
+        body->write("first\n");
+        QCOMPARE(awaitTask(stream.next()), std::optional<QString>("first"));
+        // The long line arrives in pieces, as the network brings it.
+        const QByteArray piece(16 * 1024, 'x');
+        for (qsizetype sent = 0; sent < length; sent += piece.size())
+            body->write(piece.left(std::min<qsizetype>(piece.size(), length - sent)));
+        if (ended) body->write("\nlast\n");
+        if (finished) body->finish();
+        if (refused) {
+            const std::optional<ReplyLimitException> error = thrownBy<ReplyLimitException>(stream.next());
+            QVERIFY(error);
+            QCOMPARE(error->limit(), ReplyLimit::lineLength);
+            QCOMPARE(awaitTask(stream.next()), std::nullopt);  // over after the failure
+        } else {
+            const std::optional<QString> line = awaitTask(stream.next());
+            QVERIFY(line);
+            QCOMPARE(line->size(), length);
+            QCOMPARE(awaitTask(stream.next()), std::optional<QString>("last"));
+        }
+    }
+
+    // A reply that is all there already is still handed out a few hundred lines at a time: the event loop runs
+    // between them (a timer fires), so folding a long reply never freezes the screen or its Cancel button.
+    void aLongReplyLeavesTheEventLoopRunning() {
+        FakeHttpServer server;
+        auto body = FakeHttpStream::create();
+        server.route("POST", "/api/ai/boards/generate-set", [&](const FakeHttpRequest&) {
+            return FakeHttpResponse::streamed(200, "application/x-ndjson", body);
+        });
+        QByteArray all;
+        for (int i = 0; i < 5000; ++i) all += "{\"n\":" + QByteArray::number(i) + "}\n";
+        body->write(all);
+        body->finish();
+        QNetworkAccessManager network;
+        TovakaApiClient client(&network, server.baseUrl().toString());
+        NdjsonStream stream = client.postNdjsonStream("/ai/boards/generate-set", Json::object());
+        QCOMPARE(awaitTask(stream.next()), std::optional<QString>(R"({"n":0})"));
+        QTest::qWait(300);  // meanwhile the whole reply arrives
+
+        int ticks = 0;
+        QTimer ticker;
+        ticker.setInterval(0);
+        connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start();
+        const std::vector<int> seen = awaitTask(ticksAtEachLine(stream, ticks));
+        ticker.stop();
+
+        QCOMPARE(seen.size(), std::size_t(4999));
+        int longestRun = 0;
+        for (std::size_t i = 0, run = 0; i < seen.size(); ++i) {
+            run = i > 0 && seen[i] == seen[i - 1] ? run + 1 : 1;
+            longestRun = std::max(longestRun, int(run));
+        }
+        QVERIFY2(longestRun <= 256, qPrintable(QString::number(longestRun)));
+        QVERIFY2(seen.back() - seen.front() >= 4999 / 256, qPrintable(QString::number(seen.back() - seen.front())));
     }
 
     void cancellingAStreamAbandonsTheReply() {

@@ -839,6 +839,13 @@ inline constexpr MessageTable kArabicMessages{{
     {MessageId::aiGenFailed, u"خطأ في إنشاء اللوحة. حاول مرة أخرى أو أنشئ لوحة يدويًا."},
     {MessageId::aiGenLanguageTitle, u"بأي لغة تريد أن تكون اللوحة؟"},
     {MessageId::aiGenLanguageBody, u"وصفك بلغة مختلفة عن لغة اللوحة المختارة. اختر لغة اللوحة:"},
+    // AI replies past the program's bounds.
+    {MessageId::aiReplyTooLong, u"رد الذكاء الاصطناعي أطول من أن يُقرأ. حاولوا مرة أخرى بطلب أقصر."},
+    {MessageId::aiReplyWordTooLong, u"اقترح الذكاء الاصطناعي كلمة أطول من %1 حرف. حاولوا مرة أخرى."},
+    {MessageId::aiReplyNameTooLong, u"اقترح الذكاء الاصطناعي اسم لوحة أطول من %1 حرف. حاولوا مرة أخرى."},
+    {MessageId::aiReplyTooManyBoards, u"خطط الذكاء الاصطناعي لأكثر من %1 لوحة. حاولوا طلب عدد أقل من اللوحات."},
+    {MessageId::aiReplyTooManyActions, u"اقترح الذكاء الاصطناعي أكثر من %1 تغيير دفعة واحدة. حاولوا طلب تغييرات أقل."},
+    {MessageId::aiReplyTooManyTiles, u"تحتوي اللوحة المقروءة من الصورة على أكثر من %1 مربع."},
     // sending boards to patients, the patients screen and workspace, the administration screens.
     {MessageId::wsSending, u"جارٍ الإرسال… (%1/%2)"},
     {MessageId::wsClose, u"إغلاق"},

@@ -859,6 +859,13 @@ inline constexpr MessageTable kEnglishMessages{{
     {MessageId::aiGenLanguageTitle, u"Which language should the board be in?"},
     {MessageId::aiGenLanguageBody,
      u"Your description is in a different language than the selected board language. Choose the board language:"},
+    // AI replies past the program's bounds.
+    {MessageId::aiReplyTooLong, u"The AI's reply was too long to read. Try again with a shorter request."},
+    {MessageId::aiReplyWordTooLong, u"The AI suggested a word longer than %1 characters. Please try again."},
+    {MessageId::aiReplyNameTooLong, u"The AI suggested a board name longer than %1 characters. Please try again."},
+    {MessageId::aiReplyTooManyBoards, u"The AI planned more than %1 boards. Try asking for fewer boards."},
+    {MessageId::aiReplyTooManyActions, u"The AI proposed more than %1 changes at once. Try asking for fewer changes."},
+    {MessageId::aiReplyTooManyTiles, u"The board read from the image has more than %1 tiles."},
     // sending boards to patients, the patients screen and workspace, the administration screens.
     {MessageId::wsSending, u"Sending… (%1/%2)"},
     {MessageId::wsClose, u"Close"},

@@ -826,6 +826,13 @@ inline constexpr MessageTable kHebrewMessages{{
     {MessageId::aiGenFailed, u"שגיאה ביצירת הלוח. אפשר לנסות שוב או ליצור לוח ידנית."},
     {MessageId::aiGenLanguageTitle, u"באיזו שפה יהיה הלוח?"},
     {MessageId::aiGenLanguageBody, u"התיאור שלך כתוב בשפה שונה משפת הלוח שנבחרה. בחרו את שפת הלוח:"},
+    // AI replies past the program's bounds.
+    {MessageId::aiReplyTooLong, u"התשובה של הבינה המלאכותית ארוכה מכדי לקרוא אותה. נסו שוב עם בקשה קצרה יותר."},
+    {MessageId::aiReplyWordTooLong, u"הבינה המלאכותית הציעה מילה ארוכה מ־%1 תווים. נסו שוב."},
+    {MessageId::aiReplyNameTooLong, u"הבינה המלאכותית הציעה שם לוח ארוך מ־%1 תווים. נסו שוב."},
+    {MessageId::aiReplyTooManyBoards, u"הבינה המלאכותית תכננה יותר מ־%1 לוחות. נסו לבקש פחות לוחות."},
+    {MessageId::aiReplyTooManyActions, u"הבינה המלאכותית הציעה יותר מ־%1 שינויים בבת אחת. נסו לבקש פחות שינויים."},
+    {MessageId::aiReplyTooManyTiles, u"בלוח שזוהה בתמונה יש יותר מ־%1 אריחים."},
     // sending boards to patients, the patients screen and workspace, the administration screens.
     {MessageId::wsSending, u"שולח… (%1/%2)"},
     {MessageId::wsClose, u"סגירה"},
