@@ -13,6 +13,7 @@
 #include "data/services/board_sync_service.h"
 #include "data/services/imported_board_writer.h"
 #include "data/services/prompt_languages.h"
+#include "platform/motion_preference.h"
 #include "presentation/ai_generation/ai_loading_overlay.h"
 #include "presentation/widgets/app_toast.h"
 #include "wiring/app_providers.h"
@@ -106,6 +107,8 @@ AiCreationHost aiCreationHostFor(QWidget* screen, AppProviders& providers,
         if (!guard) return;
         *overlay = AiLoadingOverlay::show(guard, std::move(feed), message, std::move(onCancel),
                                           root->neutralTextLanguage(), &root->icons());
+        const MotionPreference* motion = root->environment().motionPreference;
+        (*overlay)->setAnimationsEnabled(motion == nullptr || !motion->reduceMotion());
     };
     host.dismissOverlay = [overlay] {
         if (*overlay) (*overlay)->dismiss();

@@ -1,10 +1,14 @@
+#include <QAbstractButton>
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QtTest>
 
+#include "app.h"
 #include "data/database/app_database.h"
 #include "data/database/sql_connection.h"
 #include "data/providers/home_board_lists.h"
@@ -12,6 +16,11 @@
 #include "data/providers/home_ui_state.h"
 #include "domain/repositories/board_repository.h"
 #include "domain/repositories/tile_repository.h"
+#include "presentation/ai_generation/ai_loading_overlay.h"
+#include "presentation/ai_generation/board_set_progress_grid.h"
+#include "presentation/auth/email_field.h"
+#include "presentation/auth/login_screen.h"
+#include "presentation/board_creation/ai_prompt_composer.h"
 #include "presentation/board_creation/board_create_screen.h"
 #include "presentation/board_creation/import_detail.h"
 #include "presentation/board_creation/type_card.h"
@@ -19,8 +28,10 @@
 #include "presentation/sharing/multi_select_sheet.h"
 #include "presentation/widgets/toast_view.h"
 #include "support/fake_backend_ai.h"
+#include "support/window_input.h"
 #include "support/workspace_fixture.h"
 #include "wiring/app_screens.h"
+#include "wiring/screen_services.h"
 
 namespace tovaka {
 
@@ -43,6 +54,99 @@ QByteArray photoBytes() {
 Json importTile(const char* word, int column, int row, int columnSpan = 1) {
     return Json{{"wordHebrew", word}, {"category", "noun"},           {"gridColumn", column},
                 {"gridRow", row},     {"gridColumnSpan", columnSpan}, {"gridRowSpan", 1}};
+}
+
+// The stand-in's board set generation held open: each request is answered at once and its lines go out as the test
+// writes them, so a run stays under way for as long as the test needs.
+class HeldGeneration {
+public:
+    explicit HeldGeneration(FakeBackend& backend) {
+        backend.route("POST", QStringLiteral("/ai/boards/generate-set"), [this](const FakeHttpRequest&) {
+            streams.push_back(FakeHttpStream::create());
+            return FakeHttpResponse::streamed(200, "application/x-ndjson", streams.back());
+        });
+    }
+
+    int requests() const { return int(streams.size()); }
+    // Into the newest request's stream.
+    void send(const Json& line) { streams.back()->write(QByteArray::fromStdString(line.dump()) + '\n'); }
+    void plan(const QStringList& names) {
+        Json boards = Json::array();
+        for (qsizetype i = 0; i < names.size(); ++i)
+            boards.push_back(Json{{"index", int(i)}, {"name", names[i].toStdString()}});
+        send(Json{{"type", "plan"}, {"boards", boards}, {"links", Json::array()}});
+    }
+    void start(int board) { send(Json{{"type", "boardStart"}, {"boardIndex", board}}); }
+    void word(int board, const char* text) {
+        send(Json{{"type", "word"}, {"boardIndex", board}, {"wordHebrew", text}, {"category", "noun"}});
+    }
+    void done(int board) { send(Json{{"type", "boardDone"}, {"boardIndex", board}}); }
+    // Ends every stream, each with its "done".
+    void finish() {
+        for (const auto& stream : streams) {
+            stream->write(QByteArray::fromStdString(Json{{"type", "done"}, {"failedBoards", Json::array()}}.dump()) +
+                          '\n');
+            stream->finish();
+        }
+    }
+
+    std::vector<std::shared_ptr<FakeHttpStream>> streams;
+};
+
+// Counts the presses that reach a widget.
+class PressCounter : public QObject {
+public:
+    explicit PressCounter(QWidget* target) { target->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress) ++count;
+        return false;
+    }
+};
+
+// How many of the boards were made by an AI run.
+int aiBoards(const BoardList& boards) {
+    return int(std::count_if(boards.begin(), boards.end(),
+                             [](const BoardPtr& board) { return board->creationMethod == QLatin1String("ai"); }));
+}
+
+// The overlays over a window that are still open.
+QList<AiLoadingOverlay*> openOverlays(QWidget* window) {
+    QList<AiLoadingOverlay*> open;
+    for (AiLoadingOverlay* overlay : window->findChildren<AiLoadingOverlay*>())
+        if (!overlay->isDismissed() && overlay->isVisible()) open.append(overlay);
+    return open;
+}
+
+// The focus of the window is on the overlay or inside it.
+bool focusInside(QWidget* window, const AiLoadingOverlay* overlay) {
+    const QWidget* focus = window->focusWidget();
+    return focus && (focus == overlay || overlay->isAncestorOf(focus));
+}
+
+// The widget under the middle of the window, and every widget at the window's corners, belong to `screen`.
+bool screenIsUncovered(QWidget* window, const QWidget* screen) {
+    const QRect area = window->rect().adjusted(20, 20, -20, -20);
+    for (const QPoint at : {area.center(), area.topLeft(), area.topRight(), area.bottomLeft(), area.bottomRight()}) {
+        const QWidget* there = window->childAt(at);
+        if (!there || (there != screen && !screen->isAncestorOf(there))) return false;
+    }
+    return true;
+}
+
+// Starts a run from the AI mode of the creation screen with the composer's Create, and gives its overlay.
+AiLoadingOverlay* startAiRun(BoardCreateScreen* screen, const QString& prompt) {
+    screen->card(QStringLiteral("ai"))->activate();
+    AiPromptComposer* composer = nullptr;
+    [&] { QTRY_VERIFY((composer = screen->findChild<AiPromptComposer*>()) != nullptr); }();
+    if (!composer) return nullptr;
+    composer->promptField()->setPlainText(prompt);
+    composer->createButton()->click();
+    AiLoadingOverlay* overlay = nullptr;
+    [&] { QTRY_VERIFY((overlay = AiLoadingOverlay::openOver(screen)) != nullptr); }();
+    return overlay;
 }
 
 // The program signed in as a therapist, showing its screens in English in a window of its own.
@@ -79,6 +183,13 @@ struct Program {
     }
 
     BoardList boards() { return awaitTask(p().boards().getAllBoards()); }
+
+    // The window active, as under a person's hands: keys go to its focus widget.
+    QWidget* activate() {
+        view->activateWindow();
+        [this] { QVERIFY(QTest::qWaitForWindowActive(view.get())); }();
+        return view.get();
+    }
 
     WorkspaceFixture f;
     std::unique_ptr<RouterView> view;
@@ -272,6 +383,211 @@ private slots:
             QCOMPARE(copies, (QStringList{"Food", "Play"}));
             QTRY_VERIFY(program.toasts().contains(QStringLiteral("Sent 2 boards to one patient")));
         }
+    }
+
+    // While a run is under way its overlay holds the window: Tab and Esc keep to the overlay, the screen stays on
+    // the AI mode beneath, and when the run ends the overlay goes and the first board opens in the editor.
+    void aRunHoldsTheWindowUntilItEnds() {
+        Program program;
+        program.f.h.motion.set(true);
+        HeldGeneration held(program.f.backend());
+        BoardCreateScreen* screen = program.open(QStringLiteral("/create"));
+        QPointer<AiLoadingOverlay> overlay = startAiRun(screen, QStringLiteral("lunch food"));
+        QVERIFY(overlay);
+        QWidget* window = program.activate();
+        QVERIFY(focusInside(window, overlay));
+        QTRY_COMPARE(held.requests(), 1);
+        held.plan({QStringLiteral("Lunch")});
+        held.start(0);
+        held.word(0, "apple");
+        QTRY_COMPARE(overlay->ticker()->entries().size(), 1);
+
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Escape, Qt::Key_Escape}) {
+            QTest::keyClick(window->focusWidget(), key);
+            QVERIFY2(focusInside(window, overlay), qPrintable(QKeySequence(key).toString()));
+        }
+        QTest::keyClick(window->focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QVERIFY(focusInside(window, overlay));
+        QCoreApplication::processEvents();
+        QCOMPARE(program.p().router().location().path, QStringLiteral("/create"));
+        QCOMPARE(screen->step(), 1);
+        QCOMPARE(screen->selectedType(), std::optional(CreateType::ai));
+        QVERIFY(overlay->isVisible());
+
+        held.word(0, "bread");
+        held.done(0);
+        held.finish();
+        QTRY_COMPARE(program.p().router().location().segments().value(2), QStringLiteral("edit"));
+        QTRY_VERIFY(overlay.isNull());
+        QVERIFY(openOverlays(window).isEmpty());
+        QCOMPARE(aiBoards(program.boards()), 1);
+    }
+
+    // While a run is under way no second one starts: Tab never reaches Create, a press through the window on it
+    // lands on the overlay, and Create pressed by the program itself starts nothing.
+    void aSecondCreateStartsNothing() {
+        Program program;
+        program.f.h.motion.set(true);
+        HeldGeneration held(program.f.backend());
+        BoardCreateScreen* screen = program.open(QStringLiteral("/create"));
+        QPointer<AiLoadingOverlay> overlay = startAiRun(screen, QStringLiteral("lunch food"));
+        QVERIFY(overlay);
+        QPushButton* create = screen->findChild<AiPromptComposer*>()->createButton();
+        QWidget* window = program.activate();
+        QTRY_COMPARE(held.requests(), 1);
+
+        for (int i = 0; i < 16 && window->focusWidget() != create; ++i) {
+            QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+            QVERIFY(focusInside(window, overlay));
+        }
+        QTest::keyClick(window->focusWidget(), Qt::Key_Space);
+        QTest::mouseClick(test::inputWindow(*window), Qt::LeftButton, {}, test::centreInWindow(*create));
+        create->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(held.requests(), 1);
+        QCOMPARE(openOverlays(window).size(), 1);
+
+        held.plan({QStringLiteral("Lunch")});
+        held.start(0);
+        held.word(0, "apple");
+        held.done(0);
+        held.finish();
+        QTRY_COMPARE(program.p().router().location().segments().value(2), QStringLiteral("edit"));
+        QTRY_VERIFY(openOverlays(window).isEmpty());
+        QCOMPARE(aiBoards(program.boards()), 1);
+    }
+
+    // A run whose screen goes away (the program moves elsewhere) takes its overlay with it: nothing covers the
+    // window, the next screen takes presses, and the boards of the run, when it ends, stay where they are.
+    void theOverlayGoesWithItsScreen() {
+        Program program;
+        program.f.h.motion.set(true);
+        HeldGeneration held(program.f.backend());
+        BoardCreateScreen* screen = program.open(QStringLiteral("/create"));
+        QPointer<AiLoadingOverlay> overlay = startAiRun(screen, QStringLiteral("lunch food"));
+        QVERIFY(overlay);
+        QWidget* window = program.activate();
+        QTRY_COMPARE(held.requests(), 1);
+        held.plan({QStringLiteral("Lunch")});
+        held.start(0);
+        held.word(0, "apple");
+
+        program.p().router().go(QStringLiteral("/home"));
+        QWidget* home = nullptr;
+        QTRY_VERIFY((home = program.view->currentScreen()) && home->objectName() == QLatin1String("home-screen"));
+        QTRY_VERIFY(overlay.isNull());
+        QVERIFY(openOverlays(window).isEmpty());
+        QVERIFY(screenIsUncovered(window, home));
+        QVERIFY(!window->focusWidget() || home->isAncestorOf(window->focusWidget()) || window->focusWidget() == home);
+        // A press through the window reaches the next screen.
+        QAbstractButton* button = nullptr;
+        for (QAbstractButton* candidate : home->findChildren<QAbstractButton*>())
+            if (candidate->isVisible() && candidate->isEnabled() && !button) button = candidate;
+        QVERIFY(button);
+        PressCounter presses(button);
+        QTest::mousePress(test::inputWindow(*window), Qt::LeftButton, {}, test::centreInWindow(*button));
+        QTest::mouseRelease(test::inputWindow(*window), Qt::LeftButton, {}, test::centreInWindow(*button));
+        QCOMPARE(presses.count, 1);
+
+        held.done(0);
+        held.finish();
+        QTRY_COMPARE(aiBoards(program.boards()), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(program.p().router().location().path, QStringLiteral("/home"));
+        QVERIFY(openOverlays(window).isEmpty());
+    }
+
+    // The session lost during a run leads to the sign-in screen, and the overlay goes with the creation screen:
+    // the sign-in screen takes typing at once.
+    void aSessionLostDuringARunLeavesSignInUsable() {
+        WorkspaceFixture f(QStringLiteral("ther@example.org"), QStringLiteral("USER"));
+        f.h.motion.set(true);
+        HeldGeneration held(f.backend());
+        TovakaApp app(tovakaAppServicesFor(f.p()), makeAppScreenFactory(f.p()));
+        app.resize(1100, 800);
+        app.show();
+        f.p().router().go(QStringLiteral("/create"));
+        BoardCreateScreen* screen = nullptr;
+        QTRY_VERIFY((screen = qobject_cast<BoardCreateScreen*>(app.routerView().currentScreen())) != nullptr);
+        // The UI speaks Hebrew: a Hebrew prompt needs no language question.
+        QPointer<AiLoadingOverlay> overlay = startAiRun(screen, QString::fromUtf16(u"ארוחת צהריים"));
+        QVERIFY(overlay);
+        app.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&app));
+        QTRY_COMPARE(held.requests(), 1);
+        held.plan({QString::fromUtf16(u"ארוחה")});
+        held.start(0);
+
+        awaitTask(f.p().auth().logout());
+        QTRY_COMPARE(f.p().router().location().path, QStringLiteral("/login"));
+        QTRY_VERIFY(overlay.isNull());
+        QVERIFY(openOverlays(&app).isEmpty());
+        auto* login = qobject_cast<LoginScreen*>(app.routerView().currentScreen());
+        QVERIFY(login);
+        QVERIFY(screenIsUncovered(&app, login));
+        QLineEdit* email = login->emailField()->input();
+        QTest::mouseClick(test::inputWindow(app), Qt::LeftButton, {}, test::centreInWindow(*email));
+        QTRY_COMPARE(app.focusWidget(), static_cast<QWidget*>(email));
+        QTest::keyClicks(app.focusWidget(), QStringLiteral("me@example.org"));
+        QCOMPARE(email->text(), QStringLiteral("me@example.org"));
+
+        held.done(0);
+        held.finish();
+        QCoreApplication::processEvents();
+        QCOMPARE(f.p().router().location().path, QStringLiteral("/login"));
+        QVERIFY(openOverlays(&app).isEmpty());
+    }
+
+    // The real run over a plan of three boards: the overlay's grid fills as the words arrive, each card with its
+    // board's words in order and its status, and when the set is stored the first board opens in the editor.
+    void aSetFillsTheGridAsWordsArrive() {
+        Program program;
+        program.f.h.motion.set(true);
+        HeldGeneration held(program.f.backend());
+        BoardCreateScreen* screen = program.open(QStringLiteral("/create"));
+        QPointer<AiLoadingOverlay> overlay = startAiRun(screen, QStringLiteral("lunch food"));
+        QVERIFY(overlay);
+        QTRY_COMPARE(held.requests(), 1);
+        held.plan({QStringLiteral("Lunch"), QStringLiteral("Feelings"), QStringLiteral("Everyday")});
+        QTRY_VERIFY(overlay->showsSetGrid());
+        QCOMPARE(overlay->gridShare(), 1.0);
+        QCOMPARE(overlay->title(), QStringLiteral("Creating 3 boards"));
+        const auto& cards = overlay->grid()->cards();
+        QCOMPARE(cards.size(), std::size_t(3));
+        const auto words = [&cards](std::size_t card) {
+            QStringList texts;
+            for (const GeneratedWord& word : cards[card]->board().words) texts << word.wordHebrew;
+            return texts;
+        };
+        for (const MiniBoardCard* card : cards) QCOMPARE(card->board().status, BoardGenStatus::waiting);
+
+        held.start(0);
+        QTRY_COMPARE(cards[0]->board().status, BoardGenStatus::generating);
+        held.word(0, "apple");
+        QTRY_COMPARE(words(0), QStringList{"apple"});
+        QCOMPARE(cards[0]->visibleChipCount(), 1);
+        held.word(0, "bread");
+        held.word(0, "water");
+        QTRY_COMPARE(words(0), (QStringList{"apple", "bread", "water"}));
+        QCOMPARE(cards[0]->visibleChipCount(), 3);
+        QVERIFY(words(1).isEmpty());
+        held.done(0);
+        QTRY_COMPARE(cards[0]->board().status, BoardGenStatus::done);
+        QVERIFY(!cards[0]->board().saved);
+        held.start(1);
+        held.word(1, "happy");
+        QTRY_COMPARE(words(1), QStringList{"happy"});
+        QCOMPARE(words(0).size(), 3);
+        held.done(1);
+        held.start(2);
+        held.word(2, "yes");
+        held.done(2);
+        QTRY_COMPARE(cards[2]->board().status, BoardGenStatus::done);
+        QVERIFY(!overlay->showsSavingLine());
+        held.finish();
+        QTRY_COMPARE(program.p().router().location().segments().value(2), QStringLiteral("edit"));
+        QTRY_VERIFY(overlay.isNull());
+        QCOMPARE(aiBoards(program.boards()), 3);
     }
 
     // A dismissed sheet sends nothing and leaves the screen on the picker.

@@ -112,8 +112,10 @@ QCoro::Task<AiCreationOutcome> runAiCreation(AiCreationServices services, AiCrea
     auto state = std::make_shared<RunState>();
     auto feed = std::make_shared<AiRunFeed>();
     const std::function<bool()> isOpen = host.isOpen ? host.isOpen : [] { return true; };
-    const std::function<void()> dismissOverlay = [state, isOpen, dismiss = host.dismissOverlay] {
-        if (!state->overlayShown || !isOpen()) return;
+    // The host closes only the overlay it opened, so it is closed on every way out, also once the screen has gone
+    // (an overlay left open would cover the whole window), and at most once.
+    const std::function<void()> dismissOverlay = [state, dismiss = host.dismissOverlay] {
+        if (!state->overlayShown) return;
         state->overlayShown = false;
         if (dismiss) dismiss();
     };
@@ -235,6 +237,7 @@ QCoro::Task<AiCreationOutcome> runAiCreation(AiCreationServices services, AiCrea
         if (state->cancelled || created.isEmpty()) {
             QCoro::Task<void> removing = removeBoards(*services.boards, created);
             co_await removing;
+            dismissOverlay();
             co_return AiCreationOutcome::cancelled;
         }
 
@@ -244,7 +247,10 @@ QCoro::Task<AiCreationOutcome> runAiCreation(AiCreationServices services, AiCrea
             tileCount += int((co_await reading).size());
         }
         const qint64 elapsedMs = stopwatch.elapsed();
-        if (!isOpen()) co_return AiCreationOutcome::screenClosed;
+        if (!isOpen()) {
+            dismissOverlay();
+            co_return AiCreationOutcome::screenClosed;
+        }
 
         if (services.languageStore) {
             QCoro::Task<void> remembering = services.languageStore->save(request.language);
@@ -270,6 +276,7 @@ QCoro::Task<AiCreationOutcome> runAiCreation(AiCreationServices services, AiCrea
 
     QCoro::Task<void> removing = removeBoards(*services.boards, created);
     co_await removing;
+    dismissOverlay();
     if (state->cancelled) co_return AiCreationOutcome::cancelled;
 
     QString errorType = QString::fromUtf8("unexpected");
@@ -295,10 +302,7 @@ QCoro::Task<AiCreationOutcome> runAiCreation(AiCreationServices services, AiCrea
         qCWarning(lcBoard).noquote() << "[BoardCreate] AI creation failed:" << describeError(failure);
     }
     if (services.analytics) services.analytics->aiGenerationFailed(errorType);
-    if (isOpen()) {
-        dismissOverlay();
-        if (host.showToast) host.showToast(message, ToastType::error, duration);
-    }
+    if (isOpen() && host.showToast) host.showToast(message, ToastType::error, duration);
     co_return AiCreationOutcome::failed;
 }
 

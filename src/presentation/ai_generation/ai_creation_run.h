@@ -100,9 +100,11 @@ struct AiCreationHost {
     // The creation screen is still shown.
     std::function<bool()> isOpen;
     // Opens the loading overlay over the feed; onCancel is the overlay's Cancel.
-    // The feed is shared so that it outlives an overlay the run could not close (a screen gone meanwhile).
+    // The feed is shared so that it outlives an overlay that went before the run ended (its screen went away).
     std::function<void(std::shared_ptr<AiRunFeed> feed, const QString& message, std::function<void()> onCancel)>
         showOverlay;
+    // Closes the overlay that showOverlay opened, and nothing else: the run calls it on every way out, also once
+    // the screen has gone, and on Cancel.
     std::function<void()> dismissOverlay;
     // No duration: the toast's default time.
     std::function<void(const QString& text, ToastType type, std::optional<std::chrono::milliseconds> duration)>

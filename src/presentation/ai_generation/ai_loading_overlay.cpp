@@ -1,6 +1,8 @@
 #include "presentation/ai_generation/ai_loading_overlay.h"
 
+#include <QApplication>
 #include <QEasingCurve>
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,7 +16,6 @@
 
 #include "core/localization/app_localizations.h"
 #include "core/theme/ai_generation_colors.h"
-#include "core/utils/text_script.h"
 #include "presentation/ai_generation/ai_creation_run.h"
 #include "presentation/ai_generation/board_set_progress_grid.h"
 
@@ -22,14 +23,8 @@ namespace tovaka {
 
 namespace {
 
-constexpr int kMaxEntries = 8;
-constexpr int kVisibleEntries = 7;
-constexpr qreal kEntryWidth = 130;
-constexpr qreal kEntryStep = 138;
-constexpr qint64 kMoveMs = 400;
 constexpr qint64 kFadeMs = 300;
-constexpr int kHintHoldMs = 2200;
-constexpr qint64 kHintFadeMs = 600;
+constexpr int kCrossFadeMs = 300;
 
 QColor ink(qreal opacity) {
     QColor color = QColor::fromRgba(ai_generation_colors::ink);
@@ -66,12 +61,18 @@ public:
         connect(&frames_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
         frames_.start();
     }
+    // Still: the orb stays as it is at the start of its cycle.
+    void setAnimated(bool animated) {
+        animated_ = animated;
+        animated ? frames_.start() : frames_.stop();
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const double t = double(clock_.elapsed() % 60000) / 60000.0;
+        const double t = animated_ ? double(clock_.elapsed() % 60000) / 60000.0 : 0.0;
         constexpr double pi = std::numbers::pi;
         const double w = orbSize;
         const double s = 0.28 * w;
@@ -141,6 +142,7 @@ protected:
 private:
     QElapsedTimer clock_;
     QTimer frames_;
+    bool animated_ = true;
 };
 
 // A title followed by three dots that fade in and out one after the other.
@@ -165,6 +167,12 @@ public:
         update();
     }
     const QString& text() const { return text_; }
+    // Still: the three dots stand fully shown.
+    void setAnimated(bool animated) {
+        animated_ = animated;
+        animated ? frames_.start() : frames_.stop();
+        update();
+    }
     QSize sizeHint() const override {
         const QFontMetrics metrics(font());
         return {metrics.horizontalAdvance(text_ + QStringLiteral("...")) + 8, metrics.height() + 8};
@@ -195,7 +203,7 @@ protected:
         const qreal t = qreal(clock_.elapsed() % 1500) / 1500.0;
         for (int i = 0; i < 3; ++i) {
             const qreal x = rtl ? start + (2 - i) * dotWidth : start + metrics.horizontalAdvance(text_) + i * dotWidth;
-            painter.setPen(ink(dotOpacity(i, t)));
+            painter.setPen(ink(animated_ ? dotOpacity(i, t) : 1.0));
             painter.drawText(QPointF(x, baseline), QStringLiteral("."));
         }
     }
@@ -204,6 +212,7 @@ private:
     QString text_;
     QElapsedTimer clock_;
     QTimer frames_;
+    bool animated_ = true;
 };
 
 // A line whose opacity follows a flag, fading over 300 ms.
@@ -229,11 +238,18 @@ public:
         from_ = opacity();
         shown_ = shown;
         changedAt_ = clock_.elapsed();
-        frames_.start();
+        if (animated_) frames_.start();
+        update();
     }
     bool shown() const { return shown_; }
+    void setAnimated(bool animated) {
+        animated_ = animated;
+        if (!animated) frames_.stop();
+        update();
+    }
     qreal opacity() const {
         const qreal target = shown_ ? 1.0 : 0.0;
+        if (!animated_) return target;
         const qreal p = std::clamp(qreal(clock_.elapsed() - changedAt_) / kFadeMs, 0.0, 1.0);
         return from_ + (target - from_) * p;
     }
@@ -251,6 +267,7 @@ private:
     bool shown_ = false;
     qreal from_ = 0;
     qint64 changedAt_ = -100000;
+    bool animated_ = true;
     QElapsedTimer clock_;
     QTimer frames_;
 };
@@ -272,14 +289,21 @@ public:
     void reveal() {
         show();
         clock_.start();
-        frames_.start();
+        if (animated_) frames_.start();
+    }
+    void setAnimated(bool animated) {
+        animated_ = animated;
+        if (!animated) frames_.stop();
+        update();
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const qreal fade = clock_.isValid() ? std::clamp(qreal(clock_.elapsed()) / 400, 0.0, 1.0) : 0.0;
+        const qreal fade = !clock_.isValid() ? 0.0
+                           : animated_       ? std::clamp(qreal(clock_.elapsed()) / 400, 0.0, 1.0)
+                                             : 1.0;
         painter.setOpacity(fade);
         painter.setPen(QPen(ink(0.5), 1));
         painter.setBrush(isDown() ? ink(0.1) : QColor());
@@ -292,142 +316,86 @@ protected:
 private:
     QElapsedTimer clock_;
     QTimer frames_;
+    bool animated_ = true;
+};
+
+// The ticker and the set grid in one place: both lie at its top, and its height is that of the one being shown, so
+// the one going can fade out over the one coming in.
+class AiViewStack : public QWidget {
+public:
+    explicit AiViewStack(QWidget* parent) : QWidget(parent) {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    void setCurrent(QWidget* view) {
+        current_ = view;
+        updateGeometry();
+        place();
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return current_ ? heightOf(current_, width) : 0; }
+    QSize sizeHint() const override {
+        if (!current_) return {};
+        const int width = current_->sizeHint().width();
+        return {width, heightOf(current_, width)};
+    }
+    QSize minimumSizeHint() const override { return {0, current_ ? heightOf(current_, width()) : 0}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        place();
+    }
+
+private:
+    static int heightOf(const QWidget* view, int width) {
+        return view->hasHeightForWidth() ? view->heightForWidth(width) : view->sizeHint().height();
+    }
+    void place() {
+        for (QObject* child : children())
+            if (auto* view = qobject_cast<QWidget*>(child)) view->setGeometry(0, 0, width(), heightOf(view, width()));
+    }
+
+    QWidget* current_ = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------------------------
 
-AiActionTicker::AiActionTicker(const NeutralTextLanguage& neutral, QWidget* parent)
-    : QWidget(parent), neutral_(neutral) {
-    setObjectName(QStringLiteral("aiActionTicker"));
-    setMinimumHeight(44);
-    clock_.start();
-    frames_.setInterval(16);
-    connect(&frames_, &QTimer::timeout, this, [this] {
-        const qint64 now = clock_.elapsed();
-        const bool moving = now - lastEntryAt_ < kMoveMs;
-        const bool fading = hintFadeStart_ >= 0;
-        if (hintFadeStart_ >= 0) {
-            const qreal p = std::clamp(qreal(now - hintFadeStart_) / kHintFadeMs, 0.0, 1.0);
-            hintOpacity_ = hintFadingOut_ ? 1 - p : p;
-            if (p >= 1) {
-                hintFadeStart_ = -1;
-                if (hintFadingOut_ && !showTicker_) {
-                    // Faded out: the next hint fades in.
-                    hintIndex_ = (hintIndex_ + 1) % 6;
-                    hintFadingOut_ = false;
-                    hintFadeStart_ = now;
-                } else if (!showTicker_) {
-                    hintTimer_.start(kHintHoldMs);
-                }
-            }
-        }
-        if (!moving && !fading) frames_.stop();
-        update();
-    });
-    hintTimer_.setSingleShot(true);
-    connect(&hintTimer_, &QTimer::timeout, this, &AiActionTicker::cycleHint);
-    hintTimer_.start(kHintHoldMs);
-}
-
-void AiActionTicker::cycleHint() {
-    if (showTicker_) return;
-    hintFadingOut_ = true;
-    hintFadeStart_ = clock_.elapsed();
-    frames_.start();
-}
-
-QString AiActionTicker::hintText(int index) const {
-    static constexpr MessageId hints[] = {MessageId::aiGenHintThinking,  MessageId::aiGenHintLanguage,
-                                          MessageId::aiGenHintArranging, MessageId::aiGenHintColoring,
-                                          MessageId::aiGenHintImages,    MessageId::aiGenHintCategories};
-    return AppLocalizations::of(this).text(hints[index % 6]);
-}
-
-void AiActionTicker::addAction(const QString& text) {
-    showTicker_ = true;
-    hintTimer_.stop();
-    entries_.push_back({nextEntryId_++, text, clock_.elapsed()});
-    while (int(entries_.size()) > kMaxEntries) entries_.erase(entries_.begin());
-    lastEntryAt_ = clock_.elapsed();
-    frames_.start();
-    update();
-}
-
-QStringList AiActionTicker::entries() const {
-    QStringList texts;
-    for (const Entry& e : entries_) texts << e.text;
-    return texts;
-}
-
-int AiActionTicker::visibleEntryCount() const { return std::min<int>(int(entries_.size()), kVisibleEntries); }
-
-void AiActionTicker::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (!showTicker_) {
-        painter.setFont(sized(font(), 20, QFont::Normal));
-        painter.setPen(ink(0.6 * hintOpacity_));
-        painter.drawText(rect(), Qt::AlignCenter, hintText(hintIndex_));
-        return;
-    }
-    const qint64 now = clock_.elapsed();
-    const QEasingCurve ease(QEasingCurve::OutCubic);
-    const qreal move = ease.valueForProgress(std::clamp(qreal(now - lastEntryAt_) / kMoveMs, 0.0, 1.0));
-    const QFont entryFont = sized(font(), 16, QFont::Medium);
-    painter.setFont(entryFont);
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    // The strip is centred; its end (right in left-to-right) holds the newest entry.
-    const qreal stripWidth = std::min<qreal>(width(), 958);
-    const qreal stripStart = (width() - stripWidth) / 2;
-    const int count = int(entries_.size());
-    for (int i = 0; i < count; ++i) {
-        const Entry& entry = entries_[std::size_t(i)];
-        const int newer = count - 1 - i;
-        // Each entry slides one place on from where it stood before the newest arrived; a new one from one place out.
-        const qreal before = newer - 1;
-        const qreal offset = (before + (newer - before) * move) * kEntryStep;
-        qreal opacity = 1;
-        if (newer >= kVisibleEntries) opacity = 1 - std::clamp(qreal(now - lastEntryAt_) / kFadeMs, 0.0, 1.0);
-        if (opacity <= 0) continue;
-        const qreal rightEdge = stripStart + stripWidth - offset;
-        QRectF pill(rightEdge - kEntryWidth, 0, kEntryWidth, height());
-        if (rtl) pill.moveLeft(width() - pill.right());
-        painter.setOpacity(opacity);
-        painter.setPen(QPen(ink(0.25), 0.5));
-        painter.setBrush(ink(0.12));
-        painter.drawRoundedRect(pill.adjusted(0.25, 0.25, -0.25, -0.25), 20, 20);
-        painter.setPen(ink(1));
-        QTextOption option(Qt::AlignCenter);
-        option.setTextDirection(scriptDirectionOf(entry.text, neutral_));
-        option.setWrapMode(QTextOption::NoWrap);
-        const QString text = QFontMetricsF(entryFont).elidedText(entry.text, Qt::ElideRight, kEntryWidth - 20);
-        painter.drawText(pill, text, option);
-    }
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-
-AiLoadingOverlay* AiLoadingOverlay::show(QWidget* context, std::shared_ptr<AiRunFeed> feed, const QString& message,
+AiLoadingOverlay* AiLoadingOverlay::show(QWidget* host, std::shared_ptr<AiRunFeed> feed, const QString& message,
                                          std::function<void()> onCancel, const NeutralTextLanguage& neutral,
                                          const AppIcons* icons, std::chrono::milliseconds delayBeforeCancel) {
-    QWidget* window = context->window();
+    QWidget* window = host->window();
+    QPointer<QWidget> focusBefore = window->focusWidget();
     auto* overlay =
-        new AiLoadingOverlay(window, std::move(feed), message, std::move(onCancel), neutral, icons, delayBeforeCancel);
+        new AiLoadingOverlay(host, std::move(feed), message, std::move(onCancel), neutral, icons, delayBeforeCancel);
+    overlay->focusBefore_ = focusBefore;
     overlay->setGeometry(window->rect());
     overlay->QWidget::show();
     overlay->raise();
-    overlay->setFocus();
+    overlay->setFocus(Qt::OtherFocusReason);
     return overlay;
 }
 
-AiLoadingOverlay::AiLoadingOverlay(QWidget* window, std::shared_ptr<AiRunFeed> feed, QString message,
+AiLoadingOverlay* AiLoadingOverlay::openOver(const QWidget* host) {
+    if (!host) return nullptr;
+    for (AiLoadingOverlay* overlay : host->window()->findChildren<AiLoadingOverlay*>(Qt::FindDirectChildrenOnly))
+        if (overlay->host_.data() == host && !overlay->dismissed_) return overlay;
+    return nullptr;
+}
+
+AiLoadingOverlay::AiLoadingOverlay(QWidget* host, std::shared_ptr<AiRunFeed> feed, QString message,
                                    std::function<void()> onCancel, const NeutralTextLanguage& neutral,
                                    const AppIcons* icons, std::chrono::milliseconds delayBeforeCancel)
-    : QWidget(window), feed_(std::move(feed)), message_(std::move(message)), onCancel_(std::move(onCancel)) {
+    : QWidget(host->window()),
+      host_(host),
+      feed_(std::move(feed)),
+      message_(std::move(message)),
+      onCancel_(std::move(onCancel)) {
     setObjectName(QStringLiteral("aiLoadingOverlay"));
     setAttribute(Qt::WA_NoMousePropagation);
     setFocusPolicy(Qt::StrongFocus);
-    window->installEventFilter(this);
+    QWidget* window = host->window();
 
     auto* column = new QWidget(this);
     column_ = column;
@@ -442,6 +410,8 @@ AiLoadingOverlay::AiLoadingOverlay(QWidget* window, std::shared_ptr<AiRunFeed> f
     auto* scroll = new QScrollArea(column);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    // Only the overlay and Cancel take the keyboard.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setAttribute(Qt::WA_TranslucentBackground);
     scroll->viewport()->setAutoFillBackground(false);
     // The darkened screen shows through the progress section.
@@ -453,21 +423,31 @@ AiLoadingOverlay::AiLoadingOverlay(QWidget* window, std::shared_ptr<AiRunFeed> f
     sectionLayout->setSpacing(16);
     title_ = new AiDotsTitle(section);
     sectionLayout->addWidget(title_);
-    ticker_ = new AiActionTicker(neutral, section);
-    sectionLayout->addWidget(ticker_);
-    grid_ = new BoardSetProgressGrid(neutral, icons, section);
+    auto* views = new AiViewStack(section);
+    views_ = views;
+    views->setObjectName(QStringLiteral("aiOverlayViews"));
+    // The views come and go as the plan changes: a press never lands on one of them, only on the section around.
+    views->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ticker_ = new AiActionTicker(neutral, views);
+    grid_ = new BoardSetProgressGrid(neutral, icons, views);
     grid_->hide();
-    sectionLayout->addWidget(grid_);
+    views->setCurrent(ticker_);
+    sectionLayout->addWidget(views);
     saving_ = new AiFadingLabel(section);
     sectionLayout->addWidget(saving_);
     sectionLayout->addStretch(1);
     scroll->setWidget(section);
     layout->addWidget(scroll, 1);
 
+    crossFade_ = new QVariantAnimation(this);
+    crossFade_->setDuration(kCrossFadeMs);
+    connect(crossFade_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { followCrossFade(value.toReal()); });
+
     cancel_ = new AiCancelButton(AppLocalizations::of(window).text(MessageId::commonCancel), column);
     cancel_->hide();
     connect(cancel_, &QPushButton::clicked, this, [this] {
-        if (onCancel_) onCancel_();
+        if (!dismissed_ && onCancel_) onCancel_();
     });
     layout->addWidget(cancel_, 0, Qt::AlignHCenter);
 
@@ -481,7 +461,27 @@ AiLoadingOverlay::AiLoadingOverlay(QWidget* window, std::shared_ptr<AiRunFeed> f
     QTimer::singleShot(delayBeforeCancel, this, [guard] {
         if (guard && !guard->dismissed_) guard->revealCancel();
     });
+
+    // The window is held while the overlay is open: the application's events pass by it first (input beneath is
+    // dropped, the host's going away is seen, the window's size is followed), and the focus is kept inside.
+    qApp->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { keepFocusInside(now); });
+    connect(host, &QObject::destroyed, this, &AiLoadingOverlay::dismiss);
     refresh();
+}
+
+void AiLoadingOverlay::setAnimationsEnabled(bool enabled) {
+    animated_ = enabled;
+    orb_->setAnimated(enabled);
+    title_->setAnimated(enabled);
+    ticker_->setAnimationsEnabled(enabled);
+    grid_->setAnimationsEnabled(enabled);
+    saving_->setAnimated(enabled);
+    static_cast<AiCancelButton*>(cancel_)->setAnimated(enabled);
+    if (!enabled && crossFade_->state() == QAbstractAnimation::Running) {
+        crossFade_->stop();
+        followCrossFade(set_ ? 1 : 0);
+    }
 }
 
 void AiLoadingOverlay::revealCancel() { static_cast<AiCancelButton*>(cancel_)->reveal(); }
@@ -492,15 +492,60 @@ void AiLoadingOverlay::refresh() {
     const AppLocalizations& l10n = AppLocalizations::of(this);
     title_->setText(set ? l10n.text(MessageId::aiGenCreatingBoards, {QString::number(progress.boards.size())})
                         : message_);
-    ticker_->setVisible(!set);
-    grid_->setVisible(set);
     if (set) grid_->setProgress(progress);
+    crossFadeTo(set);
     saving_->setText(l10n.text(set ? MessageId::aiGenSavingBoards : MessageId::aiGenSavingBoard));
     saving_->setShown(progress.phase == BoardSetPhase::saving);
 }
 
+void AiLoadingOverlay::crossFadeTo(bool set) {
+    if (set == set_) return;
+    set_ = set;
+    static_cast<AiViewStack*>(views_)->setCurrent(set ? static_cast<QWidget*>(grid_) : ticker_);
+    const qreal target = set ? 1.0 : 0.0;
+    const bool running = crossFade_->state() == QAbstractAnimation::Running;
+    const qreal from = running ? crossFade_->currentValue().toReal() : 1.0 - target;
+    crossFade_->stop();
+    if (!animated_ || !isVisible()) {
+        followCrossFade(target);
+        return;
+    }
+    crossFade_->setStartValue(from);
+    crossFade_->setEndValue(target);
+    crossFade_->start();
+    followCrossFade(from);
+}
+
+void AiLoadingOverlay::followCrossFade(qreal gridShare) {
+    // Each view shows at its share; an effect is on a view only while it is partly shown.
+    const auto showAt = [](QWidget* view, qreal opacity) {
+        if (opacity <= 0) {
+            view->hide();
+            view->setGraphicsEffect(nullptr);
+            return;
+        }
+        view->show();
+        if (opacity >= 1) {
+            view->setGraphicsEffect(nullptr);
+            return;
+        }
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(view->graphicsEffect());
+        if (!effect) {
+            effect = new QGraphicsOpacityEffect(view);
+            view->setGraphicsEffect(effect);
+        }
+        effect->setOpacity(opacity);
+    };
+    showAt(ticker_, 1 - gridShare);
+    showAt(grid_, gridShare);
+}
+
 QString AiLoadingOverlay::title() const { return title_->text(); }
-bool AiLoadingOverlay::showsSetGrid() const { return !grid_->isHidden(); }
+bool AiLoadingOverlay::showsSetGrid() const { return set_; }
+qreal AiLoadingOverlay::gridShare() const {
+    if (crossFade_->state() == QAbstractAnimation::Running) return crossFade_->currentValue().toReal();
+    return set_ ? 1.0 : 0.0;
+}
 bool AiLoadingOverlay::showsCancel() const { return !cancel_->isHidden(); }
 bool AiLoadingOverlay::showsSavingLine() const { return saving_->shown(); }
 QString AiLoadingOverlay::savingText() const { return saving_->text(); }
@@ -508,14 +553,104 @@ QString AiLoadingOverlay::savingText() const { return saving_->text(); }
 void AiLoadingOverlay::dismiss() {
     if (dismissed_) return;
     dismissed_ = true;
-    if (parentWidget()) parentWidget()->removeEventFilter(this);
+    crossFade_->stop();
+    if (focusBefore_ && focusBefore_->window() == window() && focusBefore_->isVisible() && focusBefore_->isEnabled())
+        focusBefore_->setFocus(Qt::OtherFocusReason);
+    if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+        // A press that the overlay holds stays with it until it ends; meanwhile the overlay is drawn as nothing.
+        auto* nothing = new QGraphicsOpacityEffect(this);
+        nothing->setOpacity(0);
+        setGraphicsEffect(nothing);
+        awaitingRelease_ = true;
+        return;
+    }
+    finishDismiss();
+}
+
+void AiLoadingOverlay::finishDismiss() {
+    awaitingRelease_ = false;
+    qApp->removeEventFilter(this);
     hide();
     deleteLater();
 }
 
+bool AiLoadingOverlay::isBeneath(const QObject* object) const {
+    if (!object || !object->isWidgetType()) return false;
+    const auto* widget = static_cast<const QWidget*>(object);
+    if (widget->window() != window()) return false;
+    // Another overlay over the same window is no screen beneath: two overlays never take the focus from each other.
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (qobject_cast<const AiLoadingOverlay*>(w)) return false;
+    return true;
+}
+
+void AiLoadingOverlay::keepFocusInside(QWidget* now) {
+    if (dismissed_ || !isBeneath(now)) return;
+    setFocus(Qt::OtherFocusReason);
+}
+
 bool AiLoadingOverlay::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
-    return QWidget::eventFilter(watched, event);
+    const QEvent::Type type = event->type();
+    if (awaitingRelease_) {
+        const bool released =
+            type == QEvent::MouseButtonRelease || type == QEvent::TouchEnd || type == QEvent::TouchCancel;
+        // After the release has reached the widget that held the press.
+        if (released && QGuiApplication::mouseButtons() == Qt::NoButton)
+            QTimer::singleShot(0, this, [self = QPointer<AiLoadingOverlay>(this)] {
+                if (self && self->awaitingRelease_ && QGuiApplication::mouseButtons() == Qt::NoButton)
+                    self->finishDismiss();
+            });
+        return false;
+    }
+    if (dismissed_) return false;
+    if (watched == host_.data() && type == QEvent::Hide && !event->spontaneous()) {
+        // The screen whose run this is has gone: nothing is left to cover.
+        dismiss();
+        return false;
+    }
+    if (watched == parentWidget() && type == QEvent::Resize) setGeometry(parentWidget()->rect());
+    if (!isBeneath(watched)) return false;
+    switch (type) {
+        case QEvent::ShortcutOverride:
+            // Taken here, so that no shortcut of the screens beneath fires; the key itself is dropped below.
+            event->accept();
+            return true;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            // The key goes nowhere; when the focus had got beneath, it comes back.
+            if (isBeneath(window()->focusWidget())) setFocus(Qt::OtherFocusReason);
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::ContextMenu:
+        case QEvent::TabletPress:
+            // New input beneath goes nowhere; the moves and the end of a press begun before the overlay still do.
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool AiLoadingOverlay::event(QEvent* event) {
+    // While the overlay holds the keyboard every key is its own: no shortcut of the window fires.
+    if (event->type() == QEvent::ShortcutOverride && !dismissed_) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+bool AiLoadingOverlay::focusNextPrevChild(bool next) {
+    if (dismissed_) return QWidget::focusNextPrevChild(next);
+    // Tab and Shift+Tab go round the overlay itself and Cancel, once it is offered; never beneath.
+    QList<QWidget*> chain{this};
+    if (cancel_->isVisible() && cancel_->isEnabled()) chain.append(cancel_);
+    const qsizetype at = std::max<qsizetype>(0, chain.indexOf(window()->focusWidget()));
+    const qsizetype to = (at + (next ? 1 : chain.size() - 1)) % chain.size();
+    chain[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void AiLoadingOverlay::paintEvent(QPaintEvent*) {
@@ -542,6 +677,8 @@ void AiLoadingOverlay::keyPressEvent(QKeyEvent* event) {
     // Going back never closes the overlay: only Cancel does, and only from 20 seconds on.
     event->accept();
 }
+
+void AiLoadingOverlay::keyReleaseEvent(QKeyEvent* event) { event->accept(); }
 
 void AiLoadingOverlay::mousePressEvent(QMouseEvent* event) { event->accept(); }
 

@@ -62,8 +62,20 @@ void MiniBoardCard::setBoard(const BoardProgress& board) {
     chipShownAt_.resize(board_.words.size());
     setAccessibleName(board_.title);
     setAccessibleDescription(statusLabel());
-    if (!frames_.isActive()) frames_.start();
+    if (animated_ && !frames_.isActive()) frames_.start();
     update();
+}
+
+void MiniBoardCard::setAnimationsEnabled(bool enabled) {
+    animated_ = enabled;
+    if (!enabled) frames_.stop();
+    update();
+}
+
+qreal MiniBoardCard::chipProgress(std::size_t index) const {
+    if (index >= chipShownAt_.size()) return 0;
+    if (!animated_) return 1;
+    return std::clamp(qreal(clock_.elapsed() - chipShownAt_[index]) / kPopInMs, 0.0, 1.0);
 }
 
 QString MiniBoardCard::statusLabel() const {
@@ -160,7 +172,7 @@ void MiniBoardCard::paintEvent(QPaintEvent*) {
         case BoardGenStatus::generating: {
             const qreal phase = qreal(clock_.elapsed() % (2 * kPulseMs)) / kPulseMs;
             const qreal t = phase <= 1 ? phase : 2 - phase;
-            const qreal eased = QEasingCurve(QEasingCurve::InOutCubic).valueForProgress(t);
+            const qreal eased = animated_ ? QEasingCurve(QEasingCurve::InOutCubic).valueForProgress(t) : 1.0;
             painter.setPen(Qt::NoPen);
             painter.setBrush(fadedInk(0.35 + 0.65 * eased));
             painter.drawEllipse(centre, 4, 4);
@@ -187,13 +199,12 @@ void MiniBoardCard::paintEvent(QPaintEvent*) {
     const QFont chipFont = sizedFont(font(), 12, QFont::Medium);
     painter.setFont(chipFont);
     const auto places = chipPlaces();
-    const qint64 now = clock_.elapsed();
     const QEasingCurve pop(QEasingCurve::OutBack);
     for (std::size_t i = 0; i < places.size(); ++i) {
         if (!places[i].fits) break;
         QRectF chip = places[i].rect;
         if (rtl) chip.moveLeft(width() - chip.right());
-        const qreal progress = std::clamp(qreal(now - chipShownAt_[i]) / kPopInMs, 0.0, 1.0);
+        const qreal progress = chipProgress(i);
         const qreal curve = pop.valueForProgress(progress);
         painter.save();
         painter.setOpacity(std::clamp(curve, 0.0, 1.0));
@@ -235,12 +246,18 @@ void BoardSetProgressGrid::setProgress(const BoardSetProgress& progress) {
     }
     while (cards_.size() < progress.boards.size()) {
         auto* card = new MiniBoardCard(neutral_, icons_, this);
+        card->setAnimationsEnabled(animated_);
         card->show();
         cards_.push_back(card);
     }
     for (std::size_t i = 0; i < cards_.size(); ++i) cards_[i]->setBoard(progress.boards[i]);
     placeCards();
     updateGeometry();
+}
+
+void BoardSetProgressGrid::setAnimationsEnabled(bool enabled) {
+    animated_ = enabled;
+    for (MiniBoardCard* card : cards_) card->setAnimationsEnabled(enabled);
 }
 
 int BoardSetProgressGrid::heightForWidth(int width) const {

@@ -25,6 +25,10 @@ public:
     QString statusLabel() const;
     // How many chips fit inside the card at its current size.
     int visibleChipCount() const;
+    // How far chip `index` has popped in: 0 when it has just come, 1 once it stands at full size.
+    qreal chipProgress(std::size_t index) const;
+    // Off: chips stand at once and the pulsing dot stands still.
+    void setAnimationsEnabled(bool enabled);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -45,6 +49,7 @@ private:
     std::vector<qint64> chipShownAt_;
     QElapsedTimer clock_;
     QTimer frames_;
+    bool animated_ = true;
 };
 
 // The progress of a set of two or more boards: one mini card per planned board, wrapping, centred, 12 apart.
@@ -56,6 +61,8 @@ public:
 
     void setProgress(const BoardSetProgress& progress);
     const std::vector<MiniBoardCard*>& cards() const { return cards_; }
+    // Off: the cards' chips stand at once and their dots stand still.
+    void setAnimationsEnabled(bool enabled);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -71,6 +78,7 @@ private:
     const NeutralTextLanguage& neutral_;
     const AppIcons* icons_;
     std::vector<MiniBoardCard*> cards_;
+    bool animated_ = true;
 };
 
 }  // namespace tovaka

@@ -286,7 +286,8 @@ QCoro::Task<std::optional<AppLanguage>> AiCreateDetail::askBoardLanguage(QWidget
 }
 
 QCoro::Task<void> AiCreateDetail::create(QPointer<AiCreateDetail> self) {
-    if (!self || !self->composer_ || !self->composer_->canCreate()) co_return;
+    // One run at a time: a Create that reaches the composer while a run holds the window starts nothing.
+    if (!self || !self->composer_ || !self->composer_->canCreate() || self->screen_->aiRunShown()) co_return;
     const QString prompt = self->screen_->promptDocument()->toPlainText().trimmed();
     AppLanguage language = self->effectiveLanguage();
     const QList<AppLanguage> promptLanguages =
@@ -294,7 +295,7 @@ QCoro::Task<void> AiCreateDetail::create(QPointer<AiCreateDetail> self) {
     if (const auto offered = languagesToOffer(promptLanguages, language, self->state_.chosenAiLanguage.has_value())) {
         auto asking = askBoardLanguage(self, *offered);
         const std::optional<AppLanguage> picked = co_await asking;
-        if (!self || !picked) co_return;
+        if (!self || !picked || self->screen_->aiRunShown()) co_return;
         self->state_.chosenAiLanguage = picked;
         self->languageChanged();
         language = *picked;
@@ -303,6 +304,7 @@ QCoro::Task<void> AiCreateDetail::create(QPointer<AiCreateDetail> self) {
 }
 
 void AiCreateDetail::startRun(const QString& prompt, AppLanguage language) {
+    if (screen_->aiRunShown()) return;
     if (!services_.runAiCreation) {
         AppToast::show(screen_, AppLocalizations::of(this).text(MessageId::bcAiUnavailable), ToastType::error);
         return;

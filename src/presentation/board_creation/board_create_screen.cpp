@@ -26,6 +26,7 @@
 #include "data/services/analytics_service.h"
 #include "platform/clock.h"
 #include "platform/uuid_generator.h"
+#include "presentation/ai_generation/ai_loading_overlay.h"
 #include "presentation/board_creation/ai_create_detail.h"
 #include "presentation/board_creation/board_settings_form.h"
 #include "presentation/board_creation/create_motion.h"
@@ -426,6 +427,8 @@ QCoro::Task<void> BoardCreateScreen::createFromTemplate(QPointer<BoardCreateScre
     if (self->services_.pushBoard) self->services_.pushBoard(copy->id);
     if (self->services_.go) self->services_.go(QString::fromLatin1("/board/") + copy->id);
 }
+
+bool BoardCreateScreen::aiRunShown() const { return AiLoadingOverlay::openOver(this) != nullptr; }
 
 void BoardCreateScreen::afterCreateNavigate(const QString& boardId) {
     if (services_.pushBoard) services_.pushBoard(boardId);

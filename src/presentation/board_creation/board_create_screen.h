@@ -54,6 +54,8 @@ public:
     TypeCard* card(const QString& key) const;
     QWidget* detail() const { return detail_; }
     bool isCreating() const { return creating_; }
+    // An AI run of this screen is under way and its loading overlay holds the window: no second run may start.
+    bool aiRunShown() const;
     QTextDocument* promptDocument() const { return prompt_; }
 
     // The workspace, with its e-mail as the location gave it or as the patient list knows it.

@@ -3,6 +3,7 @@
 #include "core/localization/app_localizations.h"
 #include "data/services/analytics_client.h"
 #include "data/services/analytics_service.h"
+#include "data/services/animated_tile_matcher.h"
 #include "data/services/backend_board_generator.h"
 #include "data/services/prompt_languages.h"
 #include "presentation/ai_generation/ai_creation_run.h"
@@ -110,6 +111,15 @@ public:
     QStringList pushed;
     QString opened;
 };
+
+// The animated pictograms a run is given: `support` as it is, none, or a failure to load them.
+QCoro::Task<AnimatedSupport> animationsFor(QString supply, AnimatedSupport support, QString language,
+                                           QStringList* asked) {
+    asked->append(language);
+    if (supply == QLatin1String("fails")) throw std::runtime_error("animations unreadable");
+    if (supply == QLatin1String("none")) co_return AnimatedSupport{};
+    co_return support;
+}
 
 bool hasBackTile(const TileList& tiles) {
     return std::any_of(tiles.begin(), tiles.end(), [](const auto& t) { return t->tileAction == TileAction::goBack; });
@@ -269,6 +279,7 @@ private Q_SLOTS:
         QCOMPARE(boards.size(), std::size_t(2));
         QCOMPARE(f.toasts.size(), std::size_t(1));
         QCOMPARE(f.toasts[0].text, QStringLiteral("Some boards weren't created"));
+        QCOMPARE(f.overlaysDismissed, 1);
         QCOMPARE(f.toasts[0].type, ToastType::info);
         QCOMPARE(f.pushed, QStringList{boards[1]->id});
         QCOMPARE(f.opened, boards[0]->id);
@@ -287,6 +298,117 @@ private Q_SLOTS:
         QCOMPARE(f.boards.liveBoards().size(), std::size_t(3));
         QVERIFY(f.toasts.empty());
         QVERIFY(f.opened.isEmpty());
+        // Its overlay goes all the same: left open it would cover the whole window.
+        QCOMPARE(f.overlaysDismissed, 1);
+    }
+
+    // Cancel closes the overlay at once, whether or not the screen is still there, and only once.
+    void cancelClosesTheOverlayWhateverTheScreen_data() {
+        QTest::addColumn<bool>("screenOpen");
+        QTest::newRow("screen open") << true;
+        QTest::newRow("screen gone") << false;
+    }
+    void cancelClosesTheOverlayWhateverTheScreen() {
+        QFETCH(bool, screenOpen);
+        RunFixture f;
+        int dismissedAtCancel = -1;
+        f.onFeed = [&f, &dismissedAtCancel, screenOpen](AiRunFeed& feed) {
+            if (!f.cancel || feed.progress().boards.empty() || feed.progress().boards[0].words.empty()) return;
+            f.open = screenOpen;
+            auto cancel = std::exchange(f.cancel, {});
+            cancel();
+            dismissedAtCancel = f.overlaysDismissed;
+        };
+        QCOMPARE(f.run(RunFixture::request(QStringLiteral("food"), AppLanguage::en)), AiCreationOutcome::cancelled);
+        QCOMPARE(dismissedAtCancel, 1);
+        QCOMPARE(f.overlaysDismissed, 1);
+        QVERIFY(f.boards.liveBoards().empty());
+        QVERIFY(f.toasts.empty());
+    }
+
+    // Every way a run ends closes its overlay once, also when the screen went away while it ran.
+    void everyEndClosesTheOverlay_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("screenStays");
+        QTest::addColumn<AiCreationOutcome>("outcome");
+        QTest::newRow("created") << "" << true << AiCreationOutcome::created;
+        QTest::newRow("created, screen gone") << "" << false << AiCreationOutcome::screenClosed;
+        QTest::newRow("failed") << "error" << true << AiCreationOutcome::failed;
+        QTest::newRow("failed, screen gone") << "error" << false << AiCreationOutcome::failed;
+        QTest::newRow("allowance used up, screen gone") << "quota" << false << AiCreationOutcome::failed;
+    }
+    void everyEndClosesTheOverlay() {
+        QFETCH(QString, fault);
+        QFETCH(bool, screenStays);
+        QFETCH(AiCreationOutcome, outcome);
+        RunFixture f;
+        FakeBackendAi& ai = f.standin.backend().ai();
+        if (fault == "error") ai.setStreamError(QStringLiteral("model overloaded"));
+        if (fault == "quota") ai.setQuotaExhausted(true);
+        AiCreationHost host = f.host();
+        // The screen goes as soon as the overlay is up.
+        host.showOverlay = [&f, show = host.showOverlay, screenStays](std::shared_ptr<AiRunFeed> feed,
+                                                                      const QString& message,
+                                                                      std::function<void()> onCancel) {
+            show(std::move(feed), message, std::move(onCancel));
+            f.open = screenStays;
+        };
+        QCOMPARE(
+            awaitTask(runAiCreation(f.services(), host, RunFixture::request(QStringLiteral("food"), AppLanguage::en))),
+            outcome);
+        QCOMPARE(f.overlaysShown, 1);
+        QCOMPARE(f.overlaysDismissed, 1);
+        // A screen that has gone hears nothing.
+        QCOMPARE(f.toasts.size(), std::size_t(!fault.isEmpty() && screenStays ? 1 : 0));
+    }
+
+    // With animated tiles on, the run asks the backend to lean on the words that have an animation and gives the
+    // matching clip to the tiles that have one; with no animations at hand, when they cannot be loaded, or with
+    // the switch off, the request names none and every tile keeps its still picture.
+    void animatedTilesLeanOnTheAnimations_data() {
+        QTest::addColumn<QString>("supply");
+        QTest::addColumn<bool>("switchOn");
+        QTest::addColumn<bool>("animated");
+        QTest::newRow("animations at hand") << "clips" << true << true;
+        QTest::newRow("no animations") << "none" << true << false;
+        QTest::newRow("animations unreadable") << "fails" << true << false;
+        QTest::newRow("switch off") << "clips" << false << false;
+    }
+    void animatedTilesLeanOnTheAnimations() {
+        QFETCH(QString, supply);
+        QFETCH(bool, switchOn);
+        QFETCH(bool, animated);
+        RunFixture f;
+        const QList<AnimatedPictogram> clips{{101, QStringLiteral("apple")}, {102, QStringLiteral("drink")}};
+        AnimatedSupport support;
+        support.matcher = std::make_shared<const AnimatedTileMatcher>(clips, ConceptCatalog{}, *f.boards.idMap);
+        support.words = {QStringLiteral("apple"), QStringLiteral("drink")};
+        QStringList asked;
+        AiCreationServices services = f.services();
+        services.loadAnimated = [supply, support, &asked](QString language) {
+            return animationsFor(supply, support, std::move(language), &asked);
+        };
+        AiCreationRequest request = RunFixture::request(QStringLiteral("food"), AppLanguage::en);
+        request.animatedTiles = switchOn;
+
+        QCOMPARE(awaitTask(runAiCreation(services, f.host(), request)), AiCreationOutcome::created);
+
+        QCOMPARE(asked, switchOn ? QStringList{QStringLiteral("en")} : QStringList{});
+        const auto& sent = f.standin.backend().ai().setRequests().back();
+        QCOMPARE(sent.contains("animatedWords"), animated);
+        if (animated) QCOMPARE(sent["animatedWords"], (nlohmann::ordered_json{"apple", "drink"}));
+        QMap<QString, int> clipOf;
+        for (const BoardPtr& board : f.boards.liveBoards())
+            for (const auto& tile : f.boards.tilesOf(board->id))
+                if (tile->imageSource == ImageSource::animation) clipOf[tile->wordHebrew] = tile->tovakaId.value_or(0);
+        if (animated) {
+            QCOMPARE(clipOf.value(QStringLiteral("apple")), 101);
+            QCOMPARE(clipOf.value(QStringLiteral("drink")), 102);
+            QCOMPARE(clipOf.size(), 2);
+        } else {
+            QVERIFY(clipOf.isEmpty());
+        }
+        QVERIFY(f.toasts.empty());
     }
 
     // Links may only point to the user's own, named, non-template boards, the first 40 of them; a link the backend
