@@ -99,6 +99,8 @@ public:
     // Replies to requests for `apiPath` (e.g. "/auth/refresh") are computed at once, but only their status
     // line and headers go out until releaseHeldReplies() sends the bodies.
     void holdReplies(const QString& apiPath) { heldPaths_.insert(apiPath); }
+    // Later replies for `apiPath` go out whole again; those held so far wait for releaseHeldReplies().
+    void stopHoldingReplies(const QString& apiPath) { heldPaths_.remove(apiPath); }
     void releaseHeldReplies();
     int heldReplyCount() const { return static_cast<int>(held_.size()); }
 

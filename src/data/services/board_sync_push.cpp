@@ -6,6 +6,7 @@
 #include "core/util/describe_error.h"
 #include "core/utils/async_latch.h"
 #include "data/database/daos/board_dao.h"
+#include "data/models/board_mapper.h"
 #include "data/services/board_sync_media.h"
 #include "data/services/tovaka_api_client.h"
 #include "domain/repositories/tile_repository.h"
@@ -42,6 +43,12 @@ std::vector<TileEntity> withKeyboardSentinel(std::vector<TileEntity> tiles, cons
     return tiles;
 }
 
+// Where a board goes: own boards to the account's endpoint, a patient's managed copies to that patient.
+bool goesTo(const BoardEntity& board, const std::optional<QString>& recipientId) {
+    if (!recipientId) return !board.remoteRole;
+    return board.remoteRole == QLatin1String("managed") && board.remoteCounterpartUserId == recipientId;
+}
+
 QString statusText(const Json& result) {
     const auto it = result.find("status");
     if (it == result.end()) return QStringLiteral("null");
@@ -69,9 +76,19 @@ QCoro::Task<PushOutcome> BoardSyncPush::pushBoards(BoardList boards, std::option
     for (std::size_t start = 0; start < boards.size(); start += BoardSyncService::kPushBatchSize) {
         const std::size_t end = std::min(boards.size(), start + BoardSyncService::kPushBatchSize);
         Json items = Json::array();
+        // What each sent board was when it was read, to tell at the answer whether it changed meanwhile.
+        QHash<QString, BoardPushSnapshot> sentAs;
         for (std::size_t i = start; i < end; ++i) {
-            const BoardEntity& board = *boards[i];
+            const QString boardId = boards[i]->id;
             try {
+                // The board as it is now, not as the caller listed it: it may have changed since, or become
+                // local-only or another kind of board.
+                QCoro::Task<std::optional<BoardPushSnapshot>> snapshotting =
+                    context_.deps().boardDao.readPushSnapshot(boardId);
+                std::optional<BoardPushSnapshot> snapshot = co_await snapshotting;
+                if (!snapshot) continue;
+                const BoardEntity board = BoardMapper::toEntity(snapshot->board);
+                if (board.syncMode == BoardSyncMode::localOnly || !goesTo(board, recipientId)) continue;
                 QCoro::Task<TileList> reading = context_.deps().tiles.getTilesForBoard(board.id);
                 TileList tiles = co_await reading;
                 QCoro::Task<std::optional<std::vector<TileEntity>>> uploading =
@@ -85,8 +102,9 @@ QCoro::Task<PushOutcome> BoardSyncPush::pushBoards(BoardList boards, std::option
                 }
                 if (builtinKeyboardId) sent = withKeyboardSentinel(std::move(*sent), *builtinKeyboardId);
                 items.push_back(syncItem(board, *sent));
+                sentAs.insert(board.id, std::move(*snapshot));
             } catch (...) {
-                BoardSyncContext::warn(pushLine("[Sync] building push item for ") + board.id + pushLine(" failed: ") +
+                BoardSyncContext::warn(pushLine("[Sync] building push item for ") + boardId + pushLine(" failed: ") +
                                        describeError(std::current_exception()));
                 ++outcome.failed;
             }
@@ -105,12 +123,17 @@ QCoro::Task<PushOutcome> BoardSyncPush::pushBoards(BoardList boards, std::option
         const std::optional<QString> accountId = context_.sessionUserId();
         for (const Json& result : results) {
             const std::optional<QString> id = BoardSyncContext::textOf(result, "id");
-            if (!id) continue;
+            // An answer about a board this batch did not send changes nothing here.
+            if (!id || !sentAs.contains(*id)) continue;
             const QString status = statusText(result);
             if (status == QLatin1String("created") || status == QLatin1String("updated") ||
                 status == QLatin1String("deleted")) {
-                QCoro::Task<void> marking = context_.deps().boardDao.markBoardSynced(*id, syncedAt, accountId);
-                co_await marking;
+                QCoro::Task<PushStamp> marking =
+                    context_.deps().boardDao.stampPushedBoard(sentAs.take(*id), syncedAt, accountId);
+                const PushStamp stamp = co_await marking;
+                if (stamp == PushStamp::changed)
+                    BoardSyncContext::log(pushLine("[Sync] ") + *id +
+                                          pushLine(" changed while its push was on the way; it goes again next time"));
                 ++outcome.pushed;
             } else if (status == QLatin1String("server_newer")) {
                 outcome.serverNewer << *id;

@@ -444,6 +444,54 @@ private slots:
         QCOMPARE(a.requests("POST", kPushPath).size(), 3);
     }
 
+    // The backend has stored a board and its answer is on the way back when the user changes the board again,
+    // within the second in which the push read it. That change is not taken as sent: the board keeps the mark of
+    // its cloud copy and stays to be sent, and the next sync sends it, so that the other device gets it too.
+    void aChangeMadeWhileItsPushIsOnTheWayIsSentNext_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("no change") << QString();
+        QTest::newRow("a tile's word") << "word";
+        QTest::newRow("the board's name") << "name";
+        QTest::newRow("a new tile") << "tile";
+    }
+
+    void aChangeMadeWhileItsPushIsOnTheWayIsSentNext() {
+        QFETCH(QString, change);
+        World w;
+        SyncDevice& a = w.device(kAnn);
+        SyncDevice& b = w.device(kAnn);
+        const QString id = a.createBoard(QStringLiteral("Snacks")).id;
+        const TileEntity apple = a.addTile(id, QStringLiteral("apple"));
+        a.syncAll();
+        w.later();
+        a.renameBoard(id, QStringLiteral("Snacks and drinks"));
+
+        const QString path = QStringLiteral("/sync/boards");
+        w.backend.holdReplies(path);
+        auto pushing = a.sync().pushBoard(id);
+        QTRY_COMPARE_WITH_TIMEOUT(w.backend.heldReplyCount(), 1, 30000);
+        w.backend.stopHoldingReplies(path);
+        if (change == "word") a.setTileWord(apple.id, QStringLiteral("pear"));
+        if (change == "name") a.renameBoard(id, QStringLiteral("Drinks"));
+        if (change == "tile") a.addTile(id, QStringLiteral("juice"));
+        const QStringList edited = contentOf(a, id);
+        w.backend.releaseHeldReplies();
+        awaited(std::move(pushing));
+
+        // The push reached the backend in every case: the board has a cloud copy.
+        QVERIFY(a.board(id)->lastSyncedAt);
+        const bool dirty = idsOf(awaited(a.boards().getDirtySyncableBoards(a.userId()))).contains(id);
+        QCOMPARE(dirty, !change.isEmpty());
+        w.later();
+        const qsizetype pushesBefore = a.requests("POST", kPushPath).size();
+        QCOMPARE(a.syncAll().pushed, change.isEmpty() ? 0 : 1);
+        QCOMPARE(a.requests("POST", kPushPath).size(), pushesBefore + (change.isEmpty() ? 0 : 1));
+        QVERIFY(!idsOf(awaited(a.boards().getDirtySyncableBoards(a.userId()))).contains(id));
+        b.syncAll();
+        QCOMPARE(contentOf(a, id), edited);
+        QCOMPARE(contentOf(b, id), edited);
+    }
+
     void builtInBoardsFollowTheLanguage() {
         World w;
         SyncDevice& a = w.device(kAnn);

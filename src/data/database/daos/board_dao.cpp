@@ -5,6 +5,7 @@
 
 #include "data/database/database.h"
 #include "data/database/tables/boards_table.h"
+#include "data/database/tables/tiles_table.h"
 #include "platform/clock.h"
 
 namespace tovaka {
@@ -331,6 +332,75 @@ QCoro::Task<void> BoardDao::updateBoardOrders(QStringList ids, QList<int> sortOr
     const Timestamp now = clock_.now();
     return db_->transaction<void>(
         [ids, sortOrders, now](SqlConnection& c) { updateBoardOrders(c, ids, sortOrders, now); });
+}
+
+// --- Push stamps ----------------------------------------------------------------------------------------
+
+namespace {
+
+// The columns a push does not send and that other sync steps change on their own.
+bool isPushBookkeeping(int column) {
+    using namespace boards_col;
+    return column == lastSyncedAt || column == serverRevisionUs || column == remoteRole ||
+           column == remoteCounterpartUserId || column == remoteCounterpartEmail || column == accountUserId ||
+           column == syncMode;
+}
+
+bool sameBoardContent(const Row& a, const Row& b) {
+    for (int column = 0; column < boards_col::count; ++column) {
+        if (!isPushBookkeeping(column) && a.at(column) != b.at(column)) return false;
+    }
+    return true;
+}
+
+bool sameHolder(const Row& a, const Row& b) {
+    using namespace boards_col;
+    for (int column : {remoteRole, remoteCounterpartUserId, accountUserId}) {
+        if (a.at(column) != b.at(column)) return false;
+    }
+    return true;
+}
+
+std::vector<Row> tilesOfBoardById(SqlConnection& c, const QString& boardId) {
+    return rowsOf(tilesTable(),
+                  c.query(tilesTable().selectAll() + R"( WHERE "board_id" = ? ORDER BY "id")", {boardId}));
+}
+
+}  // namespace
+
+std::optional<BoardPushSnapshot> BoardDao::readPushSnapshot(SqlConnection& c, const QString& id) {
+    std::optional<Row> board = getBoardByIdAnyState(c, id);
+    if (!board) return std::nullopt;
+    return BoardPushSnapshot{.board = std::move(*board), .tiles = tilesOfBoardById(c, id)};
+}
+
+QCoro::Task<std::optional<BoardPushSnapshot>> BoardDao::readPushSnapshot(QString id) const {
+    return db_->run<std::optional<BoardPushSnapshot>>([id](SqlConnection& c) { return readPushSnapshot(c, id); });
+}
+
+PushStamp BoardDao::stampPushedBoard(SqlConnection& c, const BoardPushSnapshot& read, const Timestamp& syncedAt,
+                                     const std::optional<QString>& accountId) {
+    const QString id = read.board.text(boards_col::id);
+    const std::optional<Row> now = getBoardByIdAnyState(c, id);
+    if (!now || now->at(boards_col::lastSyncedAt) != read.board.at(boards_col::lastSyncedAt) ||
+        !sameHolder(*now, read.board))
+        return PushStamp::leftAlone;
+    if (sameBoardContent(*now, read.board) && tilesOfBoardById(c, id) == read.tiles) {
+        markBoardSynced(c, id, syncedAt, accountId);
+        return PushStamp::synced;
+    }
+    // Times are whole seconds: an edit in the second of the answer would not be later than the stamp.
+    markBoardSynced(c, id, syncedAt, accountId);
+    c.execute(R"(UPDATE "boards" SET "updated_at" = MAX("updated_at", ?) WHERE "id" = ?)",
+              {sqlInt(syncedAt.secondsSinceEpoch() + 1), id});
+    return PushStamp::changed;
+}
+
+QCoro::Task<PushStamp> BoardDao::stampPushedBoard(BoardPushSnapshot read, Timestamp syncedAt,
+                                                  std::optional<QString> accountId) const {
+    return db_->transaction<PushStamp>([read = std::move(read), syncedAt, accountId](SqlConnection& c) {
+        return stampPushedBoard(c, read, syncedAt, accountId);
+    });
 }
 
 // --- Hard purges ----------------------------------------------------------------------------------------

@@ -33,6 +33,20 @@ struct MirrorStamp {
     std::optional<QString> accountUserId{};
 };
 
+// A board as a push read it: its row and its tiles (any state, by id). Compared at the push's answer to tell
+// whether the board changed while it was on its way.
+struct BoardPushSnapshot {
+    Row board;
+    std::vector<Row> tiles;
+};
+
+// What the answer to a push did to its board.
+enum class PushStamp {
+    synced,    // unchanged since the push read it: marked synced
+    changed,   // changed meanwhile: marked as having a cloud copy, and still dirty
+    leftAlone  // gone, stamped by another sync, or now another kind of board: not touched
+};
+
 // Every statement on the boards table. The filters use one vocabulary:
 //   live: deleted_at IS NULL; own: remote_role IS NULL; mirror: remote_role IS NOT NULL;
 //   template: is_template = 1; locked: is_locked = 1; loose: account_user_id IS NULL;
@@ -133,6 +147,20 @@ public:
     static void updateBoardOrders(SqlConnection& c, const QStringList& ids, const QList<int>& sortOrders,
                                   const Timestamp& now);
     QCoro::Task<void> updateBoardOrders(QStringList ids, QList<int> sortOrders) const;
+
+    // --- Push stamps --------------------------------------------------------------------------------------
+    // The board (any state) and its tiles in one read; nothing when there is no row.
+    static std::optional<BoardPushSnapshot> readPushSnapshot(SqlConnection& c, const QString& id);
+    QCoro::Task<std::optional<BoardPushSnapshot>> readPushSnapshot(QString id) const;
+    // The backend accepted the board as `read`, in one transaction. Unchanged since then (its own columns and its
+    // tiles; sync bookkeeping aside): markBoardSynced. Changed (an edit made while the push was on its way, even
+    // within the same second): last_synced_at := syncedAt, so that its cloud copy is known, and updated_at later
+    // than that, so that it stays dirty and the next push sends the edit. Left alone when the row is gone, was
+    // stamped by another sync meanwhile (its last_synced_at differs) or changed role, counterpart or account.
+    static PushStamp stampPushedBoard(SqlConnection& c, const BoardPushSnapshot& read, const Timestamp& syncedAt,
+                                      const std::optional<QString>& accountId);
+    QCoro::Task<PushStamp> stampPushedBoard(BoardPushSnapshot read, Timestamp syncedAt,
+                                            std::optional<QString> accountId) const;
 
     // --- Hard purges: one transaction each, deleting tiles, then undo entries, then boards ----------------
     static void purgeBoardHard(SqlConnection& c, const QString& id);
