@@ -114,16 +114,28 @@ QCoro::Task<void> moveToFolder(Database* db, QStringList ids, std::optional<QStr
     });
 }
 
+// Throws when the local row of the pulled board's id may not be replaced by this pull: a row of another account
+// (loose rows may be replaced by any pull) or, when `kind` is given, a row of another kind or owner.
+void requireReplaceable(SqlConnection& c, const QString& boardId, const std::optional<QString>& signedIn,
+                        const std::optional<SyncedBoardKind>& kind) {
+    const std::optional<Row> local = BoardDao::getBoardByIdAnyState(c, boardId);
+    if (!local) return;
+    const std::optional<QString> account = local->optText(boards_col::accountUserId);
+    if (account && account != signedIn) throw BoardOfAnotherAccountException(boardId);
+    if (kind && !syncMayTouch(local->optText(boards_col::remoteRole),
+                              local->optText(boards_col::remoteCounterpartUserId), account, *kind, signedIn))
+        throw BoardOfAnotherKindException(boardId);
+}
+
 // Gives the ids of pulled tiles that were skipped because another local board owns them. `signedIn` is the
 // account whose boards the pull may replace; loose boards may be replaced by any pull.
 QCoro::Task<QStringList> storePulledBoard(Database* db, RowValues boardRow, std::vector<RowValues> tileRows,
-                                          Timestamp now, std::optional<QString> signedIn) {
+                                          Timestamp now, std::optional<QString> signedIn,
+                                          std::optional<SyncedBoardKind> kind) {
     return db->transaction<QStringList>(
-        [boardRow = std::move(boardRow), tileRows = std::move(tileRows), now, signedIn](SqlConnection& c) {
+        [boardRow = std::move(boardRow), tileRows = std::move(tileRows), now, signedIn, kind](SqlConnection& c) {
             const QString boardId = std::get<QString>(*boardRow.get(boards_col::id));
-            const SqlValue holder = c.scalar(R"(SELECT "account_user_id" FROM "boards" WHERE "id" = ?)", {boardId});
-            if (const auto* account = std::get_if<QString>(&holder); account && std::optional(*account) != signedIn)
-                throw BoardOfAnotherAccountException(boardId);
+            requireReplaceable(c, boardId, signedIn, kind);
             BoardDao::upsertBoard(c, boardRow);
             QSet<QString> pulled;
             QStringList skipped;
@@ -403,8 +415,12 @@ QCoro::Task<void> DriftBoardRepository::materializeSyncedBoard(BoardEntity board
         tileRows.push_back(std::move(row));
     }
 
-    const QStringList skipped = co_await storePulledBoard(
-        boardDao_.database(), std::move(boardRow), std::move(tileRows), boardDao_.clock().now(), activeAccount());
+    std::optional<SyncedBoardKind> kind;
+    if (stamp.sameKindOnly)
+        kind = SyncedBoardKind{.remoteRole = stamp.remoteRole, .counterpartUserId = stamp.remoteCounterpartUserId};
+    const QStringList skipped =
+        co_await storePulledBoard(boardDao_.database(), std::move(boardRow), std::move(tileRows),
+                                  boardDao_.clock().now(), activeAccount(), std::move(kind));
     if (!skipped.isEmpty() && options_.log) {
         options_.log->log(
             QStringLiteral("[DB] Pulled board %1: skipped %2 tile(s) whose id belongs to another board: %3")
@@ -422,6 +438,25 @@ QCoro::Task<void> DriftBoardRepository::applyServerTombstone(QString id, Timesta
         .set(boards_col::updatedAt, sqlTime(at))
         .set(boards_col::lastSyncedAt, sqlTime(at));
     co_await boardDao_.updateBoard(std::move(change));
+}
+
+QCoro::Task<bool> DriftBoardRepository::applyServerTombstoneTo(QString id, Timestamp at, SyncedBoardKind kind) {
+    const std::optional<QString> signedIn = activeAccount();
+    std::function<bool(SqlConnection&)> job = [id, at, kind, signedIn](SqlConnection& c) {
+        const std::optional<Row> local = BoardDao::getBoardByIdAnyState(c, id);
+        if (!local || local->optTime(boards_col::deletedAt)) return false;
+        if (!syncMayTouch(local->optText(boards_col::remoteRole), local->optText(boards_col::remoteCounterpartUserId),
+                          local->optText(boards_col::accountUserId), kind, signedIn))
+            return false;
+        RowValues change(boardsTable());
+        change.set(boards_col::id, id)
+            .set(boards_col::deletedAt, sqlTime(at))
+            .set(boards_col::updatedAt, sqlTime(at))
+            .set(boards_col::lastSyncedAt, sqlTime(at));
+        return BoardDao::updateBoard(c, change) > 0;
+    };
+    QCoro::Task<bool> writing = boardDao_.database()->transaction<bool>(std::move(job));
+    co_return co_await writing;
 }
 
 QCoro::Task<qint64> DriftBoardRepository::claimLooseBoards(QString accountId) {

@@ -65,6 +65,7 @@ public:
     QCoro::Task<void> materializeSyncedBoard(BoardEntity board, std::vector<TileEntity> tiles,
                                              SyncedBoardStamp stamp) override;
     QCoro::Task<void> applyServerTombstone(QString id, Timestamp at) override;
+    QCoro::Task<bool> applyServerTombstoneTo(QString id, Timestamp at, SyncedBoardKind kind) override;
     QCoro::Task<qint64> claimLooseBoards(QString accountId) override;
     QCoro::Task<void> purgeLegacyPackBoards() override;
     QCoro::Task<void> purgeUnstampedMirrors() override;

@@ -70,6 +70,19 @@ bool BoardSyncContext::localIsCurrent(const BoardPtr& local, const std::optional
     return !serverTime || local->updatedAt >= *serverTime;
 }
 
+void BoardSyncContext::warnHeldAsOtherKind(const QString& id) {
+    warn(QString::fromLatin1("[Sync] board ") + id +
+         QString::fromLatin1(" is held here as another kind of board; skipped"));
+}
+
+void BoardSyncContext::warnNotTouched(const BoardEntity& local, const std::optional<QString>& account) {
+    if (local.accountUserId && local.accountUserId != account)
+        warn(QString::fromLatin1("[Sync] board ") + local.id +
+             QString::fromLatin1(" belongs to another account; skipped"));
+    else
+        warnHeldAsOtherKind(local.id);
+}
+
 BoardSyncContext::MediaIdMap BoardSyncContext::loadMediaIdMap() const {
     MediaIdMap map;
     try {

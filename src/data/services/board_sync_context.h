@@ -52,6 +52,10 @@ public:
     static bool isDeletedEntry(const Json& entry);
     // The server copy is not newer: the same revision, or a local change at or after it (or no server time at all).
     static bool localIsCurrent(const BoardPtr& local, const std::optional<Timestamp>& serverTime);
+    // The one line for an entry whose id this device holds as a board of another kind or owner.
+    static void warnHeldAsOtherKind(const QString& id);
+    // The one line for an entry that may not touch `local`: a board of another account, or of another kind.
+    static void warnNotTouched(const BoardEntity& local, const std::optional<QString>& account);
 
     // The media id map in the preferences; an unreadable value reads as empty.
     MediaIdMap loadMediaIdMap() const;

@@ -46,7 +46,18 @@ SyncedBoardStamp stampFor(const Json& row, const PullOptions& options, const Tim
     const std::optional<Timestamp> serverTime = BoardSyncContext::parseUtc(row.value("client_updated_at", Json()));
     if (serverTime) stamp.serverRevisionUs = serverTime->microsecondsSinceEpoch();
     stamp.syncedAt = serverTime.value_or(now);
+    stamp.sameKindOnly = true;
     return stamp;
+}
+
+// Whether the full sync may restamp, delete or replace the local row of a manifest entry: a board of this account
+// (or of none) that is its own or received, and, for an entry from an author, one received from that author. A
+// received board that the manifest now lists as the account's own becomes its own.
+bool accountSyncMayTouch(const BoardEntity& local, const std::optional<QString>& author, const QString& userId) {
+    if (author)
+        return syncMayTouch(local, {.remoteRole = QStringLiteral("received"), .counterpartUserId = author}, userId);
+    if (syncMayTouch(local, {}, userId)) return true;
+    return local.remoteRole == QLatin1String("received") && (!local.accountUserId || local.accountUserId == userId);
 }
 
 // The row's tiles that are objects; tiles whose id could not serve as a file or folder name are left out.
@@ -76,7 +87,7 @@ std::vector<TileEntity> tilesOf(const Json& payload, const QString& boardId) {
 BoardSyncPull::BoardSyncPull(BoardSyncContext& context, BoardSyncMedia& media, BoardSyncPush& push)
     : context_(context), media_(media), push_(push) {}
 
-QCoro::Task<PullResult> BoardSyncPull::pullBoard(QCoro::Task<Json> fetch, PullOptions options) {
+QCoro::Task<PullResult> BoardSyncPull::pullBoard(QString entryId, QCoro::Task<Json> fetch, PullOptions options) {
     Json row;
     try {
         row = co_await fetch;
@@ -88,6 +99,11 @@ QCoro::Task<PullResult> BoardSyncPull::pullBoard(QCoro::Task<Json> fetch, PullOp
     }
     const QString rowId = BoardSyncContext::textOf(row, "id").value_or(pullLine("null"));
     QString boardId = rowId;
+    if (row.contains("id") && rowId != entryId) {
+        BoardSyncContext::warn(pullLine("[Sync] pulled board refused: the row for ") + entryId +
+                               pullLine(" is another board's"));
+        co_return PullResult::refused;
+    }
     try {
         const auto payload = row.find("payload");
         if (payload == row.end() || !payload->is_object()) {
@@ -102,6 +118,13 @@ QCoro::Task<PullResult> BoardSyncPull::pullBoard(QCoro::Task<Json> fetch, PullOp
             BoardSyncContext::warn(pullLine("[Sync] pulled board refused: its id is not a plain id"));
             co_return PullResult::refused;
         }
+        // The board stored is the payload's: one that carries another id would land on another local board (a
+        // local-only one, or one the entry's own checks never looked at).
+        if (board.id != entryId) {
+            BoardSyncContext::warn(pullLine("[Sync] pulled board refused: the row for ") + entryId +
+                                   pullLine(" carries another board"));
+            co_return PullResult::refused;
+        }
         std::vector<TileEntity> tiles = tilesOf(*payload, board.id);
         QCoro::Task<std::vector<TileEntity>> fetchingMedia = media_.pullMediaForTiles(std::move(tiles));
         tiles = co_await fetchingMedia;
@@ -113,6 +136,9 @@ QCoro::Task<PullResult> BoardSyncPull::pullBoard(QCoro::Task<Json> fetch, PullOp
         co_return PullResult::stored;
     } catch (const BoardOfAnotherAccountException&) {
         BoardSyncContext::warn(pullLine("[Sync] board ") + boardId + pullLine(" belongs to another account; skipped"));
+        co_return PullResult::refused;
+    } catch (const BoardOfAnotherKindException&) {
+        BoardSyncContext::warnHeldAsOtherKind(boardId);
         co_return PullResult::refused;
     } catch (...) {
         BoardSyncContext::warn(pullLine("[Sync] materialize failed for ") + rowId + pullLine(": ") + errorText());
@@ -233,6 +259,11 @@ QCoro::Task<> BoardSyncPull::reconcileEntry(Json entry, QString id, QString user
 
     if (local && local->syncMode == BoardSyncMode::localOnly) co_return;
     if (deviceLocalOnly && (!local || local->remoteRole)) co_return;
+    if (local && !accountSyncMayTouch(*local, author, userId)) {
+        BoardSyncContext::warnNotTouched(*local, userId);
+        run.fail();
+        co_return;
+    }
 
     const std::optional<QString> expectedRole =
         author ? std::optional<QString>(QString::fromLatin1("received")) : std::nullopt;
@@ -249,9 +280,16 @@ QCoro::Task<> BoardSyncPull::reconcileEntry(Json entry, QString id, QString user
 
     if (deleted) {
         if (local && !local->deletedAt) {
-            QCoro::Task<void> tombstoning = context_.deps().boards.applyServerTombstone(id, context_.now());
-            co_await tombstoning;
-            ++run.report.tombstoned;
+            SyncedBoardKind kind;
+            if (author) kind = {.remoteRole = expectedRole, .counterpartUserId = author};
+            QCoro::Task<bool> tombstoning = context_.deps().boards.applyServerTombstoneTo(id, context_.now(), kind);
+            if (co_await tombstoning) {
+                ++run.report.tombstoned;
+            } else {
+                // The row became another kind of board since it was read.
+                BoardSyncContext::warnHeldAsOtherKind(id);
+                run.fail();
+            }
         }
         co_return;
     }
@@ -262,7 +300,7 @@ QCoro::Task<> BoardSyncPull::reconcileEntry(Json entry, QString id, QString user
     options.controllerEmails = controllerEmails;
     options.existingEmail = local ? local->remoteCounterpartEmail : std::nullopt;
     QCoro::Task<Json> fetch = context_.deps().api.fetchSyncBoard(id);
-    QCoro::Task<PullResult> pulling = pullBoard(std::move(fetch), options);
+    QCoro::Task<PullResult> pulling = pullBoard(id, std::move(fetch), options);
     const PullResult result = co_await pulling;
     if (result == PullResult::stored) ++run.report.pulled;
     if (result == PullResult::refused) run.fail();
@@ -282,7 +320,7 @@ QCoro::Task<> BoardSyncPull::pushPhase(QString userId, QHash<QString, QString> c
                 PullOptions options;
                 options.controllerEmails = controllerEmails;
                 QCoro::Task<Json> fetch = context_.deps().api.fetchSyncBoard(id);
-                QCoro::Task<PullResult> pulling = pullBoard(std::move(fetch), options);
+                QCoro::Task<PullResult> pulling = pullBoard(id, std::move(fetch), options);
                 const PullResult result = co_await pulling;
                 if (result == PullResult::stored) ++run.report.pulled;
                 if (result == PullResult::refused) run.fail();

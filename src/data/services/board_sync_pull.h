@@ -49,8 +49,9 @@ public:
 
     BoardSyncPull(BoardSyncContext& context, BoardSyncMedia& media, BoardSyncPush& push);
 
-    // Awaits the fetch (one board row) and stores the board with its tiles and media.
-    QCoro::Task<PullResult> pullBoard(QCoro::Task<Json> fetch, PullOptions options);
+    // Awaits the fetch (one board row) and stores the board with its tiles and media. The row must be the board
+    // `entryId` names (its own id and its payload's board), and the local row of that id of the options' kind.
+    QCoro::Task<PullResult> pullBoard(QString entryId, QCoro::Task<Json> fetch, PullOptions options);
     // Hard-deletes the account's mirrors of the role that the manifest no longer lists and that were last synced
     // at or before the run's start. Never fails.
     QCoro::Task<> purgeMirrorsAbsentFromManifest(QString accountId, Timestamp startTime, QSet<QString> manifestIds,

@@ -17,7 +17,7 @@ using Json = BoardSyncContext::Json;
 
 QString line(const char* text) { return QString::fromUtf8(text); }
 
-QString errorText() { return describeError(std::current_exception()); }
+QString workspaceError() { return describeError(std::current_exception()); }
 
 bool isTrue(const Json& object, const char* key) {
     const auto it = object.find(key);
@@ -45,7 +45,7 @@ QCoro::Task<SyncReport> BoardSyncWorkspaces::syncBuiltinBoards() {
     } catch (const OfflineException&) {
         co_return SyncReport{};
     } catch (...) {
-        BoardSyncContext::warn(line("[Sync] fetchBuiltinManifest failed: ") + errorText());
+        BoardSyncContext::warn(line("[Sync] fetchBuiltinManifest failed: ") + workspaceError());
         co_return SyncReport{.failed = 1};
     }
     QCoro::Task<std::optional<QString>> resolving = context_.resolveLocalKeyboardId();
@@ -67,7 +67,7 @@ QCoro::Task<SyncReport> BoardSyncWorkspaces::syncBuiltinBoards() {
             QCoro::Task<> reconciling = reconcileBuiltinEntry(entry, *id, userId, keyboardId, run, sawLive);
             co_await reconciling;
         } catch (...) {
-            BoardSyncContext::warn(line("[Sync] builtin reconcile ") + *id + line(" failed: ") + errorText());
+            BoardSyncContext::warn(line("[Sync] builtin reconcile ") + *id + line(" failed: ") + workspaceError());
             run.fail();
         }
     }
@@ -84,7 +84,7 @@ QCoro::Task<SyncReport> BoardSyncWorkspaces::syncBuiltinBoards() {
             co_await purging;
         }
     } catch (...) {
-        BoardSyncContext::warn(line("[Sync] built-in mirror absence purge failed: ") + errorText());
+        BoardSyncContext::warn(line("[Sync] built-in mirror absence purge failed: ") + workspaceError());
         run.error = true;
     }
 
@@ -94,7 +94,7 @@ QCoro::Task<SyncReport> BoardSyncWorkspaces::syncBuiltinBoards() {
             QCoro::Task<void> purging = context_.deps().boards.purgeLegacyPackBoards();
             co_await purging;
         } catch (...) {
-            BoardSyncContext::warn(line("[Sync] purgeLegacyPackBoards failed: ") + errorText());
+            BoardSyncContext::warn(line("[Sync] purgeLegacyPackBoards failed: ") + workspaceError());
         }
     }
     BoardSyncContext::log(line("[Sync] syncBuiltinBoards -> ") + run.report.toString());
@@ -113,26 +113,23 @@ QCoro::Task<> BoardSyncWorkspaces::reconcileBuiltinEntry(Json entry, QString id,
     const BoardPtr local = co_await reading;
     if (!deleted) sawLive = true;
 
-    const bool isManaged = local && local->remoteRole == QLatin1String("managed");
-    // The signed-in account's own workspace copy of a built-in board is left alone; another account's becomes
-    // the device's built-in mirror.
-    const bool takeOver = isManaged && (!userId || local->accountUserId != userId);
-    if (isManaged && !takeOver) co_return;
-
+    if (local && local->remoteRole != QLatin1String("builtin")) {
+        // The signed-in account's own workspace copy of a built-in board is left alone, and so is any other
+        // board of the id: built-in boards never take an own board, a received one or another account's copy.
+        const bool ownWorkspaceCopy =
+            local->remoteRole == QLatin1String("managed") && userId && local->accountUserId == userId;
+        if (ownWorkspaceCopy || deleted) co_return;
+        BoardSyncContext::warnNotTouched(*local, userId);
+        run.fail();
+        co_return;
+    }
     if (deleted) {
-        if (local && local->remoteRole == QLatin1String("builtin")) {
+        if (local) {
             QCoro::Task<void> purging = context_.deps().boardDao.purgeBoardHard(id);
             co_await purging;
             ++run.report.tombstoned;
         }
         co_return;
-    }
-    if (takeOver) {
-        MirrorStamp stamp;
-        stamp.remoteRole = QString::fromLatin1("builtin");
-        stamp.counterpartUserId = owner;
-        QCoro::Task<qint64> restamping = context_.deps().boardDao.restampMirror(id, stamp);
-        co_await restamping;
     }
     if (BoardSyncContext::localIsCurrent(local, serverTime)) co_return;
 
@@ -143,7 +140,7 @@ QCoro::Task<> BoardSyncWorkspaces::reconcileBuiltinEntry(Json entry, QString id,
     options.remapKeyboardSentinel = true;
     options.localKeyboardId = keyboardId;
     QCoro::Task<Json> fetch = context_.deps().api.fetchBuiltinBoard(id);
-    QCoro::Task<PullResult> pulling = pull_.pullBoard(std::move(fetch), options);
+    QCoro::Task<PullResult> pulling = pull_.pullBoard(id, std::move(fetch), options);
     const PullResult result = co_await pulling;
     if (result == PullResult::stored) ++run.report.pulled;
     if (result == PullResult::refused) run.fail();
@@ -185,7 +182,7 @@ QCoro::Task<SyncReport> BoardSyncWorkspaces::syncWorkspace(QString recipientId) 
         context_.reportStatus(SyncStatus::idle);
         co_return SyncReport{};
     } catch (...) {
-        BoardSyncContext::warn(line("[Sync] listPatients failed (non-fatal): ") + errorText());
+        BoardSyncContext::warn(line("[Sync] listPatients failed (non-fatal): ") + workspaceError());
     }
     if (!isBuiltinWorkspace) isBuiltinWorkspace = context_.loadBuiltinRecipientId() == recipientId;
     std::optional<QString> keyboardId;
@@ -203,7 +200,7 @@ QCoro::Task<SyncReport> BoardSyncWorkspaces::syncWorkspace(QString recipientId) 
         context_.reportStatus(SyncStatus::idle);
         co_return SyncReport{};
     } catch (...) {
-        BoardSyncContext::warn(line("[Sync] fetchPatientManifest failed: ") + errorText());
+        BoardSyncContext::warn(line("[Sync] fetchPatientManifest failed: ") + workspaceError());
         context_.reportStatus(SyncStatus::error);
         co_return SyncReport{};
     }
@@ -224,7 +221,7 @@ QCoro::Task<SyncReport> BoardSyncWorkspaces::syncWorkspace(QString recipientId) 
                 reconcileWorkspaceEntry(entry, *id, userId, recipientId, email, isBuiltinWorkspace, keyboardId, run);
             co_await reconciling;
         } catch (...) {
-            BoardSyncContext::warn(line("[Sync] workspace reconcile ") + *id + line(" failed: ") + errorText());
+            BoardSyncContext::warn(line("[Sync] workspace reconcile ") + *id + line(" failed: ") + workspaceError());
             run.fail();
         }
     }
@@ -251,6 +248,14 @@ QCoro::Task<> BoardSyncWorkspaces::reconcileWorkspaceEntry(Json entry, QString i
     const BoardPtr local = co_await reading;
     const std::optional<QString> knownEmail = email ? email : (local ? local->remoteCounterpartEmail : std::nullopt);
 
+    // A patient chooses the ids of the patient's boards: one may be the id of a board this device holds for
+    // something else (an own board, another patient's copy, a built-in board). Only this patient's copy is touched.
+    const SyncedBoardKind kind{.remoteRole = QString::fromLatin1("managed"), .counterpartUserId = recipientId};
+    if (local && !syncMayTouch(*local, kind, userId)) {
+        BoardSyncContext::warnNotTouched(*local, userId);
+        run.fail();
+        co_return;
+    }
     if (local && local->remoteRole &&
         (local->remoteRole != QLatin1String("managed") || local->accountUserId != userId)) {
         MirrorStamp stamp;
@@ -263,9 +268,13 @@ QCoro::Task<> BoardSyncWorkspaces::reconcileWorkspaceEntry(Json entry, QString i
     }
     if (deleted) {
         if (local && !local->deletedAt) {
-            QCoro::Task<void> tombstoning = context_.deps().boards.applyServerTombstone(id, context_.now());
-            co_await tombstoning;
-            ++run.report.tombstoned;
+            QCoro::Task<bool> tombstoning = context_.deps().boards.applyServerTombstoneTo(id, context_.now(), kind);
+            if (co_await tombstoning) {
+                ++run.report.tombstoned;
+            } else {
+                BoardSyncContext::warnHeldAsOtherKind(id);
+                run.fail();
+            }
         }
         co_return;
     }
@@ -278,7 +287,7 @@ QCoro::Task<> BoardSyncWorkspaces::reconcileWorkspaceEntry(Json entry, QString i
     options.remapKeyboardSentinel = isBuiltinWorkspace;
     options.localKeyboardId = keyboardId;
     QCoro::Task<Json> fetch = context_.deps().api.fetchPatientBoard(recipientId, id);
-    QCoro::Task<PullResult> pulling = pull_.pullBoard(std::move(fetch), options);
+    QCoro::Task<PullResult> pulling = pull_.pullBoard(id, std::move(fetch), options);
     const PullResult result = co_await pulling;
     if (result == PullResult::stored) ++run.report.pulled;
     if (result == PullResult::refused) run.fail();
@@ -305,7 +314,7 @@ QCoro::Task<> BoardSyncWorkspaces::pushWorkspace(QString userId, QString recipie
                 options.remapKeyboardSentinel = isBuiltinWorkspace;
                 options.localKeyboardId = keyboardId;
                 QCoro::Task<Json> fetch = context_.deps().api.fetchPatientBoard(recipientId, id);
-                QCoro::Task<PullResult> pulling = pull_.pullBoard(std::move(fetch), options);
+                QCoro::Task<PullResult> pulling = pull_.pullBoard(id, std::move(fetch), options);
                 const PullResult result = co_await pulling;
                 if (result == PullResult::stored) {
                     ++run.report.pulled;
@@ -316,14 +325,14 @@ QCoro::Task<> BoardSyncWorkspaces::pushWorkspace(QString userId, QString recipie
                 }
             } catch (...) {
                 BoardSyncContext::warn(line("[Sync] workspace server_newer re-pull ") + id + line(" failed: ") +
-                                       errorText());
+                                       workspaceError());
                 run.error = true;
             }
         }
     } catch (const OfflineException&) {
         // Offline is not a failure of the workspace: its boards stay dirty for the next run.
     } catch (...) {
-        BoardSyncContext::warn(line("[Sync] workspace push failed: ") + errorText());
+        BoardSyncContext::warn(line("[Sync] workspace push failed: ") + workspaceError());
         run.error = true;
     }
 }
@@ -364,7 +373,7 @@ QCoro::Task<PropagationOutcome> BoardSyncWorkspaces::propagateBoards(QStringList
             if (!anyCopied && !boardIds.isEmpty()) ++outcome.failed;
         } catch (...) {
             BoardSyncContext::warn(line("[Sync] copyBoardsToPatient -> ") + patient.id + line(" failed: ") +
-                                   errorText());
+                                   workspaceError());
             ++outcome.failed;
         }
         ++done;
@@ -387,7 +396,7 @@ QCoro::Task<> BoardSyncWorkspaces::ensureOwnBoardsSynced(QStringList boardIds) {
         QCoro::Task<PushOutcome> pushing = push_.pushBoards(std::move(unsynced), std::nullopt, std::nullopt);
         co_await pushing;
     } catch (...) {
-        BoardSyncContext::warn(line("[Sync] _ensureOwnBoardsSynced failed: ") + errorText());
+        BoardSyncContext::warn(line("[Sync] _ensureOwnBoardsSynced failed: ") + workspaceError());
     }
 }
 

@@ -44,6 +44,40 @@ public:
     QString message() const { return QString::fromStdString(what()); }
 };
 
+// A pulled board whose id is held on this device by a board of another kind or owner (an own board, a received
+// board of another author, a managed copy for another patient, a built-in board): "Board <id> is held here as
+// another kind of board". Nothing was written.
+class BoardOfAnotherKindException : public std::runtime_error {
+public:
+    explicit BoardOfAnotherKindException(const QString& id)
+        : std::runtime_error((QStringLiteral("Board ") + id + QStringLiteral(" is held here as another kind of board"))
+                                 .toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+// The kind of board a sync step writes: an own board (no role), a received board of one author, a managed copy
+// for one patient (the counterpart is the author or the patient), or a built-in board (its owner not checked).
+struct SyncedBoardKind {
+    std::optional<QString> remoteRole{};
+    std::optional<QString> counterpartUserId{};
+};
+
+// Whether a sync step of `kind`, run for `account`, may write the local row with these columns. An id that the
+// backend sends may have been chosen by another account, so only a row of the same kind and owner is touched,
+// and, but for built-in boards (which belong to the device), only one of that account or of none.
+inline bool syncMayTouch(const std::optional<QString>& rowRole, const std::optional<QString>& rowCounterpart,
+                         const std::optional<QString>& rowAccount, const SyncedBoardKind& kind,
+                         const std::optional<QString>& account) {
+    if (rowRole != kind.remoteRole) return false;
+    if (kind.remoteRole == QStringLiteral("builtin")) return true;
+    if (rowAccount && rowAccount != account) return false;
+    return !kind.remoteRole || rowCounterpart == kind.counterpartUserId;
+}
+
+inline bool syncMayTouch(const BoardEntity& row, const SyncedBoardKind& kind, const std::optional<QString>& account) {
+    return syncMayTouch(row.remoteRole, row.remoteCounterpartUserId, row.accountUserId, kind, account);
+}
+
 // What sync knows of a pulled board besides its fields, to be given by name. A null value stores NULL.
 struct SyncedBoardStamp {
     bool deviceWide = false;  // stored without an account
@@ -52,6 +86,9 @@ struct SyncedBoardStamp {
     std::optional<QString> remoteCounterpartEmail{};
     std::optional<qint64> serverRevisionUs{};
     std::optional<Timestamp> syncedAt{};
+    // Set: a local row of the id is replaced only when it is of the stamp's kind (its role and counterpart) as
+    // syncMayTouch tells; otherwise BoardOfAnotherKindException and nothing is written.
+    bool sameKindOnly = false;
 };
 
 // The entity-level store of boards for screens and services, and the way sync stores what it pulls.
@@ -118,6 +155,9 @@ public:
                                                      SyncedBoardStamp stamp) = 0;
     // deletedAt, updatedAt and lastSyncedAt := at; the tiles stay.
     virtual QCoro::Task<void> applyServerTombstone(QString id, Timestamp at) = 0;
+    // The same, in one statement, only on a live row of the kind that the signed-in account may touch
+    // (syncMayTouch). Gives whether the row was deleted.
+    virtual QCoro::Task<bool> applyServerTombstoneTo(QString id, Timestamp at, SyncedBoardKind kind) = 0;
     virtual QCoro::Task<qint64> claimLooseBoards(QString accountId) = 0;
     virtual QCoro::Task<void> purgeLegacyPackBoards() = 0;
     virtual QCoro::Task<void> purgeUnstampedMirrors() = 0;

@@ -391,6 +391,81 @@ private slots:
         QVERIFY(f.syncLines().contains("[Sync] board shared belongs to another account; skipped"));
     }
 
+    // An entry of the account's own list whose id this device holds as a board of another kind or owner: a copy
+    // managed for a patient, a built-in board, a board received from another author, or, for an entry from an
+    // author, one of the account's own boards. The board is neither restamped, deleted nor replaced, and the
+    // entry counts as failed.
+    void entryNeverTakesABoardOfAnotherKind_data() {
+        QTest::addColumn<QString>("role");  // of the local board; "" for an own board
+        QTest::addColumn<QString>("counterpart");
+        QTest::addColumn<QString>("author");  // of the entry; "" for none
+        QTest::addColumn<bool>("deleted");
+        for (const bool deleted : {false, true}) {
+            const char* state = deleted ? ", deleted entry" : ", live entry";
+            QTest::newRow(qPrintable(QStringLiteral("managed copy") + state)) << "managed"
+                                                                              << "p1"
+                                                                              << "" << deleted;
+            QTest::newRow(qPrintable(QStringLiteral("built-in board") + state)) << "builtin"
+                                                                                << "staff-1"
+                                                                                << "" << deleted;
+            QTest::newRow(qPrintable(QStringLiteral("received from another author") + state)) << "received"
+                                                                                              << "author-1"
+                                                                                              << "author-2" << deleted;
+            QTest::newRow(qPrintable(QStringLiteral("own board, entry from an author") + state))
+                << ""
+                << ""
+                << "author-2" << deleted;
+        }
+    }
+
+    void entryNeverTakesABoardOfAnotherKind() {
+        QFETCH(QString, role);
+        QFETCH(QString, counterpart);
+        QFETCH(QString, author);
+        QFETCH(bool, deleted);
+        BoardSyncFixture f;
+        f.signIn(kUser);
+        f.routeQuietBackend();
+        BoardEntity local = BoardSyncFixture::makeBoard("b1", T - 500);
+        local.name = QStringLiteral("Local name");
+        local.lastSyncedAt = at(T - 500);
+        if (!role.isEmpty()) local.remoteRole = role;
+        if (!counterpart.isEmpty()) local.remoteCounterpartUserId = counterpart;
+        if (role != "builtin") local.accountUserId = kUser;
+        f.putBoard(local);
+        f.putTile(BoardSyncFixture::makeTile("local-tile", "b1"));
+        const BoardPtr before = f.board("b1");
+        Json entry = BoardSyncFixture::manifestEntry("b1", kServerTime, deleted);
+        if (!author.isEmpty()) entry["author_user_id"] = author.toStdString();
+        f.replyJson("GET", "/api/sync/boards", Json::array({entry}));
+        BoardEntity server = BoardSyncFixture::makeBoard("b1");
+        server.name = QStringLiteral("Server name");
+        f.replyJson("GET", "/api/sync/boards/b1",
+                    BoardSyncFixture::boardRow(server, {BoardSyncFixture::makeTile("server-tile", "b1")}, kServerTime));
+        // The built-in list still has the built-in board, unchanged.
+        if (role == "builtin")
+            f.replyJson("GET", "/api/sync/builtin-boards",
+                        Json::array({BoardSyncFixture::manifestEntry("b1", at(T - 500))}));
+
+        QCOMPARE(awaitTask(f.start().syncAll()), (SyncReport{.failed = 1}));
+
+        QCOMPARE(f.requestsTo("GET", "/api/sync/boards/b1").size(), 0);
+        const BoardPtr after = f.board("b1");
+        QVERIFY(after);
+        QCOMPARE(after->name, before->name);
+        QCOMPARE(after->remoteRole, before->remoteRole);
+        QCOMPARE(after->remoteCounterpartUserId, before->remoteCounterpartUserId);
+        QCOMPARE(after->accountUserId, before->accountUserId);
+        QCOMPARE(after->deletedAt, std::nullopt);
+        QCOMPARE(after->updatedAt, before->updatedAt);
+        QCOMPARE(after->lastSyncedAt, before->lastSyncedAt);
+        const std::vector<TileEntity> tiles = f.tiles("b1");
+        QCOMPARE(tiles.size(), size_t(1));
+        QCOMPARE(tiles.front().id, QStringLiteral("local-tile"));
+        QCOMPARE(f.syncLines().filter("b1").size(), 1);
+        QVERIFY(f.syncLines().contains("[Sync] board b1 is held here as another kind of board; skipped"));
+    }
+
     void looseBoardsJoinTheAccount() {
         BoardSyncFixture f;
         f.signIn(kUser);

@@ -205,14 +205,17 @@ private slots:
 
         const SyncReport report = awaitTask(f.start().syncBuiltinBoards());
 
-        QCOMPARE(report, (SyncReport{.pulled = 1, .tombstoned = 1}));
-        QCOMPARE(f.requestsUnder("GET", "/api/sync/builtin-boards/").size(), 1);
+        // Another account's copy is that account's board: it is neither taken over nor pulled, and the entry
+        // counts as failed.
+        QCOMPARE(report, (SyncReport{.tombstoned = 1, .failed = 1}));
+        QCOMPARE(f.requestsUnder("GET", "/api/sync/builtin-boards/").size(), 0);
         QCOMPARE(f.board("mine")->remoteRole, std::optional<QString>("managed"));
         QCOMPARE(f.board("mine")->accountUserId, std::optional<QString>(kUser));
-        const BoardPtr taken = f.board("theirs");
-        QCOMPARE(taken->remoteRole, std::optional<QString>("builtin"));
-        QCOMPARE(taken->accountUserId, std::nullopt);
-        QCOMPARE(taken->remoteCounterpartUserId, std::optional<QString>("staff-1"));
+        const BoardPtr kept = f.board("theirs");
+        QCOMPARE(kept->remoteRole, std::optional<QString>("managed"));
+        QCOMPARE(kept->accountUserId, std::optional<QString>(kOther));
+        QCOMPARE(kept->remoteCounterpartUserId, std::optional<QString>("builtin-he"));
+        QVERIFY(f.syncLines().contains("[Sync] board theirs belongs to another account; skipped"));
         QVERIFY(!f.board("stale"));
         QVERIFY(!f.board("builtin-gone"));
         QVERIFY(f.board("own-gone") && !f.board("own-gone")->deletedAt);

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QUuid>
 #include <QtTest>
 #include <map>
 #include <memory>
@@ -85,6 +86,63 @@ QStringList idsOf(const BoardList& boards) {
     for (const BoardPtr& board : boards) ids << board->id;
     ids.sort();
     return ids;
+}
+
+// How a device holds a board: its own fields, its kind and owner, its stamps and its live tiles.
+QStringList heldAs(SyncDevice& device, const QString& boardId) {
+    const BoardPtr board = device.board(boardId);
+    if (!board) return {QStringLiteral("(no row)")};
+    QStringList lines{
+        board->name,
+        board->remoteRole.value_or(QStringLiteral("own")),
+        board->remoteCounterpartUserId.value_or(QStringLiteral("-")),
+        board->accountUserId.value_or(QStringLiteral("-")),
+        board->deletedAt ? QStringLiteral("deleted") : QStringLiteral("live"),
+        board->syncMode == BoardSyncMode::localOnly ? QStringLiteral("local-only") : QStringLiteral("synced"),
+        board->updatedAt.toIso8601(),
+        board->lastSyncedAt ? board->lastSyncedAt->toIso8601() : QStringLiteral("never synced")};
+    for (const TileEntity& tile : device.tiles(boardId)) lines << tile.id + QLatin1Char(' ') + tile.wordHebrew;
+    return lines;
+}
+
+// A board as a client pushes it: one word tile per word, changed (and, when `deleted`, deleted) at `now`.
+Json pushedBoard(const QString& boardId, const QString& name, const QStringList& words, Timestamp now,
+                 bool deleted = false) {
+    const BoardEntity board{.id = boardId, .name = name, .createdAt = now, .updatedAt = now};
+    Json tiles = Json::array();
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        TileEntity tile{.id = QUuid::createUuid().toString(QUuid::WithoutBraces),
+                        .boardId = boardId,
+                        .wordHebrew = words[i],
+                        .wordCategory = WordCategory::noun,
+                        .createdAt = now,
+                        .updatedAt = now};
+        tile.gridColumn = int(i);
+        tile.sortOrder = int(i);
+        tiles.push_back(tile.toJson());
+    }
+    const Json at = now.toUtc().toIso8601Std();
+    return Json{{"id", boardId.toStdString()},
+                {"name", name.toStdString()},
+                {"payload", Json{{"board", board.toSyncJson()}, {"tiles", std::move(tiles)}}},
+                {"schema_version", 4},
+                {"client_updated_at", at},
+                {"deleted_at", deleted ? at : Json()},
+                {"sort_order", 0}};
+}
+
+// A row put straight into the stand-in's store for `ownerId`: listed as `entryId`, while its payload is the board
+// `carriedId`. No client can push that; a backend that does not check would hand it out.
+void putRowCarrying(FakeBackend& backend, Timestamp now, const QString& ownerId, const QString& entryId,
+                    const QString& carriedId) {
+    const Json item = pushedBoard(carriedId, QStringLiteral("Replaced name"), {QStringLiteral("replaced")}, now);
+    FakeBackendStore::Board row;
+    row.ownerId = ownerId;
+    row.id = entryId;
+    row.name = QStringLiteral("Replaced name");
+    row.payload = QByteArray::fromStdString(item["payload"].dump());
+    row.updatedUs = backend.nowMicroseconds();
+    backend.store().putBoard(row);
 }
 
 QString text(const Json& object, const char* key) {
@@ -513,6 +571,113 @@ private slots:
             QVERIFY(offered);
             QCOMPARE(a.tiles(id).size(), (*offered)["payload"]["tiles"].size());
         }
+    }
+
+    // Think of the patient as hostile: a board of the patient (live, or deleted) carries the id of a board that the
+    // therapist's device holds as something else: one of her own boards, her copy of another patient's board, a
+    // built-in board. Her sync of the patient's workspace leaves that board and its tiles as they were and counts
+    // the entry failed; her next full sync leaves them as they are too.
+    void aPatientsBoardNeverTakesAnotherBoardOfTheTherapist_data() {
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<bool>("deleted");
+        for (const QString held : {"own", "another patient's", "built-in"}) {
+            QTest::newRow(qPrintable(held + QStringLiteral(" board, live entry"))) << held << false;
+            QTest::newRow(qPrintable(held + QStringLiteral(" board, deleted entry"))) << held << true;
+        }
+    }
+
+    void aPatientsBoardNeverTakesAnotherBoardOfTheTherapist() {
+        QFETCH(QString, held);
+        QFETCH(bool, deleted);
+        World w;
+        SyncDevice& tess = w.device(kTess);
+        SyncDevice& pat = w.device(kPat);
+        SyncDevice& pia = w.device(kPia);
+        awaited(pat.api().addController(kTess));
+        awaited(pia.api().addController(kTess));
+        QString id;
+        if (held == "own") {
+            id = tess.createBoard(QStringLiteral("Tess's board")).id;
+            tess.addTile(id, QStringLiteral("hello"));
+            tess.addTile(id, QStringLiteral("thanks"));
+            tess.syncAll();
+        } else if (held == "another patient's") {
+            id = pia.createBoard(QStringLiteral("Pia's board")).id;
+            pia.addTile(id, QStringLiteral("doll"));
+            pia.syncAll();
+            tess.syncWorkspace(patientIdSeenBy(tess, kPia));
+        } else {
+            tess.syncAll();
+            const BoardList builtins = tess.builtinMirrors();
+            QVERIFY(!builtins.empty());
+            id = builtins.front()->id;
+        }
+        QVERIFY(!tess.tiles(id).empty());
+        const QStringList before = heldAs(tess, id);
+
+        // Later than the therapist's copy, so that it would pass for the newer one.
+        w.later();
+        const Json live = pushedBoard(id, QStringLiteral("Patient's content"), {QStringLiteral("mine")}, w.clock.now());
+        QCOMPARE(text(awaited(pat.api().pushSyncBoards(Json::array({live})))[0], "status"), QStringLiteral("created"));
+        if (deleted) {
+            w.later();
+            const Json gone =
+                pushedBoard(id, QStringLiteral("Patient's content"), {QStringLiteral("mine")}, w.clock.now(), true);
+            QCOMPARE(text(awaited(pat.api().pushSyncBoards(Json::array({gone})))[0], "status"),
+                     QStringLiteral("deleted"));
+        }
+
+        QCOMPARE(tess.syncWorkspace(patientIdSeenBy(tess, kPat)), (SyncReport{.failed = 1}));
+        QCOMPARE(heldAs(tess, id), before);
+
+        w.later();
+        tess.syncAll();
+        QCOMPARE(heldAs(tess, id), before);
+    }
+
+    // A board row is the board its entry names. A row listed as one board whose payload carries the id of another
+    // (a board kept on this device only, or one of the therapist's own) is refused on every way boards come in:
+    // her own boards, a patient's workspace, the built-in boards. The board it names stays as it was, and nothing
+    // is stored under the entry's id.
+    void aBoardRowIsTheBoardItsEntryNames_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("localOnly");
+        for (const QString way : {"own boards", "workspace", "built-in boards"}) {
+            QTest::newRow(qPrintable(way + QStringLiteral(", naming a local-only board"))) << way << true;
+            QTest::newRow(qPrintable(way + QStringLiteral(", naming an own board"))) << way << false;
+        }
+    }
+
+    void aBoardRowIsTheBoardItsEntryNames() {
+        QFETCH(QString, way);
+        QFETCH(bool, localOnly);
+        World w;
+        SyncDevice& tess = w.device(kTess);
+        SyncDevice& pat = w.device(kPat);
+        awaited(pat.api().addController(kTess));
+        const QString target = tess.createBoard(QStringLiteral("Photos of Noa")).id;
+        tess.addTile(target, QStringLiteral("Noa"));
+        if (localOnly) awaited(tess.localOnly().setBoardSyncMode(target, BoardSyncMode::localOnly));
+        tess.syncAll();
+        const QStringList before = heldAs(tess, target);
+
+        w.later();
+        const QString entry = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString patId = patientIdSeenBy(tess, kPat);
+        QString owner = FakeBackendSync::builtinRecipientId(QStringLiteral("he"));
+        if (way == "own boards") owner = tess.userId();
+        if (way == "workspace") owner = patId;
+        putRowCarrying(w.backend, w.clock.now(), owner, entry, target);
+
+        SyncReport report;
+        if (way == "own boards") report = tess.syncAll();
+        if (way == "workspace") report = tess.syncWorkspace(patId);
+        if (way == "built-in boards") report = awaited(tess.sync().syncBuiltinBoards());
+
+        QCOMPARE(report.failed, 1);
+        QCOMPARE(report.pulled, 0);
+        QCOMPARE(heldAs(tess, target), before);
+        QVERIFY(!tess.board(entry));
     }
 
     void aWorkspaceSyncTouchesOnlyItsPatient() {
