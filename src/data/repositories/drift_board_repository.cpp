@@ -362,6 +362,33 @@ QCoro::Task<qint64> DriftBoardRepository::setBoardSyncMode(QString id, BoardSync
     co_return co_await boardDao_.updateBoard(std::move(change));
 }
 
+QCoro::Task<QStringList> DriftBoardRepository::setBoardSyncModes(QStringList ids, BoardSyncMode mode) {
+    const QString stored = storedName(mode);
+    const Timestamp now = boardDao_.clock().now();
+    std::function<QStringList(SqlConnection&)> job = [ids = std::move(ids), stored, now](SqlConnection& c) {
+        return BoardDao::setSyncModes(c, ids, stored, now);
+    };
+    QCoro::Task<QStringList> writing = boardDao_.database()->transaction<QStringList>(std::move(job));
+    co_return co_await writing;
+}
+
+QCoro::Task<BoardList> DriftBoardRepository::getBoardsAwaitingPurge(std::optional<QString> accountId) {
+    co_return entitiesOf(co_await boardDao_.getBoardsAwaitingPurge(accountId));
+}
+
+QCoro::Task<QStringList> DriftBoardRepository::markCloudCopiesRemoved(
+    std::vector<std::pair<QString, Timestamp>> copies) {
+    std::function<QStringList(SqlConnection&)> job = [copies = std::move(copies)](SqlConnection& c) {
+        QStringList changed;
+        for (const auto& copy : copies) {
+            if (BoardDao::clearCloudCopy(c, copy.first, copy.second) > 0) changed.append(copy.first);
+        }
+        return changed;
+    };
+    QCoro::Task<QStringList> writing = boardDao_.database()->transaction<QStringList>(std::move(job));
+    co_return co_await writing;
+}
+
 // --- Sync -----------------------------------------------------------------------------------------------
 
 QCoro::Task<BoardList> DriftBoardRepository::getDirtySyncableBoards(std::optional<QString> accountId) {

@@ -56,6 +56,9 @@ public:
     QCoro::Task<void> updateBoardOrders(QStringList ids, QList<int> sortOrders) override;
     QCoro::Task<void> moveBoardsToFolder(QStringList ids, std::optional<QString> folderId) override;
     QCoro::Task<qint64> setBoardSyncMode(QString id, BoardSyncMode mode) override;
+    QCoro::Task<QStringList> setBoardSyncModes(QStringList ids, BoardSyncMode mode) override;
+    QCoro::Task<BoardList> getBoardsAwaitingPurge(std::optional<QString> accountId) override;
+    QCoro::Task<QStringList> markCloudCopiesRemoved(std::vector<std::pair<QString, Timestamp>> copies) override;
 
     QCoro::Task<BoardList> getDirtySyncableBoards(std::optional<QString> accountId) override;
     QCoro::Task<BoardList> getDirtyManagedBoards(QString recipientId, std::optional<QString> accountId) override;

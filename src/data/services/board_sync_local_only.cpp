@@ -2,76 +2,29 @@
 
 #include <QHash>
 #include <QtDebug>
-#include <nlohmann/json.hpp>
 
 #include "core/util/describe_error.h"
 #include "core/util/log_categories.h"
 #include "data/database/daos/board_dao.h"
-#include "data/services/api_json.h"
+#include "data/services/pending_purges.h"
 #include "data/services/tovaka_api_client.h"
 #include "domain/repositories/board_repository.h"
 #include "platform/clock.h"
+#include "platform/preferences.h"
 
 namespace tovaka {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
-constexpr int kSchemaVersion = 4;
-
-Json purgeItem(const QString& boardId, const std::string& now) {
-    const std::string id = boardId.toStdString();
-    Json item = Json::object();
-    item["id"] = id;
-    item["name"] = "";
-    item["payload"] = Json{{"board", Json{{"id", id}}}, {"tiles", Json::array()}};
-    item["schema_version"] = kSchemaVersion;
-    item["client_updated_at"] = now;
-    item["deleted_at"] = now;
-    item["sort_order"] = 0;
-    item["purge"] = true;
-    return item;
-}
-
-// A status from the backend, fit for one short log line.
-QString printableStatus(const QString& status) {
-    constexpr qsizetype kMaxLength = 40;
-    QString out;
-    for (QChar c : status.left(kMaxLength)) out += (c.unicode() < 0x20 || c.unicode() == 0x7f) ? u'?' : c;
-    return out;
-}
-
-// Only a confirmed deletion ends an id's wait: "conflict" and any other answer may leave the cloud copy in place,
-// and an id gone from the queue for good would leave it there forever.
-void applyPurgeResults(const Json& results, const PendingPurgeQueue::Snapshot& sent, PendingPurgeQueue& queue) {
-    QHash<QString, QString> statusOf;
-    for (const Json& result : results) {
-        const std::optional<QString> id = api_json::textMember(result, "id");
-        if (!id) continue;
-        statusOf.insert(*id, api_json::textMember(result, "status").value_or(QStringLiteral("none")));
-    }
-    QStringList confirmed;
-    QStringList kept;
-    for (const QString& id : sent.ids) {
-        const auto status = statusOf.constFind(id);
-        if (status != statusOf.constEnd() && *status == QLatin1String("deleted")) {
-            confirmed.append(id);
-        } else {
-            const QString why = status == statusOf.constEnd() ? QStringLiteral("no answer") : printableStatus(*status);
-            kept.append(QStringLiteral("%1 (%2)").arg(id, why));
-        }
-    }
-    queue.removeConfirmed(sent, confirmed);
-    if (!kept.isEmpty()) {
-        qCWarning(lcSync).noquote() << "[Sync] local-only purge not confirmed, kept queued:"
-                                    << kept.join(QStringLiteral(", "));
-    }
-}
+using Json = pending_purges::Json;
+using pending_purges::SentPurge;
 
 void logDeferred(const std::exception& error) {
     qCWarning(lcSync).noquote() << "[Sync] local-only purge deferred:" << describeError(error);
 }
+
+// Where earlier versions kept the queue; the boards table holds the same ids now.
+constexpr const char* kLegacyQueueKey = "sync_pending_local_only_purges";
 
 }  // namespace
 
@@ -91,8 +44,15 @@ LocalOnlySync::LocalOnlySync(LocalOnlySyncHost host, TovakaApiClient& api, Board
       api_(api),
       boards_(boards),
       readDeviceLocalOnly_(std::move(readDeviceLocalOnly)),
-      clock_(clock),
-      purges_(preferences) {}
+      clock_(clock) {
+    // Each id of the old queue names a local-only board that still has its last sync, so the boards table queues
+    // it too; an id of a board that is synced again was a stale purge that must never be sent.
+    try {
+        preferences.remove(QString::fromLatin1(kLegacyQueueKey));
+    } catch (const std::exception& error) {
+        qCWarning(lcSync).noquote() << "[Sync] old local-only purge list not removed:" << describeError(error);
+    }
+}
 
 std::optional<QString> LocalOnlySync::sessionUserId() const {
     if (!host_.sessionUserId) return std::nullopt;
@@ -121,7 +81,11 @@ QCoro::Task<> LocalOnlySync::ensureCloudAllowed(QStringList boardIds) {
 }
 
 QCoro::Task<> LocalOnlySync::setBoardSyncMode(QString boardId, BoardSyncMode mode) {
-    auto run = setModes(QStringList{boardId}, mode);
+    auto load = boards_.getBoardByIdAnyState(boardId);
+    const BoardPtr board = co_await load;
+    BoardList boards;
+    if (board && isOwnSyncableBoard(*board)) boards.push_back(board);
+    auto run = setModes(std::move(boards), mode);
     co_await run;
 }
 
@@ -129,57 +93,90 @@ QCoro::Task<> LocalOnlySync::setAllOwnBoardsSyncMode(BoardSyncMode mode) {
     const std::optional<QString> account = sessionUserId();
     auto load = boards_.getAllBoards();
     const BoardList all = co_await load;
-    QStringList ids;
+    BoardList boards;
     for (const BoardPtr& board : all) {
         if (!board || !isOwnSyncableBoard(*board)) continue;
         if (board->accountUserId && board->accountUserId != account) continue;
-        ids.append(board->id);
+        boards.push_back(board);
     }
-    auto run = setModes(ids, mode);
+    auto run = setModes(std::move(boards), mode);
     co_await run;
 }
 
-QCoro::Task<> LocalOnlySync::setModes(QStringList boardIds, BoardSyncMode mode) {
-    QStringList toPurge;
-    QStringList toPush;
-    for (const QString& id : boardIds) {
-        auto load = boards_.getBoardByIdAnyState(id);
-        const BoardPtr board = co_await load;
-        if (!board || !isOwnSyncableBoard(*board) || board->syncMode == mode) continue;
-        auto write = boards_.setBoardSyncMode(id, mode);
-        co_await write;
-        if (mode == BoardSyncMode::localOnly) {
-            if (host_.cancelPendingPush) host_.cancelPendingPush(id);
-            if (board->lastSyncedAt) toPurge.append(id);
-        } else if (!board->deletedAt) {
-            toPush.append(id);
-        }
+QCoro::Task<> LocalOnlySync::setModes(BoardList boards, BoardSyncMode mode) {
+    QStringList ids;
+    bool pushesAfresh = false;
+    for (const BoardPtr& board : boards) {
+        ids.append(board->id);
+        if (board->syncMode != mode && !board->deletedAt) pushesAfresh = true;
     }
+
+    // The media ids go before the switch: were they forgotten after it, a stop in between would leave boards
+    // that go up naming files the purge may have taken from the backend. Forgotten needlessly, files are only
+    // uploaded again.
+    if (mode == BoardSyncMode::synced && pushesAfresh && host_.resetMediaIdMap) host_.resetMediaIdMap();
+
+    // Modes and queue in one write: it throws on failure, and then nothing changed.
+    auto write = boards_.setBoardSyncModes(ids, mode);
+    const QStringList changed = co_await write;
 
     if (mode == BoardSyncMode::localOnly) {
-        purges_.add(toPurge);
-    } else {
-        purges_.remove(boardIds);
-        if (!toPush.isEmpty() && host_.resetMediaIdMap) host_.resetMediaIdMap();
-    }
-
-    if (!toPurge.isEmpty()) {
+        const quint64 number = ++switches_;
+        for (const QString& id : changed) {
+            if (host_.cancelPendingPush) host_.cancelPendingPush(id);
+            queuedBy_.insert(id, number);
+        }
+        // Also when nothing changed now: boards switched earlier may still wait for their purge.
         auto flush = flushPendingPurges();
         co_await flush;
+        co_return;
+    }
+
+    QStringList toPush;
+    for (const BoardPtr& board : boards) {
+        queuedBy_.remove(board->id);
+        if (board->deletedAt) continue;
+        // A board already synced but without a cloud copy (purged, or never sent) is what an earlier switch to
+        // sync leaves when the program stops before its push: it goes now.
+        if (changed.contains(board->id) || !board->lastSyncedAt) toPush.append(board->id);
     }
     if (host_.pushBoard) {
         for (const QString& id : toPush) host_.pushBoard(id);
     }
 }
 
+QCoro::Task<QStringList> LocalOnlySync::pendingServerPurges() {
+    auto read = boards_.getBoardsAwaitingPurge(sessionUserId());
+    const BoardList waiting = co_await read;
+    QStringList ids;
+    for (const BoardPtr& board : waiting) ids.append(board->id);
+    ids.sort();
+    co_return ids;
+}
+
 QCoro::Task<> LocalOnlySync::flushPendingPurges() {
-    if (!sessionUserId()) co_return;
-    const PendingPurgeQueue::Snapshot sent = purges_.snapshot();
-    if (sent.ids.isEmpty()) co_return;
+    const std::optional<QString> account = sessionUserId();
+    if (!account) co_return;
+
+    // The queue as the database holds it now, right before the request: a board switched back to sync is no
+    // longer in it, whatever an earlier flush or switch saw.
+    std::vector<SentPurge> sent;
+    try {
+        auto read = boards_.getBoardsAwaitingPurge(account);
+        const BoardList waiting = co_await read;
+        for (const BoardPtr& board : waiting) {
+            if (!board->lastSyncedAt) continue;
+            sent.push_back({.id = board->id, .syncedAt = *board->lastSyncedAt, .queuedBy = queuedBy_.value(board->id)});
+        }
+    } catch (const std::exception& error) {
+        logDeferred(error);
+        co_return;
+    }
+    if (sent.empty()) co_return;
 
     const std::string now = clock_.now().toUtc().toIso8601Std();
     Json items = Json::array();
-    for (const QString& id : sent.ids) items.push_back(purgeItem(id, now));
+    for (const SentPurge& purge : sent) items.push_back(pending_purges::purgeItem(purge.id, now));
 
     Json results;
     try {
@@ -190,7 +187,36 @@ QCoro::Task<> LocalOnlySync::flushPendingPurges() {
         co_return;
     }
 
-    applyPurgeResults(results, sent, purges_);
+    std::vector<std::pair<QString, Timestamp>> removed;
+    for (const SentPurge& purge : pending_purges::confirmedPurges(results, sent)) {
+        if (queuedBy_.value(purge.id) == purge.queuedBy) removed.emplace_back(purge.id, purge.syncedAt);
+    }
+    if (removed.empty()) co_return;
+    QStringList cleared;
+    try {
+        auto write = boards_.markCloudCopiesRemoved(std::move(removed));
+        cleared = co_await write;
+    } catch (const std::exception& error) {
+        // The boards stay queued; purging them again at the next flush does no harm.
+        logDeferred(error);
+        co_return;
+    }
+
+    // A board switched back to sync while its purge was on the way lost the cloud copy all the same: it goes up
+    // again as a new one.
+    for (const QString& id : cleared) {
+        queuedBy_.remove(id);
+        BoardPtr board;
+        try {
+            auto load = boards_.getBoardByIdAnyState(id);
+            board = co_await load;
+        } catch (const std::exception& error) {
+            logDeferred(error);
+            continue;
+        }
+        if (board && board->syncMode == BoardSyncMode::synced && !board->deletedAt && host_.pushBoard)
+            host_.pushBoard(id);
+    }
 }
 
 }  // namespace tovaka

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "domain/entities/board_entity.h"
@@ -140,6 +141,16 @@ public:
     virtual QCoro::Task<void> moveBoardsToFolder(QStringList ids, std::optional<QString> folderId) = 0;
     // Gives the number of rows changed.
     virtual QCoro::Task<qint64> setBoardSyncMode(QString id, BoardSyncMode mode) = 0;
+    // Switches every own syncable board among the ids (any state) that has another mode to `mode`, with
+    // updatedAt := now, in one transaction: a failure at any board leaves every mode as it was. Gives the ids
+    // changed, in the given order.
+    virtual QCoro::Task<QStringList> setBoardSyncModes(QStringList ids, BoardSyncMode mode) = 0;
+    // Own syncable local-only boards in scope, any state, that still have a lastSyncedAt: their cloud copy has not
+    // been confirmed removed. This is the queue of server purges; it changes with the modes, in their transaction.
+    virtual QCoro::Task<BoardList> getBoardsAwaitingPurge(std::optional<QString> accountId) = 0;
+    // The backend confirmed these cloud copies removed: for each board whose lastSyncedAt is still the given one,
+    // lastSyncedAt and serverRevisionUs := null, in one transaction. Gives the ids changed.
+    virtual QCoro::Task<QStringList> markCloudCopiesRemoved(std::vector<std::pair<QString, Timestamp>> copies) = 0;
 
     // Sync.
     virtual QCoro::Task<BoardList> getDirtySyncableBoards(std::optional<QString> accountId) = 0;

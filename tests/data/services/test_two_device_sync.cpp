@@ -776,7 +776,7 @@ private slots:
         awaited(a.sync().pushBoard(secret));
         a.syncAll();
 
-        QVERIFY(a.localOnly().pendingServerPurges().isEmpty());
+        QVERIFY(awaited(a.localOnly().pendingServerPurges()).isEmpty());
         for (const FakeHttpRequest& request : w.backend.server().requests()) {
             QVERIFY2(!request.target.contains(secret) && !request.body.contains(secret.toUtf8()),
                      qPrintable(request.target));
@@ -801,17 +801,17 @@ private slots:
         a.open(unreachableOrigin());
         w.later();
         awaited(a.localOnly().setBoardSyncMode(id, BoardSyncMode::localOnly));
-        QCOMPARE(a.localOnly().pendingServerPurges(), QStringList{id});
+        QCOMPARE(awaited(a.localOnly().pendingServerPurges()), QStringList{id});
         QVERIFY(w.cloudCopy(a.userId(), id));
 
         // A restart, and the connection is back.
         a.close();
         a.open();
-        QCOMPARE(a.localOnly().pendingServerPurges(), QStringList{id});
+        QCOMPARE(awaited(a.localOnly().pendingServerPurges()), QStringList{id});
         const qsizetype pushedBefore = a.requests("POST", kPushPath).size();
         a.syncAll();
 
-        QVERIFY(a.localOnly().pendingServerPurges().isEmpty());
+        QVERIFY(awaited(a.localOnly().pendingServerPurges()).isEmpty());
         const QList<FakeHttpRequest> pushes = a.requests("POST", kPushPath).mid(pushedBefore);
         QVERIFY(!pushes.isEmpty());
         const Json purge = bodyOf(pushes.front());

@@ -218,7 +218,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.board("b1").syncMode, expected);
         QCOMPARE(f.pushed, confirm && !startsSynced ? QStringList{"b1"} : QStringList{});
         QTRY_COMPARE(f.purgeRequests, confirm && hasCloudCopy ? 1 : 0);
-        QTRY_VERIFY(f.localOnly.pendingServerPurges().isEmpty());
+        QTRY_VERIFY(test::awaitTask(f.localOnly.pendingServerPurges()).isEmpty());
 
         control->setBoard(f.board("b1"));
         QCOMPARE(control->toggle()->isChecked(), expected == BoardSyncMode::synced);

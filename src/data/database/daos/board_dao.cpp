@@ -427,4 +427,36 @@ QCoro::Task<void> BoardDao::purgeUnstampedMirrors() const {
     return db_->transaction<void>([](SqlConnection& c) { purgeUnstampedMirrors(c); });
 }
 
+// --- Local-only mode ------------------------------------------------------------------------------------
+
+QStringList BoardDao::setSyncModes(SqlConnection& c, const QStringList& ids, const QString& mode,
+                                   const Timestamp& now) {
+    const std::string sql = std::string(R"(UPDATE "boards" SET "sync_mode" = ?, "updated_at" = ? )") +
+                            R"(WHERE "id" = ? AND "sync_mode" <> ? AND )" + kSyncableOwn;
+    QStringList changed;
+    for (const QString& id : ids) {
+        if (changed.contains(id)) continue;
+        if (c.execute(sql, {mode, sqlTime(now), id, mode}) > 0) changed.append(id);
+    }
+    return changed;
+}
+
+std::vector<Row> BoardDao::getBoardsAwaitingPurge(SqlConnection& c, const std::optional<QString>& accountId) {
+    return selectBoards(c, Where()
+                               .add(kSyncableOwn)
+                               .add(R"("sync_mode" = 'localOnly')")
+                               .add(R"("last_synced_at" IS NOT NULL)")
+                               .inScope(accountId));
+}
+
+QCoro::Task<std::vector<Row>> BoardDao::getBoardsAwaitingPurge(std::optional<QString> accountId) const {
+    return db_->run<std::vector<Row>>([accountId](SqlConnection& c) { return getBoardsAwaitingPurge(c, accountId); });
+}
+
+qint64 BoardDao::clearCloudCopy(SqlConnection& c, const QString& id, const Timestamp& syncedAt) {
+    return c.execute(R"(UPDATE "boards" SET "last_synced_at" = NULL, "server_revision_us" = NULL )"
+                     R"(WHERE "id" = ? AND "last_synced_at" = ?)",
+                     {id, sqlTime(syncedAt)});
+}
+
 }  // namespace tovaka

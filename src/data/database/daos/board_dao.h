@@ -172,6 +172,20 @@ public:
     static void purgeUnstampedMirrors(SqlConnection& c);
     QCoro::Task<void> purgeUnstampedMirrors() const;
 
+    // --- Local-only mode ---------------------------------------------------------------------------------
+    // Writes `mode` and updated_at := now on each syncable own board among the ids (any state) whose mode is
+    // another; gives the ids changed, in the given order. Run it inside the caller's transaction, so that a
+    // failure at any board leaves every mode as it was.
+    static QStringList setSyncModes(SqlConnection& c, const QStringList& ids, const QString& mode,
+                                    const Timestamp& now);
+    // Syncable own local-only boards in scope, any state, that still have a last sync: their cloud copy has not
+    // been confirmed removed. The purge queue is this query, so it changes with the modes, in their transaction.
+    static std::vector<Row> getBoardsAwaitingPurge(SqlConnection& c, const std::optional<QString>& accountId);
+    QCoro::Task<std::vector<Row>> getBoardsAwaitingPurge(std::optional<QString> accountId) const;
+    // The cloud copy of the board is gone: last_synced_at and server_revision_us := NULL, only while its
+    // last_synced_at is still `syncedAt` (a push that landed since made a new copy). Gives the rows changed.
+    static qint64 clearCloudCopy(SqlConnection& c, const QString& id, const Timestamp& syncedAt);
+
 private:
     Database* db_;
     const Clock& clock_;

@@ -124,8 +124,8 @@ LocalOnlyDeviceSection::LocalOnlyDeviceSection(const LocalOnlyControlServices& s
         setDevice(QPointer<LocalOnlyDeviceSection>(this), checked);
     });
     connect(&services_.settings, &UserSettingsState::changed, this, &LocalOnlyDeviceSection::refresh);
-    refreshPending();
     refresh();
+    refreshPending(QPointer<LocalOnlyDeviceSection>(this));
 }
 
 void LocalOnlyDeviceSection::refresh() {
@@ -165,9 +165,21 @@ void LocalOnlyDeviceSection::refresh() {
     pending_->setVisible(hasPendingPurges_);
 }
 
-void LocalOnlyDeviceSection::refreshPending() {
-    hasPendingPurges_ = !services_.localOnly.pendingServerPurges().isEmpty();
-    pending_->setVisible(hasPendingPurges_);
+QCoro::Task<> LocalOnlyDeviceSection::refreshPending(QPointer<LocalOnlyDeviceSection> self) {
+    if (!self) co_return;
+    LocalOnlySync& localOnly = self->services_.localOnly;
+    QStringList pending;
+    try {
+        auto read = localOnly.pendingServerPurges();
+        pending = co_await read;
+    } catch (const std::exception& error) {
+        // The line keeps what it said.
+        qCWarning(lcSync).noquote() << "[Sync] local-only purge queue not read:" << describeError(error);
+        co_return;
+    }
+    if (!self) co_return;
+    self->hasPendingPurges_ = !pending.isEmpty();
+    self->pending_->setVisible(self->hasPendingPurges_);
 }
 
 void LocalOnlyDeviceSection::setBusy(bool busy) {
@@ -187,17 +199,21 @@ QCoro::Task<> LocalOnlyDeviceSection::setDevice(QPointer<LocalOnlyDeviceSection>
     self->setBusy(true);
     const LocalOnlyControlServices services = self->services_;
     try {
+        // The boards before the flag, both ways: a stop in between leaves the boards as the user asked under a
+        // switch that still shows the old state, and switching the same way again finishes the job (the boards'
+        // switch also completes what an earlier one left undone).
+        auto boards = services.localOnly.setAllOwnBoardsSyncMode(on ? BoardSyncMode::localOnly : BoardSyncMode::synced);
+        co_await boards;
         auto read = services.settingsRepository.getSettings();
         const UserSettings settings = co_await read;
         auto write = services.settingsRepository.updateSettings(withDeviceFlag(settings, on));
         co_await write;
-        auto boards = services.localOnly.setAllOwnBoardsSyncMode(on ? BoardSyncMode::localOnly : BoardSyncMode::synced);
-        co_await boards;
     } catch (const std::exception& error) {
         reportFailure(self, error);
     }
+    auto pending = refreshPending(self);
+    co_await pending;
     if (!self) co_return;
-    self->refreshPending();
     self->setBusy(false);
 }
 

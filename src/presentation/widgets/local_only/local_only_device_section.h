@@ -40,7 +40,8 @@ protected:
 
 private:
     void refresh();
-    void refreshPending();
+    // Reads whether cloud copies still wait to be removed and shows it.
+    static QCoro::Task<> refreshPending(QPointer<LocalOnlyDeviceSection> self);
     void setBusy(bool busy);
     static QCoro::Task<> setDevice(QPointer<LocalOnlyDeviceSection> self, bool on);
 
