@@ -53,12 +53,16 @@ enum class SyncStatus { idle, syncing, error };
 // "SyncStatus.idle", "SyncStatus.syncing", "SyncStatus.error"
 QString syncStatusText(SyncStatus status);
 
+// Source board id → the labels of its copied tiles that lead to boards not copied along, each label once; the
+// boards and their labels in the order the backend first gave them.
+using DanglingNavTiles = QList<std::pair<QString, QStringList>>;
+
 // The result of sending boards to patients.
 struct PropagationOutcome {
     int patients = 0;  // patients asked
     int failed = 0;    // patients for which the copy failed or copied nothing
-    // Source board id → the navigation tiles the backend reported as leading outside the copy, over all patients.
-    std::map<QString, QSet<QString>> danglingNavTiles;
+    // The navigation tiles the backend reported as leading outside the copy, over all patients.
+    DanglingNavTiles danglingNavTiles;
 };
 
 // A patient that boards are sent to; only the id goes to the backend.

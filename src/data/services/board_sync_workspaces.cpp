@@ -1,5 +1,7 @@
 #include "data/services/board_sync_workspaces.h"
 
+#include <algorithm>
+
 #include "core/util/describe_error.h"
 #include "data/database/daos/board_dao.h"
 #include "data/services/api_exception.h"
@@ -365,9 +367,17 @@ QCoro::Task<PropagationOutcome> BoardSyncWorkspaces::propagateBoards(QStringList
                 if (source == row.end() || !source->is_string() || dangling == row.end() || !dangling->is_array() ||
                     dangling->empty())
                     continue;
-                QSet<QString>& tiles = outcome.danglingNavTiles[QString::fromStdString(source->get<std::string>())];
+                const QString sourceId = QString::fromStdString(source->get<std::string>());
+                auto entry = std::find_if(outcome.danglingNavTiles.begin(), outcome.danglingNavTiles.end(),
+                                          [&sourceId](const auto& e) { return e.first == sourceId; });
+                if (entry == outcome.danglingNavTiles.end()) {
+                    outcome.danglingNavTiles.append({sourceId, {}});
+                    entry = outcome.danglingNavTiles.end() - 1;
+                }
                 for (const Json& tile : *dangling) {
-                    if (tile.is_string()) tiles.insert(QString::fromStdString(tile.get<std::string>()));
+                    if (!tile.is_string()) continue;
+                    const QString label = QString::fromStdString(tile.get<std::string>());
+                    if (!entry->second.contains(label)) entry->second.append(label);
                 }
             }
             if (!anyCopied && !boardIds.isEmpty()) ++outcome.failed;

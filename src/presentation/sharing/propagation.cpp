@@ -9,7 +9,6 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "core/localization/app_localizations.h"
 #include "core/localization/message_id.h"
@@ -74,12 +73,6 @@ void PropagationProgressDialog::retranslate() {
     const AppLocalizations& l10n = AppLocalizations::of(this);
     label_->setText(l10n.text(MessageId::wsSending, {QString::number(done_), QString::number(total_)}));
     close_->setText(l10n.text(MessageId::wsClose));
-}
-
-QStringList danglingLabels(const QSet<QString>& labels) {
-    QStringList sorted(labels.begin(), labels.end());
-    std::sort(sorted.begin(), sorted.end());
-    return sorted;
 }
 
 QString danglingNavLine(const std::optional<QString>& boardName, const QStringList& labels, const QString& unnamed) {
@@ -184,6 +177,7 @@ QCoro::Task<bool> runPropagation(QWidget* context, PropagationServices services,
     }
     if (!outcome->danglingNavTiles.empty() && host) {
         QStringList lines;
+        // In the order the backend gave them: the boards as sent, their tiles as laid out.
         for (const auto& [sourceId, labels] : outcome->danglingNavTiles) {
             std::optional<QString> name;
             try {
@@ -192,7 +186,7 @@ QCoro::Task<bool> runPropagation(QWidget* context, PropagationServices services,
             } catch (...) {
                 name.reset();
             }
-            lines << danglingNavLine(name, danglingLabels(labels), l10n.text(MessageId::wsUnnamedTile));
+            lines << danglingNavLine(name, labels, l10n.text(MessageId::wsUnnamedTile));
         }
         if (host) {
             auto warning = showDanglingNavWarning(host, lines);

@@ -4,11 +4,9 @@
 #include <QDialog>
 #include <QList>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -63,9 +61,6 @@ private:
 // The line of one source board in the dangling-navigation warning: "name: ״a״, Unnamed tile" (labels in the
 // order given; blank labels become the unnamed text). Without a name, only the labels.
 QString danglingNavLine(const std::optional<QString>& boardName, const QStringList& labels, const QString& unnamed);
-
-// The labels of each source board, in a stable order (sorted), for the warning.
-QStringList danglingLabels(const QSet<QString>& labels);
 
 // "Heads up: navigation that won't work" with one bullet line per entry; completes when it closes.
 QCoro::Task<void> showDanglingNavWarning(QWidget* parent, QStringList lines);

@@ -414,8 +414,7 @@ private slots:
         QCOMPARE(outcome.patients, 3);
         QCOMPARE(outcome.failed, 1);
         QCOMPARE(progress, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
-        QCOMPARE(outcome.danglingNavTiles.size(), size_t(1));
-        QCOMPARE(outcome.danglingNavTiles.at("b1"), (QSet<QString>{"t1", "t2", "t3"}));
+        QCOMPARE(outcome.danglingNavTiles, (DanglingNavTiles{{"b1", {"t1", "t2", "t3"}}}));
         // Only the board the backend did not have yet went up first, before any copy.
         const QList<FakeHttpRequest> requests = f.server.requests();
         QCOMPARE(requests.first().path(), QStringLiteral("/api/sync/boards"));

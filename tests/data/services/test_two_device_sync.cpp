@@ -750,7 +750,7 @@ private slots:
 
         QCOMPARE(outcome.patients, 2);
         QCOMPARE(outcome.failed, 1);
-        QCOMPARE(outcome.danglingNavTiles, (std::map<QString, QSet<QString>>{{home, {QStringLiteral("food")}}}));
+        QCOMPARE(outcome.danglingNavTiles, (DanglingNavTiles{{home, {QStringLiteral("food")}}}));
         QCOMPARE(progress, (QList<std::pair<int, int>>{{1, 2}, {2, 2}}));
         // The backend copies what it holds, so the board went up first.
         QVERIFY(tess.board(home)->lastSyncedAt);

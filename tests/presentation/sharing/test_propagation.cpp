@@ -104,6 +104,30 @@ private slots:
             l10n.text(MessageId::wsSent, {l10n.sharingBoardCount(2), l10n.sharingPatientCount(2)})));
     }
 
+    // Tiles that now lead nowhere are listed board by board in the order the boards were sent, and each board's
+    // tiles in the order the backend gave them: not sorted by id or by label.
+    void danglingTilesKeepTheBackendsOrder() {
+        Therapist t;
+        int column = 0;
+        for (const auto& [id, word] : {std::pair{QStringLiteral("t-1"), QStringLiteral("zebra")},
+                                       std::pair{QStringLiteral("t-2"), QStringLiteral("ant")}}) {
+            TileEntity link = WorkspaceFixture::tile(id, QStringLiteral("b-play"), word);
+            link.tileAction = TileAction::navigate;
+            link.navigationBoardId = QStringLiteral("b-more");
+            link.gridColumn = column++;
+            awaitTask(t.f.p().tiles().createTile(link));
+        }
+        auto sending = runPropagation(&t.window, propagationServicesFor(t.f.p()),
+                                      {QStringLiteral("b-play"), QStringLiteral("b-food")}, {t.patients().front()});
+        QDialog* warning = nullptr;
+        QTRY_VERIFY((warning = t.window.findChild<QDialog*>(QStringLiteral("danglingNavWarning"))) != nullptr);
+        QStringList lines;
+        for (QLabel* line : warning->findChildren<QLabel*>(QStringLiteral("danglingNavLine"))) lines << line->text();
+        QCOMPARE(lines, (QStringList{QStringLiteral("• Play: ״zebra״, ״ant״"), QStringLiteral("• Food: ״drink״")}));
+        warning->findChild<QPushButton*>(QStringLiteral("danglingNavGotIt"))->click();
+        QVERIFY(awaitTask(std::move(sending)));
+    }
+
     // A patient whose copy fails is counted, and the message says what failed instead of promising a later sync.
     void aFailedPatientIsReported() {
         Therapist t;
