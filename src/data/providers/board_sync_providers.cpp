@@ -226,17 +226,20 @@ void ManagedBoardsState::subscribe(std::optional<QString> userId) {
     userId_ = userId;
     list_.clear();
     loaded_ = false;
+    error_.reset();
     emit changed();
     subscription_ = boards_.watchManagedBoardsForRecipient(recipientId_, userId)
                         .subscribe(
                             [this](const BoardList& boards) {
                                 list_ = boards;
                                 loaded_ = true;
+                                error_.reset();
                                 emit changed();
                             },
-                            [](std::exception_ptr error) {
-                                qCWarning(lcSync).noquote()
-                                    << "[Sync] Watching managed boards failed:" << describeError(error);
+                            [this](std::exception_ptr error) {
+                                error_ = describeError(error);
+                                qCWarning(lcSync).noquote() << "[Sync] Watching managed boards failed:" << *error_;
+                                emit changed();
                             });
 }
 

@@ -189,6 +189,8 @@ public:
     const QString& recipientId() const { return recipientId_; }
     const BoardList& boards() const { return list_; }
     bool isLoaded() const { return loaded_; }
+    // Why the list could last not be read; cleared by the next list that could.
+    const std::optional<QString>& error() const { return error_; }
 
 signals:
     void changed();
@@ -203,6 +205,7 @@ private:
     bool subscribed_ = false;
     BoardList list_;
     bool loaded_ = false;
+    std::optional<QString> error_;
 };
 
 // Calls `onChange` when the interface language changes from one known value to another, so that the built-in

@@ -240,13 +240,17 @@ void PatientWorkspaceScreen::rebuild() {
     const bool syncing = s_.syncStatus.status() == SyncStatus::syncing;
     refresh_->setEnabled(!syncing);
     refresh_->setIcon(s_.icons.icon(QStringLiteral("refresh"), AppPaletteContext::colors(this).textPrimary));
+    // A list that could not be read says why: in place of the grid before any list came, above the boards last
+    // read after (the grid stays, and with it a press held on one of its cards).
+    const std::optional<QString>& error = boards_->error();
     if (!boards_->isLoaded()) {
-        status_->setText(QStringLiteral("…"));
+        status_->setText(error ? l10n.text(MessageId::wsError, {*error}) : QStringLiteral("…"));
         status_->show();
         collection_->hide();
         return;
     }
-    status_->hide();
+    status_->setText(error ? l10n.text(MessageId::wsError, {*error}) : QString());
+    status_->setVisible(error.has_value());
     collection_->show();
     const std::optional<QString> email = resolvedEmail();
     const BoardList& boards = boards_->boards();
@@ -288,7 +292,6 @@ void PatientWorkspaceScreen::rebuild() {
         .workspaceRecipientEmail = email,
         .isTemplate = false,
         .collectionKey = viewId()});
-    (void)l10n;
 }
 
 QWidget* PatientWorkspaceScreen::cardFor(const BoardPtr& board, std::optional<CollectionBoardActions> actions) {

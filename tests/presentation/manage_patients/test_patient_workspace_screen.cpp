@@ -172,6 +172,24 @@ private slots:
         QCOMPARE(first->sortOrder, boards.front()->sortOrder);
     }
 
+    // A list of boards that cannot be read says so ("Error: <text>") instead of waiting for ever.
+    void anUnreadableListSaysWhy() {
+        Workspace w;
+        w.addManaged(QStringLiteral("b-bad"));
+        // A row the mapper cannot read: the list that holds it fails.
+        awaitTask(w.f.p().database().run<void>(
+            [](SqlConnection& c) { c.execute("UPDATE boards SET grid_columns = X'00' WHERE id = 'b-bad'"); }));
+        PatientWorkspaceScreen* screen =
+            w.open(QStringLiteral("/manage-patients/") + w.dana + QStringLiteral("?email=dana%40example.org"));
+        QVERIFY(screen);
+        QLabel* status = screen->findChild<QLabel*>(QStringLiteral("workspaceStatus"));
+        const QString error = AppLocalizations::of(screen).text(MessageId::wsError, {QString()});
+        QTRY_VERIFY2(status->text().startsWith(error), qPrintable(status->text()));
+        QVERIFY(status->text().size() > error.size());
+        QVERIFY(status->isVisible());
+        QVERIFY(!screen->collection()->isVisible());
+    }
+
     // A reorder stores n … 1 in the new order, reports it and syncs.
     void reorderingStoresTheShownOrder() {
         Workspace w;
