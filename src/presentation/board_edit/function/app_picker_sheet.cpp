@@ -21,7 +21,7 @@ namespace tovaka {
 
 namespace {
 
-const QString kSampleAddress = QStringLiteral("https://example.org");
+const QString kSampleAppAddress = QStringLiteral("https://example.org");
 
 QFont fontOf(TextRole role, QFont::Weight weight = QFont::Normal) {
     QFont font = AppTheme::font(role);
@@ -124,7 +124,7 @@ AppPickerSheet::AppPickerSheet(QWidget* context, const AppIcons& icons)
     address_->setObjectName(QStringLiteral("appPickerAddress"));
     // Addresses read left to right whatever the interface language.
     address_->setLayoutDirection(Qt::LeftToRight);
-    address_->setPlaceholderText(texts.text(MessageId::tfForExample, {kSampleAddress}));
+    address_->setPlaceholderText(texts.text(MessageId::tfForExample, {kSampleAppAddress}));
     address_->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
     line->addWidget(address_, 1);
     use_ = new QPushButton(texts.text(MessageId::tfUseAddress), card());

@@ -26,7 +26,7 @@ namespace tovaka {
 namespace {
 
 constexpr qsizetype kBoardNameLength = 18;
-const QString kSampleAddress = QStringLiteral("www.example.org");
+const QString kSampleWebsite = QStringLiteral("www.example.org");
 
 bool isSystemAction(TileAction action) {
     return action == TileAction::openCamera || action == TileAction::openApp || action == TileAction::openUrl ||
@@ -164,7 +164,7 @@ TileFunctionSection::TileFunctionSection(const TileFunctionServices& services, Q
     website_->setAccessibleName(texts.text(MessageId::tfWebsiteAddress));
     // Addresses read left to right whatever the interface language.
     website_->setLayoutDirection(Qt::LeftToRight);
-    website_->setPlaceholderText(texts.text(MessageId::tfForExample, {kSampleAddress}));
+    website_->setPlaceholderText(texts.text(MessageId::tfForExample, {kSampleWebsite}));
     website_->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
     website_->addAction(services_.icons.icon(QStringLiteral("public"), colors.textSecondary),
                         QLineEdit::LeadingPosition);
