@@ -249,6 +249,17 @@ QCoro::Task<std::optional<SyncRunState>> BoardSyncPull::syncAccountBoards(QStrin
     co_return run;
 }
 
+bool BoardSyncPull::unsentChangeOutlives(const BoardEntity& local, const Json& entry) {
+    // The newer side wins, as for a live entry: an own board changed here after the backend deleted its copy (it was
+    // switched back from local-only, say, and the program stopped before its push) is sent by this run's push phase
+    // instead of being deleted by the older mark.
+    if (local.remoteRole || local.syncMode != BoardSyncMode::synced) return false;
+    const bool unsent = !local.lastSyncedAt || local.updatedAt > *local.lastSyncedAt;
+    if (!unsent) return false;
+    const std::optional<Timestamp> deletedAt = BoardSyncContext::parseUtc(entry.value("deleted_at", Json()));
+    return deletedAt && local.updatedAt > *deletedAt;
+}
+
 QCoro::Task<> BoardSyncPull::reconcileEntry(Json entry, QString id, QString userId, bool deviceLocalOnly,
                                             QHash<QString, QString> controllerEmails, SyncRunState& run) {
     const std::optional<QString> author = BoardSyncContext::textOf(entry, "author_user_id");
@@ -279,6 +290,7 @@ QCoro::Task<> BoardSyncPull::reconcileEntry(Json entry, QString id, QString user
     }
 
     if (deleted) {
+        if (local && !local->deletedAt && unsentChangeOutlives(*local, entry)) co_return;
         if (local && !local->deletedAt) {
             SyncedBoardKind kind;
             if (author) kind = {.remoteRole = expectedRole, .counterpartUserId = author};

@@ -64,6 +64,8 @@ public:
     QCoro::Task<std::optional<SyncRunState>> syncAccountBoards(QString userId);
 
 private:
+    // An own board changed here, not yet sent, and changed after the backend's deletion mark of its copy.
+    static bool unsentChangeOutlives(const BoardEntity& local, const Json& entry);
     QCoro::Task<> reconcileEntry(Json entry, QString id, QString userId, bool deviceLocalOnly,
                                  QHash<QString, QString> controllerEmails, SyncRunState& run);
     QCoro::Task<> pushPhase(QString userId, QHash<QString, QString> controllerEmails, SyncRunState& run);

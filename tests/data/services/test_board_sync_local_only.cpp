@@ -559,10 +559,8 @@ private Q_SLOTS:
         w.a.close();  // before the debounced push
         w.a.open();
         w.syncBoth();
-        // The full sync applies the backend's mark of the purge before it sends the board, whose switch back is
-        // later than that mark: A deletes the board. The pull has to weigh a deletion mark against a newer
-        // change of a board that is not yet sent.
-        QEXPECT_FAIL("", "the pull applies an older deletion mark over an unsent newer change", Abort);
+        // The full sync meets the backend's mark of the purge before it sends the board, whose switch back is
+        // later than that mark: the newer change wins and is sent.
         QVERIFY2(w.faults().isEmpty(), qPrintable(w.faults().join(QStringLiteral("; "))));
     }
 
