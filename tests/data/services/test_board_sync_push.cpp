@@ -79,6 +79,49 @@ private slots:
         QVERIFY(f.board("b1")->lastSyncedAt->isAtSameMomentAs(f.clock.now()));
     }
 
+    // Times are whole seconds. A change made in the second the push's answer stamped the board is still a change:
+    // the board stays to be sent, whichever way it was changed.
+    void aChangeInTheSecondOfTheAnswerIsSentNext_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("a tile") << "tile";
+        QTest::newRow("the name") << "name";
+        QTest::newRow("the order") << "order";
+        QTest::newRow("deleted") << "delete";
+    }
+    void aChangeInTheSecondOfTheAnswerIsSentNext() {
+        QFETCH(QString, change);
+        BoardSyncFixture f;
+        f.signIn(kUser);
+        f.acceptPushes();
+        f.putBoard(ownBoard("b1"));
+        f.putTile(BoardSyncFixture::makeTile("t1", "b1"));
+        BoardSyncService& sync = f.start();
+        awaitTask(sync.pushBoard("b1"));
+        QVERIFY(f.board("b1")->lastSyncedAt->isAtSameMomentAs(f.clock.now()));
+        auto dirty = [&f] {
+            QStringList ids;
+            for (const BoardPtr& b : awaitTask(f.boards().getDirtySyncableBoards(kUser))) ids << b->id;
+            return ids;
+        };
+        QCOMPARE(dirty(), QStringList{});
+
+        // The clock stands still: the change comes in the second of the answer.
+        if (change == "tile") {
+            TileEntity tile = BoardSyncFixture::makeTile("t1", "b1", QStringLiteral("changed"));
+            awaitTask(f.tileRepository().updateTile(tile));
+        } else if (change == "name") {
+            awaitTask(f.boards().updateBoard(f.board("b1")->copyWith({.name = QStringLiteral("Renamed")})));
+        } else if (change == "order") {
+            awaitTask(f.boards().updateBoardOrders({QStringLiteral("b1")}, {7}));
+        } else {
+            awaitTask(f.boards().deleteBoard(QStringLiteral("b1")));
+        }
+        QCOMPARE(dirty(), QStringList{"b1"});
+        awaitTask(sync.pushBoard("b1"));
+        QCOMPARE(pushedIds(f), (QStringList{"b1", "b1"}));
+        QCOMPARE(dirty(), QStringList{});
+    }
+
     void cancelledPushIsNotMade_data() {
         QTest::addColumn<bool>("disposed");
         QTest::newRow("push cancelled") << false;

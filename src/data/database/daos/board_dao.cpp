@@ -254,7 +254,19 @@ qint64 BoardDao::updateBoard(SqlConnection& c, const RowValues& board) {
     checkWrite(board, WriteMode::update);
     std::vector<SqlValue> params;
     const std::string sql = updateSql(board, params);
-    return c.execute(sql, params);
+    const qint64 changed = c.execute(sql, params);
+    // A change of the board's own, not a sync's stamp (which writes its own sync time).
+    const bool ownChange = board.get(boards_col::updatedAt).has_value() && !board.get(boards_col::lastSyncedAt);
+    if (changed > 0 && ownChange) {
+        if (const auto* id = std::get_if<QString>(&*board.get(boards_col::id))) markChangedAfterSync(c, *id);
+    }
+    return changed;
+}
+
+void BoardDao::markChangedAfterSync(SqlConnection& c, const QString& id) {
+    c.execute(R"(UPDATE "boards" SET "updated_at" = "last_synced_at" + 1 )"
+              R"(WHERE "id" = ? AND "last_synced_at" IS NOT NULL AND "updated_at" <= "last_synced_at")",
+              {id});
 }
 
 QCoro::Task<qint64> BoardDao::updateBoard(RowValues board) const {
@@ -262,8 +274,10 @@ QCoro::Task<qint64> BoardDao::updateBoard(RowValues board) const {
 }
 
 qint64 BoardDao::softDeleteBoard(SqlConnection& c, const QString& id, const Timestamp& now) {
-    return c.execute(R"(UPDATE "boards" SET "deleted_at" = ?, "updated_at" = ? WHERE "id" = ?)",
-                     {sqlTime(now), sqlTime(now), id});
+    const qint64 changed = c.execute(R"(UPDATE "boards" SET "deleted_at" = ?, "updated_at" = ? WHERE "id" = ?)",
+                                     {sqlTime(now), sqlTime(now), id});
+    if (changed > 0) markChangedAfterSync(c, id);
+    return changed;
 }
 
 QCoro::Task<qint64> BoardDao::softDeleteBoard(QString id) const {
@@ -325,6 +339,7 @@ void BoardDao::updateBoardOrders(SqlConnection& c, const QStringList& ids, const
         if (it != stored.constEnd() && *it == sortOrders[i]) continue;
         c.execute(R"(UPDATE "boards" SET "sort_order" = ?, "updated_at" = ? WHERE "id" = ?)",
                   {sqlInt(sortOrders[i]), sqlTime(now), ids[i]});
+        markChangedAfterSync(c, ids[i]);
     }
 }
 
@@ -387,6 +402,10 @@ PushStamp BoardDao::stampPushedBoard(SqlConnection& c, const BoardPushSnapshot& 
         return PushStamp::leftAlone;
     if (sameBoardContent(*now, read.board) && tilesOfBoardById(c, id) == read.tiles) {
         markBoardSynced(c, id, syncedAt, accountId);
+        // What was sent is what the row holds: synced as of its own change time too, which a change made in the
+        // second of the previous sync's answer has set a second ahead.
+        c.execute(R"(UPDATE "boards" SET "last_synced_at" = MAX("last_synced_at", "updated_at") WHERE "id" = ?)",
+                  {id});
         return PushStamp::synced;
     }
     // Times are whole seconds: an edit in the second of the answer would not be later than the stamp.
@@ -436,7 +455,10 @@ QStringList BoardDao::setSyncModes(SqlConnection& c, const QStringList& ids, con
     QStringList changed;
     for (const QString& id : ids) {
         if (changed.contains(id)) continue;
-        if (c.execute(sql, {mode, sqlTime(now), id, mode}) > 0) changed.append(id);
+        if (c.execute(sql, {mode, sqlTime(now), id, mode}) > 0) {
+            markChangedAfterSync(c, id);
+            changed.append(id);
+        }
     }
     return changed;
 }

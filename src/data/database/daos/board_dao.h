@@ -124,6 +124,9 @@ public:
     QCoro::Task<qint64> upsertBoard(RowValues board) const;
     // Update of the present columns of the row with the companion's id. Gives the rows changed.
     static qint64 updateBoard(SqlConnection& c, const RowValues& board);
+    // Times are whole seconds: a change stamped in the second a sync stamped the board would be no later than that
+    // stamp, and the board would not count as changed. A change is stamped at least a second after the last sync.
+    static void markChangedAfterSync(SqlConnection& c, const QString& id);
     QCoro::Task<qint64> updateBoard(RowValues board) const;
     // deleted_at and updated_at := now; the tiles stay.
     static qint64 softDeleteBoard(SqlConnection& c, const QString& id, const Timestamp& now);

@@ -1,5 +1,6 @@
 #include "data/database/daos/tile_dao.h"
 
+#include "data/database/daos/board_dao.h"
 #include "data/database/tables/tiles_table.h"
 #include "platform/clock.h"
 
@@ -166,6 +167,7 @@ QCoro::Task<void> TileDao::softDeleteTile(QString id) const {
 
 void TileDao::touchParentBoard(SqlConnection& c, const QString& boardId, Timestamp now) {
     c.execute("UPDATE \"boards\" SET \"updated_at\" = ? WHERE \"id\" = ?", {sqlTime(now), boardId});
+    BoardDao::markChangedAfterSync(c, boardId);
 }
 
 QCoro::Task<void> TileDao::touchParentBoard(QString boardId) const {
