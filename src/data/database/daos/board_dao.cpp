@@ -404,8 +404,7 @@ PushStamp BoardDao::stampPushedBoard(SqlConnection& c, const BoardPushSnapshot& 
         markBoardSynced(c, id, syncedAt, accountId);
         // What was sent is what the row holds: synced as of its own change time too, which a change made in the
         // second of the previous sync's answer has set a second ahead.
-        c.execute(R"(UPDATE "boards" SET "last_synced_at" = MAX("last_synced_at", "updated_at") WHERE "id" = ?)",
-                  {id});
+        c.execute(R"(UPDATE "boards" SET "last_synced_at" = MAX("last_synced_at", "updated_at") WHERE "id" = ?)", {id});
         return PushStamp::synced;
     }
     // Times are whole seconds: an edit in the second of the answer would not be later than the stamp.
