@@ -2,9 +2,11 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QInputMethod>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -12,8 +14,10 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/localization/app_localizations.h"
 #include "core/localization/l10n.h"
@@ -24,6 +28,8 @@
 #include "core/theme/board_create_colors.h"
 #include "core/utils/text_script.h"
 #include "presentation/board_creation/ai_prompt_examples.h"
+#include "presentation/board_creation/board_settings_form.h"
+#include "presentation/board_creation/create_motion.h"
 #include "presentation/board_creation/prompt_dictation_controller.h"
 #include "presentation/home/folder_dialogs.h"
 #include "presentation/widgets/app_icons.h"
@@ -33,7 +39,13 @@ namespace tovaka {
 namespace {
 
 constexpr int kMaxContentWidth = 880;
+// Below this height the right column scrolls its settings and its action row together.
 constexpr int kSideMinScrollHeight = 168;
+constexpr int kChangeMs = 220;
+constexpr int kExampleGap = 8;
+constexpr int kRetryMs = 50;
+// Around the right column, except on the side it shares with the prompt.
+constexpr int kSidePad = 16;
 
 QColor withAlpha(QColor color, int alpha) {
     color.setAlpha(alpha);
@@ -123,7 +135,7 @@ AiPromptComposer::AiPromptComposer(AiPromptComposerArgs args, AppLanguage langua
 
     side_ = new QWidget(this);
     auto* sideLayout = new QVBoxLayout(side_);
-    sideLayout->setContentsMargins(0, 16, 16, 16);
+    sideLayout->setContentsMargins(0, kSidePad, kSidePad, kSidePad);
     sideScroll_ = new QScrollArea(side_);
     sideScroll_->setWidgetResizable(true);
     sideScroll_->setFrameShape(QFrame::NoFrame);
@@ -144,10 +156,12 @@ AiPromptComposer::AiPromptComposer(AiPromptComposerArgs args, AppLanguage langua
     subtitle_->setWordWrap(true);
     subtitle_->setProperty("textRole", QStringLiteral("bodyMedium"));
 
-    examplesBlock_ = new QWidget(mainContent_);
+    examplesBlock_ = new QWidget;
     examplesBlock_->setObjectName(QStringLiteral("ai-examples"));
     examplesLabel_ = new QLabel(examplesBlock_);
     buildExamples();
+    examplesReveal_ = new RevealBox(examplesBlock_, kChangeMs, QEasingCurve::Linear, false, mainContent_);
+    examplesReveal_->setObjectName(QStringLiteral("ai-examples-reveal"));
 
     field_ = new QPlainTextEdit(this);
     field_->setObjectName(QStringLiteral("ai-prompt"));
@@ -188,19 +202,37 @@ AiPromptComposer::AiPromptComposer(AiPromptComposerArgs args, AppLanguage langua
     emphasisLayout->addWidget(create_);
     glow_ = new QGraphicsDropShadowEffect(emphasis_);
     glow_->setOffset(0, 0);
+    glow_->setEnabled(false);
     emphasis_->setGraphicsEffect(glow_);
+    glowMotion_ = new MotionValue(0, kChangeMs, QEasingCurve::Linear, this);
+    connect(glowMotion_, &MotionValue::changed, this, &AiPromptComposer::followGlow);
     connect(create_, &QPushButton::clicked, this, [this] {
         if (!canCreate()) return;
         if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
         if (args_.onCreate) args_.onCreate();
     });
 
+    retry_ = new QTimer(this);
+    retry_->setSingleShot(true);
+    retry_->setInterval(kRetryMs);
+    connect(retry_, &QTimer::timeout, this, [this] {
+        relayout();
+        placeActions(false);
+    });
+    side_->installEventFilter(this);
+
     connect(document, &QTextDocument::contentsChanged, this, &AiPromptComposer::refresh);
     connect(dictation_, &PromptDictationController::changed, this, &AiPromptComposer::refresh);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &AiPromptComposer::applicationStateChanged);
+    if (QInputMethod* input = QGuiApplication::inputMethod()) {
+        connect(input, &QInputMethod::keyboardRectangleChanged, this, &AiPromptComposer::followInputMethod);
+        connect(input, &QInputMethod::visibleChanged, this, &AiPromptComposer::followInputMethod);
+    }
 
     retranslate();
     relayout();
+    padSide();
+    followInputMethod();
     refresh();
 }
 
@@ -209,18 +241,70 @@ AiPromptComposer::~AiPromptComposer() {
 }
 
 void AiPromptComposer::buildExamples() {
-    auto* wrap = new WrapLayout(examplesBlock_, 8);
+    auto* column = new QVBoxLayout(examplesBlock_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    // Two arrangements of the same label and chips: wrapped, and one line that scrolls sideways (phones).
+    examplesWrap_ = new QWidget(examplesBlock_);
+    examplesWrapLayout_ = new WrapLayout(examplesWrap_, kExampleGap);
+    examplesLine_ = new QWidget;
+    examplesLine_->setObjectName(QStringLiteral("ai-examples-line"));
+    auto* line = new QHBoxLayout(examplesLine_);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(kExampleGap);
+    line->setSizeConstraint(QLayout::SetFixedSize);
+    examplesRow_ = new SidewaysRow(examplesLine_, examplesBlock_);
+    examplesRow_->setObjectName(QStringLiteral("ai-examples-row"));
+    column->addWidget(examplesWrap_);
+    column->addWidget(examplesRow_);
     examplesLabel_->setObjectName(QStringLiteral("ai-examples-label"));
-    wrap->addWidget(examplesLabel_);
     for (const AiPromptExample* example : examples_) {
-        auto* chip = new QPushButton(examplesBlock_);
+        auto* chip = new QPushButton(examplesWrap_);
         chip->setObjectName(QStringLiteral("ai-example-%1").arg(example->id));
         chip->setProperty("variant", QStringLiteral("chip"));
         chip->setCursor(Qt::PointingHandCursor);
         connect(chip, &QPushButton::clicked, this, [this, example] { useExample(example); });
         chips_.append(chip);
-        wrap->addWidget(chip);
     }
+    styleChips();
+    examplesInOneRow_ = true;  // so that the first arrangement is made
+    arrangeExamples(false);
+}
+
+void AiPromptComposer::arrangeExamples(bool oneRow) {
+    if (oneRow == examplesInOneRow_) return;
+    examplesInOneRow_ = oneRow;
+    QList<QWidget*> items{examplesLabel_};
+    for (QPushButton* chip : chips_) items.append(chip);
+    for (QWidget* item : items) {
+        examplesWrapLayout_->removeWidget(item);
+        examplesLine_->layout()->removeWidget(item);
+    }
+    QLayout* into = oneRow ? examplesLine_->layout() : examplesWrapLayout_;
+    for (QWidget* item : items) {
+        item->setParent(oneRow ? examplesLine_ : examplesWrap_);
+        into->addWidget(item);
+        item->show();
+    }
+    if (oneRow) static_cast<QHBoxLayout*>(into)->setAlignment(examplesLabel_, Qt::AlignVCenter);
+    examplesWrap_->setVisible(!oneRow);
+    examplesRow_->setVisible(oneRow);
+}
+
+void AiPromptComposer::styleChips() {
+    const AppPalette& colors = AppPaletteContext::colors(this);
+    // A light wash of the primary colour; high contrast keeps the plain chip.
+    const QColor fill =
+        colors.isHighContrast ? colors.surface : withAlpha(colors.primary, board_create_colors::exampleChipAlpha);
+    const QString sheet =
+        QStringLiteral(
+            "QPushButton[variant=\"chip\"] { background-color: %1; color: %2; border: 1px solid %3;"
+            " border-radius: 8px; padding: 6px 12px; min-height: 20px; font-size: 16px; font-weight: 500; }"
+            " QPushButton[variant=\"chip\"]:pressed { background-color: %4; }"
+            " QPushButton[variant=\"chip\"]:disabled { color: %5; }")
+            .arg(fill.name(QColor::HexArgb), colors.textPrimary.name(), colors.border.name(),
+                 colors.disabledFill.name(QColor::HexArgb), colors.disabledText.name());
+    for (QPushButton* chip : chips_) chip->setStyleSheet(sheet);
 }
 
 void AiPromptComposer::useExample(const AiPromptExample* example) {
@@ -248,7 +332,58 @@ bool AiPromptComposer::hasText() const { return !isBusy() && !args_.prompt->toPl
 
 bool AiPromptComposer::canCreate() const { return !isBusy() && (hasText() || hasPhoto_); }
 
-bool AiPromptComposer::isGlowing() const { return glow_->isEnabled(); }
+qreal AiPromptComposer::glowStrength() const { return glowMotion_->value(); }
+
+QWidget* AiPromptComposer::promptBox() const { return box_; }
+
+void AiPromptComposer::followGlow(qreal strength) {
+    const QList<ShadowSpec> glow = AiCreateStyle::readyGlow(AppPaletteContext::colors(this));
+    if (glow.isEmpty() || strength <= 0) {
+        glow_->setEnabled(false);
+        return;
+    }
+    // The glow comes on by growing from nothing, its colour deepening with it.
+    const ShadowSpec& shadow = glow.first();
+    glow_->setColor(withAlpha(shadow.color, int(std::lround(shadow.color.alpha() * strength))));
+    glow_->setBlurRadius((shadow.blurRadius + shadow.spread) * strength);
+    glow_->setEnabled(true);
+}
+
+bool AiPromptComposer::animated() const {
+    return animationsEnabled_ && isVisible() && !(args_.reduceMotion && args_.reduceMotion());
+}
+
+bool AiPromptComposer::pressHeld() const {
+    if (QGuiApplication::mouseButtons() == Qt::NoButton) return false;
+    const QWidget* under = QApplication::widgetAt(QCursor::pos());
+    return under && (under == this || isAncestorOf(under));
+}
+
+void AiPromptComposer::followInputMethod() {
+    const QInputMethod* input = QGuiApplication::inputMethod();
+    setKeyboardInset(input && input->isVisible() ? input->keyboardRectangle().height() : 0);
+}
+
+void AiPromptComposer::setKeyboardInset(qreal inset) {
+    keyboardInset_ = std::max<qreal>(0, inset);
+    followKeyboard();
+    refresh();
+}
+
+void AiPromptComposer::followKeyboard() {
+    // The keyboard covers the bottom of the window: the part of the composer under it is left empty, so that the
+    // prompt, the settings and the actions stay above it.
+    int covered = 0;
+    if (keyboardInset_ > 0 && window()) {
+        const int bottom = mapTo(window(), QPoint(0, height())).y();
+        const int keyboardTop = window()->height() - int(std::lround(keyboardInset_));
+        covered = std::clamp(bottom - keyboardTop, 0, height());
+    }
+    QMargins margins = layout()->contentsMargins();
+    if (margins.bottom() == covered) return;
+    margins.setBottom(covered);
+    layout()->setContentsMargins(margins);
+}
 
 QString AiPromptComposer::statusText() const {
     const auto& texts = AppLocalizations::of(this);
@@ -280,7 +415,11 @@ void AiPromptComposer::refresh() {
     const bool listening = dictation_ && dictation_->isListening();
     const QString prompt = args_.prompt->toPlainText();
 
-    examplesBlock_->setVisible(prompt.trimmed().isEmpty());
+    // In two columns an on-screen keyboard leaves room for the prompt only: heading and examples go at once.
+    const bool roomForTop = !(layoutName_ == QLatin1String("two-columns") && keyboardInset_ > 0);
+    const bool topCame = roomForTop && !heading_->isVisibleTo(this);
+    heading_->setVisible(roomForTop);
+    examplesReveal_->setOpen(roomForTop && prompt.trimmed().isEmpty(), roomForTop && !topCame && animated());
     for (QPushButton* chip : chips_) chip->setEnabled(!busy);
     field_->setReadOnly(busy);
     if (args_.neutral) {
@@ -311,12 +450,13 @@ void AiPromptComposer::refresh() {
                       : colors.surface.name()));
 
     create_->setEnabled(canCreate());
-    const QList<ShadowSpec> glow = AiCreateStyle::readyGlow(colors);
-    const bool glowing = hasText() && !glow.isEmpty();
-    glow_->setEnabled(glowing);
-    if (glowing) {
-        glow_->setColor(glow.first().color);
-        glow_->setBlurRadius(glow.first().blurRadius + glow.first().spread);
+    // A photo alone enables Create without lighting it.
+    const bool glowing = hasText() && !AiCreateStyle::readyGlow(colors).isEmpty();
+    if (glowing != glowing_) {
+        glowing_ = glowing;
+        glowMotion_->moveTo(glowing ? 1 : 0, animated());
+    } else {
+        followGlow(glowMotion_->value());
     }
     status_->setText(statusText());
     if (args_.setSettingsBusy) args_.setSettingsBusy(busy);
@@ -346,12 +486,17 @@ void AiPromptComposer::relayout() {
                          : responsive.isPhone()        ? QStringLiteral("column-phone")
                                                        : QStringLiteral("column-tablet");
     if (name == layoutName_) return;
+    // What a finger holds stays where it is until it lets go.
+    if (pressHeld()) {
+        retry_->start();
+        return;
+    }
     layoutName_ = name;
     const bool phone = responsive.isPhone();
     const bool twoColumns = name == QLatin1String("two-columns");
 
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{heading_, subtitle_, examplesBlock_, box_, status_, actions_, mic_, emphasis_})
+    for (QWidget* w : std::initializer_list<QWidget*>{heading_, subtitle_, examplesReveal_, box_, status_, actions_,
+                                                      mic_, emphasis_})
         detach(w);
     if (args_.settings) detach(args_.settings);
     for (QBoxLayout* column : {static_cast<QBoxLayout*>(mainColumn_), static_cast<QBoxLayout*>(sideColumn_)})
@@ -367,6 +512,7 @@ void AiPromptComposer::relayout() {
     const int lineHeight = field_->fontMetrics().lineSpacing();
     field_->setMinimumHeight(lineHeight * (phone ? 3 : 4) + 8);
     field_->setMaximumHeight(lineHeight * (phone ? 5 : 7) + 8);
+    arrangeExamples(phone);
 
     actionsLayout_->addWidget(mic_);
     if (!phone) actionsLayout_->addWidget(status_, 1);
@@ -375,22 +521,46 @@ void AiPromptComposer::relayout() {
     mainColumn_->addWidget(heading_);
     subtitle_->setVisible(!twoColumns);
     if (!twoColumns) mainColumn_->addWidget(subtitle_);
-    mainColumn_->addWidget(examplesBlock_);
+    mainColumn_->addWidget(examplesReveal_);
     mainColumn_->addWidget(box_);
     if (phone) mainColumn_->addWidget(status_);
     if (twoColumns) {
         side_->show();
         if (args_.settings) sideColumn_->addWidget(args_.settings);
         sideColumn_->addStretch(1);
-        side_->layout()->addWidget(actions_);
+        placeActions(true);
     } else {
         side_->hide();
         mainColumn_->addWidget(actions_);
         if (args_.settings) mainColumn_->addWidget(args_.settings);
     }
     mainColumn_->addStretch(1);
-    Q_UNUSED(kSideMinScrollHeight);
     refresh();
+}
+
+void AiPromptComposer::placeActions(bool force) {
+    if (layoutName_ != QLatin1String("two-columns")) return;
+    const bool pinned = side_->height() >= kSideMinScrollHeight;
+    if (pinned == actionsPinned_ && !force) return;
+    if (pressHeld()) {
+        retry_->start();
+        return;
+    }
+    actionsPinned_ = pinned;
+    detach(actions_);
+    if (pinned) {
+        // The settings scroll on their own and the actions stay under them.
+        side_->layout()->addWidget(actions_);
+    } else {
+        // Too low for both: the actions scroll with the settings, after them.
+        sideColumn_->addWidget(actions_);
+    }
+    actions_->show();
+}
+
+bool AiPromptComposer::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == side_ && event->type() == QEvent::Resize) placeActions(false);
+    return QWidget::eventFilter(watched, event);
 }
 
 void AiPromptComposer::applicationStateChanged(Qt::ApplicationState state) {
@@ -401,12 +571,26 @@ void AiPromptComposer::applicationStateChanged(Qt::ApplicationState state) {
 
 void AiPromptComposer::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LocaleChange) retranslate();
+    if (event->type() == QEvent::PaletteChange) styleChips();
+    if (event->type() == QEvent::LayoutDirectionChange) padSide();
     QWidget::changeEvent(event);
+}
+
+void AiPromptComposer::padSide() {
+    // Layout margins stay where they are set in either direction: the padding goes on the window's edge.
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    side_->layout()->setContentsMargins(rightToLeft ? kSidePad : 0, kSidePad, rightToLeft ? 0 : kSidePad, kSidePad);
 }
 
 void AiPromptComposer::resizeEvent(QResizeEvent* event) {
     relayout();
+    followKeyboard();
     QWidget::resizeEvent(event);
+}
+
+void AiPromptComposer::moveEvent(QMoveEvent* event) {
+    followKeyboard();
+    QWidget::moveEvent(event);
 }
 
 }  // namespace tovaka

@@ -1,19 +1,35 @@
 #include "presentation/board_creation/board_settings_form.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QScroller>
 #include <QSlider>
 #include <QToolButton>
+#include <QTransform>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
 
 #include "core/localization/app_localizations.h"
 #include "core/responsive/responsive.h"
+#include "core/theme/app_colors.h"
 #include "core/theme/app_palette_context.h"
+#include "core/theme/board_background_colors.h"
+#include "core/theme/color_math.h"
 #include "presentation/board/help_bubble.h"
 #include "presentation/board_creation/board_create_state.h"
+#include "presentation/board_creation/create_motion.h"
 #include "presentation/board_settings/board_setting_controls.h"
 #include "presentation/widgets/app_icons.h"
 
@@ -23,6 +39,9 @@ namespace {
 
 constexpr int kMaxColumns = 16;
 constexpr int kMaxRows = 8;
+constexpr int kMoreFadeMs = 200;
+constexpr int kSwatchRadius = 12;
+constexpr int kSwatchMark = 20;
 
 QSlider* makeSlider(int max, const QString& name, std::function<void(int)> report, QWidget* parent) {
     auto* slider = new QSlider(Qt::Horizontal, parent);
@@ -47,6 +66,79 @@ const QList<ReadingLinePosition> kPositions{ReadingLinePosition::top, ReadingLin
 const QList<ReadingLineDisplayMode> kDisplays{ReadingLineDisplayMode::pictureAndWord, ReadingLineDisplayMode::wordOnly,
                                               ReadingLineDisplayMode::pictureOnly};
 
+// One background colour of a new board: a rounded square in the colour, marked with a check while selected; the
+// cream default shows a reset sign while it is not.
+class CreateSwatch : public QAbstractButton {
+public:
+    CreateSwatch(int index, const AppIcons* icons, QWidget* parent)
+        : QAbstractButton(parent), index_(index), icons_(icons) {
+        setObjectName(QStringLiteral("create-swatch-") +
+                      QString(board_background_colors::swatches[std::size_t(index)].key));
+        setCursor(Qt::PointingHandCursor);
+        setCheckable(true);
+        setFixedSize(CreateBackgroundPicker::kSwatch, CreateBackgroundPicker::kSwatch);
+        glow_ = new QGraphicsDropShadowEffect(this);
+        glow_->setOffset(0, 0);
+        glow_->setBlurRadius(board_background_colors::selectedGlowBlur);
+        setGraphicsEffect(glow_);
+        refreshGlow();
+    }
+
+    QColor color() const { return colorFromHex(QString(board_background_colors::swatches[std::size_t(index_)].hex)); }
+
+    void setSelected(bool selected) {
+        setChecked(selected);
+        refreshGlow();
+        update();
+    }
+
+    void refreshGlow() {
+        QColor glow = AppPaletteContext::colors(this).primary;
+        glow.setAlpha(board_background_colors::selectedGlowAlpha);
+        glow_->setColor(glow);
+        glow_->setEnabled(isChecked());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const AppPalette& palette = AppPaletteContext::colors(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool selected = isChecked();
+        const qreal border = selected ? 3.0 : 1.0;
+        const QRectF box = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
+        p.setPen(QPen(selected ? palette.primary : palette.border, border));
+        p.setBrush(color());
+        p.drawRoundedRect(box, kSwatchRadius, kSwatchRadius);
+        if (!icons_) return;
+        const QRect mark(QPoint((width() - kSwatchMark) / 2, (height() - kSwatchMark) / 2),
+                         QSize(kSwatchMark, kSwatchMark));
+        if (selected) {
+            // The cream default is light, so its mark is dark like the other light ones.
+            const bool light = color_math::relativeLuminance(color()) > board_background_colors::lightLuminance;
+            const QColor ink =
+                QColor::fromRgba(light ? board_background_colors::checkOnLight : board_background_colors::checkOnDark);
+            p.drawPixmap(mark, icons_->pixmap(QStringLiteral("check"), ink, kSwatchMark, devicePixelRatioF()));
+        } else if (index_ == 0) {
+            p.drawPixmap(
+                mark, icons_->pixmap(QStringLiteral("undo"), palette.textSecondary, kSwatchMark, devicePixelRatioF()));
+        }
+    }
+
+private:
+    int index_;
+    const AppIcons* icons_;
+    QGraphicsDropShadowEffect* glow_;
+};
+
+// The "expand less" sign: the "expand more" chevron turned over.
+QIcon expandLessIcon(const AppIcons& icons, const QColor& ink) {
+    const QPixmap down = icons.pixmap(QStringLiteral("expand_more"), ink, 24, 2.0);
+    QPixmap up = down.transformed(QTransform().rotate(180));
+    up.setDevicePixelRatio(2.0);
+    return QIcon(up);
+}
+
 }  // namespace
 
 QToolButton* makeHelpButton(HelpBubble& helpBubble, std::function<QString()> text, QWidget* parent) {
@@ -59,6 +151,213 @@ QToolButton* makeHelpButton(HelpBubble& helpBubble, std::function<QString()> tex
     QObject::connect(button, &QToolButton::clicked, button,
                      [bubble, button, text = std::move(text)] { bubble->show(button, text()); });
     return button;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// SidewaysRow
+
+SidewaysRow::SidewaysRow(QWidget* content, QWidget* parent) : QScrollArea(parent) {
+    setObjectName(QStringLiteral("sideways-row"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QScrollArea#sideways-row { background: transparent; }"));
+    content->setAutoFillBackground(false);
+    if (content->layout()) content->resize(content->sizeHint());
+    setWidget(content);
+    content->installEventFilter(this);
+    QScroller::grabGesture(viewport(), QScroller::TouchGesture);
+    // The row follows the finger, so the control the finger landed on stays under it to the end of the drag: its
+    // press is called off once the row moves, or lifting the finger would tap it.
+    connect(QScroller::scroller(viewport()), &QScroller::stateChanged, this, [this](QScroller::State state) {
+        if (state == QScroller::Dragging) letGoOfPressedControls();
+    });
+}
+
+QSize SidewaysRow::sizeHint() const {
+    const QWidget* content = widget();
+    return content ? content->size() : QSize();
+}
+
+QSize SidewaysRow::minimumSizeHint() const {
+    const QWidget* content = widget();
+    return {0, content ? content->height() : 0};
+}
+
+void SidewaysRow::wheelEvent(QWheelEvent* event) {
+    // The bar's value grows towards the row's end in both reading directions.
+    QScrollBar* bar = horizontalScrollBar();
+    const QPoint delta = event->angleDelta();
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    const int step = delta.x() != 0 ? (rightToLeft ? delta.x() : -delta.x()) / 2 : -delta.y() / 2;
+    const int before = bar->value();
+    bar->setValue(before + step);
+    if (bar->value() == before && delta.x() == 0) {
+        event->ignore();  // the page around goes on
+        return;
+    }
+    event->accept();
+}
+
+bool SidewaysRow::eventFilter(QObject* watched, QEvent* event) {
+    QWidget* content = widget();
+    if (watched == content && event->type() == QEvent::LayoutRequest && content->layout()) {
+        content->resize(content->sizeHint());
+        updateGeometry();
+    }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void SidewaysRow::letGoOfPressedControls() {
+    QWidget* content = widget();
+    if (!content) return;
+    for (QAbstractButton* button : content->findChildren<QAbstractButton*>()) {
+        if (!button->isDown()) continue;
+        // As a pointer that leaves the button and is lifted outside it: the button lets the press go, and keeps
+        // the press's grab, so the moves and the lifting still reach it.
+        const QPointF outside(-button->width(), -button->height());
+        const QPointF global = button->mapToGlobal(outside);
+        QMouseEvent leave(QEvent::MouseMove, outside, global, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(button, &leave);
+        QMouseEvent lift(QEvent::MouseButtonRelease, outside, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(button, &lift);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// CreateBackgroundPicker
+
+CreateBackgroundPicker::CreateBackgroundPicker(std::function<void(QString)> onChanged, const AppIcons* icons,
+                                               QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("create-color-picker"));
+    // Not fixed: a fixed height would hold it to its preferred width's height whatever width it gets.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    // One strip holds the swatches in both arrangements, so a change of arrangement moves them without taking them
+    // from under a finger.
+    strip_ = new QWidget;
+    strip_->setObjectName(QStringLiteral("create-color-strip"));
+    scroll_ = new SidewaysRow(strip_, this);
+    for (std::size_t i = 0; i < board_background_colors::swatches.size(); ++i) {
+        auto* swatch = new CreateSwatch(int(i), icons, strip_);
+        const QString hex(board_background_colors::swatches[i].hex);
+        connect(swatch, &QAbstractButton::clicked, this, [swatch, hex, onChanged] {
+            // Selection follows the stored colour, not the tap.
+            swatch->setChecked(!swatch->isChecked());
+            onChanged(hex);
+        });
+        swatches_.append(swatch);
+    }
+    retranslate();
+    arrange();
+}
+
+void CreateBackgroundPicker::setSelectedHex(const QString& hex) {
+    selectedHex_ = hex;
+    const std::optional<int> selected = selectedIndex();
+    for (int i = 0; i < swatches_.size(); ++i) static_cast<CreateSwatch*>(swatches_[i])->setSelected(selected == i);
+}
+
+std::optional<int> CreateBackgroundPicker::selectedIndex() const {
+    for (std::size_t i = 0; i < board_background_colors::swatches.size(); ++i)
+        if (selectedHex_.compare(QString(board_background_colors::swatches[i].hex), Qt::CaseInsensitive) == 0)
+            return int(i);
+    return std::nullopt;
+}
+
+QAbstractButton* CreateBackgroundPicker::swatch(int index) const { return swatches_.value(index); }
+
+int CreateBackgroundPicker::heightForWidth(int width) const {
+    if (oneRow_) return kSwatch + 2 * kRowPad;
+    const int slot = kSwatch + kAfter;
+    const int perLine = std::max(1, (width + kWrapGap) / (slot + kWrapGap));
+    const int lines = (int(swatches_.size()) + perLine - 1) / perLine;
+    return lines * kSwatch + (lines - 1) * kWrapGap;
+}
+
+QSize CreateBackgroundPicker::sizeHint() const {
+    const int width = int(swatches_.size()) * (kSwatch + kAfter);
+    return {width, heightForWidth(width)};
+}
+
+QSize CreateBackgroundPicker::minimumSizeHint() const {
+    return {kSwatch + kAfter, oneRow_ ? heightForWidth(0) : kSwatch};
+}
+
+void CreateBackgroundPicker::arrange() {
+    const QSizeF window = ResponsiveContext(this).windowSize();
+    const bool oneRow = window.width() > window.height();
+    if (oneRow != oneRow_) {
+        oneRow_ = oneRow;
+        updateGeometry();
+    }
+    const int slot = kSwatch + kAfter;
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    int stripWidth = 0;
+    int stripHeight = 0;
+    QList<QPoint> places;
+    if (oneRow_) {
+        stripWidth = int(swatches_.size()) * slot;
+        stripHeight = kSwatch + 2 * kRowPad;
+        for (int i = 0; i < swatches_.size(); ++i) places.append(QPoint(i * slot, kRowPad));
+    } else {
+        stripWidth = std::max(slot, width());
+        stripHeight = heightForWidth(stripWidth);
+        const int perLine = std::max(1, (stripWidth + kWrapGap) / (slot + kWrapGap));
+        for (int i = 0; i < swatches_.size(); ++i)
+            places.append(QPoint((i % perLine) * (slot + kWrapGap), (i / perLine) * (kSwatch + kWrapGap)));
+    }
+    strip_->resize(stripWidth, stripHeight);
+    for (int i = 0; i < swatches_.size(); ++i) {
+        // The start side is the right in a right-to-left layout; the room after a swatch lies on its end side.
+        const int x = rightToLeft ? stripWidth - places[i].x() - kSwatch : places[i].x();
+        swatches_[i]->move(x, places[i].y());
+    }
+    scroll_->setGeometry(rect());
+}
+
+void CreateBackgroundPicker::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+void CreateBackgroundPicker::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The arrangement follows the window's shape, which can change while the picker keeps its width.
+    if (window() != watchedWindow_) {
+        if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+        watchedWindow_ = window();
+        watchedWindow_->installEventFilter(this);
+    }
+    arrange();
+}
+
+bool CreateBackgroundPicker::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watchedWindow_ && event->type() == QEvent::Resize) arrange();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CreateBackgroundPicker::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LocaleChange) retranslate();
+    if (event->type() == QEvent::LayoutDirectionChange) arrange();
+    if (event->type() == QEvent::PaletteChange)
+        for (QAbstractButton* s : swatches_) static_cast<CreateSwatch*>(s)->refreshGlow();
+}
+
+void CreateBackgroundPicker::retranslate() {
+    const AppLocalizations& texts = AppLocalizations::of(this);
+    for (int i = 0; i < swatches_.size(); ++i) {
+        swatches_[i]->setToolTip(
+            i == 0 ? texts.text(MessageId::bsColorCreamDefault)
+                   : backgroundColorName(texts, QString(board_background_colors::swatches[std::size_t(i)].key)));
+        swatches_[i]->setAccessibleName(swatches_[i]->toolTip());
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -150,7 +449,7 @@ BoardSettingsForm::BoardSettingsForm(BoardCreateState& state, const AppIcons& ic
         },
         this);
     colorHeading_ = heading(QStringLiteral("color-heading"), this);
-    colors_ = new BackgroundColorPicker(
+    colors_ = new CreateBackgroundPicker(
         [this](const QString& hex) {
             state_.backgroundColor = hex;
             changed();
@@ -165,7 +464,7 @@ BoardSettingsForm::BoardSettingsForm(BoardCreateState& state, const AppIcons& ic
         changed();
     });
 
-    moreBlock_ = new QWidget(this);
+    moreBlock_ = new QWidget;
     moreBlock_->setObjectName(QStringLiteral("more-settings-block"));
     auto* block = new QGridLayout(moreBlock_);
     block->setContentsMargins(0, 0, 0, 0);
@@ -220,7 +519,11 @@ BoardSettingsForm::BoardSettingsForm(BoardCreateState& state, const AppIcons& ic
     column->addWidget(colorHeading_);
     column->addWidget(colors_);
     column->addWidget(more_, 0, Qt::AlignLeading);
-    column->addWidget(moreBlock_);
+    // The block fades and grows in under the button, and back out.
+    moreReveal_ = new RevealBox(moreBlock_, kMoreFadeMs, QEasingCurve::Linear, true, this);
+    moreReveal_->setObjectName(QStringLiteral("more-settings-reveal"));
+    moreReveal_->setOpen(state_.moreSettingsOpen, false);
+    column->addWidget(moreReveal_);
     retranslate();
     refresh();
 }
@@ -228,10 +531,10 @@ BoardSettingsForm::BoardSettingsForm(BoardCreateState& state, const AppIcons& ic
 void BoardSettingsForm::refresh() {
     grid_->setValues(state_.gridColumns, state_.gridRows);
     colors_->setSelectedHex(state_.backgroundColor);
-    moreBlock_->setVisible(state_.moreSettingsOpen);
+    moreReveal_->setOpen(state_.moreSettingsOpen, animationsEnabled_ && isVisible());
     const QColor ink = AppPaletteContext::colors(this).primaryDark;
-    more_->setIcon(
-        icons_.icon(state_.moreSettingsOpen ? QStringLiteral("expand_more") : QStringLiteral("settings"), ink));
+    more_->setIcon(state_.moreSettingsOpen ? expandLessIcon(icons_, ink)
+                                           : icons_.icon(QStringLiteral("settings"), ink));
     {
         const QSignalBlocker quiet(readingLine_);
         readingLine_->setChecked(state_.showReadingLine);

@@ -1,6 +1,9 @@
 #include "presentation/board_creation/create_motion.h"
 
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QVariantAnimation>
 #include <algorithm>
@@ -120,6 +123,81 @@ void SlideStack::place() {
     const int shift = int(std::lround(progress_ * width));
     if (first_) first_->setGeometry(shift, 0, width, height());
     if (second_) second_->setGeometry(shift - width, 0, width, height());
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// RevealBox
+
+RevealBox::RevealBox(QWidget* child, int durationMs, QEasingCurve easing, bool fade, QWidget* parent)
+    : QWidget(parent), child_(child), motion_(new MotionValue(1, durationMs, std::move(easing), this)) {
+    child_->setParent(this);
+    child_->installEventFilter(this);
+    // Not fixed: a fixed height would hold it to its height at the width it had when last asked.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    if (fade) {
+        fade_ = new QGraphicsOpacityEffect(this);
+        fade_->setEnabled(false);
+        setGraphicsEffect(fade_);
+    }
+    connect(motion_, &MotionValue::changed, this, &RevealBox::follow);
+}
+
+qreal RevealBox::share() const { return motion_->value(); }
+
+bool RevealBox::isMoving() const { return motion_->isMoving(); }
+
+void RevealBox::setOpen(bool open, bool animate) {
+    const qreal target = open ? 1 : 0;
+    const bool there = !motion_->isMoving() && motion_->value() == target;
+    if (open == open_ && (there || (animate && motion_->isMoving()))) return;
+    open_ = open;
+    if (open) {
+        // Shown from the first frame of the way in, at nothing yet.
+        child_->show();
+        show();
+    }
+    motion_->moveTo(target, animate);
+}
+
+void RevealBox::follow(qreal share) {
+    if (fade_) {
+        fade_->setOpacity(share);
+        fade_->setEnabled(share < 1);
+    }
+    // On the way in it is there from nothing; closed, it goes.
+    setVisible(share > 0 || open_);
+    updateGeometry();
+}
+
+int RevealBox::childHeight(int width) const {
+    const int forWidth = child_->hasHeightForWidth() ? child_->heightForWidth(width) : -1;
+    return forWidth >= 0 ? forWidth : child_->sizeHint().height();
+}
+
+int RevealBox::heightForWidth(int width) const { return int(std::lround(childHeight(width) * share())); }
+
+QSize RevealBox::sizeHint() const {
+    const QSize natural = child_->sizeHint();
+    return {natural.width(), heightForWidth(width() > 0 ? width() : natural.width())};
+}
+
+QSize RevealBox::minimumSizeHint() const { return {child_->minimumSizeHint().width(), 0}; }
+
+void RevealBox::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The child keeps its whole height; the box shows its top part.
+    child_->setGeometry(0, 0, width(), childHeight(width()));
+    if (event->oldSize().width() != width()) updateGeometry();
+}
+
+bool RevealBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == child_ && event->type() == QEvent::LayoutRequest) {
+        child_->setGeometry(0, 0, width(), childHeight(width()));
+        updateGeometry();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace tovaka

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 
+class QGraphicsOpacityEffect;
 class QVariantAnimation;
 
 namespace tovaka {
@@ -81,6 +82,43 @@ private:
     QPointer<QWidget> first_;
     QPointer<QWidget> second_;
     qreal progress_ = 0;
+};
+
+// Shows its child at a share of the child's height, cut at the bottom, and moves that share to full or to nothing
+// over time: a block that grows into its place and shrinks out of it while what follows moves with it. With
+// `fade` the child is also drawn at that share of its opacity. At nothing the box is hidden, so neither it nor the
+// child takes room, focus or input.
+class RevealBox : public QWidget {
+    Q_OBJECT
+public:
+    RevealBox(QWidget* child, int durationMs, QEasingCurve easing, bool fade, QWidget* parent = nullptr);
+
+    QWidget* child() const { return child_; }
+    // Where the box is going (or is): open or closed.
+    bool isOpen() const { return open_; }
+    // The share of the child's height shown now, from 0 to 1.
+    qreal share() const;
+    bool isMoving() const;
+    // Opens or closes the box; without `animate` it is there at once.
+    void setOpen(bool open, bool animate);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    int childHeight(int width) const;
+    void follow(qreal share);
+
+    QWidget* child_;
+    MotionValue* motion_;
+    QGraphicsOpacityEffect* fade_ = nullptr;
+    bool open_ = true;
 };
 
 }  // namespace tovaka

@@ -8,16 +8,19 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 
 #include "core/localization/app_localizations.h"
 #include "core/localization/l10n.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_palette_context.h"
 #include "core/theme/board_create_colors.h"
+#include "core/theme/category_colors.h"
 #include "core/theme/tile_color_resolver.h"
 #include "core/util/describe_error.h"
 #include "core/util/log_categories.h"
 #include "core/utils/text_script.h"
+#include "data/providers/user_settings_state.h"
 #include "data/services/analytics_service.h"
 #include "data/services/backend_board_importer.h"
 #include "presentation/board_creation/board_create_screen.h"
@@ -62,14 +65,21 @@ QString readingFailureText(const AppLocalizations& texts, const std::exception_p
 
 ImportPreviewBox::ImportPreviewBox(ImportPreviewBoard board, QString backgroundColor,
                                    const NeutralTextLanguage& neutral, const CategoryColors* categoryColors,
-                                   QWidget* parent)
+                                   bool adultMode, QWidget* parent)
     : QWidget(parent),
       board_(std::move(board)),
       background_(std::move(backgroundColor)),
       neutral_(neutral),
-      categoryColors_(categoryColors) {
+      categoryColors_(categoryColors),
+      adultMode_(adultMode) {
     setObjectName(QStringLiteral("import-preview"));
     setFixedHeight(kPreviewHeight);
+}
+
+void ImportPreviewBox::setAdultMode(bool adultMode) {
+    if (adultMode == adultMode_) return;
+    adultMode_ = adultMode;
+    update();
 }
 
 QList<QPair<QString, QRectF>> ImportPreviewBox::tileRects() const {
@@ -107,6 +117,10 @@ void ImportPreviewBox::paintEvent(QPaintEvent*) {
     painter.drawPath(frame);
     painter.setClipPath(frame);
     const QList<QPair<QString, QRectF>> rects = tileRects();
+    // Without the user's category colours the defaults serve.
+    std::unique_ptr<CategoryColors> defaults;
+    if (!categoryColors_) defaults = std::make_unique<CategoryColors>();
+    const TileColorResolver resolver(categoryColors_ ? *categoryColors_ : *defaults);
     int index = 0;
     for (const ImportPreviewTile& tile : board_.tiles) {
         if (tile.gridColumn < 0 || tile.gridRow < 0 || tile.gridColumn >= std::clamp(board_.gridColumns, 1, 16) ||
@@ -116,13 +130,8 @@ void ImportPreviewBox::paintEvent(QPaintEvent*) {
         TileEntity entity{};
         entity.wordHebrew = tile.word;
         entity.wordCategory = tile.category;
-        ResolvedTileColors tileColors;
-        if (categoryColors_) {
-            tileColors = TileColorResolver(*categoryColors_).resolve(entity, false, colors.isHighContrast);
-        } else {
-            const CategoryColorSet set = CategoryColors::defaultForCategory(tile.category);
-            tileColors = {set.background, set.text, set.border};
-        }
+        // The tile as the board will show it: white with a frame of its colour in adult mode, dark in high contrast.
+        const ResolvedTileColors tileColors = resolver.resolve(entity, adultMode_, colors.isHighContrast);
         QPainterPath path;
         path.addRoundedRect(box, 4, 4);
         painter.fillPath(path, tileColors.background);
@@ -257,6 +266,11 @@ ImportDetail::ImportDetail(BoardCreateScreen* screen, QWidget* parent)
         auto creating = createFromPreview(self);
         Q_UNUSED(creating);
     });
+    // The preview shows the tiles as the board will: adult mode may change while it is up.
+    const UserSettingsState* settings = &screen->services().settings;
+    connect(settings, &UserSettingsState::changed, this, [this, settings] {
+        if (preview_) preview_->setAdultMode(settings->adultMode());
+    });
     previewColumn->addLayout(headingRow);
     previewColumn->addWidget(previewName_);
     previewColumn->addWidget(previewHost_);
@@ -305,7 +319,8 @@ void ImportDetail::refresh() {
         previewName_->setText(board.name);
         previewName_->setLayoutDirection(scriptDirectionOf(board.name, screen_->services().neutral));
         preview_ = new ImportPreviewBox(board, state_.backgroundColor, screen_->services().neutral,
-                                        screen_->services().categoryColors, previewHost_);
+                                        screen_->services().categoryColors, screen_->services().settings.adultMode(),
+                                        previewHost_);
         previewHost_->layout()->addWidget(preview_);
     }
     create_->setEnabled(!busy);

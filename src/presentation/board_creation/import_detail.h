@@ -16,16 +16,19 @@ class BoardCreateScreen;
 class CategoryColors;
 class NeutralTextLanguage;
 
-// The words of a board read from a photo, each at its cell in its category's colours, on the new board's
-// background. Cells beyond the grid are left out and spans are cut at its edge.
+// The words of a board read from a photo, each at its cell in its category's colours (as adult mode and high
+// contrast show a tile), on the new board's background. Cells beyond the grid are left out and spans are cut at
+// its edge.
 class ImportPreviewBox : public QWidget {
     Q_OBJECT
 public:
     ImportPreviewBox(ImportPreviewBoard board, QString backgroundColor, const NeutralTextLanguage& neutral,
-                     const CategoryColors* categoryColors, QWidget* parent = nullptr);
+                     const CategoryColors* categoryColors, bool adultMode, QWidget* parent = nullptr);
 
     // The tiles drawn and their rectangles, in list order.
     QList<QPair<QString, QRectF>> tileRects() const;
+    bool adultMode() const { return adultMode_; }
+    void setAdultMode(bool adultMode);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -35,6 +38,7 @@ private:
     QString background_;
     const NeutralTextLanguage& neutral_;
     const CategoryColors* categoryColors_;
+    bool adultMode_;
 };
 
 // The "Import from image" mode: pick or take a photo of a paper board, read it into a preview, and create the board

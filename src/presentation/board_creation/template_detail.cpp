@@ -14,6 +14,7 @@
 #include "data/providers/home_board_lists.h"
 #include "presentation/board_creation/board_create_services.h"
 #include "presentation/home/board_preview.h"
+#include "presentation/home/home_section_widgets.h"
 
 namespace tovaka {
 
@@ -23,6 +24,9 @@ constexpr int kFooterHeight = 36;
 constexpr double kAspect = 1.4;  // cards are 1.4 times as wide as high
 constexpr int kGridGap = 12;
 constexpr int kTwoColumnsAbove = 500;
+constexpr int kSpinner = 36;
+constexpr qreal kSpinnerStroke = 4;
+constexpr int kSpinnerPadding = 24;
 
 }  // namespace
 
@@ -102,12 +106,17 @@ TemplateDetail::TemplateDetail(const BoardCreateServices& services, std::functio
     message_->setObjectName(QStringLiteral("template-message"));
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
+    progressRow_ = new QWidget(this);
+    progressRow_->setObjectName(QStringLiteral("template-progress-row"));
+    auto* progressLayout = new QHBoxLayout(progressRow_);
+    progressLayout->setContentsMargins(0, kSpinnerPadding, 0, kSpinnerPadding);
     grid_ = new QWidget(this);
     gridLayout_ = new QGridLayout(grid_);
     gridLayout_->setContentsMargins(0, 0, 0, 0);
     gridLayout_->setSpacing(kGridGap);
     column->addWidget(intro);
     column->addWidget(message_);
+    column->addWidget(progressRow_);
     column->addWidget(grid_);
     column->addStretch(1);
     connect(&services_.templates, &HomeBoardList::changed, this, &TemplateDetail::rebuild);
@@ -120,9 +129,22 @@ void TemplateDetail::rebuild() {
     columns_ = 0;
     const auto& texts = AppLocalizations::of(this);
     const HomeBoardList& list = services_.templates;
-    if (list.isLoading()) {
+    const bool loading = list.isLoading();
+    if (loading && !progress_) {
+        progress_ = new ProgressRing(kSpinner, kSpinnerStroke, progressRow_);
+        progress_->setObjectName(QStringLiteral("template-progress"));
+        progressRow_->layout()->addWidget(progress_);
+        progressRow_->layout()->setAlignment(progress_, Qt::AlignCenter);
+    } else if (!loading && progress_) {
+        // It turns on a timer of its own: gone once the list has come or failed.
+        progress_->hide();
+        progress_->deleteLater();
+        progress_ = nullptr;
+    }
+    progressRow_->setVisible(loading);
+    if (loading) {
         stateName_ = QStringLiteral("loading");
-        message_->setText(QStringLiteral("…"));
+        message_->clear();
     } else if (list.hasFailed()) {
         stateName_ = QStringLiteral("error");
         message_->setText(texts.text(MessageId::bcTemplatesError));

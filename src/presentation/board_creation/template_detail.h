@@ -12,6 +12,7 @@ class QLabel;
 namespace tovaka {
 
 class BoardPreview;
+class ProgressRing;
 struct BoardCreateServices;
 
 // One template on the template list: its miniature above a footer with its name and size; a tap runs the action.
@@ -51,6 +52,8 @@ public:
     // "loading", "error", "empty" or "cards".
     QString stateName() const { return stateName_; }
     QList<TemplatePreviewCard*> cards() const { return cards_; }
+    // The spinner shown while the list loads; none once it has come or failed.
+    ProgressRing* progress() const { return progress_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -62,6 +65,8 @@ private:
     const BoardCreateServices& services_;
     std::function<void(BoardPtr)> onChosen_;
     QLabel* message_;
+    QWidget* progressRow_;
+    ProgressRing* progress_ = nullptr;
     QWidget* grid_;
     QGridLayout* gridLayout_;
     QList<TemplatePreviewCard*> cards_;

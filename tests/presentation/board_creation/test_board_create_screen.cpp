@@ -1,21 +1,28 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QtTest>
 
+#include "core/theme/category_colors.h"
 #include "data/database/daos/board_dao.h"
+#include "data/providers/home_board_lists.h"
 #include "data/providers/home_state.h"
 #include "data/providers/home_ui_state.h"
+#include "data/providers/user_settings_state.h"
 #include "data/repositories/drift_board_repository.h"
 #include "data/services/auth_service.h"
 #include "domain/repositories/tile_repository.h"
+#include "domain/repositories/user_settings_repository.h"
 #include "presentation/board_creation/ai_create_detail.h"
 #include "presentation/board_creation/ai_prompt_composer.h"
 #include "presentation/board_creation/ai_prompt_examples.h"
@@ -27,6 +34,7 @@
 #include "presentation/board_creation/template_detail.h"
 #include "presentation/board_creation/type_card.h"
 #include "presentation/board_settings/board_setting_controls.h"
+#include "presentation/home/home_section_widgets.h"
 #include "presentation/widgets/toast_view.h"
 #include "support/app_harness.h"
 #include "support/await_task.h"
@@ -63,6 +71,14 @@ public:
     bool refuseCreate = false;
     bool refuseUpdate = false;
     int createCalls = 0;
+};
+
+// A template list that stays loading until the test lets its outcome through.
+class HeldTemplates : public HomeBoardList {
+public:
+    HeldTemplates() : HomeBoardList(false, nullptr) {}
+    using HomeBoardList::fail;
+    using HomeBoardList::publish;
 };
 
 template <typename T>
@@ -104,7 +120,7 @@ struct Fixture {
             .neutral = base.neutral,
             .uuids = base.uuids,
             .clock = base.clock,
-            .templates = base.templates,
+            .templates = templates ? *templates : base.templates,
             .homeUi = base.homeUi,
             .patients = base.patients,
             .previews = base.previews,
@@ -158,7 +174,23 @@ struct Fixture {
     QList<AppLanguage> promptLanguages;
     QList<AiCreateRequest> requests;
     QList<AiCreateHandoff> handoffs;
+    // Replaces the program's template list.
+    HomeBoardList* templates = nullptr;
 };
+
+// A pixel near `expected`, each channel within `tolerance`.
+bool near(QColor actual, QColor expected, int tolerance = 3) {
+    return std::abs(actual.red() - expected.red()) <= tolerance &&
+           std::abs(actual.green() - expected.green()) <= tolerance &&
+           std::abs(actual.blue() - expected.blue()) <= tolerance;
+}
+
+// The nearest scroll area that `widget` lies in.
+QScrollArea* scrollAreaOf(QWidget* widget) {
+    for (QWidget* w = widget->parentWidget(); w; w = w->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(w)) return area;
+    return nullptr;
+}
 
 }  // namespace
 
@@ -396,6 +428,7 @@ private slots:
         f.screen->selectType(CreateType::ai);
         auto* composer = f.screen->findChild<AiPromptComposer*>();
         QVERIFY(composer);
+        composer->setAnimationsEnabled(false);  // the examples go at once
         QVERIFY(!composer->createButton()->isEnabled());
         QVERIFY(composer->examplesBlock()->isVisible());
         const AiPromptExample* example = composer->examples().first();
@@ -780,6 +813,326 @@ private slots:
                                     .arg(topOf(detail->createButton()))));
         QCOMPARE(detail->previewBox()->height(), 200);
         QVERIFY(bottomOf(detail->createButton()) <= detail->height());
+    }
+
+    // A phone held sideways: prompt on the left, settings and actions on the right (3 : 2). An on-screen keyboard
+    // leaves the left column to the prompt and its status; a right column lower than 168 scrolls its actions with
+    // the settings, a higher one keeps them pinned under the settings.
+    void aPhoneHeldSidewaysSplitsTheComposer_data() {
+        QTest::addColumn<int>("keyboard");
+        QTest::addColumn<bool>("top");
+        QTest::addColumn<bool>("pinned");
+        QTest::newRow("no keyboard") << 0 << true << true;
+        QTest::newRow("keyboard, room for the actions") << 150 << false << true;
+        QTest::newRow("keyboard, too low for them") << 260 << false << false;
+    }
+    void aPhoneHeldSidewaysSplitsTheComposer() {
+        QFETCH(int, keyboard);
+        QFETCH(bool, top);
+        QFETCH(bool, pinned);
+        Fixture f;
+        f.h.motion.set(true);
+        f.open({});
+        f.screen->resize(800, 400);
+        f.screen->selectType(CreateType::ai);
+        auto* composer = f.screen->findChild<AiPromptComposer*>();
+        QTRY_COMPARE(composer->layoutName(), QStringLiteral("two-columns"));
+        composer->setKeyboardInset(keyboard);
+        QApplication::processEvents();
+
+        // The two columns share the width 3 : 2, the prompt on the left.
+        QWidget* side = composer->sideColumn();
+        QVERIFY(side->isVisible());
+        const int sideLeft = side->mapTo(composer, QPoint(0, 0)).x();
+        const double ratio = double(sideLeft) / side->width();
+        QVERIFY2(std::abs(ratio - 1.5) < 0.15, qPrintable(QString::number(ratio)));
+        QVERIFY(composer->promptBox()->isVisible());
+        QVERIFY(composer->promptBox()->mapTo(composer, QPoint(composer->promptBox()->width(), 0)).x() <= sideLeft);
+        QVERIFY(composer->statusLine()->isVisible());
+        QCOMPARE(composer->heading()->isVisible(), top);
+        QCOMPARE(composer->examplesBlock()->isVisible(), top);
+        if (top) {
+            // On a phone the examples stand in one line that scrolls sideways.
+            auto* row = composer->examplesBlock()->findChild<SidewaysRow*>();
+            QVERIFY(row && row->isVisible());
+            const QWidget* chip =
+                composer->findChild<QPushButton*>(QStringLiteral("ai-example-%1").arg(composer->examples().last()->id));
+            QVERIFY(row->widget()->isAncestorOf(chip));
+        }
+        // The keyboard's part of the window stays clear of the composer's controls.
+        const int keyboardTop = f.screen->height() - keyboard;
+        QVERIFY(side->mapTo(f.screen, QPoint(0, side->height())).y() <= keyboardTop);
+
+        QCOMPARE(composer->areActionsPinned(), pinned);
+        QWidget* actions = composer->actionRow();
+        QScrollArea* scroll = scrollAreaOf(actions);
+        if (pinned) {
+            // Under the settings, outside their scrolling.
+            QVERIFY(!scroll || !side->isAncestorOf(scroll));
+            QVERIFY(side->isAncestorOf(actions));
+            QVERIFY(side->height() >= 168);
+        } else {
+            QVERIFY(scroll && side->isAncestorOf(scroll));
+            QVERIFY(side->height() < 168);
+            QVERIFY(scroll->widget()->isAncestorOf(actions));
+        }
+        // The keyboard goes: heading and examples come back, and the actions are pinned again.
+        composer->setKeyboardInset(0);
+        QApplication::processEvents();
+        QVERIFY(composer->heading()->isVisible());
+        QVERIFY(composer->examplesBlock()->isVisible());
+        QTRY_VERIFY(composer->areActionsPinned());
+    }
+
+    // The examples shrink away when the prompt gets text and grow back when it empties, and the Create button's
+    // glow comes and goes, each over time; without motion each change is at once.
+    void theExamplesAndTheGlowChangeOverTime_data() {
+        QTest::addColumn<bool>("motion");
+        QTest::newRow("with motion") << true;
+        QTest::newRow("without motion") << false;
+    }
+    void theExamplesAndTheGlowChangeOverTime() {
+        QFETCH(bool, motion);
+        Fixture f;
+        f.open({});
+        f.screen->selectType(CreateType::ai);
+        auto* composer = f.screen->findChild<AiPromptComposer*>();
+        composer->setAnimationsEnabled(motion);
+        QTRY_COMPARE(f.screen->slideProgress(), 1.0);
+        RevealBox* examples = composer->examplesReveal();
+        QTRY_VERIFY(examples->width() > 0);
+        QCOMPARE(examples->share(), 1.0);
+        const int fullHeight = examples->height();
+        QVERIFY(fullHeight > 0);
+
+        composer->promptField()->setPlainText(QStringLiteral("A board about the sea"));
+        QVERIFY(composer->isGlowing());
+        if (motion) {
+            // On their way: still there, the glow not yet lit.
+            QVERIFY(composer->examplesBlock()->isVisible());
+            QVERIFY(composer->glowStrength() < 1.0);
+            QTRY_VERIFY(examples->isMoving() && examples->height() < fullHeight && examples->height() > 0);
+        }
+        QTRY_VERIFY(!composer->examplesBlock()->isVisible());
+        QTRY_COMPARE(composer->glowStrength(), 1.0);
+        auto* glow = qobject_cast<QGraphicsDropShadowEffect*>(
+            composer->findChild<QWidget*>(QStringLiteral("ai-create-emphasis"))->graphicsEffect());
+        QVERIFY(glow && glow->isEnabled());
+
+        composer->promptField()->setPlainText(QStringLiteral("   "));  // only spaces: empty
+        QVERIFY(!composer->isGlowing());
+        QVERIFY(composer->examplesBlock()->isVisible());
+        if (motion) {
+            QVERIFY(examples->share() < 1.0);
+            QVERIFY(glow->isEnabled());  // fading
+        }
+        QTRY_COMPARE(examples->share(), 1.0);
+        QTRY_COMPARE(examples->height(), fullHeight);
+        QTRY_COMPARE(composer->glowStrength(), 0.0);
+        QVERIFY(!glow->isEnabled());
+    }
+
+    // In a window wider than high the swatches stand in one row 52 high that a wheel over it moves sideways (towards
+    // its end in either reading direction), the page around staying put; upright they wrap onto several lines.
+    void theSwatchesStandInOneSidewaysRowInAWideWindow_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QLocale::Language>("language");
+        QTest::addColumn<bool>("oneRow");
+        QTest::newRow("wide, left to right") << QSize(560, 420) << QLocale::English << true;
+        QTest::newRow("wide, right to left") << QSize(560, 420) << QLocale::Hebrew << true;
+        QTest::newRow("upright") << QSize(420, 800) << QLocale::English << false;
+    }
+    void theSwatchesStandInOneSidewaysRowInAWideWindow() {
+        QFETCH(QSize, size);
+        QFETCH(QLocale::Language, language);
+        QFETCH(bool, oneRow);
+        const bool rightToLeft = language != QLocale::English;
+        Fixture f;
+        f.h.motion.set(true);
+        f.open({}, language);
+        f.screen->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        f.screen->resize(size);
+        f.screen->selectType(CreateType::scratch);
+        auto* picker = f.screen->findChild<BoardSettingsForm*>()->colorPicker();
+        QTRY_COMPARE(picker->isOneRow(), oneRow);
+        QApplication::processEvents();
+        auto at = [picker](int i) { return picker->swatch(i)->mapTo(picker, QPoint(0, 0)); };
+        for (int i = 0; i < 15; ++i) QCOMPARE(picker->swatch(i)->size(), QSize(44, 44));
+        if (!oneRow) {
+            // 8 after each swatch and 8 more between neighbours; 8 between lines.
+            QCOMPARE(at(1).x() - at(0).x(), 60);
+            QVERIFY(at(14).y() > 0);
+            int lines = 1;
+            for (int i = 1; i < 15; ++i)
+                if (at(i).y() != at(i - 1).y()) {
+                    QCOMPARE(at(i).y() - at(i - 1).y(), 52);
+                    ++lines;
+                }
+            QVERIFY(lines > 1);
+            QCOMPARE(picker->height(), lines * 44 + (lines - 1) * 8);
+            return;
+        }
+        QCOMPARE(picker->height(), 52);
+        for (int i = 0; i < 15; ++i) QCOMPARE(at(i).y(), 4);
+        QCOMPARE(at(1).x() - at(0).x(), rightToLeft ? -52 : 52);
+        // Cream, the first, at the start side.
+        if (rightToLeft)
+            QVERIFY(at(0).x() + 44 >= picker->width() - 8);
+        else
+            QCOMPARE(at(0).x(), 0);
+
+        QScrollArea* page = scrollAreaOf(picker);
+        QVERIFY(page);
+        page->ensureWidgetVisible(picker, 0, 80);
+        QApplication::processEvents();
+        const QPoint over = test::centreInWindow(*picker);
+        QWidget* under = f.screen->childAt(over);
+        QVERIFY(under && (picker->isAncestorOf(under) || under == picker));
+        const int pageBefore = page->verticalScrollBar()->value();
+        const QPoint creamBefore = picker->swatch(0)->mapTo(f.screen, QPoint(0, 0));
+        test::wheel(*f.screen, over, -120);  // towards the user
+        const QPoint creamAfter = picker->swatch(0)->mapTo(f.screen, QPoint(0, 0));
+        QCOMPARE(creamAfter.y(), creamBefore.y());
+        if (rightToLeft)
+            QVERIFY2(creamAfter.x() > creamBefore.x(), qPrintable(QStringLiteral("%1").arg(creamAfter.x())));
+        else
+            QVERIFY2(creamAfter.x() < creamBefore.x(), qPrintable(QStringLiteral("%1").arg(creamAfter.x())));
+        QCOMPARE(page->verticalScrollBar()->value(), pageBefore);
+        // The last swatch can be brought into view and tapped.
+        QScrollBar* row = picker->scroller()->horizontalScrollBar();
+        for (int i = 0; i < 40 && row->value() < row->maximum(); ++i) test::wheel(*f.screen, over, -120);
+        QCOMPARE(row->value(), row->maximum());
+        QAbstractButton* black = picker->swatch(14);
+        QVERIFY(picker->scroller()->viewport()->rect().contains(
+            QRect(black->mapTo(picker->scroller()->viewport(), QPoint(0, 0)), black->size())));
+        test::Finger(*f.screen).click(test::centreInWindow(*black));
+        QCOMPARE(f.screen->state().backgroundColor, QStringLiteral("#000000"));
+        QCOMPARE(picker->selectedIndex(), std::optional<int>(14));
+    }
+
+    // "More settings" fades and grows its block in and back out; its label stays the same.
+    void theMoreSettingsBlockCrossFades() {
+        Fixture f;
+        f.open({});
+        f.screen->selectType(CreateType::scratch);
+        QTRY_COMPARE(f.screen->slideProgress(), 1.0);
+        auto* form = f.screen->findChild<BoardSettingsForm*>();
+        RevealBox* reveal = form->moreReveal();
+        QVERIFY(!form->moreBlock()->isVisible());
+        form->moreButton()->click();
+        QVERIFY(form->moreBlock()->isVisible());
+        QVERIFY(reveal->share() < 1.0);
+        QVERIFY(reveal->graphicsEffect() && reveal->graphicsEffect()->isEnabled());  // faded
+        QTRY_COMPARE(reveal->share(), 1.0);
+        QVERIFY(!reveal->graphicsEffect()->isEnabled());
+        QTRY_COMPARE(reveal->height(), form->moreBlock()->height());
+        QCOMPARE(form->moreButton()->text(), QStringLiteral("More settings"));
+        form->moreButton()->click();
+        QVERIFY(form->moreBlock()->isVisible());  // on its way out
+        QTRY_VERIFY(!form->moreBlock()->isVisible());
+        QCOMPARE(reveal->share(), 0.0);
+        QCOMPARE(form->moreButton()->text(), QStringLiteral("More settings"));
+        // Without motion: at once.
+        form->setAnimationsEnabled(false);
+        form->moreButton()->click();
+        QCOMPARE(reveal->share(), 1.0);
+        QVERIFY(form->moreBlock()->isVisible());
+    }
+
+    // The preview paints each word as the board will show it: in adult mode white with the dark text, also when
+    // adult mode is turned on while the preview is up.
+    void theImportPreviewFollowsAdultMode_data() {
+        QTest::addColumn<bool>("adultFirst");
+        QTest::newRow("adult mode on") << true;
+        QTest::newRow("turned on while shown") << false;
+    }
+    void theImportPreviewFollowsAdultMode() {
+        QFETCH(bool, adultFirst);
+        Fixture f;
+        f.h.motion.set(true);
+        f.p->userSettings().start();  // the program starts it at launch
+        auto setAdult = [&f](bool on) {
+            awaitTask(f.p->userSettingsRepository().patchSettings({.adultMode = on}));
+            QTRY_COMPARE(f.p->userSettings().adultMode(), on);
+        };
+        if (adultFirst) setAdult(true);
+        f.open({});
+        BoardCreateServices& s = const_cast<BoardCreateServices&>(f.screen->services());
+        s.readBoardPhoto = [](CreatePhoto) {
+            return ready(ImportReading{
+                .board =
+                    ImportPreviewBoard{
+                        .name = QStringLiteral("Toys"),
+                        .gridColumns = 2,
+                        .gridRows = 1,
+                        .tiles = {{.word = QStringLiteral("ball"), .category = WordCategory::noun},
+                                  {.word = QStringLiteral("run"), .category = WordCategory::verb, .gridColumn = 1}}},
+                .error = {}});
+        };
+        f.screen->state().importPhoto = CreatePhoto{};
+        f.screen->selectType(CreateType::import);
+        auto* detail = f.screen->findChild<ImportDetail*>();
+        detail->analyzeButton()->click();
+        QTRY_VERIFY(detail->previewBox() && detail->previewBox()->isVisible() && detail->previewBox()->width() > 0);
+        // A spot of each tile's fill, clear of its word and its rounded corners.
+        auto fills = [detail] {
+            const QImage image = detail->previewBox()->grab().toImage();
+            QList<QColor> colors;
+            for (const auto& [word, box] : detail->previewBox()->tileRects())
+                colors.append(image.pixelColor(QPoint(int(box.left()) + 8, int(box.top()) + 8)));
+            return colors;
+        };
+        const CategoryColors& categories = f.p->categoryColors();
+        if (!adultFirst) {
+            const QList<QColor> plain = fills();
+            QVERIFY(near(plain.at(0), categories.forCategory(WordCategory::noun).background));
+            QVERIFY(near(plain.at(1), categories.forCategory(WordCategory::verb).background));
+            setAdult(true);
+        }
+        QTRY_VERIFY(detail->previewBox()->adultMode());
+        const QList<QColor> adult = fills();
+        for (const QColor& fill : adult) QVERIFY2(near(fill, Qt::white), qPrintable(fill.name()));
+    }
+
+    // The template list shows a progress indicator until it comes, then the cards or the failure instead.
+    void aSpinnerShowsUntilTheTemplatesComeOrFail_data() {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("they come") << false;
+        QTest::newRow("they fail") << true;
+    }
+    void aSpinnerShowsUntilTheTemplatesComeOrFail() {
+        QFETCH(bool, fails);
+        Fixture f;
+        f.h.motion.set(true);
+        HeldTemplates held;
+        f.templates = &held;
+        f.open({});
+        f.screen->selectType(CreateType::templateCopy);
+        auto* detail = f.screen->findChild<TemplateDetail*>();
+        QCOMPARE(detail->stateName(), QStringLiteral("loading"));
+        QVERIFY(detail->progress());
+        QTRY_VERIFY(detail->progress()->isVisible());
+        QVERIFY(!detail->findChild<QLabel*>(QStringLiteral("template-message"))->isVisible());
+        auto spinnersShown = [detail] {
+            int shown = 0;
+            for (ProgressRing* ring : detail->findChildren<ProgressRing*>()) shown += ring->isVisible();
+            return shown;
+        };
+        QCOMPARE(spinnersShown(), 1);
+        if (fails) {
+            held.fail(std::make_exception_ptr(std::runtime_error("offline")));
+            QCOMPARE(detail->stateName(), QStringLiteral("error"));
+            auto* message = detail->findChild<QLabel*>(QStringLiteral("template-message"));
+            QCOMPARE(message->text(), QStringLiteral("Templates can't be loaded right now"));
+            QVERIFY(message->isVisible());
+        } else {
+            held.publish({std::make_shared<const BoardEntity>(
+                templateBoard(QStringLiteral("t1"), QStringLiteral("Morning"), 1))});
+            QCOMPARE(detail->stateName(), QStringLiteral("cards"));
+            QCOMPARE(detail->cards().size(), 1);
+        }
+        QVERIFY(!detail->progress());
+        QCOMPARE(spinnersShown(), 0);
     }
 
     // Upright, the detail's header stands above a divider; in a window wider than high (a phone on its side, a
