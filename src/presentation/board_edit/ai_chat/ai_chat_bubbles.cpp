@@ -1,13 +1,18 @@
 #include "presentation/board_edit/ai_chat/ai_chat_bubbles.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QEasingCurve>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <algorithm>
 #include <cmath>
 
 #include "core/localization/app_localizations.h"
@@ -235,5 +240,162 @@ void MiniLoadingIndicator::showEvent(QShowEvent*) {
     if (pulse_->state() != QAbstractAnimation::Running) pulse_->start();
 }
 void MiniLoadingIndicator::hideEvent(QHideEvent*) { pulse_->stop(); }
+
+// ---------------------------------------------------------------------------------------------------------------
+// ChatInputField
+
+namespace {
+constexpr qreal kTextMargin = 2;
+}  // namespace
+
+ChatInputField::ChatInputField(QWidget* parent) : QPlainTextEdit(parent) {
+    setTabChangesFocus(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Two lines have no room for a bar; the field follows the caret by itself.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // A small margin: a field scrolled to its start shows no sliver of the line under its second.
+    document()->setDocumentMargin(kTextMargin);
+    connect(document(), &QTextDocument::contentsChanged, this, &ChatInputField::fit);
+    setFixedHeight(heightFor(1));
+}
+
+void ChatInputField::setText(const QString& text) {
+    setPlainText(text);
+    moveCursor(QTextCursor::End);
+}
+
+int ChatInputField::heightFor(int lines) const {
+    // The text's lines and the document's margin inside the viewport, and what lies around the viewport: the
+    // frame and whatever padding a style sheet gives it.
+    const int inner = int(std::ceil(lines * lineHeight() + 2 * document()->documentMargin()));
+    const int measured = height() - viewport()->height();
+    const int around = isVisible() && viewport()->height() > 0
+                           ? measured
+                           : 2 * frameWidth() + viewportMargins().top() + viewportMargins().bottom();
+    return inner + around;
+}
+
+QSize ChatInputField::sizeHint() const { return {QPlainTextEdit::sizeHint().width(), heightFor(shownLines_)}; }
+
+QSize ChatInputField::minimumSizeHint() const { return {QPlainTextEdit::minimumSizeHint().width(), heightFor(1)}; }
+
+qreal ChatInputField::lineHeight() const {
+    // A line of Hebrew or Arabic set in a fallback face can be higher than one of the field's own font: the
+    // first line as laid out tells.
+    qreal height = fontMetrics().lineSpacing();
+    const QTextBlock first = document()->begin();
+    if (first.isValid() && !first.text().isEmpty()) {
+        document()->documentLayout()->blockBoundingRect(first);
+        if (first.layout() && first.layout()->lineCount() > 0)
+            height = std::max(height, first.layout()->lineAt(0).height());
+    }
+    return height;
+}
+
+int ChatInputField::wrappedLines() const {
+    auto* layout = document()->documentLayout();
+    int lines = 0;
+    for (QTextBlock block = document()->begin(); block.isValid() && lines <= kMaxLines; block = block.next()) {
+        // Asking for a block's rectangle lays it out at the field's width.
+        layout->blockBoundingRect(block);
+        lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
+    }
+    return std::max(1, lines);
+}
+
+void ChatInputField::fit() {
+    const int lines = std::clamp(wrappedLines(), 1, kMaxLines);
+    const int wanted = heightFor(lines);
+    if (lines == shownLines_ && height() == wanted) return;
+    shownLines_ = lines;
+    setFixedHeight(wanted);
+    updateGeometry();
+    // Back at one line, the first line is in view again.
+    if (lines < kMaxLines) ensureCursorVisible();
+    emit heightChanged();
+}
+
+void ChatInputField::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !(event->modifiers() & Qt::ShiftModifier)) {
+        event->accept();
+        emit submitted();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void ChatInputField::resizeEvent(QResizeEvent* event) {
+    QPlainTextEdit::resizeEvent(event);
+    // Another width wraps the text differently.
+    fit();
+}
+
+void ChatInputField::showEvent(QShowEvent* event) {
+    QPlainTextEdit::showEvent(event);
+    // What a style sheet puts around the text is known once the field is shown.
+    fit();
+}
+
+void ChatInputField::changeEvent(QEvent* event) {
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) fit();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// ChatEntryEffect
+
+ChatEntryEffect::ChatEntryEffect(Qt::Corner origin, QObject* parent) : QGraphicsEffect(parent), origin_(origin) {}
+
+void ChatEntryEffect::setProgress(qreal progress) {
+    progress_ = std::clamp(progress, 0.0, 1.0);
+    updateBoundingRect();
+    update();
+}
+
+qreal ChatEntryEffect::scaleAt(qreal progress) {
+    static const QEasingCurve curve(QEasingCurve::OutBack);
+    return smallest + (1 - smallest) * curve.valueForProgress(std::clamp(progress, 0.0, 1.0));
+}
+
+qreal ChatEntryEffect::opacityAt(qreal progress) {
+    static const QEasingCurve curve(QEasingCurve::OutCubic);
+    return std::clamp(curve.valueForProgress(std::clamp(progress, 0.0, 1.0)), 0.0, 1.0);
+}
+
+QRectF ChatEntryEffect::boundingRectFor(const QRectF& sourceRect) const {
+    // Past full size the card reaches beyond its box on the sides away from its corner.
+    const qreal scale = std::max<qreal>(1, scaleAt(progress_));
+    if (scale <= 1) return sourceRect;
+    const qreal dx = sourceRect.width() * (scale - 1);
+    const qreal dy = sourceRect.height() * (scale - 1);
+    return sourceRect.adjusted(origin_ == Qt::TopRightCorner ? -dx : 0, 0, origin_ == Qt::TopLeftCorner ? dx : 0, dy);
+}
+
+void ChatEntryEffect::draw(QPainter* painter) {
+    if (progress_ >= 1) {
+        drawSource(painter);
+        return;
+    }
+    const qreal opacity = opacityAt(progress_);
+    if (opacity <= 0) return;
+    QPoint offset;
+    const QPixmap picture = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+    if (picture.isNull()) return;
+    const QRectF bounds(offset, picture.deviceIndependentSize());
+    const QPointF pivot = origin_ == Qt::TopRightCorner ? bounds.topRight() : bounds.topLeft();
+    const qreal scale = scaleAt(progress_);
+    painter->save();
+    painter->setOpacity(painter->opacity() * opacity);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->translate(pivot);
+    painter->scale(scale, scale);
+    painter->translate(-pivot);
+    painter->drawPixmap(offset, picture);
+    painter->restore();
+}
 
 }  // namespace tovaka

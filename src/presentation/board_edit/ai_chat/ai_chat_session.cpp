@@ -111,6 +111,7 @@ void AiChatSession::open(QWidget* anchor) {
     QWidget* window = body_->window();
     panel_ = new AiEditChatPanel(anchorRect, std::move(callbacks), s_.icons, s_.neutralText, s_.mascot, window);
     panel_->setGeometry(window->rect());
+    panel_->setAnimationsEnabled(!(s_.reduceMotion && s_.reduceMotion()));
     refreshPanel();
     panel_->show();
     panel_->raise();

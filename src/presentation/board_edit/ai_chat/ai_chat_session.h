@@ -44,6 +44,8 @@ struct AiChatServices {
     std::function<std::optional<QString>()> activeAccount{};
     // The patient whose workspace the editor was opened in.
     std::optional<QString> workspace{};
+    // True while the platform asks for less motion: the panel is there at once.
+    std::function<bool()> reduceMotion{};
 };
 
 // What applying one batch came to.

@@ -2,10 +2,10 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QInputMethod>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -180,55 +180,92 @@ AiEditChatPanel::AiEditChatPanel(QRect anchor, AiEditChatPanelCallbacks callback
     inputRow_ = new QWidget(card_);
     auto* input = new QHBoxLayout(inputRow_);
     input->setContentsMargins(0, 0, 0, 0);
-    field_ = new QLineEdit(inputRow_);
+    field_ = new ChatInputField(inputRow_);
     field_->setObjectName(QStringLiteral("aiChatField"));
     field_->setFont(AppTheme::font(TextRole::bodyLarge));
-    connect(field_, &QLineEdit::returnPressed, this, &AiEditChatPanel::submit);
+    connect(field_, &ChatInputField::submitted, this, &AiEditChatPanel::submit);
+    // A second line makes the card taller.
+    connect(field_, &ChatInputField::heightChanged, this, &AiEditChatPanel::placeCard);
     input->addWidget(field_, 1);
     send_ = iconButton(QStringLiteral("aiChatSend"), QStringLiteral("send"), icons_, inputRow_);
     send_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     if (icons_) send_->setIcon(icons_->icon(QStringLiteral("send"), colors.primary));
     connect(send_, &QToolButton::clicked, this, &AiEditChatPanel::submit);
-    input->addWidget(send_);
+    input->addWidget(send_, 0, Qt::AlignBottom);
     cardLayout->addWidget(inputRow_);
 
     if (parent) {
         parent->installEventFilter(this);
         setGeometry(parent->rect());
     }
+    if (QInputMethod* inputMethod = QGuiApplication::inputMethod()) {
+        connect(inputMethod, &QInputMethod::keyboardRectangleChanged, this, &AiEditChatPanel::placeCard);
+        connect(inputMethod, &QInputMethod::visibleChanged, this, &AiEditChatPanel::placeCard);
+    }
     retranslate();
     rebuild();
+}
 
-    // The card fades in; then the field takes the focus.
-    auto* fade = new QGraphicsOpacityEffect(card_);
-    fade->setOpacity(0.0);
-    card_->setGraphicsEffect(fade);
+AiEditChatPanel::~AiEditChatPanel() = default;
+
+void AiEditChatPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!entered_) {
+        entered_ = true;
+        startEntry();
+    }
+}
+
+QRect AiEditChatPanel::anchorInParent() const {
+    if (anchor_.isNull() || !parentWidget()) return {};
+    return {parentWidget()->mapFromGlobal(anchor_.topLeft()), anchor_.size()};
+}
+
+Qt::Corner AiEditChatPanel::entryOrigin() const {
+    const QRect anchor = anchorInParent();
+    const int middle = parentWidget() ? parentWidget()->width() / 2 : 0;
+    return !anchor.isNull() && anchor.left() > middle ? Qt::TopRightCorner : Qt::TopLeftCorner;
+}
+
+bool AiEditChatPanel::isEntering() const { return entry_ && entry_->state() == QAbstractAnimation::Running; }
+
+void AiEditChatPanel::startEntry() {
+    if (!animationsEnabled_) {
+        endEntry();
+        return;
+    }
+    // The card grows from its corner under the button as it fades in; then the field takes the focus.
+    entryEffect_ = new ChatEntryEffect(entryOrigin(), card_);
+    card_->setGraphicsEffect(entryEffect_);
     entry_ = new QVariantAnimation(this);
     entry_->setStartValue(0.0);
     entry_->setEndValue(1.0);
     entry_->setDuration(kEntryMs);
-    entry_->setEasingCurve(QEasingCurve::OutBack);
-    connect(entry_, &QVariantAnimation::valueChanged, this,
-            [fade](const QVariant& value) { fade->setOpacity(std::clamp(value.toDouble(), 0.0, 1.0)); });
-    connect(entry_, &QVariantAnimation::finished, this, [this] {
-        card_->setGraphicsEffect(nullptr);
-        focusField();
+    connect(entry_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        if (entryEffect_) entryEffect_->setProgress(value.toDouble());
     });
+    connect(entry_, &QVariantAnimation::finished, this, &AiEditChatPanel::endEntry);
     entry_->start();
 }
 
-AiEditChatPanel::~AiEditChatPanel() = default;
+void AiEditChatPanel::endEntry() {
+    if (entryEffect_) {
+        card_->setGraphicsEffect(nullptr);  // deletes it
+        entryEffect_ = nullptr;
+    }
+    focusField();
+}
 
 QToolButton* AiEditChatPanel::cancelButton() const {
     if (view_.isExecuting) return executingCancel_;
     return loading_ ? loadingCancel_ : nullptr;
 }
 
-QRect AiEditChatPanel::cardGeometry(QRect anchorInParent, QSize parentSize, int contentHeight) {
+QRect AiEditChatPanel::cardGeometry(QRect anchorInParent, QSize parentSize, int contentHeight, int keyboardHeight) {
     const int width = std::max(0, std::min(parentSize.width() - 2 * kEdge, kMaxCardWidth));
     const int anchorRight = anchorInParent.isNull() ? 0 : anchorInParent.x() + anchorInParent.width();
     const int left = std::clamp(anchorRight - width, kEdge, std::max(kEdge, parentSize.width() - kEdge - width));
-    const int bound = std::clamp(parentSize.height() - kEdge - 2 * kEdge, kMinHeight, kMaxHeight);
+    const int bound = std::clamp(parentSize.height() - kEdge - 2 * kEdge - keyboardHeight, kMinHeight, kMaxHeight);
     return {left, kEdge, width, std::min(contentHeight, bound)};
 }
 
@@ -307,8 +344,7 @@ void AiEditChatPanel::retranslate() {
 
 void AiEditChatPanel::placeCard() {
     if (!parentWidget()) return;
-    const QRect anchor =
-        anchor_.isNull() ? QRect() : QRect(parentWidget()->mapFromGlobal(anchor_.topLeft()), anchor_.size());
+    const QRect anchor = anchorInParent();
     // As tall as its content: the scroll area's content plus the rows around it.
     content_->adjustSize();
     const QMargins margins = card_->layout()->contentsMargins();
@@ -319,7 +355,10 @@ void AiEditChatPanel::placeCard() {
     const int contentHeight = content_->layout()->hasHeightForWidth()
                                   ? content_->layout()->heightForWidth(std::max(1, width - 28))
                                   : content_->sizeHint().height();
-    card_->setGeometry(cardGeometry(anchor, parentWidget()->size(), chrome + contentHeight));
+    // An on-screen keyboard takes the bottom of the window from the card.
+    const QInputMethod* input = QGuiApplication::inputMethod();
+    const int keyboard = input && input->isVisible() ? int(input->keyboardRectangle().height()) : 0;
+    card_->setGeometry(cardGeometry(anchor, parentWidget()->size(), chrome + contentHeight, keyboard));
 }
 
 void AiEditChatPanel::scrollToBottom() {

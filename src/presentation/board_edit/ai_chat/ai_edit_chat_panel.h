@@ -10,12 +10,12 @@
 #include <optional>
 #include <vector>
 
+#include "presentation/board_edit/ai_chat/ai_chat_bubbles.h"
 #include "presentation/board_edit/ai_chat/ai_chat_message.h"
 
 class QBoxLayout;
 class QFrame;
 class QLabel;
-class QLineEdit;
 class QScrollArea;
 class QToolButton;
 class QVariantAnimation;
@@ -52,7 +52,8 @@ struct AiChatView {
 
 // The AI edit chat floating over the board editor: a dimmed layer over the whole window with a card under the AI
 // tool button. It shows the chat, sends requests with the history, waits for one at a time (which the user may
-// give up), and shows proposals with their decision buttons and the progress of applying them.
+// give up), and shows proposals with their decision buttons and the progress of applying them. The card grows in
+// from its corner under the button (with a slight overshoot) as it fades in, then the text field takes the focus.
 class AiEditChatPanel : public QWidget {
     Q_OBJECT
 public:
@@ -62,12 +63,20 @@ public:
                     const NeutralTextLanguage& neutralText, QPixmap mascot, QWidget* parent);
     ~AiEditChatPanel() override;
 
+    // Off: the card is there at once when shown (reduced motion, tests). Set before the panel is first shown.
+    void setAnimationsEnabled(bool enabled) { animationsEnabled_ = enabled; }
+    // The corner the card grows from: its top-right under a button in the right half of the window, else its
+    // top-left.
+    Qt::Corner entryOrigin() const;
+    // The card is still growing in.
+    bool isEntering() const;
+
     void setView(AiChatView view);
     const AiChatView& view() const { return view_; }
     bool isLoading() const { return loading_; }
 
     QFrame* card() const { return card_; }
-    QLineEdit* field() const { return field_; }
+    ChatInputField* field() const { return field_; }
     QToolButton* sendButton() const { return send_; }
     QToolButton* newChatButton() const { return newChat_; }
     // The "New chat" offered instead of the field once the chat is at its maximum length.
@@ -81,12 +90,14 @@ public:
     // Gives up the request in flight.
     void cancelLoading();
 
-    // The card's place for a parent of this size (exposed for its geometry rules).
-    static QRect cardGeometry(QRect anchorInParent, QSize parentSize, int contentHeight);
+    // The card's place for a parent of this size with an on-screen keyboard of that height (exposed for its
+    // geometry rules).
+    static QRect cardGeometry(QRect anchorInParent, QSize parentSize, int contentHeight, int keyboardHeight = 0);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -98,6 +109,9 @@ private:
     void scrollToBottom();
     void focusField();
     void retranslate();
+    void startEntry();
+    void endEntry();
+    QRect anchorInParent() const;
 
     QRect anchor_;
     AiEditChatPanelCallbacks callbacks_;
@@ -107,6 +121,8 @@ private:
     AiChatView view_;
     bool loading_ = false;
     bool pressedOnScrim_ = false;
+    bool animationsEnabled_ = true;
+    bool entered_ = false;
     // The request whose reply is wanted; 0 after a cancel.
     quint64 activeRequest_ = 0;
     quint64 lastRequest_ = 0;
@@ -128,9 +144,10 @@ private:
     QLabel* maxNotice_ = nullptr;
     QToolButton* maxNewChat_ = nullptr;
     QWidget* inputRow_ = nullptr;
-    QLineEdit* field_ = nullptr;
+    ChatInputField* field_ = nullptr;
     QToolButton* send_ = nullptr;
     QVariantAnimation* entry_ = nullptr;
+    ChatEntryEffect* entryEffect_ = nullptr;
 };
 
 }  // namespace tovaka

@@ -1,6 +1,6 @@
 #include <QCoro/QCoroSignal>
 #include <QLabel>
-#include <QLineEdit>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -35,9 +35,12 @@ BoardEditAction action(BoardEditActionType type, const QString& word = QString()
 // The board editor's side, as small as the panel needs: it owns the list and gives it back after every change.
 class Host {
 public:
-    Host() {
+    // `anchor`: the AI tool button in the window's coordinates (none: not laid out).
+    explicit Host(QRect anchor = QRect(), bool animated = true) {
         window.setLocale(QLocale(QLocale::English));
         window.resize(1000, 700);
+        window.show();
+        (void)QTest::qWaitForWindowExposed(&window);
         AiEditChatPanelCallbacks callbacks{
             .onAddMessage =
                 [this](AiChatMessage m) {
@@ -68,9 +71,11 @@ public:
             .onClose = [this] { ++closes; },
             .onCancel = [this] { ++cancels; },
         };
-        panel = new AiEditChatPanel(QRect(), std::move(callbacks), nullptr, neutral, QPixmap(), &window);
+        const QRect global = anchor.isNull() ? QRect() : QRect(window.mapToGlobal(anchor.topLeft()), anchor.size());
+        panel = new AiEditChatPanel(global, std::move(callbacks), nullptr, neutral, QPixmap(), &window);
+        panel->setAnimationsEnabled(animated);
         refresh();
-        window.show();
+        panel->show();
     }
     void refresh() {
         panel->setView(AiChatView{.messages = messages, .isAtMaxLength = atMax, .isExecuting = executing});
@@ -232,22 +237,141 @@ private Q_SLOTS:
         QCOMPARE(h.newChats, 1);
     }
 
+    // The card grows in from its corner under the AI button, the top-right one when the button lies right of the
+    // window's middle, and the field takes the focus once it is in; without motion it is there at once.
+    void opensFromTheCornerUnderTheButton_data() {
+        QTest::addColumn<QRect>("anchor");
+        QTest::addColumn<bool>("animated");
+        QTest::addColumn<int>("corner");
+        QTest::newRow("button at the right") << QRect(900, 10, 60, 40) << true << int(Qt::TopRightCorner);
+        QTest::newRow("button at the left") << QRect(40, 10, 60, 40) << true << int(Qt::TopLeftCorner);
+        QTest::newRow("button just left of the middle") << QRect(480, 10, 60, 40) << true << int(Qt::TopLeftCorner);
+        QTest::newRow("no button laid out") << QRect() << true << int(Qt::TopLeftCorner);
+        QTest::newRow("without motion") << QRect(900, 10, 60, 40) << false << int(Qt::TopRightCorner);
+    }
+    void opensFromTheCornerUnderTheButton() {
+        QFETCH(QRect, anchor);
+        QFETCH(bool, animated);
+        QFETCH(int, corner);
+        Host h(anchor, animated);
+        QCOMPARE(int(h.panel->entryOrigin()), corner);
+        auto* effect = qobject_cast<ChatEntryEffect*>(h.panel->card()->graphicsEffect());
+        if (animated) {
+            QVERIFY(h.panel->isEntering());
+            QVERIFY(effect);
+            QCOMPARE(int(effect->origin()), corner);
+        } else {
+            QVERIFY(!h.panel->isEntering());
+            QVERIFY(!effect);
+        }
+        QTRY_VERIFY(!h.panel->isEntering());
+        QVERIFY(!h.panel->card()->graphicsEffect());
+        QTRY_VERIFY(h.panel->field()->hasFocus());
+    }
+
+    // Early in its entry the card is drawn smaller, pinned at its corner and faded; a little later it passes its full
+    // size (the overshoot), reaching beyond its box on the side away from the corner.
+    void theEntryGrowsFromItsCorner_data() {
+        QTest::addColumn<int>("corner");
+        QTest::newRow("top right") << int(Qt::TopRightCorner);
+        QTest::newRow("top left") << int(Qt::TopLeftCorner);
+    }
+    void theEntryGrowsFromItsCorner() {
+        QFETCH(int, corner);
+        const bool right = corner == Qt::TopRightCorner;
+        QWidget window;
+        window.resize(200, 200);
+        window.setAutoFillBackground(true);
+        QPalette white = window.palette();
+        white.setColor(QPalette::Window, Qt::white);
+        window.setPalette(white);
+        auto* card = new QWidget(&window);
+        card->setGeometry(50, 50, 100, 80);
+        card->setAutoFillBackground(true);
+        QPalette red = card->palette();
+        red.setColor(QPalette::Window, Qt::red);
+        card->setPalette(red);
+        auto* effect = new ChatEntryEffect(Qt::Corner(corner), card);
+        card->setGraphicsEffect(effect);
+        window.show();
+        (void)QTest::qWaitForWindowExposed(&window);
+        auto tinted = [](QColor c) { return c.red() > c.green() + 20; };
+        auto pixel = [&window](int x, int y) { return window.grab().toImage().pixelColor(x, y); };
+        const QPoint nearCorner = right ? QPoint(147, 53) : QPoint(52, 53);
+        const QPoint farCorner = right ? QPoint(52, 127) : QPoint(147, 127);
+
+        effect->setProgress(0.1);
+        QVERIFY(effect->scaleAt(0.1) < 0.9);
+        QColor atCorner = pixel(nearCorner.x(), nearCorner.y());
+        QVERIFY2(tinted(atCorner), qPrintable(atCorner.name()));
+        QVERIFY2(atCorner.green() > 60, qPrintable(atCorner.name()));  // faded: the white shows through
+        QCOMPARE(pixel(farCorner.x(), farCorner.y()), QColor(Qt::white));
+
+        // Past its full size, a little.
+        qreal peak = 0;
+        for (int i = 0; i <= 100; ++i) peak = std::max(peak, ChatEntryEffect::scaleAt(i / 100.0));
+        QVERIFY(peak > 1.0 && peak < 1.05);
+        effect->setProgress(0.6);
+        QVERIFY(effect->scaleAt(0.6) > 1.0);
+        const QPoint beyond = right ? QPoint(48, 90) : QPoint(151, 90);
+        QVERIFY2(tinted(pixel(beyond.x(), beyond.y())), qPrintable(pixel(beyond.x(), beyond.y()).name()));
+        effect->setProgress(1.0);
+        QCOMPARE(pixel(nearCorner.x(), nearCorner.y()), QColor(Qt::red));
+        QCOMPARE(pixel(beyond.x(), beyond.y()), QColor(Qt::white));
+    }
+
+    // The text field is one line high, grows to two as the text wraps, and no further; the card grows with it.
+    // Return still sends the whole text, and the field is one line again.
+    void theFieldGrowsFromOneLineToTwo() {
+        Host h(QRect(), false);
+        ChatInputField* field = h.panel->field();
+        QTRY_VERIFY(field->hasFocus());
+        const int oneLine = field->height();
+        const int cardOneLine = h.panel->card()->height();
+        QCOMPARE(field->shownLines(), 1);
+        QTest::keyClicks(field, QStringLiteral("Add"));
+        QCOMPARE(field->height(), oneLine);
+        int words = 0;
+        while (field->shownLines() < 2 && words < 200) {
+            QTest::keyClicks(field, QStringLiteral(" feelings"));
+            ++words;
+        }
+        QCOMPARE(field->shownLines(), 2);
+        const int twoLines = field->height();
+        QVERIFY2(twoLines > oneLine + field->fontMetrics().lineSpacing() / 2,
+                 qPrintable(QStringLiteral("%1 -> %2").arg(oneLine).arg(twoLines)));
+        QCOMPARE(h.panel->card()->height(), cardOneLine + (twoLines - oneLine));
+        for (int i = 0; i < 3 * words; ++i) QTest::keyClicks(field, QStringLiteral(" colours"));
+        QCOMPARE(field->shownLines(), 2);
+        QCOMPARE(field->height(), twoLines);
+        QVERIFY(field->verticalScrollBar()->maximum() > 0);  // the rest scrolls
+        const QString typed = field->text();
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(h.prompts, QStringList{typed.trimmed()});
+        QVERIFY(field->text().isEmpty());
+        QCOMPARE(field->height(), oneLine);
+    }
+
     void placesTheCard_data() {
         QTest::addColumn<QRect>("anchor");
         QTest::addColumn<QSize>("screen");
         QTest::addColumn<QRect>("card");
+        QTest::addColumn<int>("keyboard");
         QTest::newRow("under a button at the right end")
-            << QRect(1180, 10, 90, 40) << QSize(1280, 800) << QRect(682, 8, 588, 400);
-        QTest::newRow("a narrow screen") << QRect(250, 10, 40, 40) << QSize(300, 600) << QRect(8, 8, 284, 400);
-        QTest::newRow("no button laid out") << QRect() << QSize(1280, 800) << QRect(8, 8, 588, 400);
+            << QRect(1180, 10, 90, 40) << QSize(1280, 800) << QRect(682, 8, 588, 400) << 0;
+        QTest::newRow("a narrow screen") << QRect(250, 10, 40, 40) << QSize(300, 600) << QRect(8, 8, 284, 400) << 0;
+        QTest::newRow("no button laid out") << QRect() << QSize(1280, 800) << QRect(8, 8, 588, 400) << 0;
         QTest::newRow("a short screen keeps 200")
-            << QRect(1180, 10, 90, 40) << QSize(1280, 150) << QRect(682, 8, 588, 200);
+            << QRect(1180, 10, 90, 40) << QSize(1280, 150) << QRect(682, 8, 588, 200) << 0;
+        QTest::newRow("an on-screen keyboard takes its height")
+            << QRect(250, 10, 40, 40) << QSize(300, 600) << QRect(8, 8, 284, 296) << 280;
     }
     void placesTheCard() {
         QFETCH(QRect, anchor);
         QFETCH(QSize, screen);
         QFETCH(QRect, card);
-        QCOMPARE(AiEditChatPanel::cardGeometry(anchor, screen, 400), card);
+        QFETCH(int, keyboard);
+        QCOMPARE(AiEditChatPanel::cardGeometry(anchor, screen, 400, keyboard), card);
     }
 
     void fadesTheTypingDots_data() {
