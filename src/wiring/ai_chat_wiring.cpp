@@ -11,6 +11,7 @@
 #include "data/services/board_edit_store.h"
 #include "domain/repositories/user_settings_repository.h"
 #include "platform/asset_bundle.h"
+#include "platform/motion_preference.h"
 #include "presentation/board_edit/ai_chat/ai_chat_session.h"
 #include "wiring/app_providers.h"
 
@@ -69,19 +70,22 @@ AiChatServices aiChatServicesFor(AppProviders& p, std::optional<QString> workspa
     QPixmap mascot;
     if (const std::optional<QByteArray> bytes = p.environment().assets->readBytes(kMascotAsset))
         mascot.loadFromData(*bytes);
-    return AiChatServices{.editor = p.aiEdit().editor.get(),
-                          .executor = p.aiEdit().executor.get(),
-                          .boards = p.boards(),
-                          .tiles = p.tiles(),
-                          .userSettings = p.userSettings(),
-                          .analytics = p.analytics(),
-                          .neutralText = p.neutralTextLanguage(),
-                          .icons = &p.icons(),
-                          .mascot = mascot,
-                          .activeAccount = [auth]() -> std::optional<QString> {
-                              return auth->session() ? auth->session()->userId() : std::nullopt;
-                          },
-                          .workspace = std::move(workspace)};
+    return AiChatServices{
+        .editor = p.aiEdit().editor.get(),
+        .executor = p.aiEdit().executor.get(),
+        .boards = p.boards(),
+        .tiles = p.tiles(),
+        .userSettings = p.userSettings(),
+        .analytics = p.analytics(),
+        .neutralText = p.neutralTextLanguage(),
+        .icons = &p.icons(),
+        .mascot = mascot,
+        .activeAccount = [auth]() -> std::optional<QString> {
+            return auth->session() ? auth->session()->userId() : std::nullopt;
+        },
+        .workspace = std::move(workspace),
+        .reduceMotion = [motion =
+                             p.environment().motionPreference] { return motion != nullptr && motion->reduceMotion(); }};
 }
 
 std::function<void(const QString&, QWidget*, QWidget*)> aiChatOpenerFor(AppProviders& p,

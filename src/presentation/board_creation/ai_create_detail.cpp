@@ -52,25 +52,27 @@ AiCreateDetail::AiCreateDetail(BoardCreateScreen* screen, QWidget* parent)
     footer_ = buildFooter();
     settings_ = buildSettings();
     QPointer<AiCreateDetail> self = this;
-    composer_ = new AiPromptComposer(AiPromptComposerArgs{
-                                         .prompt = screen_->promptDocument(),
-                                         .dictation = &services_.dictation,
-                                         .icons = &services_.icons,
-                                         .neutral = &services_.neutral,
-                                         .footer = footer_,
-                                         .settings = settings_,
-                                         .setSettingsBusy =
-                                             [this](bool busy) {
-                                                 if (languageChoice_) languageChoice_->setEnabled(!busy);
-                                                 if (grid_) grid_->setEnabled(!busy);
-                                             },
-                                         .onCreate =
-                                             [self] {
-                                                 auto creating = create(self);
-                                                 Q_UNUSED(creating);
-                                             },
-                                     },
-                                     effectiveLanguage(), this);
+    composer_ = new AiPromptComposer(
+        AiPromptComposerArgs{
+            .prompt = screen_->promptDocument(),
+            .dictation = &services_.dictation,
+            .icons = &services_.icons,
+            .neutral = &services_.neutral,
+            .footer = footer_,
+            .settings = settings_,
+            .setSettingsBusy =
+                [this](bool busy) {
+                    if (languageChoice_) languageChoice_->setEnabled(!busy);
+                    if (grid_) grid_->setEnabled(!busy);
+                },
+            .onCreate =
+                [self] {
+                    auto creating = create(self);
+                    Q_UNUSED(creating);
+                },
+            .reduceMotion = [pictures = &services_.previews.pictures] { return pictures->animationsReduced(); },
+        },
+        effectiveLanguage(), this);
     column->addWidget(composer_);
     retranslate();
     refreshFooter();

@@ -339,6 +339,7 @@ QWidget* BoardCreateScreen::buildScratchDetail() {
         followScript();
     });
     auto* form = new BoardSettingsForm(state_, services_.icons, services_.helpBubble, {}, content);
+    form->setAnimationsEnabled(!services_.previews.pictures.animationsReduced());
     auto* create = new QPushButton(texts.text(MessageId::bcCreateBoard), content);
     create->setObjectName(QStringLiteral("create-board"));
     create->setProperty("variant", QStringLiteral("primary"));

@@ -15,6 +15,7 @@
 #include "core/localization/app_localizations.h"
 #include "core/responsive/responsive.h"
 #include "core/theme/app_palette_context.h"
+#include "core/theme/app_theme.h"
 #include "core/util/describe_error.h"
 #include "core/util/log_categories.h"
 #include "core/utils/neutral_text_language.h"

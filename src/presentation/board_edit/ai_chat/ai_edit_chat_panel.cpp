@@ -20,6 +20,7 @@
 #include "core/theme/app_palette_context.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/text_script.h"
+#include "data/services/reply_limits.h"
 #include "presentation/board_edit/ai_chat/ai_chat_bubbles.h"
 #include "presentation/widgets/app_icons.h"
 
@@ -48,6 +49,8 @@ QString failureNotice(const std::exception_ptr& failure, const AppLocalizations&
         std::rethrow_exception(failure);
     } catch (const BoardEditException& e) {
         if (e.isTransient()) return l10n.text(MessageId::aiChatOffline);
+        // A reply past the program's bounds says which, in the language of the screen.
+        if (e.replyLimit()) return replyLimitMessage(l10n, *e.replyLimit());
         return l10n.text(MessageId::aiChatError, {e.message()});
     } catch (...) {
     }

@@ -179,11 +179,13 @@ private Q_SLOTS:
     }
 
     void tellsFailures_data() {
-        QTest::addColumn<int>("kind");  // 0 transient, 1 plain, 2 other
+        QTest::addColumn<int>("kind");  // 0 transient, 1 plain, 2 other, 3 a reply past a bound
         QTest::addColumn<QString>("notice");
         QTest::newRow("offline") << 0 << "Smart edit needs an internet connection";
         QTest::newRow("refused") << 1 << "Error: Bad prompt";
         QTest::newRow("anything else") << 2 << "Unexpected error. Please try again.";
+        QTest::newRow("past a bound")
+            << 3 << "The AI proposed more than 4096 changes at once. Try asking for fewer changes.";
     }
     void tellsFailures() {
         QFETCH(int, kind);
@@ -193,6 +195,9 @@ private Q_SLOTS:
         if (kind == 1)
             h.nextFailure = std::make_exception_ptr(BoardEditException("Bad prompt", false, false, std::nullopt));
         if (kind == 2) h.nextFailure = std::make_exception_ptr(std::runtime_error("boom"));
+        if (kind == 3)
+            h.nextFailure = std::make_exception_ptr(BoardEditException("AI edit reply holds too many actions", false,
+                                                                       false, std::nullopt, ReplyLimit::editActions));
         h.send(QStringLiteral("go"));
         h.release(0);
         QTRY_COMPARE(h.texts(), (QStringList{"user:go", "model:" + notice}));
