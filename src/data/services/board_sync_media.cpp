@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 #include "core/util/describe_error.h"
+#include "data/services/media_path_resolver.h"
 #include "data/services/media_storage_service.h"
 #include "data/services/tovaka_api_client.h"
 #include "domain/repositories/aac_image_provider.h"
@@ -34,6 +35,32 @@ bool isNavigationAction(TileAction action) {
 }
 
 QString mediaLine(const char* text) { return QString::fromUtf8(text); }
+
+// The files a synced board may carry from and to this device: pictures and recordings taken or downloaded
+// here, and saved web images. Never the photos of camera tiles (they stay on the device), never the media of
+// inspected boards (another account's), and nothing else of the app data folder: a tile is written by
+// whichever account last pushed its board, and its paths name whatever that account chose.
+const QStringList& syncMediaFolders() {
+    static const QStringList folders{QStringLiteral("media/images"), QStringLiteral("media/audio"),
+                                     QStringLiteral("media/pixabay")};
+    return folders;
+}
+
+// A path as this device writes one: relative, "/" separators, no "." or ".." part, inside the synced folders.
+bool isOwnMediaPath(const QString& reference) {
+    return MediaPathResolver::normalizeInside(reference, syncMediaFolders()) == reference;
+}
+
+// A reference chosen by another account, fit for one log line.
+QString loggedReference(const QString& reference) {
+    constexpr qsizetype kShown = 120;
+    QString shown;
+    for (QChar c : reference.left(kShown)) shown += (c.unicode() < 0x20 || c.unicode() == 0x7f) ? u'?' : c;
+    if (reference.size() > kShown) shown += QStringLiteral("...");
+    return u'"' + shown + u'"';
+}
+
+bool namesFile(const std::optional<QString>& path) { return path && !path->isEmpty() && !isRemote(*path); }
 
 }  // namespace
 
@@ -136,6 +163,11 @@ QCoro::Task<std::optional<QString>> BoardSyncMedia::uploadRef(QString contentTyp
                                                               BoardSyncContext::MediaIdMap& map, bool& mapChanged,
                                                               std::optional<QString> ownerId) {
     if (isRemote(reference)) co_return reference;
+    if (!isOwnMediaPath(reference)) {
+        BoardSyncContext::warn(mediaLine("[Sync] media reference refused (no file of the media folders): ") +
+                               loggedReference(reference) + mediaLine(" — pushing without it"));
+        co_return QString();
+    }
     try {
         const std::optional<QByteArray> bytes = context_.deps().media.readMediaBytes(reference);
         if (!bytes) {
@@ -186,9 +218,33 @@ TileEntity BoardSyncMedia::restoreLocalOnlyMedia(TileEntity tile) const {
     }
 }
 
+QCoro::Task<TileEntity> BoardSyncMedia::dropForeignPaths(TileEntity tile) {
+    const bool filePicture = tile.imageSource == ImageSource::custom || tile.imageSource == ImageSource::aiGenerated;
+    if (filePicture && namesFile(tile.imagePath) && !isOwnMediaPath(tile.imagePath)) {
+        BoardSyncContext::warn(mediaLine("[Sync] pulled picture path dropped (no file of the media folders): ") +
+                               loggedReference(tile.imagePath) + mediaLine(" in tile ") + tile.id);
+        QCoro::Task<std::optional<QString>> lookup = defaultImageFor(tile);
+        const std::optional<QString> fallback = co_await lookup;
+        if (fallback)
+            tile = tile.copyWith({.imageSource = ImageSource::arasaac, .imagePath = *fallback});
+        else
+            tile = tile.copyWith({.imagePath = QString()});
+    }
+    // A custom sound's path holds the text to speak; any other names a recording.
+    if (tile.soundSource != SoundSource::custom && namesFile(tile.soundPath) && !isOwnMediaPath(*tile.soundPath)) {
+        BoardSyncContext::warn(mediaLine("[Sync] pulled recording path dropped (no file of the media folders): ") +
+                               loggedReference(*tile.soundPath) + mediaLine(" in tile ") + tile.id);
+        tile = tile.copyWith({.soundSource = SoundSource::tts, .soundPath = nullptr});
+    }
+    co_return tile;
+}
+
 QCoro::Task<std::vector<TileEntity>> BoardSyncMedia::pullMediaForTiles(std::vector<TileEntity> tiles) {
     QHash<QString, QString> cache;  // one board's references, each fetched at most once
     for (TileEntity& tile : tiles) {
+        // Before the local-only photo comes back: that path is this device's own, not the sender's.
+        QCoro::Task<TileEntity> checking = dropForeignPaths(tile);
+        tile = co_await checking;
         tile = restoreLocalOnlyMedia(tile);
         if (isRemote(tile.imagePath)) {
             QCoro::Task<std::optional<QString>> resolving = resolveRemoteRef(tile.imagePath, Kind::picture, cache);

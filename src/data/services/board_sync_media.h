@@ -27,7 +27,9 @@ public:
                                                                           BoardSyncContext::MediaIdMap& map,
                                                                           bool& mapChanged,
                                                                           std::optional<QString> ownerId);
-    // The pulled tiles with local paths for the remote references that could be fetched.
+    // The pulled tiles with local paths for the remote references that could be fetched. A picture or recording
+    // path that is no file this device could have written (outside the media folders, absolute, climbing) is
+    // dropped with one log line: the tile keeps its word and falls back as for a missing file.
     QCoro::Task<std::vector<TileEntity>> pullMediaForTiles(std::vector<TileEntity> tiles);
 
     // The sentinel becomes the local keyboard board, or, without one, the tile becomes a plain word tile.
@@ -39,7 +41,8 @@ public:
     static QString extForContentType(const QString& contentType, Kind kind);
 
 private:
-    // The remote reference, "" when the file is missing, nothing when the upload failed.
+    // The remote reference, "" when the file is missing or is no file of the media folders (it is then never
+    // read), nothing when the upload failed.
     QCoro::Task<std::optional<QString>> uploadRef(QString contentType, QString reference,
                                                   BoardSyncContext::MediaIdMap& map, bool& mapChanged,
                                                   std::optional<QString> ownerId);
@@ -47,6 +50,7 @@ private:
     QCoro::Task<std::optional<QString>> resolveRemoteRef(QString reference, Kind kind, QHash<QString, QString>& cache);
     std::optional<QString> findExistingRemoteFile(const QString& id, Kind kind) const;
     QCoro::Task<std::optional<QString>> defaultImageFor(TileEntity tile);
+    QCoro::Task<TileEntity> dropForeignPaths(TileEntity tile);
     TileEntity restoreLocalOnlyMedia(TileEntity tile) const;
 
     BoardSyncContext& context_;

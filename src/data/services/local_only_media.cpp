@@ -19,6 +19,8 @@ const QString kFolder = QStringLiteral("media/local_only");
 const QString kPrefix = QStringLiteral("media/local_only/");
 const QString kInnerPrefix = QStringLiteral("/media/local_only/");
 QString folderOf(const QString& tileId) { return kFolder + u'/' + tileId; }
+// Nothing of the app data folder but the photos' own folder is reached from here.
+MediaPathResolver photoPaths(const QString& mediaRoot) { return MediaPathResolver(mediaRoot, {kFolder}); }
 
 }  // namespace
 
@@ -32,7 +34,7 @@ bool isLocalOnlyMediaPath(const QString& path) {
 QString saveLocalOnlyPhoto(const QString& mediaRoot, UuidGenerator& uuids, const QString& sourcePath,
                            const QString& tileId) {
     if (!MediaPathResolver::isSafeId(tileId)) throw MediaPathException(QStringLiteral("refused tile id"));
-    const MediaPathResolver resolver(mediaRoot);
+    const MediaPathResolver resolver = photoPaths(mediaRoot);
     const std::optional<QString> folder = resolver.resolve(folderOf(tileId));
     if (!folder) throw MediaPathException(QStringLiteral("refused photo folder"));
     if (QFileInfo(*folder).isDir()) {
@@ -63,7 +65,7 @@ std::optional<QString> findLocalOnlyPhoto(const QString& mediaRoot, const QStrin
         return std::nullopt;
     }
     try {
-        const MediaPathResolver resolver(mediaRoot);
+        const MediaPathResolver resolver = photoPaths(mediaRoot);
         const std::optional<QString> folder = resolver.resolve(folderOf(tileId));
         if (!folder || !QFileInfo(*folder).isDir()) return std::nullopt;
         const QStringList names = QDir(*folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);

@@ -36,6 +36,14 @@ bool isOnlyDotsAndBlanks(const QString& segment) {
 MediaPathResolver::MediaPathResolver(const QString& root)
     : root_(QDir::cleanPath(QDir::fromNativeSeparators(QFileInfo(root).absoluteFilePath()))) {}
 
+MediaPathResolver::MediaPathResolver(const QString& root, const QStringList& folders) : MediaPathResolver(root) {
+    confined_ = true;
+    for (const QString& folder : folders) {
+        // A folder that is no plain relative path lets nothing through, rather than everything.
+        if (const std::optional<QString> stored = normalize(folder)) folders_.append(*stored);
+    }
+}
+
 std::optional<QString> MediaPathResolver::normalize(const QString& reference, QString* reason) {
     if (reference.trimmed().isEmpty()) {
         refuse(reason, "empty reference");
@@ -79,6 +87,17 @@ std::optional<QString> MediaPathResolver::normalize(const QString& reference, QS
     return normalized;
 }
 
+std::optional<QString> MediaPathResolver::normalizeInside(const QString& reference, const QStringList& folders,
+                                                          QString* reason) {
+    const std::optional<QString> stored = normalize(reference, reason);
+    if (!stored) return std::nullopt;
+    for (const QString& folder : folders) {
+        if (stored->startsWith(folder + u'/', kPathCase)) return stored;
+    }
+    refuse(reason, "outside the media folders");
+    return std::nullopt;
+}
+
 QString MediaPathResolver::rootPrefix() const { return root_.endsWith(u'/') ? root_ : root_ + u'/'; }
 
 bool MediaPathResolver::isUnderCanonicalRoot(const QString& canonicalPath) const {
@@ -91,17 +110,33 @@ bool MediaPathResolver::isUnderCanonicalRoot(const QString& canonicalPath) const
     return path.startsWith(prefix, kPathCase);
 }
 
+bool MediaPathResolver::staysInFolders(const QString& canonicalPath) const {
+    if (!confined_) return true;
+    const QString canonicalRoot = QDir::fromNativeSeparators(QFileInfo(root_).canonicalFilePath());
+    const QString prefix = canonicalRoot.endsWith(u'/') ? canonicalRoot : canonicalRoot + u'/';
+    const QString path = QDir::fromNativeSeparators(canonicalPath);
+    if (canonicalRoot.isEmpty() || !path.startsWith(prefix, kPathCase)) return false;
+    const QString relative = path.mid(prefix.size());
+    for (const QString& folder : folders_) {
+        if (relative.startsWith(folder + u'/', kPathCase)) return true;
+    }
+    return false;
+}
+
 std::optional<QString> MediaPathResolver::resolve(const QString& reference, QString* reason) const {
-    const std::optional<QString> relative = normalize(reference, reason);
+    const std::optional<QString> relative =
+        confined_ ? normalizeInside(reference, folders_, reason) : normalize(reference, reason);
     if (!relative) return std::nullopt;
     const QString absolute = rootPrefix() + *relative;
 
     // Nothing below a missing root can exist, so there is no link to follow yet.
     if (!QFileInfo::exists(root_)) return absolute;
 
+    const QStringList segments = relative->split(u'/');
     QString current = root_;
     QString deepestExisting = root_;
-    for (const QString& segment : relative->split(u'/')) {
+    qsizetype existing = 0;
+    for (const QString& segment : segments) {
         current = (current.endsWith(u'/') ? current : current + u'/') + segment;
         const QFileInfo info(current);
         if (info.isSymLink()) {
@@ -114,9 +149,18 @@ std::optional<QString> MediaPathResolver::resolve(const QString& reference, QStr
             break;
         }
         deepestExisting = current;
+        ++existing;
     }
-    if (!isUnderCanonicalRoot(QFileInfo(deepestExisting).canonicalFilePath())) {
+    const QString canonicalExisting = QFileInfo(deepestExisting).canonicalFilePath();
+    if (!isUnderCanonicalRoot(canonicalExisting)) {
         refuse(reason, "path leading outside the media root");
+        return std::nullopt;
+    }
+    // Where the path really ends up once its links are followed: the parts that do not exist yet hold none.
+    const QStringList rest = segments.mid(existing);
+    const QString landing = rest.isEmpty() ? canonicalExisting : canonicalExisting + u'/' + rest.join(u'/');
+    if (!staysInFolders(landing)) {
+        refuse(reason, "link leading outside the media folders");
         return std::nullopt;
     }
     return absolute;
@@ -126,6 +170,7 @@ std::optional<QString> MediaPathResolver::relativePath(const QString& absolutePa
     const QString cleaned = QDir::cleanPath(QDir::fromNativeSeparators(absolutePath));
     const QString prefix = rootPrefix();
     if (!cleaned.startsWith(prefix, kPathCase)) return std::nullopt;
+    if (confined_) return normalizeInside(cleaned.mid(prefix.size()), folders_);
     return normalize(cleaned.mid(prefix.size()));
 }
 

@@ -43,7 +43,11 @@ const QString kPixabayPrefix = QStringLiteral("pixabay://");
 const QString kRemoteMediaPrefix = QStringLiteral("remote-media://");
 const QString kImagesFolder = QStringLiteral("media/images");
 const QString kAudioFolder = QStringLiteral("media/audio");
+const QString kWebImagesFolder = QStringLiteral("media/pixabay");
+const QString kLocalOnlyFolder = QStringLiteral("media/local_only");
 const QString kInspectFolder = QStringLiteral("inspect_media");
+const QString kInspectImagesFolder = QStringLiteral("inspect_media/images");
+const QString kInspectAudioFolder = QStringLiteral("inspect_media/audio");
 const QString kNoCamera = QStringLiteral("no camera is available on this device");
 
 // Without a limit of its own a stalled download would keep its id busy; this bounds a stall, not a slow transfer.
@@ -168,18 +172,24 @@ MediaStorageService::~MediaStorageService() { dispose(); }
 
 void MediaStorageService::setAccessTokenGetter(std::function<QString()> getter) { accessToken_ = std::move(getter); }
 
+const QStringList& MediaStorageService::mediaFolders() {
+    static const QStringList folders{kImagesFolder,    kAudioFolder,         kWebImagesFolder,
+                                     kLocalOnlyFolder, kInspectImagesFolder, kInspectAudioFolder};
+    return folders;
+}
+
 void MediaStorageService::initialize(const QString& appDataFolder) {
     if (appDataFolder.trimmed().isEmpty()) throw MediaStorageException(QStringLiteral("no app data folder"));
-    MediaPathResolver resolver(appDataFolder);
+    const MediaPathResolver wholeFolder(appDataFolder);
     for (const QString& folder : {kImagesFolder, kAudioFolder}) {
         QString reason;
-        const std::optional<QString> path = resolver.resolve(folder, &reason);
+        const std::optional<QString> path = wholeFolder.resolve(folder, &reason);
         if (!path || !QDir().mkpath(*path)) {
             throw MediaStorageException(QStringLiteral("cannot create the media folder %1%2")
                                             .arg(folder, reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
         }
     }
-    resolver_ = resolver;
+    resolver_ = MediaPathResolver(appDataFolder, mediaFolders());
 }
 
 const MediaPathResolver& MediaStorageService::resolver() const {
@@ -224,10 +234,18 @@ QString MediaStorageService::resolveMediaPath(const QString& reference) const {
         }
         return reference;
     }
-    if (reference.startsWith(QLatin1String("blob:")) || reference.startsWith(QLatin1String("http"))) {
-        return reference;
-    }
+    // A web address or a "blob:" reference is no file of ours, and nothing fetches one for a tile; handed back
+    // unchanged it was opened as a file relative to the working folder ("http/../../x" climbs out of it).
     return absolutePathOrNothing(reference, "resolveMediaPath").value_or(QString());
+}
+
+std::optional<QString> MediaStorageService::mediaFilePath(const QString& reference) const {
+    const MediaPathResolver& paths = resolver();
+    if (const std::optional<QString> id = pixabayIdFromPath(reference)) {
+        if (!MediaPathResolver::isSafeId(*id)) return std::nullopt;
+        return paths.resolve(pixabayRelativePath(*id));
+    }
+    return paths.resolve(reference);
 }
 
 QString MediaStorageService::pixabayRelativePath(const QString& id) {
@@ -527,7 +545,10 @@ bool MediaStorageService::remoteMediaFileExists(const QString& relativePath) con
 
 void MediaStorageService::purgeInspectMedia() {
     try {
-        const QString folder = absolutePathOf(kInspectFolder);
+        // The folder itself is no reference anyone stores: only this service names it.
+        const std::optional<QString> inspectFolder = MediaPathResolver(resolver().root()).resolve(kInspectFolder);
+        if (!inspectFolder) throw MediaPathException(QStringLiteral("refused inspection folder"));
+        const QString folder = *inspectFolder;
         const QFileInfo info(folder);
         if (info.isSymLink()) {
             // A link is removed itself; the folder it points to is not ours to empty.

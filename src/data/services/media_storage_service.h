@@ -62,9 +62,11 @@ std::optional<QUrl> webImageThumbnailUrl(const QUrl& apiBase, const QString& id)
 // Every media file the program creates or downloads itself lives under the media root (the app data folder):
 // photos and gallery pictures, recordings, saved web images, media of board sync and of inspected boards.
 // Stored references are relative paths with "/" separators; every file operation on a reference is confined
-// to the root by MediaPathResolver. Platform failures of pickers and recording become null or false with
-// one console line; file operations on references throw MediaStorageException where their callers need
-// to know, and treat a refused reference as a missing file.
+// by MediaPathResolver to the media folders (mediaFolders()): the rest of the app data folder (the database,
+// the stored session, the preferences) is never reached through a reference, whoever wrote it. Platform
+// failures of pickers and recording become null or false with one console line; file operations on
+// references throw MediaStorageException where their callers need to know, and treat a refused reference
+// as a missing file.
 class MediaStorageService : public QObject {
     Q_OBJECT
 public:
@@ -86,9 +88,17 @@ public:
     // Every operation below that needs the root throws MediaStorageException before initialize().
     QString mediaRoot() const;
 
-    // An absolute path under the root for a saved web image or a relative path; "remote-media://", "blob:"
-    // and "http" references unchanged; an empty text for a refused reference.
+    // The folders below the root that references may name: pictures, recordings, saved web images, the photos
+    // of camera tiles and the media of inspected boards.
+    static const QStringList& mediaFolders();
+
+    // A "remote-media://<id>" reference unchanged; otherwise mediaFilePath() or, when that gives nothing, an
+    // empty text (logged). Web addresses and "blob:" references name no file of ours and give an empty text too.
     QString resolveMediaPath(const QString& reference) const;
+    // The absolute path of the file a reference names: a saved web image ("pixabay://<id>") or a relative
+    // path inside the media folders; nothing for anything else (remote references and web addresses included).
+    // What callers that open a file use. Reads no file content; not logged.
+    std::optional<QString> mediaFilePath(const QString& reference) const;
     static QString pixabayRelativePath(const QString& id);  // "media/pixabay/<id>.jpg"
 
     // Makes sure the saved web image is on disk; concurrent calls for one id share one request. Never throws.

@@ -114,6 +114,87 @@ private Q_SLOTS:
         QCOMPARE(resolver.resolve("media/alias/a.png"), std::optional<QString>(dir.path() + "/app/media/alias/a.png"));
     }
 
+    // A resolver given folders reaches nothing else of the root, whatever the reference looks like.
+    void confinesReferencesToItsFolders_data() {
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<QString>("stored");  // empty: refused
+        QTest::newRow("inside") << "media/images/a.png"
+                                << "media/images/a.png";
+        QTest::newRow("deeper inside") << "media/local_only/tile-1/a.jpg"
+                                       << "media/local_only/tile-1/a.jpg";
+        QTest::newRow("inside, backslashes") << "media\\audio\\b.wav"
+                                             << "media/audio/b.wav";
+        QTest::newRow("a file beside the folders") << "tovaka.sqlite"
+                                                   << "";
+        QTest::newRow("another folder of the root") << "secure_storage/secure_storage.json"
+                                                    << "";
+        QTest::newRow("the folder itself") << "media/images"
+                                           << "";
+        QTest::newRow("a parent of the folders") << "media/x.png"
+                                                 << "";
+        QTest::newRow("a name that starts like a folder") << "media/images-old/a.png"
+                                                          << "";
+        QTest::newRow("climbing out of a folder") << "media/images/../../tovaka.sqlite"
+                                                  << "";
+        QTest::newRow("web address") << "http://example.org/a.png"
+                                     << "";
+        QTest::newRow("word that starts like a web address") << "http/../../outside/secret.wav"
+                                                             << "";
+    }
+    void confinesReferencesToItsFolders() {
+        QFETCH(QString, reference);
+        QFETCH(QString, stored);
+        const QStringList folders{"media/images", "media/audio", "media/local_only"};
+        QTemporaryDir dir;
+        const MediaPathResolver resolver(dir.path(), folders);
+        QString reason;
+        if (stored.isEmpty()) {
+            QCOMPARE(MediaPathResolver::normalizeInside(reference, folders, &reason), std::nullopt);
+            QVERIFY(!reason.isEmpty());
+            QCOMPARE(resolver.resolve(reference), std::nullopt);
+            QCOMPARE(resolver.relativePath(dir.path() + "/" + reference), std::nullopt);
+        } else {
+            QCOMPARE(MediaPathResolver::normalizeInside(reference, folders), std::optional<QString>(stored));
+            QCOMPARE(resolver.resolve(reference), std::optional<QString>(dir.path() + "/" + stored));
+            QCOMPARE(resolver.relativePath(dir.path() + "/" + stored), std::optional<QString>(stored));
+        }
+    }
+
+    // A link inside a media folder is followed only as far as the media folders reach.
+    void confinesLinksToItsFolders_data() {
+        QTest::addColumn<QString>("linkTarget");  // relative to the root
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("file beside the folders") << "tovaka.sqlite"
+                                                 << "media/images/link" << false;
+        QTest::newRow("folder beside the folders") << "secure_storage"
+                                                   << "media/images/link/secure_storage.json" << false;
+        QTest::newRow("the root, a new file below it") << "."
+                                                       << "media/images/link/new.png" << false;
+        QTest::newRow("another media folder") << "media/audio"
+                                              << "media/images/link/b.wav" << true;
+    }
+    void confinesLinksToItsFolders() {
+        QFETCH(QString, linkTarget);
+        QFETCH(QString, reference);
+        QFETCH(bool, allowed);
+        QTemporaryDir dir;
+        const QString root = dir.path() + "/app";
+        for (const char* folder : {"/media/images", "/media/audio", "/secure_storage"})
+            QVERIFY(QDir().mkpath(root + folder));
+        for (const char* file : {"/tovaka.sqlite", "/secure_storage/secure_storage.json", "/media/audio/b.wav"}) {
+            QFile f(root + file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QFile::link(QDir::cleanPath(root + "/" + linkTarget), root + "/media/images/link"));
+
+        const MediaPathResolver resolver(root, {"media/images", "media/audio"});
+        QString reason;
+        const std::optional<QString> resolved = resolver.resolve(reference, &reason);
+        QCOMPARE(resolved.has_value(), allowed);
+        if (!allowed) QVERIFY(reason.contains("outside"));
+    }
+
     void givesTheStoredFormOfPathsUnderTheRoot() {
         const MediaPathResolver resolver("/data/app");
         QCOMPARE(resolver.relativePath("/data/app/media/audio/x.wav"), std::optional<QString>("media/audio/x.wav"));

@@ -123,14 +123,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");  // "<root>/" stands for the media root
         QTest::newRow("web image with blanks") << "pixabay://  123 "
                                                << "<root>/media/pixabay/123.jpg";
+        // Falls through to the path rule; "pixabay:" beside the media folders is no file of ours.
         QTest::newRow("bare web image prefix") << "pixabay://"
-                                               << "<root>/pixabay:";
+                                               << "";
         QTest::newRow("remote media") << "remote-media://9f1c"
                                       << "remote-media://9f1c";
+        // Neither names a file of ours; handed back, they were opened as files relative to the working folder.
         QTest::newRow("blob") << "blob:abc"
-                              << "blob:abc";
+                              << "";
         QTest::newRow("web address") << "https://example.org/a.png"
-                                     << "https://example.org/a.png";
+                                     << "";
+        QTest::newRow("word that starts like a web address") << "http/../../outside/secret.wav"
+                                                             << "";
+        QTest::newRow("the database beside the media") << "tovaka.sqlite"
+                                                       << "";
         QTest::newRow("relative") << "media/images/a.png"
                                   << "<root>/media/images/a.png";
         QTest::newRow("relative with backslashes") << "media\\audio\\b.wav"
@@ -200,14 +206,14 @@ private Q_SLOTS:
         QTest::newRow("UNC") << "\\\\server\\share\\secret.txt";
         QTest::newRow("parent") << "../outside/secret.txt";
         QTest::newRow("parent with backslashes") << "media\\..\\..\\outside\\secret.txt";
-        QTest::newRow("symlink out of the root") << "media/link/secret.txt";
+        QTest::newRow("symlink out of the root") << "media/images/link/secret.txt";
         QTest::newRow("remote media id") << "remote-media://../outside/secret.txt";
         QTest::newRow("web image id") << "pixabay://../../outside/secret";
     }
     void confinesFileOperations() {
         QFETCH(QString, reference);
         Fixture f;
-        QVERIFY(QFile::link(f.outside(), f.at("media/link")));
+        QVERIFY(QFile::link(f.outside(), f.at("media/images/link")));
         reference.replace("<outside>", f.outside());
         const auto before = snapshot(f.outside());
         const QRegularExpression refused("^\\[Media\\] \\w+ refused reference");
@@ -225,9 +231,97 @@ private Q_SLOTS:
 
     void encodedDotsStayLiteralNames() {
         Fixture f;
-        QCOMPARE(f.media->saveRemoteMediaBytes("%2e%2e/%2e%2e/x", "bytes"), QString("%2e%2e/%2e%2e/x"));
-        QCOMPARE(readFile(f.at("%2e%2e/%2e%2e/x")), QByteArray("bytes"));
+        QCOMPARE(f.media->saveRemoteMediaBytes("media/images/%2e%2e/%2e%2e/x", "bytes"),
+                 QString("media/images/%2e%2e/%2e%2e/x"));
+        QCOMPARE(readFile(f.at("media/images/%2e%2e/%2e%2e/x")), QByteArray("bytes"));
+        QVERIFY(!QFileInfo::exists(f.at("x")));
         QVERIFY(!QFileInfo::exists(f.dir.path() + "/x"));
+    }
+
+    // The app data folder holds the database, the stored session and the preferences beside the media. A
+    // reference reaches the media folders only: each of them resolves, and nothing else of the root is read,
+    // written, copied or handed out as a file.
+    void referencesReachOnlyTheMediaFolders_data() {
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<QString>("file");  // relative to the root; empty: refused
+        QTest::newRow("picture") << "media/images/a.png"
+                                 << "media/images/a.png";
+        QTest::newRow("recording") << "media/audio/b.wav"
+                                   << "media/audio/b.wav";
+        QTest::newRow("saved web image") << "media/pixabay/7.jpg"
+                                         << "media/pixabay/7.jpg";
+        QTest::newRow("saved web image by id") << "pixabay://7"
+                                               << "media/pixabay/7.jpg";
+        QTest::newRow("camera tile photo") << "media/local_only/tile-1/c.jpg"
+                                           << "media/local_only/tile-1/c.jpg";
+        QTest::newRow("inspected picture") << "inspect_media/images/remote-d.jpg"
+                                           << "inspect_media/images/remote-d.jpg";
+        QTest::newRow("inspected recording") << "inspect_media/audio/remote-e.wav"
+                                             << "inspect_media/audio/remote-e.wav";
+        QTest::newRow("database") << "tovaka.sqlite"
+                                  << "";
+        QTest::newRow("stored session") << "secure_storage/secure_storage.json"
+                                        << "";
+        QTest::newRow("backslashed session") << "secure_storage\\secure_storage.json"
+                                             << "";
+        QTest::newRow("parent") << "../outside/secret.txt"
+                                << "";
+        QTest::newRow("climbing back out of the media") << "media/../tovaka.sqlite"
+                                                        << "";
+        QTest::newRow("absolute") << "<root>/tovaka.sqlite"
+                                  << "";
+        QTest::newRow("drive letter") << "C:\\tovaka.sqlite"
+                                      << "";
+        QTest::newRow("network share") << "\\\\server\\share\\tovaka.sqlite"
+                                       << "";
+        QTest::newRow("word that starts like a web address") << "http/../../outside/secret.wav"
+                                                             << "";
+        QTest::newRow("web address") << "http://127.0.0.1/tovaka.sqlite"
+                                     << "";
+        QTest::newRow("blob") << "blob:tovaka.sqlite"
+                              << "";
+        QTest::newRow("remote media") << "remote-media://abc"
+                                      << "";
+        QTest::newRow("inspection folder itself") << "inspect_media/secret.txt"
+                                                  << "";
+    }
+    void referencesReachOnlyTheMediaFolders() {
+        QFETCH(QString, reference);
+        QFETCH(QString, file);
+        Fixture f;
+        reference.replace("<root>", f.root());
+        for (const QString& name :
+             {QString("tovaka.sqlite"), QString("secure_storage/secure_storage.json"),
+              QString("inspect_media/secret.txt"), QString("media/images/a.png"), QString("media/audio/b.wav"),
+              QString("media/pixabay/7.jpg"), QString("media/local_only/tile-1/c.jpg"),
+              QString("inspect_media/images/remote-d.jpg"), QString("inspect_media/audio/remote-e.wav")}) {
+            writeFile(f.at(name), name.toUtf8());
+        }
+        const auto before = snapshot(f.dir.path());
+
+        if (!file.isEmpty()) {
+            QCOMPARE(f.media->mediaFilePath(reference), std::optional<QString>(f.at(file)));
+            QCOMPARE(f.media->resolveMediaPath(reference), f.at(file));
+            if (!reference.startsWith("pixabay://")) {
+                QCOMPARE(f.media->readMediaBytes(reference), std::optional<QByteArray>(file.toUtf8()));
+                QVERIFY(f.media->remoteMediaFileExists(reference));
+            }
+            return;
+        }
+        QCOMPARE(f.media->mediaFilePath(reference), std::nullopt);
+        // A remote reference comes back as it is, and names no file.
+        const bool remote = reference.startsWith("remote-media://");
+        if (!remote) QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[Media\\] resolveMediaPath refused"));
+        QCOMPARE(f.media->resolveMediaPath(reference), remote ? reference : QString());
+        const QRegularExpression refused("^\\[Media\\] \\w+ refused reference");
+        QTest::ignoreMessage(QtWarningMsg, refused);
+        QCOMPARE(f.media->readMediaBytes(reference), std::nullopt);
+        QTest::ignoreMessage(QtWarningMsg, refused);
+        QVERIFY(!f.media->remoteMediaFileExists(reference));
+        QTest::ignoreMessage(QtWarningMsg, refused);
+        QCOMPARE(f.media->copyMediaFile(reference), std::nullopt);
+        QVERIFY_THROWS_EXCEPTION(MediaPathException, f.media->saveRemoteMediaBytes(reference, "overwritten"));
+        QCOMPARE(snapshot(f.dir.path()), before);
     }
 
     void purgeNeverEmptiesFoldersOutsideTheRoot() {

@@ -15,6 +15,7 @@
 #include "data/providers/board_sync_providers.h"
 #include "data/services/board_sync_local_only.h"
 #include "support/await_task.h"
+#include "support/fake_backend_media.h"
 #include "support/fake_backend_sync.h"
 #include "support/fake_clock.h"
 #include "support/sync_device_fixture.h"
@@ -203,6 +204,38 @@ QByteArray wavBytes() {
 QCoro::Task<> noteWhenDone(QCoro::Task<> task, QStringList* events, QString label) {
     co_await task;
     events->append(label);
+}
+
+// A board that another account pushed with tiles naming files of its own choosing: each tile gets `reference` as
+// its custom picture and as its recording. Its own time is a second after the time it was pushed, as a
+// device whose clock is ahead would send it, so a device that stores it finds it changed and pushes it back.
+Json boardNaming(const QString& boardId, const QStringList& words, const QStringList& references, Timestamp now) {
+    const Timestamp later = Timestamp::fromMicrosecondsSinceEpoch(now.microsecondsSinceEpoch() + 1'000'000);
+    BoardEntity board{.id = boardId, .name = QStringLiteral("Pat's board"), .createdAt = now, .updatedAt = later};
+    Json tiles = Json::array();
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        TileEntity tile{.id = QUuid::createUuid().toString(QUuid::WithoutBraces),
+                        .boardId = boardId,
+                        .wordHebrew = words[i],
+                        .wordCategory = WordCategory::noun,
+                        .createdAt = now,
+                        .updatedAt = later};
+        tile.imageSource = ImageSource::custom;
+        tile.imagePath = references[i];
+        tile.soundSource = SoundSource::recorded;
+        tile.soundPath = references[i];
+        tile.gridColumn = int(i % 4);
+        tile.gridRow = int(i / 4);
+        tile.sortOrder = int(i);
+        tiles.push_back(tile.toJson());
+    }
+    return Json{{"id", boardId.toStdString()},
+                {"name", board.name.toStdString()},
+                {"payload", Json{{"board", board.toSyncJson()}, {"tiles", std::move(tiles)}}},
+                {"schema_version", 4},
+                {"client_updated_at", now.toUtc().toIso8601Std()},
+                {"deleted_at", nullptr},
+                {"sort_order", 0}};
 }
 
 }  // namespace
@@ -727,6 +760,120 @@ private slots:
         QCOMPARE(wordsOf(pat, patBoard), QStringList{"red ball"});
         pia.syncAll();
         QCOMPARE(nameOf(pia, piaBoard), QStringLiteral("Pia's board"));
+    }
+
+    // Think of the patient as hostile: the tiles of a board in the patient's workspace name the therapist's
+    // database, the stored session and paths out of the media folders. The therapist's device only opens the
+    // workspace (it stores the board and sends it back, since the board looks changed) and then edits it once:
+    // none of those files is read for an upload, and the stored tiles keep their words without those paths.
+    void aPatientsBoardCannotNameTheTherapistsFiles() {
+        World w;
+        SyncDevice& tess = w.device(kTess);
+        SyncDevice& pat = w.device(kPat);
+        awaited(pat.api().addController(kTess));
+        const QStringList words{"database", "session",     "parent", "absolute", "web",
+                                "climbing", "backslashes", "drive",  "share"};
+        const QStringList named{QStringLiteral("tovaka.sqlite"),
+                                QStringLiteral("secure_storage/secure_storage.json"),
+                                QStringLiteral("../x.png"),
+                                tess.folder() + QStringLiteral("/tovaka.sqlite"),
+                                QStringLiteral("http/../../outside/secret.wav"),
+                                QStringLiteral("media/../tovaka.sqlite"),
+                                QStringLiteral("media\\images\\..\\..\\tovaka.sqlite"),
+                                QStringLiteral("C:\\tovaka.sqlite"),
+                                QStringLiteral("\\\\server\\share\\tovaka.sqlite")};
+        const QString boardId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        QVERIFY(!tess.board(boardId));
+        QVERIFY(QFileInfo(tess.folder() + "/tovaka.sqlite").isFile());
+        QVERIFY(QFileInfo(tess.folder() + "/secure_storage/secure_storage.json").isFile());
+        awaited(pat.api().pushSyncBoards(Json::array({boardNaming(boardId, words, named, w.clock.now())})));
+
+        const QString patId = patientIdSeenBy(tess, kPat);
+        tess.syncWorkspace(patId);
+        const BoardPtr mirror = tess.board(boardId);
+        QVERIFY(mirror);
+        QCOMPARE(mirror->remoteRole, std::optional<QString>("managed"));
+        w.later();
+        tess.renameBoard(boardId, QStringLiteral("Pat's board, by Tess"));
+        tess.syncWorkspace(patId);
+
+        // Nothing of the therapist's went to the backend: no upload at all, and the board sent back names none.
+        QVERIFY(!tess.requests("POST", "/api/remote-control/patients/" + patId + "/boards").isEmpty());
+        QCOMPARE(tess.requests("POST", "/api/sync/media").size(), 0);
+        const std::optional<Json> cloud = w.cloudCopy(patId, boardId);
+        QVERIFY(cloud);
+        QCOMPARE(text((*cloud)["payload"]["board"], "name"), QStringLiteral("Pat's board, by Tess"));
+        for (const Json& tile : (*cloud)["payload"]["tiles"]) {
+            for (const char* key : {"imagePath", "soundPath"}) {
+                const QString sent = text(tile, key);
+                QVERIFY2(!sent.startsWith("remote-media://") && !named.contains(sent), qPrintable(sent));
+            }
+        }
+
+        // The therapist's copy keeps every word; the named files are gone from its tiles, which fall back to
+        // no picture of their own and the spoken word.
+        QCOMPARE(wordsOf(tess, boardId), words);
+        for (const TileEntity& tile : tess.tiles(boardId)) {
+            QVERIFY2(tile.imagePath.isEmpty() || tile.imagePath.startsWith("assets/"), qPrintable(tile.imagePath));
+            QCOMPARE(tile.soundPath, std::nullopt);
+            QCOMPARE(tile.soundSource, SoundSource::tts);
+        }
+
+        // The patient's device takes the board back and has nothing of the therapist's to fetch.
+        pat.syncAll();
+        QCOMPARE(nameOf(pat, boardId), QStringLiteral("Pat's board, by Tess"));
+        QCOMPARE(wordsOf(pat, boardId), words);
+        for (const FakeHttpRequest& request : pat.requests()) {
+            QVERIFY2(!request.path().startsWith("/api/sync/media/"), qPrintable(request.target));
+        }
+    }
+
+    // However a tile came to name a file beside the media folders (a board stored before such paths were
+    // checked, for one), a push reads none of them: the tile goes out without that picture or recording, as
+    // when its file is missing. The media of an inspected board belongs to another account and stays here too;
+    // a picture of the media folders goes as before.
+    void aPushSendsOnlyFilesOfTheMediaFolders() {
+        World w;
+        SyncDevice& ann = w.device(kAnn);
+        const QString id = ann.createBoard(QStringLiteral("Mixed")).id;
+        const QByteArray picture = pngBytes();
+        const QString own = ann.saveMediaFile(QStringLiteral("media/images/cat.png"), picture);
+        const QString inspected =
+            ann.saveMediaFile(QStringLiteral("inspect_media/images/remote-x.png"), "another account's picture");
+        const TileEntity cat =
+            ann.addTile(id, QStringLiteral("cat"), {.imageSource = ImageSource::custom, .imagePath = own});
+        ann.addTile(id, QStringLiteral("database"),
+                    {.imageSource = ImageSource::custom,
+                     .imagePath = QStringLiteral("tovaka.sqlite"),
+                     .soundSource = SoundSource::recorded,
+                     .soundPath = QStringLiteral("secure_storage/secure_storage.json")});
+        ann.addTile(id, QStringLiteral("inspected"),
+                    {.imageSource = ImageSource::aiGenerated,
+                     .imagePath = inspected,
+                     .soundSource = SoundSource::recorded,
+                     .soundPath = QStringLiteral("inspect_media/audio/remote-y.wav")});
+        QVERIFY(QFileInfo(ann.folder() + "/tovaka.sqlite").isFile());
+
+        QCOMPARE(ann.syncAll().pushed, 1);
+
+        const QList<FakeHttpRequest> uploads = ann.requests("POST", "/api/sync/media");
+        QCOMPARE(uploads.size(), 1);
+        const std::optional<FakeBackendMedia::Form> form = FakeBackendMedia::parseForm(uploads.front());
+        QVERIFY(form && form->file);
+        QCOMPARE(*form->file, picture);
+        const std::optional<Json> cloud = w.cloudCopy(ann.userId(), id);
+        QVERIFY(cloud);
+        QCOMPARE((*cloud)["payload"]["tiles"].size(), size_t(3));
+        for (const Json& tile : (*cloud)["payload"]["tiles"]) {
+            const QString image = text(tile, "imagePath");
+            if (text(tile, "id") == cat.id) {
+                QVERIFY2(image.startsWith("remote-media://"), qPrintable(image));
+                continue;
+            }
+            QCOMPARE(image, QString());
+            QCOMPARE(tile["soundPath"], Json());
+            QCOMPARE(text(tile, "soundSource"), QStringLiteral("tts"));
+        }
     }
 
     void propagationReportsWhatCouldNotBeSent() {

@@ -309,11 +309,12 @@ QString TileVoiceSection::formatDuration(qint64 milliseconds) {
 }
 
 void TileVoiceSection::play(const QString& relativePath) {
-    // A stored path may come from another device; only a file under the media root is played.
+    // A stored path may come from another account; only a file of the media folders is played, never a web or
+    // remote reference (the player would open it as a file relative to the working folder).
     if (!services_.media.isInitialized()) return;
-    const QString file = services_.media.resolveMediaPath(relativePath);
-    if (file.isEmpty()) return;
-    [[maybe_unused]] auto detached = services_.player.play(file);
+    const std::optional<QString> file = services_.media.mediaFilePath(relativePath);
+    if (!file) return;
+    [[maybe_unused]] auto detached = services_.player.play(*file);
 }
 
 void TileVoiceSection::playRecording() {

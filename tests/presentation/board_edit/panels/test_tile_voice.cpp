@@ -404,6 +404,52 @@ private slots:
         section.playRecording();
         QVERIFY(f.player.playedPaths.isEmpty());
     }
+
+    // The play button opens a file of the media folders only. The stored path may come from another account: the
+    // database beside the media, a web address or a word that starts like one ("http/../.." climbs out of the
+    // working folder, which the player would open it from) is never handed to the player, even where such a
+    // file exists.
+    void thePlayButtonOpensOnlyFilesOfTheMediaFolders_data() {
+        QTest::addColumn<QString>("soundPath");
+        QTest::addColumn<QString>("played");  // relative to the media root; empty: nothing is played
+        QTest::newRow("recording") << "media/audio/a.wav"
+                                   << "media/audio/a.wav";
+        QTest::newRow("downloaded recording") << "media/audio/remote-b.wav"
+                                              << "media/audio/remote-b.wav";
+        QTest::newRow("database") << "tovaka.sqlite"
+                                  << "";
+        QTest::newRow("stored session") << "secure_storage/secure_storage.json"
+                                        << "";
+        QTest::newRow("climbing back out of the media") << "media/../tovaka.sqlite"
+                                                        << "";
+        QTest::newRow("absolute") << "<root>/tovaka.sqlite"
+                                  << "";
+        QTest::newRow("word that starts like a web address") << "http/../../outside/secret.wav"
+                                                             << "";
+        QTest::newRow("web address") << "http://127.0.0.1:9/a.wav"
+                                     << "";
+        QTest::newRow("blob") << "blob:a.wav"
+                              << "";
+        QTest::newRow("remote media") << "remote-media://abc"
+                                      << "";
+    }
+    void thePlayButtonOpensOnlyFilesOfTheMediaFolders() {
+        QFETCH(QString, soundPath);
+        QFETCH(QString, played);
+        Fixture f;
+        for (const char* name :
+             {"tovaka.sqlite", "secure_storage/secure_storage.json", "media/audio/a.wav", "media/audio/remote-b.wav"}) {
+            const QString path = f.absolute(QString::fromLatin1(name));
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        soundPath.replace("<root>", f.dir.path());
+        f.open({.word = kWord, .soundSource = SoundSource::recorded, .soundPath = soundPath});
+        QVERIFY(f.find("voice-play") && f.find("voice-play")->isVisible());
+        f.click("voice-play");
+        QCOMPARE(f.player.playedPaths, played.isEmpty() ? QStringList() : QStringList{f.absolute(played)});
+    }
 };
 
 QTEST_MAIN(TestTileVoice)
