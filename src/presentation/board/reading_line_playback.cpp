@@ -78,7 +78,8 @@ std::vector<ReadingLineGroup> groupReadingLine(const TileList& items) {
 
 std::optional<QString> recordingFilePath(const MediaStorageService& media, const QString& soundPath) {
     if (!media.isInitialized()) return std::nullopt;
-    return MediaPathResolver(media.mediaRoot()).resolve(soundPath);
+    // Only a file of the media folders: a recording path that came from outside never names a file beside them.
+    return MediaPathResolver(media.mediaRoot(), MediaStorageService::mediaFolders()).resolve(soundPath);
 }
 
 ReadingLinePlayback::ReadingLinePlayback(TtsService& tts, AudioPlayer& player, const MediaStorageService& media,

@@ -119,7 +119,8 @@ QCoro::Task<std::optional<PictureRequest>> resolvePoster(TovakaIdMap* idMap, Tov
 
 QCoro::Task<std::optional<PictureRequest>> resolveMediaFile(MediaStorageService* media, QString reference) {
     // A stored path that is absolute or climbs out is refused here and never reaches the disk.
-    if (!media->isInitialized() || !MediaPathResolver::normalize(reference)) co_return std::nullopt;
+    if (!media->isInitialized() || !MediaPathResolver::normalizeInside(reference, MediaStorageService::mediaFolders()))
+        co_return std::nullopt;
     auto confining = preview_internal::confineOffThread(media->mediaRoot(), reference);
     const QString path = co_await confining;
     if (path.isEmpty()) co_return std::nullopt;
@@ -135,7 +136,9 @@ QCoro::Task<QString> confineOffThread(QString root, QString reference) {
     auto done = qCoro(result.get(), &ConfinedPath::resolved);
     QThreadPool::globalInstance()->start([result, root, reference] {
         // Resolving follows symlinks on the way, which asks the disk: kept off the UI thread.
-        const QString path = MediaPathResolver(root).resolve(reference).value_or(QString());
+        // Only a file of the media folders, as everywhere a stored picture path is read.
+        const QString path =
+            MediaPathResolver(root, MediaStorageService::mediaFolders()).resolve(reference).value_or(QString());
         QMetaObject::invokeMethod(
             result.get(), [result, path] { emit result->resolved(path); }, Qt::QueuedConnection);
     });

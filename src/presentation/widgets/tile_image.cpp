@@ -56,8 +56,9 @@ void TileImage::setPlayTrigger(TilePlayTrigger* playTrigger) {
 
 std::optional<QString> TileImage::mediaFileFor(const MediaStorageService& media, const QString& imagePath) {
     if (imagePath.isEmpty() || !media.isInitialized()) return std::nullopt;
+    // Only a file of the media folders: a picture path that came from outside never names the database beside them.
     try {
-        return MediaPathResolver(media.mediaRoot()).resolve(imagePath);
+        return media.mediaFilePath(imagePath);
     } catch (const std::exception&) {
         return std::nullopt;
     }

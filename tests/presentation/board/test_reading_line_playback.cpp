@@ -173,6 +173,8 @@ private Q_SLOTS:
                                        << "completes" << false << true;
         QTest::newRow("drive letter") << "C:/x.wav"
                                       << "completes" << false << true;
+        QTest::newRow("beside the media folders") << "tovaka.sqlite"
+                                                  << "completes" << false << true;
     }
     void aRecordingThatCannotPlayIsSpoken() {
         QFETCH(QString, soundPath);

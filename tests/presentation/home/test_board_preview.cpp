@@ -272,6 +272,7 @@ private slots:
         QTest::newRow("absolute") << "<outside>" << false;
         QTest::newRow("a symlink that leads out") << "media/images/link.png" << false;
         QTest::newRow("missing file") << "media/images/missing.png" << false;
+        QTest::newRow("beside the media folders") << "beside.png" << false;
     }
     void picturePathsOutsideTheMediaRootAreRefused() {
         QFETCH(QString, path);
@@ -279,6 +280,7 @@ private slots:
         PreviewFixture fx;
         const QByteArray magenta = test::solidPicture(kMagenta, QSize(16, 16));
         fx.pictures.writeMediaFile(QStringLiteral("media/images/inside.png"), magenta);
+        fx.pictures.writeMediaFile(QStringLiteral("beside.png"), magenta);
         const QString outside = fx.pictures.dir.path() + QStringLiteral("/outside.png");
         QFile file(outside);
         QVERIFY(file.open(QIODevice::WriteOnly));

@@ -151,12 +151,15 @@ private Q_SLOTS:
         QTest::newRow("climbs out midway") << "media/../../outside.png" << Kind::placeholder;
         QTest::newRow("absolute path") << "@ABS@" << Kind::placeholder;
         QTest::newRow("backslash climb") << "media\\..\\..\\outside.png" << Kind::placeholder;
+        QTest::newRow("beside the media folders") << "beside.png" << Kind::placeholder;
     }
     void unreadableOrUnsafeFilesShowThePlaceholder() {
         QFETCH(QString, imagePath);
         QFETCH(Kind, kind);
         TilePictureFixture f;
         f.writeMediaFile("media/images/text.png", "hello");
+        // A real picture in the app data folder but beside the media folders, which must never be read either.
+        f.writeMediaFile("beside.png", solidPicture(Qt::green, QSize(30, 30)));
         // A real picture outside the media root, which must never be read.
         const QString outside = f.dir.filePath("outside.png");
         QFile file(outside);
