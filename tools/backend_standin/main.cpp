@@ -8,6 +8,7 @@
 
 #include "support/fake_backend.h"
 #include "support/fake_backend_admin.h"
+#include "support/fake_backend_ai.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -29,6 +30,11 @@ int main(int argc, char** argv) {
         QStringLiteral("demo"),
         QStringLiteral("Adds demo accounts (a therapist with two patients, an administrator; password demo1234)."));
     parser.addOption(demoOption);
+    const QCommandLineOption wordIntervalOption(
+        QStringLiteral("word-interval-ms"),
+        QStringLiteral("Pause between the two halves of each streamed AI line, so a run lasts long enough to watch."),
+        QStringLiteral("ms"), QStringLiteral("5"));
+    parser.addOption(wordIntervalOption);
     parser.process(app);
 
     bool ok = false;
@@ -45,6 +51,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (parser.isSet(demoOption)) backend.admin().seedDemo();
+    const int wordIntervalMs = parser.value(wordIntervalOption).toInt(&ok);
+    if (!ok || wordIntervalMs < 0 || wordIntervalMs > 60000) {
+        std::fprintf(stderr, "Not a pause in milliseconds: %s\n", qPrintable(parser.value(wordIntervalOption)));
+        return 2;
+    }
+    backend.ai().setWordIntervalMs(wordIntervalMs);
     if (!backend.listenOn(static_cast<quint16>(port))) {
         std::fprintf(stderr, "Cannot listen on 127.0.0.1:%u\n", port);
         return 1;
