@@ -71,6 +71,7 @@
 #include "presentation/board/reading_line_notifier.h"
 #include "presentation/board/word_tile_pool.h"
 #include "presentation/home/collection_actions.h"
+#include "presentation/home/developer_mode.h"
 #include "presentation/home/home_screen.h"
 #include "presentation/home/patient_propagation.h"
 #include "presentation/navigation/app_router.h"
@@ -324,6 +325,7 @@ AppProviders::AppProviders(AppEnvironment environment) : env_(std::move(environm
     later_.loadHomeSections = [home] { return home->sections().load(); };
 
     openCollectionFolders_ = std::make_unique<OpenCollectionFolders>();
+    developerPasswordThrottle_ = std::make_unique<DeveloperPasswordThrottle>(*env_.clock);
     homeAccount_ = std::make_unique<HomeAccountStatus>();
     homeAccount_->follow(*auth_, *patients_);
     if (!env_.share) ownShare_ = std::make_unique<UnavailableShareService>();

@@ -37,6 +37,7 @@ class DatabaseResetService;
 class HomeAccountStatus;
 class PatientPropagation;
 class ShareService;
+class DeveloperPasswordThrottle;
 class HomeLockState;
 class HomeState;
 class OpenCollectionFolders;
@@ -205,6 +206,8 @@ public:
     AllBoardsExportService& allBoardsExport() { return *allBoardsExport_; }
     // Which folder is open in which board collection, kept while the program runs.
     OpenCollectionFolders& openCollectionFolders() { return *openCollectionFolders_; }
+    // The wait after wrong developer-mode passwords, kept while the program runs.
+    DeveloperPasswordThrottle& developerPasswordThrottle() { return *developerPasswordThrottle_; }
     AllBoardsState& allBoards() { return *allBoards_; }
     BoardWatches& boardWatches() { return *boardWatches_; }
     TilePictureCache& pictureCache() { return *pictureCache_; }
@@ -345,6 +348,7 @@ private:
     std::unique_ptr<BuiltinLanguageFollower> builtinLanguage_;
     std::unique_ptr<HomeState> home_;
     std::unique_ptr<OpenCollectionFolders> openCollectionFolders_;
+    std::unique_ptr<DeveloperPasswordThrottle> developerPasswordThrottle_;
 
     std::unique_ptr<StartupState> startup_;
     std::unique_ptr<AppRouter> router_;

@@ -139,6 +139,7 @@ QWidget* makeHomeScreen(AppProviders& p, std::function<void()> closeApplication)
         .pinLock = p.pinLock(),
         .helpBubble = p.helpBubble(),
         .clock = *p.environment().clock,
+        .developerPasswordThrottle = p.developerPasswordThrottle(),
         .boards = p.boards(),
         .settings = p.userSettings(),
         .defaultBoard = p.defaultBoards(),

@@ -138,6 +138,31 @@ private slots:
             QTRY_VERIFY(tool->isVisible());
         }
     }
+
+    // Wrong developer-mode passwords are counted for the program, not for one home screen: leaving the home for
+    // the settings builds a new home screen on the way back, and the wait the wrong entries earned still holds.
+    void theWaitAfterWrongPasswordsOutlivesTheHomeScreen() {
+        Home home;
+        QTRY_VERIFY(home.screen());
+        QPointer<HomeScreen> first = home.screen();
+        for (int i = 0; i < DeveloperModeSwitch::kFreeAttempts; ++i)
+            QCOMPARE(first->developerModeSwitch().submitPassword(QStringLiteral("guess")),
+                     DeveloperModeSwitch::Entry::Wrong);
+        QCOMPARE(first->developerModeSwitch().waitBeforeNextEntry(), DeveloperModeSwitch::kFirstWait);
+
+        home.p().router().go(QStringLiteral("/settings"));
+        QTRY_VERIFY(!home.screen());
+        home.p().router().go(QStringLiteral("/home"));
+        QTRY_VERIFY(home.screen());
+        QTRY_VERIFY(!first);
+
+        DeveloperModeSwitch& again = home.screen()->developerModeSwitch();
+        QCOMPARE(again.waitBeforeNextEntry(), DeveloperModeSwitch::kFirstWait);
+        QCOMPARE(again.submitPassword(QStringLiteral("guess")), DeveloperModeSwitch::Entry::TooSoon);
+        home.h.clock.advanceSeconds(DeveloperModeSwitch::kFirstWait.count());
+        QCOMPARE(again.submitPassword(QStringLiteral("guess")), DeveloperModeSwitch::Entry::Wrong);
+        QCOMPARE(again.waitBeforeNextEntry(), 2 * DeveloperModeSwitch::kFirstWait);
+    }
 };
 
 }  // namespace tovaka

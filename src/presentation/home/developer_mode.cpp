@@ -38,27 +38,33 @@ DeveloperModeSwitch::TapOutcome DeveloperModeSwitch::tap() {
     return TapOutcome::AskPassword;
 }
 
-std::chrono::seconds DeveloperModeSwitch::waitBeforeNextEntry() const {
+std::chrono::seconds DeveloperPasswordThrottle::waitBeforeNextEntry() const {
     if (!nextEntryAllowedAt_) return std::chrono::seconds(0);
-    const qint64 leftUs =
-        nextEntryAllowedAt_->microsecondsSinceEpoch() - services_.clock.now().microsecondsSinceEpoch();
+    const qint64 leftUs = nextEntryAllowedAt_->microsecondsSinceEpoch() - clock_.now().microsecondsSinceEpoch();
     if (leftUs <= 0) return std::chrono::seconds(0);
     return std::chrono::seconds((leftUs + 999'999) / 1'000'000);
+}
+
+void DeveloperPasswordThrottle::recordWrongEntry() {
+    ++wrongEntries_;
+    if (wrongEntries_ < kFreeAttempts) return;
+    const int doublings = std::min(wrongEntries_ - kFreeAttempts, 16);
+    const auto wait = std::min<std::chrono::seconds>(kFirstWait * (1LL << doublings), kLongestWait);
+    nextEntryAllowedAt_ = clock_.now().addSeconds(wait.count());
+}
+
+void DeveloperPasswordThrottle::recordRightEntry() {
+    wrongEntries_ = 0;
+    nextEntryAllowedAt_.reset();
 }
 
 DeveloperModeSwitch::Entry DeveloperModeSwitch::submitPassword(const QString& entry) {
     if (waitBeforeNextEntry().count() > 0) return Entry::TooSoon;
     if (!services_.password.isEmpty() && constantTimeEquals(entry, services_.password)) {
-        wrongEntries_ = 0;
-        nextEntryAllowedAt_.reset();
+        services_.throttle.recordRightEntry();
         return Entry::Accepted;
     }
-    ++wrongEntries_;
-    if (wrongEntries_ >= kFreeAttempts) {
-        const int doublings = std::min(wrongEntries_ - kFreeAttempts, 16);
-        const auto wait = std::min<std::chrono::seconds>(kFirstWait * (1LL << doublings), kLongestWait);
-        nextEntryAllowedAt_ = services_.clock.now().addSeconds(wait.count());
-    }
+    services_.throttle.recordWrongEntry();
     return Entry::Wrong;
 }
 

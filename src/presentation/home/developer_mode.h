@@ -11,11 +11,37 @@ namespace tovaka {
 class Clock;
 class HomeUiState;
 
+// The wrong developer-mode passwords entered so far and the wait they impose. The composition root keeps one for
+// the life of the program: a home screen is built anew after every trip to another screen, and a count kept there
+// would let a guesser start afresh each time.
+class DeveloperPasswordThrottle {
+public:
+    // Wrong entries allowed before each further one has to wait; the wait doubles with every wrong entry.
+    static constexpr int kFreeAttempts = 5;
+    static constexpr std::chrono::seconds kFirstWait{30};
+    static constexpr std::chrono::seconds kLongestWait{std::chrono::hours(1)};
+
+    explicit DeveloperPasswordThrottle(const Clock& clock) : clock_(clock) {}
+
+    // How long the next entry must wait; zero when it may be tried now.
+    std::chrono::seconds waitBeforeNextEntry() const;
+    void recordWrongEntry();
+    // The right password clears the count.
+    void recordRightEntry();
+
+private:
+    const Clock& clock_;
+    int wrongEntries_ = 0;
+    std::optional<Timestamp> nextEntryAllowedAt_;
+};
+
 struct DeveloperModeServices {
     HomeUiState& ui;
     const Clock& clock;
     // The configured password; empty when none is configured, and then no entry switches the mode on.
     QString password;
+    // Outlives the switch.
+    DeveloperPasswordThrottle& throttle;
 };
 
 // The switch of the home screen's developer mode: five quick taps on the home title, then the password to
@@ -26,10 +52,9 @@ public:
     static constexpr int kTapsToSwitch = 5;
     // A tap that comes this long or longer after the previous one starts the count again.
     static constexpr std::chrono::seconds kTapWindow{2};
-    // Wrong entries allowed before each further one has to wait; the wait doubles with every wrong entry.
-    static constexpr int kFreeAttempts = 5;
-    static constexpr std::chrono::seconds kFirstWait{30};
-    static constexpr std::chrono::seconds kLongestWait{std::chrono::hours(1)};
+    static constexpr int kFreeAttempts = DeveloperPasswordThrottle::kFreeAttempts;
+    static constexpr std::chrono::seconds kFirstWait = DeveloperPasswordThrottle::kFirstWait;
+    static constexpr std::chrono::seconds kLongestWait = DeveloperPasswordThrottle::kLongestWait;
 
     enum class TapOutcome {
         Counting,
@@ -55,14 +80,12 @@ public:
 
     int tapCount() const { return tapCount_; }
     // How long the next entry must wait; zero when it may be tried now.
-    std::chrono::seconds waitBeforeNextEntry() const;
+    std::chrono::seconds waitBeforeNextEntry() const { return services_.throttle.waitBeforeNextEntry(); }
 
 private:
     DeveloperModeServices services_;
     int tapCount_ = 0;
     std::optional<Timestamp> lastTap_;
-    int wrongEntries_ = 0;
-    std::optional<Timestamp> nextEntryAllowedAt_;
 };
 
 // Equal texts compared in a time that depends only on their lengths, not on where they first differ.

@@ -110,7 +110,8 @@ void HomeAccountStatus::follow(AuthService& auth, PatientsState& patients) {
 HomeScreen::HomeScreen(const HomeScreenServices& services, QWidget* parent)
     : QWidget(parent),
       services_(services),
-      devSwitch_(DeveloperModeServices{services.home.ui(), services.clock, services.developerModePassword}) {
+      devSwitch_(DeveloperModeServices{services.home.ui(), services.clock, services.developerModePassword,
+                                       services.developerPasswordThrottle}) {
     setObjectName(QStringLiteral("home-screen"));
     HomeUiState& ui = services_.home.ui();
 

@@ -85,8 +85,10 @@ struct HomeScreenServices {
     // The lock button.
     PinLockGate& pinLock;
     HelpBubble& helpBubble;
-    // Developer mode: the tap rule's clock and the configured password.
+    // Developer mode: the tap rule's clock, the configured password (below) and the wait after wrong entries,
+    // which outlives every home screen.
     const Clock& clock;
+    DeveloperPasswordThrottle& developerPasswordThrottle;
     // The board settings drawer.
     BoardRepository& boards;
     UserSettingsState& settings;

@@ -64,6 +64,7 @@ struct HomeScreenFixture {
                              .pinLock = pinLock,
                              .helpBubble = bubble,
                              .clock = clock,
+                             .developerPasswordThrottle = passwordThrottle,
                              .boards = store.boards(),
                              .settings = settings,
                              .defaultBoard = defaultBoard,
@@ -169,6 +170,7 @@ struct HomeScreenFixture {
     FakePinLockGate pinLock;
     FakeHelpBubble bubble;
     FakeClock clock;
+    DeveloperPasswordThrottle passwordThrottle{clock};
     FakeUrlLauncher urls;
     NeutralTextLanguage neutral;
     FileAssetBundle assets{qEnvironmentVariable("TOVAKA_SOURCE_DIR")};

@@ -13,7 +13,7 @@ namespace {
 const QString kPassword = QStringLiteral("Open Sesame");
 
 struct SwitchFixture {
-    explicit SwitchFixture(QString password = kPassword) : modeSwitch({ui, clock, std::move(password)}) {}
+    explicit SwitchFixture(QString password = kPassword) : modeSwitch({ui, clock, std::move(password), throttle}) {}
 
     // Taps `count` times, `gapMs` apart, and gives the last outcome.
     Tap tapTimes(int count, qint64 gapMs) {
@@ -27,6 +27,7 @@ struct SwitchFixture {
 
     HomeUiState ui;
     FakeClock clock;
+    DeveloperPasswordThrottle throttle{clock};
     DeveloperModeSwitch modeSwitch;
 };
 

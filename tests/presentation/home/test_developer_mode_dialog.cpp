@@ -39,7 +39,8 @@ private:
 };
 
 struct PromptFixture {
-    explicit PromptFixture(QLocale::Language language = QLocale::English) : modeSwitch({ui, clock, kPassword}) {
+    explicit PromptFixture(QLocale::Language language = QLocale::English)
+        : modeSwitch({ui, clock, kPassword, throttle}) {
         screen = std::make_unique<QWidget>();
         screen->setLocale(QLocale(language));
         screen->setLayoutDirection(language == QLocale::English ? Qt::LeftToRight : Qt::RightToLeft);
@@ -84,6 +85,7 @@ struct PromptFixture {
 
     HomeUiState ui;
     FakeClock clock;
+    DeveloperPasswordThrottle throttle{clock};
     DeveloperModeSwitch modeSwitch;
     std::unique_ptr<QWidget> screen;
     std::unique_ptr<QCoro::Task<void>> prompt;
