@@ -289,6 +289,7 @@ void AiPromptComposer::arrangeExamples(bool oneRow) {
     if (oneRow) static_cast<QHBoxLayout*>(into)->setAlignment(examplesLabel_, Qt::AlignVCenter);
     examplesWrap_->setVisible(!oneRow);
     examplesRow_->setVisible(oneRow);
+    orderFocus();
 }
 
 void AiPromptComposer::styleChips() {
@@ -535,6 +536,7 @@ void AiPromptComposer::relayout() {
         if (args_.settings) mainColumn_->addWidget(args_.settings);
     }
     mainColumn_->addStretch(1);
+    orderFocus();
     refresh();
 }
 
@@ -556,6 +558,29 @@ void AiPromptComposer::placeActions(bool force) {
         sideColumn_->addWidget(actions_);
     }
     actions_->show();
+    orderFocus();
+}
+
+void AiPromptComposer::orderFocus() {
+    // Moving widgets between columns puts them at the end of the keyboard's focus chain: Tab walks the screen in
+    // the order it reads instead, the examples, the prompt and what sits under it, then the actions and settings
+    // in the order the layout shows them.
+    if (!field_ || !mic_ || !create_) return;  // still being built
+    QList<QWidget*> chain;
+    const auto addFocusable = [&chain](QWidget* block) {
+        if (!block) return;
+        if (block->focusPolicy() & Qt::TabFocus) chain.append(block);
+        for (QWidget* inside : block->findChildren<QWidget*>())
+            if (inside->focusPolicy() & Qt::TabFocus) chain.append(inside);
+    };
+    for (QPushButton* chip : std::as_const(chips_)) chain.append(chip);
+    chain.append(field_);
+    addFocusable(args_.footer);
+    const bool actionsLast = layoutName_ == QLatin1String("two-columns");
+    if (!actionsLast) chain.append({mic_, create_});
+    addFocusable(args_.settings);
+    if (actionsLast) chain.append({mic_, create_});
+    for (qsizetype i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 bool AiPromptComposer::eventFilter(QObject* watched, QEvent* event) {

@@ -125,6 +125,7 @@ protected:
 private:
     void buildExamples();
     void arrangeExamples(bool oneRow);
+    void orderFocus();
     void styleChips();
     void useExample(const AiPromptExample* example);
     void refresh();
@@ -167,16 +168,16 @@ private:
     SidewaysRow* examplesRow_;
     QLabel* examplesLabel_;
     QList<QPushButton*> chips_;
-    QPlainTextEdit* field_;
+    QPlainTextEdit* field_ = nullptr;
     PromptBox* box_;
     QLabel* status_;
     QWidget* actions_;
     QBoxLayout* actionsLayout_;
-    QToolButton* mic_;
+    QToolButton* mic_ = nullptr;
     QWidget* emphasis_;
     QGraphicsDropShadowEffect* glow_;
     MotionValue* glowMotion_;
-    QPushButton* create_;
+    QPushButton* create_ = nullptr;
     QString layoutName_;
     // Tries again a rearrangement that waited for a press to end.
     QTimer* retry_;

@@ -484,6 +484,14 @@ private slots:
         QCOMPARE(f.requests.first().prompt, QString::fromUtf16(u"גן חיות"));
         QCOMPARE(f.requests.first().workspace.id, std::optional<QString>(QStringLiteral("p1")));
         QCOMPARE(composer->language(), AppLanguage::he);
+        // The selector shows the answer from then on.
+        auto* selector = f.screen->findChild<QWidget*>(QStringLiteral("ai-board-language"));
+        QVERIFY(selector);
+        const auto checked = selector->findChildren<QAbstractButton*>();
+        const auto shown =
+            std::find_if(checked.begin(), checked.end(), [](QAbstractButton* b) { return b->isChecked(); });
+        QVERIFY(shown != checked.end());
+        QCOMPARE((*shown)->text(), QString::fromUtf16(u"עברית"));
         // Chosen during this visit: no further question.
         f.promptLanguages = {AppLanguage::ar, AppLanguage::en};
         composer->createButton()->click();
@@ -539,6 +547,42 @@ private slots:
         QVERIFY(f.locations.isEmpty());
     }
 
+    void tabWalksTheAiFormInTheOrderItReads_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QStringList>("afterPrompt");
+        QTest::newRow("one column") << QSize(900, 1100)
+                                    << QStringList{QStringLiteral("ai-attach-photo"),
+                                                   QStringLiteral("ai-animated-switch"), QStringLiteral("ai-dictation"),
+                                                   QStringLiteral("ai-create-submit"), QStringLiteral("segment-0")};
+        QTest::newRow("phone held sideways")
+            << QSize(800, 400)
+            << QStringList{QStringLiteral("ai-attach-photo"), QStringLiteral("ai-animated-switch"),
+                           QStringLiteral("segment-0")};
+    }
+    void tabWalksTheAiFormInTheOrderItReads() {
+        // Tab from the prompt reaches what lies under it before the actions and the settings, as the screen reads,
+        // not in the order the widgets happened to be made or moved.
+        QFETCH(QSize, size);
+        QFETCH(QStringList, afterPrompt);
+        Fixture f;
+        f.open({});
+        f.screen->resize(size);
+        f.screen->selectType(CreateType::ai);
+        auto* composer = f.screen->findChild<AiPromptComposer*>();
+        QWindow* window = test::inputWindow(*f.screen);
+        QTest::keyClicks(composer->promptField(), QStringLiteral("a farm"));
+        composer->promptField()->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), composer->promptField());
+        // The named stops in the order Tab reaches them; unnamed parts of a control are passed over.
+        QStringList reached;
+        for (int i = 0; i < 16 && reached.size() < afterPrompt.size(); ++i) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            const QString name = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+            if (name.startsWith(QLatin1String("ai-")) || name.startsWith(QLatin1String("segment-")))
+                reached.append(name);
+        }
+        QCOMPARE(reached, afterPrompt);
+    }
     void anUnsupportedRecogniserDisablesTheMicrophoneButTypingStillWorks() {
         Fixture f;
         f.dictation.startFailure = DictationFailure::unsupported;
