@@ -1,8 +1,6 @@
 #include "platform/keychain_secure_store.h"
 
-#include <qt6keychain/keychain.h>
-
-#include <QCoro/QCoroSignal>
+#include <QDir>
 #include <QPointer>
 #include <QtDebug>
 
@@ -12,106 +10,146 @@ namespace tovaka {
 
 namespace {
 
-// A job owned by the awaiting coroutine, so nothing can delete it while we wait.
-template <typename JobType>
-std::unique_ptr<JobType> makeJob(const QString& serviceName, const QString& key) {
-    auto job = std::make_unique<JobType>(serviceName);
-    job->setAutoDelete(false);
-    job->setInsecureFallback(false);
-    job->setKey(key);
-    return job;
+using KeyringStatus = KeyringAnswer::Status;
+
+SecureRead missingFromItsPlace(const QString& key, const char* where) {
+    qCWarning(lcAuth).noquote() << "[SecureStore]" << key << "was stored in the" << where << "but is not there";
+    return SecureRead::unreadable();
 }
 
-// Starts the job and waits for it. The wait is set up first: a job without a backend finishes inside start().
-QCoro::Task<void> run(QKeychain::Job* job) {
-    auto finished = qCoro(job, &QKeychain::Job::finished);
-    job->start();
-    co_await std::move(finished);
+SecureRead keyringCannotGive(const QString& key, const KeyringAnswer& answer) {
+    qCWarning(lcAuth).noquote() << "[SecureStore] cannot read" << key << "from the keyring:" << answer.reason;
+    return SecureRead::unreadable();
 }
 
 }  // namespace
 
-KeychainSecureStore::KeychainSecureStore(QString serviceName, std::unique_ptr<FileSecureStore> fallback,
-                                         QObject* parent)
-    : QObject(parent), serviceName_(std::move(serviceName)), fallback_(std::move(fallback)) {}
+QString KeychainSecureStore::placesFileIn(const QString& appDataFolder) {
+    return QDir(appDataFolder).filePath(QStringLiteral("secure_storage_places.ini"));
+}
+
+KeychainSecureStore::KeychainSecureStore(std::unique_ptr<Keyring> keyring, std::unique_ptr<FileSecureStore> file,
+                                         std::unique_ptr<Preferences> places, QObject* parent)
+    : QObject(parent), keyring_(std::move(keyring)), file_(std::move(file)), places_(std::move(places)) {}
 
 KeychainSecureStore::~KeychainSecureStore() = default;
 
-bool KeychainSecureStore::fallBackAfter(const QKeychain::Job& job) {
-    const QKeychain::Error error = job.error();
-    if (backend_ == Backend::File) return true;
-    if (backend_ == Backend::Undecided) {
-        if (error == QKeychain::NoBackendAvailable || error == QKeychain::OtherError) {
-            backend_ = Backend::File;
-            qCWarning(lcAuth).noquote() << "[SecureStore] no system keyring; using a file readable only by this user";
-            return true;
-        }
-        if (error == QKeychain::NoError || error == QKeychain::EntryNotFound) backend_ = Backend::Keyring;
+KeychainSecureStore::Place KeychainSecureStore::placeOf(const QString& key) const {
+    const std::optional<QString> noted = places_->getString(key);
+    if (noted == QLatin1String(kInKeyring)) return Place::keyring;
+    if (noted == QLatin1String(kInFile)) return Place::file;
+    return Place::unknown;
+}
+
+void KeychainSecureStore::notePlace(const QString& key, Place place) {
+    switch (place) {
+        case Place::keyring:
+            places_->setString(key, QString::fromLatin1(kInKeyring));
+            break;
+        case Place::file:
+            places_->setString(key, QString::fromLatin1(kInFile));
+            break;
+        case Place::unknown:
+            places_->remove(key);
+            break;
     }
-    return false;
+}
+
+void KeychainSecureStore::noteKeyringAway(const KeyringAnswer& answer) {
+    if (keyringAway_) return;
+    keyringAway_ = true;
+    qCWarning(lcAuth).noquote()
+        << QStringLiteral("[SecureStore] no system keyring (%1); new secrets go to a file readable only by this user")
+               .arg(answer.reason);
 }
 
 QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key) {
-    if (backend_ == Backend::File) co_return fallback_->readNow(key);
-    QPointer<KeychainSecureStore> guard(this);
-    auto job = makeJob<QKeychain::ReadPasswordJob>(serviceName_, key);
-    co_await run(job.get());
-    if (!guard) co_return std::nullopt;
-    if (fallBackAfter(*job)) co_return fallback_->readNow(key);
-    switch (job->error()) {
-        case QKeychain::NoError:
-            co_return job->textData();
-        case QKeychain::EntryNotFound:
-            co_return std::nullopt;
-        default:
-            qCWarning(lcAuth).noquote() << "[SecureStore] cannot read" << key
-                                        << "from the keyring:" << job->errorString();
-            co_return std::nullopt;
-    }
+    auto reading = readEntry(key);
+    const SecureRead found = co_await reading;
+    if (found.status == SecureRead::Status::found) co_return found.value;
+    co_return std::nullopt;
 }
 
 QCoro::Task<SecureRead> KeychainSecureStore::readEntry(QString key) {
-    if (backend_ == Backend::File) co_return fallback_->readEntryNow(key);
-    QPointer<KeychainSecureStore> guard(this);
-    auto job = makeJob<QKeychain::ReadPasswordJob>(serviceName_, key);
-    co_await run(job.get());
-    if (!guard) co_return SecureRead::unreadable();
-    if (fallBackAfter(*job)) co_return fallback_->readEntryNow(key);
-    switch (job->error()) {
-        case QKeychain::NoError:
-            co_return SecureRead::valueOf(job->textData());
-        case QKeychain::EntryNotFound:
-            co_return SecureRead::nothing();
-        default:
-            qCWarning(lcAuth).noquote() << "[SecureStore] cannot read" << key
-                                        << "from the keyring:" << job->errorString();
-            co_return SecureRead::unreadable();
+    const Place place = placeOf(key);
+    if (place == Place::file) {
+        const SecureRead found = file_->readEntryNow(key);
+        if (found.status == SecureRead::Status::absent) co_return missingFromItsPlace(key, "file");
+        co_return found;
     }
+    // A key noted in the keyring is asked there even when this run found no keyring before: it is the only place.
+    if (place == Place::keyring || !keyringAway_) {
+        QPointer<KeychainSecureStore> guard(this);
+        auto asking = keyring_->read(key);
+        const KeyringAnswer answer = co_await asking;
+        if (!guard) co_return SecureRead::unreadable();
+        switch (answer.status) {
+            case KeyringStatus::ok:
+                if (place == Place::unknown) guard->notePlace(key, Place::keyring);
+                co_return SecureRead::valueOf(answer.value);
+            case KeyringStatus::notFound:
+                if (place == Place::keyring) co_return missingFromItsPlace(key, "keyring");
+                break;
+            case KeyringStatus::unavailable:
+                if (place == Place::keyring) co_return keyringCannotGive(key, answer);
+                guard->noteKeyringAway(answer);
+                break;
+            case KeyringStatus::failed:
+                co_return keyringCannotGive(key, answer);
+        }
+    }
+    // Not noted anywhere: an earlier version may have left it in the file.
+    const SecureRead found = file_->readEntryNow(key);
+    if (found.status == SecureRead::Status::found) notePlace(key, Place::file);
+    co_return found;
 }
 
 QCoro::Task<bool> KeychainSecureStore::write(QString key, QString value) {
-    if (backend_ == Backend::File) co_return fallback_->writeNow(key, value);
-    QPointer<KeychainSecureStore> guard(this);
-    auto job = makeJob<QKeychain::WritePasswordJob>(serviceName_, key);
-    job->setTextData(value);
-    co_await run(job.get());
-    if (!guard) co_return false;
-    if (fallBackAfter(*job)) co_return fallback_->writeNow(key, value);
-    if (job->error() == QKeychain::NoError) co_return true;
-    qCWarning(lcAuth).noquote() << "[SecureStore] cannot write" << key << "to the keyring:" << job->errorString();
-    co_return false;
+    const Place before = placeOf(key);
+    if (!keyringAway_) {
+        QPointer<KeychainSecureStore> guard(this);
+        auto writing = keyring_->write(key, value);
+        const KeyringAnswer answer = co_await writing;
+        if (!guard) co_return false;
+        if (answer.status == KeyringStatus::ok) {
+            notePlace(key, Place::keyring);
+            // An older value in the file must not come back if the note is ever lost.
+            if (before != Place::keyring) file_->removeNow(key);
+            co_return true;
+        }
+        if (answer.status != KeyringStatus::unavailable) {
+            qCWarning(lcAuth).noquote() << "[SecureStore] cannot write" << key << "to the keyring:" << answer.reason;
+            co_return false;
+        }
+        noteKeyringAway(answer);
+    }
+    if (!file_->writeNow(key, value)) co_return false;
+    // From now on the file holds it, also when the keyring holds an older value it cannot be asked to forget.
+    notePlace(key, Place::file);
+    co_return true;
 }
 
 QCoro::Task<bool> KeychainSecureStore::remove(QString key) {
-    if (backend_ == Backend::File) co_return fallback_->removeNow(key);
-    QPointer<KeychainSecureStore> guard(this);
-    auto job = makeJob<QKeychain::DeletePasswordJob>(serviceName_, key);
-    co_await run(job.get());
-    if (!guard) co_return false;
-    if (fallBackAfter(*job)) co_return fallback_->removeNow(key);
-    if (job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound) co_return true;
-    qCWarning(lcAuth).noquote() << "[SecureStore] cannot remove" << key << "from the keyring:" << job->errorString();
-    co_return false;
+    const Place place = placeOf(key);
+    bool keyringClear = true;
+    if (place == Place::keyring || !keyringAway_) {
+        QPointer<KeychainSecureStore> guard(this);
+        auto removing = keyring_->remove(key);
+        const KeyringAnswer answer = co_await removing;
+        if (!guard) co_return false;
+        if (answer.status == KeyringStatus::unavailable && place != Place::keyring) {
+            noteKeyringAway(answer);
+        } else if (answer.status != KeyringStatus::ok && answer.status != KeyringStatus::notFound &&
+                   place != Place::file) {
+            // The value may still be there: the key keeps its note, so it keeps reading as unreadable.
+            qCWarning(lcAuth).noquote() << "[SecureStore] cannot remove" << key << "from the keyring:" << answer.reason;
+            keyringClear = false;
+        }
+    }
+    const bool fileClear = file_->removeNow(key);
+    if (!keyringClear || !fileClear) co_return false;
+    notePlace(key, Place::unknown);
+    co_return true;
 }
 
 }  // namespace tovaka

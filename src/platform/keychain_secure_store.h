@@ -4,22 +4,30 @@
 #include <memory>
 
 #include "platform/file_secure_store.h"
+#include "platform/keyring.h"
+#include "platform/preferences.h"
 #include "platform/secure_store.h"
-
-namespace QKeychain {
-class Job;
-}
 
 namespace tovaka {
 
-// Secrets in the system keyring. When the first call finds no keyring running, every call from then on
-// goes to the owner-only file store instead.
+// Secrets in the system keyring, or, where no keyring runs, in the owner-only file store. Whether a keyring
+// answers may change from one start to the next (a session without its secret service, a keyring installed
+// later), so each key's place is noted when it is written or first found, and the key is read from that place
+// only: a value the place cannot give is unreadable, never "nothing" (a lock code that reads as nothing would
+// open the lock).
 class KeychainSecureStore : public QObject, public SecureStore {
     Q_OBJECT
 public:
     static constexpr const char* kServiceName = "tovaka";
+    static constexpr const char* kInKeyring = "keyring";
+    static constexpr const char* kInFile = "file";
 
-    KeychainSecureStore(QString serviceName, std::unique_ptr<FileSecureStore> fallback, QObject* parent = nullptr);
+    // The file that notes where each key's value lives. Plain text: it holds no secret.
+    static QString placesFileIn(const QString& appDataFolder);
+
+    // `places` keeps, per key, kInKeyring or kInFile.
+    KeychainSecureStore(std::unique_ptr<Keyring> keyring, std::unique_ptr<FileSecureStore> file,
+                        std::unique_ptr<Preferences> places, QObject* parent = nullptr);
     ~KeychainSecureStore() override;
 
     QCoro::Task<std::optional<QString>> read(QString key) override;
@@ -28,14 +36,17 @@ public:
     QCoro::Task<SecureRead> readEntry(QString key) override;
 
 private:
-    enum class Backend { Undecided, Keyring, File };
+    enum class Place { unknown, keyring, file };
 
-    // Decides the backend from a keyring answer. True when the call must go to the file store.
-    bool fallBackAfter(const QKeychain::Job& job);
+    Place placeOf(const QString& key) const;
+    void notePlace(const QString& key, Place place);
+    void noteKeyringAway(const KeyringAnswer& answer);
 
-    QString serviceName_;
-    std::unique_ptr<FileSecureStore> fallback_;
-    Backend backend_ = Backend::Undecided;
+    std::unique_ptr<Keyring> keyring_;
+    std::unique_ptr<FileSecureStore> file_;
+    std::unique_ptr<Preferences> places_;
+    // Set once a keyring call of this run found no keyring: new values go to the file without asking again.
+    bool keyringAway_ = false;
 };
 
 }  // namespace tovaka

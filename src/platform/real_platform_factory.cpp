@@ -4,6 +4,7 @@
 
 #include "platform/desktop_url_launcher.h"
 #include "platform/file_secure_store.h"
+#include "platform/ini_preferences.h"
 #include "platform/keychain_secure_store.h"
 #include "platform/qt_audio_player.h"
 #include "platform/qt_audio_recorder.h"
@@ -12,6 +13,7 @@
 #include "platform/qt_printer.h"
 #include "platform/qt_speech_synthesizer.h"
 #include "platform/save_as_share_service.h"
+#include "platform/system_keyring.h"
 #include "platform/system_sqlite_library.h"
 #include "platform/unavailable_speech_recognizer.h"
 
@@ -33,8 +35,9 @@ std::unique_ptr<FileSelector> RealPlatformFactory::createFileSelector() { return
 
 std::unique_ptr<SecureStore> RealPlatformFactory::createSecureStore() {
     return std::make_unique<KeychainSecureStore>(
-        QString::fromLatin1(KeychainSecureStore::kServiceName),
-        std::make_unique<FileSecureStore>(FileSecureStore::folderIn(appDataFolder_)));
+        std::make_unique<SystemKeyring>(QString::fromLatin1(KeychainSecureStore::kServiceName)),
+        std::make_unique<FileSecureStore>(FileSecureStore::folderIn(appDataFolder_)),
+        std::make_unique<IniPreferences>(KeychainSecureStore::placesFileIn(appDataFolder_)));
 }
 
 std::unique_ptr<SpeechSynthesizer> RealPlatformFactory::createSpeechSynthesizer() {

@@ -32,6 +32,7 @@
 #include "data/repositories/tovaka_id_map.h"
 #include "data/repositories/word_overrides.h"
 #include "data/repositories/word_replacements.h"
+#include "data/services/account_proof.h"
 #include "data/services/all_boards_export_service.h"
 #include "data/services/analytics_service.h"
 #include "data/services/animated_pictogram_set.h"
@@ -266,9 +267,14 @@ AppProviders::AppProviders(AppEnvironment environment) : env_(std::move(environm
     boardWatches_ = std::make_unique<BoardWatches>(*boards_, *tiles_);
     pictureCache_ = std::make_unique<TilePictureCache>(*env_.assets);
     tilePool_ = std::make_unique<WordTilePool>();
+    QNetworkAccessManager* network = env_.network;
+    const QString origin = apiClient_->origin();
+    const ApiClientLimits limits = apiClient_->limits();
     pinLock_ = std::make_unique<StoredPinLock>(
         PinLockServices{*env_.secureStore, *env_.preferences, *env_.clock, [auth] { return auth->session(); }}, *auth,
-        icons_.get());
+        icons_.get(), [network, origin, limits](QString email, QString password) {
+            return proveAccount(network, origin, limits, std::move(email), std::move(password));
+        });
     helpBubble_ = std::make_unique<PopupHelpBubble>();
     TtsService* tts = tts_.get();
     later_.speechWarmUp = [tts] { return tts->warmUp(); };

@@ -38,6 +38,17 @@ QCoro::Task<void> syncInBackground(BoardSyncService* sync) {
     co_await syncing;
 }
 
+// True when no lock code is set, or it was given (or recovered) in the unlock dialog over `over`.
+QCoro::Task<bool> lockCodeGiven(PinLockGate* gate, QPointer<QWidget> over) {
+    auto loading = gate->ensureLoaded();
+    const std::optional<QString> code = co_await loading;
+    if (!code) co_return true;
+    if (!over) co_return false;
+    auto asking = gate->showUnlockDialog(over);
+    const bool given = co_await asking;
+    co_return given;
+}
+
 SettingsSections sectionsFor(AppProviders& p) {
     SettingsSections s;
     AppProviders* root = &p;
@@ -81,21 +92,25 @@ SettingsSections sectionsFor(AppProviders& p) {
     // The lock code lives in the stored lock; a program given another gate (tests) offers no code section.
     if (auto* stored = dynamic_cast<StoredPinLock*>(&p.pinLock())) {
         s.lockCode = [root, stored](const SettingsSectionContext& context, QWidget* parent) -> QWidget* {
-            PinLockGate* gate = &root->pinLock();
-            return new LockCodeSection(
-                LockCodeServices{.lock = stored->notifier(),
-                                 .askCurrentCode = [gate](QWidget* over) { return gate->showUnlockDialog(over); },
-                                 .controls = context.controls},
-                parent);
+            return new LockCodeSection(LockCodeServices{.lock = stored->notifier(),
+                                                        .askCurrentCode =
+                                                            [stored](QWidget* over, bool offerNewCode) {
+                                                                return stored->askUnlock(over, offerNewCode);
+                                                            },
+                                                        .controls = context.controls},
+                                       parent);
         };
     }
     s.remoteControllers = [root](const SettingsSectionContext& context, QWidget* parent) -> QWidget* {
         BoardSyncService* sync = &root->boardSync();
+        PinLockGate* gate = &root->pinLock();
         return new RemoteControllersSection(
-            RemoteControllersServices{.controllers = root->controllers(),
-                                      .api = root->apiClient(),
-                                      .startFullSync = [sync] { discard(syncInBackground(sync)); },
-                                      .controls = context.controls},
+            RemoteControllersServices{
+                .controllers = root->controllers(),
+                .api = root->apiClient(),
+                .startFullSync = [sync] { discard(syncInBackground(sync)); },
+                .controls = context.controls,
+                .confirmWithCode = [gate](QWidget* over) { return lockCodeGiven(gate, QPointer<QWidget>(over)); }},
             parent);
     };
     s.account = [root](const SettingsSectionContext& context, QWidget* parent) -> QWidget* {
@@ -113,12 +128,19 @@ SettingsSections sectionsFor(AppProviders& p) {
     };
     s.deleteAccount = [root](const SettingsSectionContext& context, QWidget* parent) -> QWidget* {
         AppRouter* router = &root->router();
+        auto* stored = dynamic_cast<StoredPinLock*>(&root->pinLock());
+        std::function<QCoro::Task<bool>(AuthSession)> accountDeleted;
+        if (stored)
+            accountDeleted = [stored](AuthSession deleted) {
+                return stored->notifier().accountDeleted(std::move(deleted));
+            };
         return new DeleteAccountSection(
             DeleteAccountServices{.auth = root->auth(),
                                   .api = root->apiClient(),
                                   .analytics = &root->analytics(),
                                   .go = [router](QString location) { router->go(location); },
-                                  .controls = context.controls},
+                                  .controls = context.controls,
+                                  .accountDeleted = std::move(accountDeleted)},
             parent);
     };
     s.contact = [root](const SettingsSectionContext& context, QWidget* parent) -> QWidget* {

@@ -25,20 +25,27 @@ bool sameText(const QString& a, const QString& b) {
     return difference == 0;
 }
 
-bool sameAccount(const QString& idA, const QString& emailA, const QString& idB, const QString& emailB) {
-    if (!idA.isEmpty() && !idB.isEmpty()) return idA == idB;
-    const QString a = emailA.trimmed();
-    return !a.isEmpty() && a.compare(emailB.trimmed(), Qt::CaseInsensitive) == 0;
+bool sameAddress(const QString& a, const QString& b) {
+    const QString trimmed = a.trimmed();
+    return !trimmed.isEmpty() && trimmed.compare(b.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace
 
 PinLockNotifier::PinLockNotifier(PinLockServices services, QObject* parent)
     : QObject(parent), services_(std::move(services)) {
+    ownSteadyClock_.start();
     wrongEntries_ =
         static_cast<int>(std::max<qint64>(0, services_.preferences.getInt(key(kWrongEntriesKey)).value_or(0)));
-    if (const auto at = services_.preferences.getInt(key(kNextEntryAtKey)))
-        nextEntryAt_ = Timestamp::fromMillisecondsSinceEpoch(*at);
+    if (const auto at = services_.preferences.getInt(key(kNextEntryAtKey))) {
+        // The wait a previous run imposed goes on from where the wall clock says it is; a time further ahead than
+        // the wait itself (a clock set back since) counts as the whole wait, never as none.
+        const qint64 left = *at - services_.clock.now().millisecondsSinceEpoch();
+        if (left > 0) {
+            const qint64 whole = std::chrono::milliseconds(waitAfter(wrongEntries_)).count();
+            nextEntryAtSteady_ = steadyNow() + std::min(left, whole);
+        }
+    }
     startLoad();
 }
 
@@ -61,77 +68,127 @@ void PinLockNotifier::startLoad() {
     runLoad(QPointer<PinLockNotifier>(this), generation_);
 }
 
-QCoro::Task<void> PinLockNotifier::runLoad(QPointer<PinLockNotifier> self, quint64 generation) {
-    SecureStore& store = self->services_.secureStore;
-    auto reading = store.readEntry(key(kStorageKey));
-    const SecureRead stored = co_await reading;
-    if (!self) co_return;
-    if (generation != self->generation_) {
-        self->finishLoad(self->lock_, self->code_, self->owner_);
-        co_return;
-    }
-    if (stored.status == SecureRead::Status::failed) {
-        qCWarning(lcSettings) << "[PinLock] the stored lock code cannot be read; editing stays locked";
-        self->finishLoad(Lock::unreadable, QString(), std::nullopt);
-        co_return;
-    }
-    if (stored.status == SecureRead::Status::found) {
-        auto readingOwner = store.readEntry(key(kOwnerKey));
-        const SecureRead ownerEntry = co_await readingOwner;
-        if (!self) co_return;
-        std::optional<Owner> owner;
-        if (ownerEntry.status == SecureRead::Status::found) owner = parseOwner(ownerEntry.value);
-        if (generation != self->generation_) {
-            self->finishLoad(self->lock_, self->code_, self->owner_);
-            co_return;
-        }
-        if (!isWellFormed(stored.value)) {
-            qCWarning(lcSettings) << "[PinLock] the stored lock code is not four digits; editing stays locked";
-            self->finishLoad(Lock::malformed, QString(), owner);
-            co_return;
-        }
-        self->finishLoad(Lock::code, stored.value, owner);
-        co_return;
-    }
-
-    // Older versions kept the code among the preferences: it moves to the secure store once.
-    const std::optional<QString> legacy = self->services_.preferences.getString(key(kStorageKey));
-    if (!legacy) {
-        self->finishLoad(Lock::none, QString(), std::nullopt);
-        co_return;
-    }
-    if (!isWellFormed(*legacy)) {
-        // Left where it is: it keeps editing locked at every start until a new code replaces it.
-        qCWarning(lcSettings) << "[PinLock] the lock code kept by an older version is not four digits";
-        self->finishLoad(Lock::malformed, QString(), std::nullopt);
-        co_return;
-    }
-    const QString legacyCode = *legacy;
-    auto writing = store.write(key(kStorageKey), legacyCode);
-    const bool moved = co_await writing;
-    if (!self) co_return;
-    if (moved) {
-        // Only after the write: a failure in between leaves the code for the next start.
-        self->services_.preferences.remove(key(kStorageKey));
-        // An owner left behind by an earlier code must not claim this one.
-        auto clearingOwner = store.remove(key(kOwnerKey));
-        co_await clearingOwner;
-        if (!self) co_return;
-    } else {
-        qCWarning(lcSettings) << "[PinLock] cannot move the lock code of an older version to the secure store";
-    }
-    if (generation != self->generation_) {
-        self->finishLoad(self->lock_, self->code_, self->owner_);
-        co_return;
-    }
-    self->finishLoad(Lock::code, legacyCode, std::nullopt);
+PinLockNotifier::Loaded PinLockNotifier::current() const {
+    return Loaded{.lock = lock_, .code = code_, .ownership = ownership_, .owner = owner_};
 }
 
-void PinLockNotifier::finishLoad(Lock lock, QString code, std::optional<Owner> owner) {
-    const bool changedState = lock != lock_ || code != code_;
-    lock_ = lock;
-    code_ = std::move(code);
-    owner_ = std::move(owner);
+PinLockNotifier::Loaded PinLockNotifier::unreadableWithNotedOwner() const {
+    Loaded loaded{.lock = Lock::unreadable, .code = {}, .ownership = Ownership::unknown, .owner = {}};
+    const QString ownerId = services_.preferences.getString(key(kOwnerIdKey)).value_or(QString());
+    if (!ownerId.isEmpty()) {
+        loaded.ownership = Ownership::owned;
+        loaded.owner = Owner{ownerId, QString()};
+    }
+    return loaded;
+}
+
+QCoro::Task<PinLockNotifier::Loaded> PinLockNotifier::readStored(QPointer<PinLockNotifier> self) {
+    SecureStore& store = self->services_.secureStore;
+    Preferences& preferences = self->services_.preferences;
+    auto reading = store.readEntry(key(kStorageKey));
+    const SecureRead stored = co_await reading;
+    if (!self) co_return Loaded{};
+    if (stored.status == SecureRead::Status::failed) {
+        qCWarning(lcSettings) << "[PinLock] the stored lock code cannot be read; editing stays locked";
+        co_return self->unreadableWithNotedOwner();
+    }
+
+    if (stored.status == SecureRead::Status::absent) {
+        // Older versions kept the code among the preferences: it moves to the secure store once.
+        const std::optional<QString> legacy = preferences.getString(key(kStorageKey));
+        if (!legacy) {
+            if (preferences.getBool(key(kCodeSetKey)).value_or(false)) {
+                // Lost by the store, or kept where the store cannot look now: never the same as no code.
+                qCWarning(lcSettings) << "[PinLock] a lock code is set but the secure store has none; editing "
+                                         "stays locked";
+                co_return self->unreadableWithNotedOwner();
+            }
+            co_return Loaded{};
+        }
+        if (!isWellFormed(*legacy)) {
+            // Left where it is: it keeps editing locked at every start until a new code replaces it.
+            qCWarning(lcSettings) << "[PinLock] the lock code kept by an older version is not four digits";
+            co_return Loaded{.lock = Lock::malformed, .code = {}, .ownership = Ownership::none, .owner = {}};
+        }
+        const QString legacyCode = *legacy;
+        auto writing = store.write(key(kStorageKey), legacyCode);
+        const bool moved = co_await writing;
+        if (!self) co_return Loaded{};
+        if (moved) {
+            // An owner left behind by an earlier code must not claim this one.
+            auto clearingOwner = store.remove(key(kOwnerKey));
+            co_await clearingOwner;
+            if (!self) co_return Loaded{};
+            // Only after the write: a failure in between leaves the code for the next start.
+            self->services_.preferences.remove(key(kStorageKey));
+        } else {
+            qCWarning(lcSettings) << "[PinLock] cannot move the lock code of an older version to the secure store";
+        }
+        co_return Loaded{.lock = Lock::code, .code = legacyCode, .ownership = Ownership::none, .owner = {}};
+    }
+
+    auto readingOwner = store.readEntry(key(kOwnerKey));
+    const SecureRead ownerEntry = co_await readingOwner;
+    if (!self) co_return Loaded{};
+    Loaded loaded;
+    switch (ownerEntry.status) {
+        case SecureRead::Status::found: {
+            const std::optional<Owner> owner = parseOwner(ownerEntry.value);
+            if (!owner) {
+                qCWarning(lcSettings) << "[PinLock] the account that set the lock code cannot be read; editing "
+                                         "stays locked";
+                co_return self->unreadableWithNotedOwner();
+            }
+            loaded.ownership = Ownership::owned;
+            loaded.owner = *owner;
+            break;
+        }
+        case SecureRead::Status::absent:
+            if (!preferences.getString(key(kOwnerIdKey)).value_or(QString()).isEmpty()) {
+                qCWarning(lcSettings) << "[PinLock] the account that set the lock code is missing; editing stays "
+                                         "locked";
+                co_return self->unreadableWithNotedOwner();
+            }
+            loaded.ownership = Ownership::none;
+            break;
+        case SecureRead::Status::failed:
+            qCWarning(lcSettings) << "[PinLock] the account that set the lock code cannot be read; editing stays "
+                                     "locked";
+            co_return self->unreadableWithNotedOwner();
+    }
+    if (!isWellFormed(stored.value)) {
+        qCWarning(lcSettings) << "[PinLock] the stored lock code is not four digits; editing stays locked";
+        loaded.lock = Lock::malformed;
+        co_return loaded;
+    }
+    loaded.lock = Lock::code;
+    loaded.code = stored.value;
+    co_return loaded;
+}
+
+QCoro::Task<void> PinLockNotifier::runLoad(QPointer<PinLockNotifier> self, quint64 generation) {
+    auto reading = readStored(self);
+    Loaded loaded = co_await reading;
+    if (!self) co_return;
+    if (generation != self->generation_) {
+        self->finishLoad(self->current());
+        co_return;
+    }
+    if (loaded.lock == Lock::code || loaded.lock == Lock::malformed) {
+        // Also notes a code that an earlier version stored without the note.
+        std::optional<Owner> owner;
+        if (loaded.ownership == Ownership::owned) owner = loaded.owner;
+        if (loaded.ownership != Ownership::unknown) self->noteCodeSet(owner);
+    }
+    self->finishLoad(std::move(loaded));
+}
+
+void PinLockNotifier::finishLoad(Loaded loaded) {
+    const bool changedState = loaded.lock != lock_ || loaded.code != code_;
+    lock_ = loaded.lock;
+    code_ = std::move(loaded.code);
+    ownership_ = loaded.ownership;
+    owner_ = std::move(loaded.owner);
     loading_ = false;
     loaded_ = true;
     if (changedState) emit changed();
@@ -166,6 +223,20 @@ QCoro::Task<std::optional<QString>> PinLockNotifier::ensureLoaded() {
     co_return std::nullopt;
 }
 
+void PinLockNotifier::noteCodeSet(const std::optional<Owner>& owner) {
+    Preferences& preferences = services_.preferences;
+    preferences.setBool(key(kCodeSetKey), true);
+    if (owner && !owner->userId.isEmpty())
+        preferences.setString(key(kOwnerIdKey), owner->userId);
+    else
+        preferences.remove(key(kOwnerIdKey));
+}
+
+void PinLockNotifier::noteCodeCleared() {
+    services_.preferences.remove(key(kCodeSetKey));
+    services_.preferences.remove(key(kOwnerIdKey));
+}
+
 QCoro::Task<bool> PinLockNotifier::setPin(QString code) {
     QPointer<PinLockNotifier> self(this);
     auto waiting = waitForLoad(self);
@@ -174,7 +245,7 @@ QCoro::Task<bool> PinLockNotifier::setPin(QString code) {
     if (!isWellFormed(code)) co_return false;
     ++self->generation_;
     SecureStore& store = self->services_.secureStore;
-    const std::optional<Owner> previousOwner = self->owner_;
+    const Loaded previous = self->current();
     const std::optional<Owner> owner = self->ownerOfNow();
 
     // The owner first: a code must never stand under the owner of another one.
@@ -196,9 +267,10 @@ QCoro::Task<bool> PinLockNotifier::setPin(QString code) {
     if (!self) co_return written;
     if (!written) {
         qCWarning(lcSettings) << "[PinLock] cannot store the lock code";
-        // Best effort: the old code keeps its owner.
-        if (previousOwner) {
-            auto restoring = store.write(key(kOwnerKey), ownerText(*previousOwner));
+        // Best effort: the old code keeps its owner. An owner known only by the note beside the code is left to
+        // that note, which still names it.
+        if (previous.ownership == Ownership::owned && !previous.owner.email.isEmpty()) {
+            auto restoring = store.write(key(kOwnerKey), ownerText(previous.owner));
             co_await restoring;
         } else {
             auto restoring = store.remove(key(kOwnerKey));
@@ -206,10 +278,12 @@ QCoro::Task<bool> PinLockNotifier::setPin(QString code) {
         }
         co_return false;
     }
+    self->noteCodeSet(owner);
     self->services_.preferences.remove(key(kStorageKey));
     self->lock_ = Lock::code;
     self->code_ = code;
-    self->owner_ = owner;
+    self->ownership_ = owner ? Ownership::owned : Ownership::none;
+    self->owner_ = owner.value_or(Owner{});
     self->resetWrongEntries();
     emit self->changed();
     co_return true;
@@ -222,11 +296,18 @@ QCoro::Task<bool> PinLockNotifier::clearPin() {
     if (!present) co_return false;
     ++self->generation_;
     SecureStore& store = self->services_.secureStore;
+    Preferences& preferences = self->services_.preferences;
+    // The note goes first: stopped in between, the code left in the store still locks.
+    const std::optional<bool> wasSet = preferences.getBool(key(kCodeSetKey));
+    const std::optional<QString> wasOwnerId = preferences.getString(key(kOwnerIdKey));
+    self->noteCodeCleared();
     auto removing = store.remove(key(kStorageKey));
     const bool removed = co_await removing;
     if (!self) co_return removed;
     if (!removed) {
         qCWarning(lcSettings) << "[PinLock] cannot remove the stored lock code; the lock stays";
+        if (wasSet) preferences.setBool(key(kCodeSetKey), *wasSet);
+        if (wasOwnerId) preferences.setString(key(kOwnerIdKey), *wasOwnerId);
         co_return false;
     }
     // A leftover owner is harmless: every new code writes its own.
@@ -236,7 +317,8 @@ QCoro::Task<bool> PinLockNotifier::clearPin() {
     self->services_.preferences.remove(key(kStorageKey));
     self->lock_ = Lock::none;
     self->code_.clear();
-    self->owner_.reset();
+    self->ownership_ = Ownership::none;
+    self->owner_ = Owner{};
     self->resetWrongEntries();
     emit self->changed();
     co_return true;
@@ -257,44 +339,95 @@ QCoro::Task<PinLockNotifier::Entry> PinLockNotifier::submit(QString entry) {
     co_return Entry::wrong;
 }
 
+qint64 PinLockNotifier::steadyNow() const {
+    return services_.steadyMilliseconds ? services_.steadyMilliseconds() : ownSteadyClock_.elapsed();
+}
+
+std::chrono::seconds PinLockNotifier::waitAfter(int wrongEntries) {
+    // 30 s after the fifth wrong entry, doubling with each further one, up to an hour.
+    const int doublings = std::clamp(wrongEntries - kFreeAttempts, 0, 16);
+    return std::chrono::seconds(std::min<qint64>(kFirstWait.count() << doublings, kLongestWait.count()));
+}
+
 std::chrono::seconds PinLockNotifier::waitBeforeNextEntry() const {
-    if (!nextEntryAt_) return std::chrono::seconds::zero();
-    const qint64 left = nextEntryAt_->millisecondsSinceEpoch() - services_.clock.now().millisecondsSinceEpoch();
+    if (!nextEntryAtSteady_) return std::chrono::seconds::zero();
+    const qint64 left = *nextEntryAtSteady_ - steadyNow();
     if (left <= 0) return std::chrono::seconds::zero();
-    // A clock set back must not stretch the wait beyond its longest.
-    const qint64 seconds = std::min<qint64>((left + 999) / 1000, kLongestWait.count());
-    return std::chrono::seconds(seconds);
+    return std::chrono::seconds((left + 999) / 1000);
 }
 
 void PinLockNotifier::recordWrongEntry() {
     ++wrongEntries_;
     services_.preferences.setInt(key(kWrongEntriesKey), wrongEntries_);
     if (wrongEntries_ < kFreeAttempts) return;
-    // 30 s after the fifth wrong entry, doubling with each further one, up to an hour.
-    const int doublings = std::min(wrongEntries_ - kFreeAttempts, 16);
-    const qint64 wait = std::min<qint64>(kFirstWait.count() << doublings, kLongestWait.count());
-    nextEntryAt_ = services_.clock.now().addSeconds(wait);
-    services_.preferences.setInt(key(kNextEntryAtKey), nextEntryAt_->millisecondsSinceEpoch());
+    const std::chrono::milliseconds wait = waitAfter(wrongEntries_);
+    nextEntryAtSteady_ = steadyNow() + wait.count();
+    // For the next start, which has only the wall clock to go by.
+    services_.preferences.setInt(key(kNextEntryAtKey), services_.clock.now().millisecondsSinceEpoch() + wait.count());
 }
 
 void PinLockNotifier::resetWrongEntries() {
     wrongEntries_ = 0;
-    nextEntryAt_.reset();
+    nextEntryAtSteady_.reset();
     services_.preferences.remove(key(kWrongEntriesKey));
     services_.preferences.remove(key(kNextEntryAtKey));
 }
 
+bool PinLockNotifier::isOwner(const Owner& owner, const AuthSession& account) {
+    const QString accountId = account.userId().value_or(QString());
+    if (!owner.userId.isEmpty() && !accountId.isEmpty()) return owner.userId == accountId;
+    // Only the owner's id is known, and the account's is not: nothing proves them the same.
+    if (!owner.userId.isEmpty() && owner.email.trimmed().isEmpty()) return false;
+    return sameAddress(owner.email, account.email());
+}
+
+bool PinLockNotifier::mayRecoverAs(const QString& email, const std::optional<AuthSession>& deviceAccount) const {
+    switch (ownership_) {
+        case Ownership::owned:
+            // Known only by its id, the owner can be told apart only once signed in.
+            return owner_.email.trimmed().isEmpty() || sameAddress(owner_.email, email);
+        case Ownership::none:
+            return !deviceAccount || sameAddress(deviceAccount->email(), email);
+        case Ownership::unknown:
+            return deviceAccount && sameAddress(deviceAccount->email(), email);
+    }
+    return false;
+}
+
 bool PinLockNotifier::acceptsRecoveryBy(const AuthSession& account,
                                         const std::optional<AuthSession>& deviceAccount) const {
-    const QString accountId = account.userId().value_or(QString());
-    if (owner_) return sameAccount(owner_->userId, owner_->email, accountId, account.email());
-    if (deviceAccount)
-        return sameAccount(deviceAccount->userId().value_or(QString()), deviceAccount->email(), accountId,
-                           account.email());
-    return true;
+    const auto isDeviceAccount = [&] {
+        return deviceAccount &&
+               isOwner(Owner{deviceAccount->userId().value_or(QString()), deviceAccount->email()}, account);
+    };
+    switch (ownership_) {
+        case Ownership::owned:
+            return isOwner(owner_, account);
+        case Ownership::none:
+            return !deviceAccount || isDeviceAccount();
+        case Ownership::unknown:
+            return isDeviceAccount();
+    }
+    return false;
+}
+
+bool PinLockNotifier::isOwnedByAnotherThan(const AuthSession& deviceAccount) const {
+    return ownership_ == Ownership::owned && !isOwner(owner_, deviceAccount);
 }
 
 void PinLockNotifier::noteRecovered() { resetWrongEntries(); }
+
+QCoro::Task<bool> PinLockNotifier::accountDeleted(AuthSession account) {
+    QPointer<PinLockNotifier> self(this);
+    auto loading = ensureLoaded();
+    co_await loading;
+    if (!self || !self->isLocked() || self->ownership_ != Ownership::owned || !isOwner(self->owner_, account))
+        co_return false;
+    qCInfo(lcSettings) << "[PinLock] the account that set the lock code was deleted; the code goes with it";
+    auto clearing = self->clearPin();
+    const bool cleared = co_await clearing;
+    co_return cleared;
+}
 
 std::optional<PinLockNotifier::Owner> PinLockNotifier::ownerOfNow() const {
     if (!services_.currentAccount) return std::nullopt;

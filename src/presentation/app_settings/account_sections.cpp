@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "core/localization/app_localizations.h"
 #include "core/localization/auth_l10n.h"
@@ -309,6 +310,8 @@ void DeleteAccountDialog::submit() {
 
 QCoro::Task<void> DeleteAccountDialog::send(QPointer<DeleteAccountDialog> self, DeleteAccountServices services,
                                             QString email, QString password) {
+    // The account being deleted, as signed in now.
+    const std::optional<AuthSession> account = services.auth.session();
     std::exception_ptr failure;
     try {
         auto deleting = services.api.deleteMyAccount(email, password);
@@ -318,10 +321,18 @@ QCoro::Task<void> DeleteAccountDialog::send(QPointer<DeleteAccountDialog> self, 
     }
     password.fill(QChar(u' '));
     if (!failure) {
+        // Its lock code could never be recovered again; the deletion proved the same as a recovery would.
+        bool lockCodeGone = false;
+        if (account && services.accountDeleted) {
+            auto forgetting = services.accountDeleted(*account);
+            lockCodeGone = co_await forgetting;
+        }
         // The account is gone: this device must not stay signed in to it, whatever became of the screen.
         auto leaving = signOutAfterDeletion(services);
         co_await leaving;
-        if (self) self->accept();
+        if (!self) co_return;
+        if (lockCodeGone) emit self->lockCodeRemoved();
+        self->accept();
         co_return;
     }
     // Only the kind of failure: the request carried the password.
@@ -388,11 +399,15 @@ void DeleteAccountSection::open() {
 QCoro::Task<void> DeleteAccountSection::run(QPointer<DeleteAccountSection> self, DeleteAccountServices services,
                                             QString email) {
     auto* dialog = new DeleteAccountDialog(services, email, self);
+    auto lockCodeGone = std::make_shared<bool>(false);
+    QObject::connect(dialog, &DeleteAccountDialog::lockCodeRemoved, dialog, [lockCodeGone] { *lockCodeGone = true; });
     auto closing = openUntilGone(dialog);
     const bool deleted = co_await closing;
     // The dialog has signed out already; what is left only concerns a section still shown.
     if (!deleted || !self) co_return;
-    showMessageBar(self, AppLocalizations::of(self).text(MessageId::stAccountDeleted), ToastType::success);
+    const AppLocalizations& l10n = AppLocalizations::of(self);
+    showMessageBar(self, l10n.text(MessageId::stAccountDeleted), ToastType::success);
+    if (*lockCodeGone) showMessageBar(self, l10n.text(MessageId::stCodeRemoved), ToastType::success);
     if (services.go) services.go(QString::fromLatin1("/login"));
 }
 

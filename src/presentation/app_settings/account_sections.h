@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "data/services/auth_session.h"
 #include "presentation/app_settings/settings_controls.h"
 #include "presentation/auth/dashboard_launcher.h"
 
@@ -71,6 +72,9 @@ struct DeleteAccountServices {
     AnalyticsService* analytics = nullptr;
     std::function<void(QString location)> go;
     SettingsControlServices controls;
+    // Told of an account the backend deleted (its address and password checked): true when a lock code that the
+    // account set went with it.
+    std::function<QCoro::Task<bool>(AuthSession deleted)> accountDeleted = {};
 };
 
 // Asks for the e-mail, the password and a confirmation, then deletes the account on the backend. A deletion that
@@ -89,6 +93,10 @@ public:
     bool isBusy() const { return busy_; }
     bool canSubmit() const;
     void submit();
+
+signals:
+    // The deletion went through and took the lock code the account had set; sent before the dialog closes.
+    void lockCodeRemoved();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -81,23 +81,32 @@ void LockCodeSection::refresh() {
     remove_->setEnabled(!working_);
 }
 
-QCoro::Task<bool> LockCodeSection::currentCodeGiven(QPointer<LockCodeSection> self) {
+QCoro::Task<PinUnlockOutcome> LockCodeSection::currentCodeGiven(QPointer<LockCodeSection> self, bool offerNewCode) {
     auto loading = self->services_.lock.ensureLoaded();
     const std::optional<QString> code = co_await loading;
-    if (!self) co_return false;
-    if (!code) co_return true;
-    if (!self->services_.askCurrentCode) co_return false;
-    auto asking = self->services_.askCurrentCode(self);
-    const bool given = co_await asking;
-    co_return given&& self;
+    if (!self) co_return PinUnlockOutcome::dismissed;
+    if (!code) co_return PinUnlockOutcome::unlocked;
+    if (!self->services_.askCurrentCode) co_return PinUnlockOutcome::dismissed;
+    auto asking = self->services_.askCurrentCode(self, offerNewCode);
+    const PinUnlockOutcome given = co_await asking;
+    co_return self ? given : PinUnlockOutcome::dismissed;
 }
 
 QCoro::Task<void> LockCodeSection::setOrChange(QPointer<LockCodeSection> self) {
     if (!self || self->working_) co_return;
     self->working_ = true;
     self->refresh();
-    auto checking = currentCodeGiven(self);
-    const bool allowed = co_await checking;
+    auto checking = currentCodeGiven(self, true);
+    const PinUnlockOutcome check = co_await checking;
+    if (check == PinUnlockOutcome::newCode) {
+        // Recovered in the check and a new code chosen there, which that dialog stored and announced: asking for
+        // the new code again would only repeat it.
+        if (!self) co_return;
+        self->working_ = false;
+        self->refresh();
+        co_return;
+    }
+    const bool allowed = check == PinUnlockOutcome::unlocked;
     std::optional<QString> code;
     if (allowed && self) {
         auto choosing = showSetPinDialog(self, self->services_.controls.icons);
@@ -129,8 +138,10 @@ QCoro::Task<void> LockCodeSection::removeCode(QPointer<LockCodeSection> self) {
                      l10n.text(MessageId::stRemoveCodeBody), l10n.text(MessageId::stRemove));
     bool go = co_await asking;
     if (go && self) {
-        auto checking = currentCodeGiven(self);
-        go = co_await checking;
+        // A recovery on the way offers no new code: it would be set only to be removed.
+        auto checking = currentCodeGiven(self, false);
+        const PinUnlockOutcome check = co_await checking;
+        go = check == PinUnlockOutcome::unlocked;
     }
     bool removed = false;
     if (go && self) {

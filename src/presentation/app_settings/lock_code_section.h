@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "presentation/app_settings/settings_controls.h"
+#include "presentation/widgets/pin_unlock_dialog.h"
 
 class QLabel;
 class QPushButton;
@@ -16,9 +17,10 @@ class PinLockNotifier;
 
 struct LockCodeServices {
     PinLockNotifier& lock;
-    // Asks for the code set now (the unlock dialog over the widget): true once it was given, or the account that
-    // set it signed in again.
-    std::function<QCoro::Task<bool>(QWidget*)> askCurrentCode;
+    // Asks for the code set now (the unlock dialog over the widget): unlocked once it was given, or the account that
+    // set it signed in again; newCode when a new code was chosen in a recovery there. `offerNewCode` false leaves
+    // the choice of a new code out of the recovery.
+    std::function<QCoro::Task<PinUnlockOutcome>(QWidget* over, bool offerNewCode)> askCurrentCode;
     SettingsControlServices controls;
 };
 
@@ -42,8 +44,8 @@ private:
     void retranslate();
     static QCoro::Task<void> setOrChange(QPointer<LockCodeSection> self);
     static QCoro::Task<void> removeCode(QPointer<LockCodeSection> self);
-    // True when no code is set, or the current one was given.
-    static QCoro::Task<bool> currentCodeGiven(QPointer<LockCodeSection> self);
+    // Unlocked when no code is set, or the current one was given.
+    static QCoro::Task<PinUnlockOutcome> currentCodeGiven(QPointer<LockCodeSection> self, bool offerNewCode);
 
     LockCodeServices services_;
     SettingsHeading* heading_;

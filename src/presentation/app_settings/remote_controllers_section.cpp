@@ -118,8 +118,23 @@ void RemoteControllersSection::add() {
     }
     setBusy(true);
     setError(QString());
-    auto adding = addController(QPointer<RemoteControllersSection>(this), services_, email);
+    auto adding = addWithCode(QPointer<RemoteControllersSection>(this), email);
     Q_UNUSED(adding);
+}
+
+QCoro::Task<void> RemoteControllersSection::addWithCode(QPointer<RemoteControllersSection> self, QString email) {
+    if (self->services_.confirmWithCode) {
+        auto asking = self->services_.confirmWithCode(self);
+        const bool given = co_await asking;
+        if (!self) co_return;
+        if (!given) {
+            // Nothing sent; the address stays for another try.
+            self->setBusy(false);
+            co_return;
+        }
+    }
+    auto adding = addController(self, self->services_, email);
+    co_await adding;
 }
 
 QCoro::Task<void> RemoteControllersSection::addController(QPointer<RemoteControllersSection> self,

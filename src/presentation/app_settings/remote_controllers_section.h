@@ -24,10 +24,14 @@ struct RemoteControllersServices {
     // Starts a full sync without waiting for it: received boards follow the list of controllers.
     std::function<void()> startFullSync;
     SettingsControlServices controls;
+    // While a lock code is set, asks for it over the widget: true when no code is set or it was given. A
+    // professional added here may change every board of the account, so whoever holds the device must know it.
+    std::function<QCoro::Task<bool>(QWidget* over)> confirmWithCode = {};
 };
 
-// The professionals who may create and edit boards for this account: the list, adding one by e-mail and removing
-// one. A list that could not be loaded says so, with a retry, rather than passing for an empty one.
+// The professionals who may create and edit boards for this account: the list, adding one by e-mail (after the lock
+// code, when one is set) and removing one. A list that could not be loaded says so, with a retry, rather than
+// passing for an empty one.
 class RemoteControllersSection : public QWidget {
     Q_OBJECT
 public:
@@ -52,6 +56,8 @@ private:
     void setBusy(bool busy);
     static QCoro::Task<void> addController(QPointer<RemoteControllersSection> self, RemoteControllersServices services,
                                            QString email);
+    // Asks for the lock code first; adds once it was given.
+    static QCoro::Task<void> addWithCode(QPointer<RemoteControllersSection> self, QString email);
     static QCoro::Task<void> removeController(QPointer<RemoteControllersSection> self, Controller controller);
 
     RemoteControllersServices services_;

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
+#include <memory>
 
 #include "core/localization/app_localizations.h"
 #include "core/theme/app_palette_context.h"
@@ -42,6 +43,10 @@ QLineEdit* addField(QVBoxLayout* column, QWidget* parent, const QString& objectN
     column->addWidget(caption);
     column->addWidget(field);
     return field;
+}
+
+bool sameRecoveryAddress(const QString& a, const QString& b) {
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace
@@ -156,12 +161,14 @@ void PinUnlockDialog::showRecovery() {
 
     email_ = addField(column, body, QStringLiteral("pinRecoveryEmail"), l10n.pinRecoverEmail());
     const std::optional<AuthSession>& account = services_.auth.session();
-    if (account) {
-        // Only the account of this device can be signed in to again.
+    // The device's account is signed in to again, unless the code is known to be another account's: its owner
+    // then gives its own address.
+    const bool ownAddress = !account || (services_.proveAccount && services_.lock.isOwnedByAnotherThan(*account));
+    if (ownAddress) {
+        email_->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
+    } else {
         email_->setText(account->email());
         email_->setReadOnly(true);
-    } else {
-        email_->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
     }
 
     password_ = addField(column, body, QStringLiteral("pinRecoveryPassword"), l10n.pinRecoverPassword());
@@ -202,7 +209,7 @@ void PinUnlockDialog::showRecovery() {
     row->addStretch(1);
     row->addWidget(signIn_);
     column->addLayout(row);
-    (account ? password_ : email_)->setFocus();
+    (ownAddress ? email_ : password_)->setFocus();
 }
 
 void PinUnlockDialog::setFormBusy(bool busy) {
@@ -228,8 +235,12 @@ QCoro::Task<void> PinUnlockDialog::submit(QPointer<PinUnlockDialog> self) {
     }
     // Known before signing in: the code may belong to the account of this device.
     const std::optional<AuthSession> deviceAccount = self->services_.auth.session();
+    // Nobody signed in, or the device's own account: the recovery signs in, as any sign-in does. Another address on a
+    // signed-in device: its owner only proves who it is, and the device keeps its account.
+    const bool signInHere = !deviceAccount || sameRecoveryAddress(deviceAccount->email(), email);
+    const AccountProver prove = self->services_.proveAccount;
     // An address that cannot be the code's account is refused without signing anyone in.
-    if (!self->services_.lock.acceptsRecoveryBy(AuthSession(QString(), email), deviceAccount)) {
+    if (!self->services_.lock.mayRecoverAs(email, deviceAccount) || (!signInHere && !prove)) {
         self->setFormError(l10n.pinRecoverWrongCredentials());
         co_return;
     }
@@ -242,8 +253,13 @@ QCoro::Task<void> PinUnlockDialog::submit(QPointer<PinUnlockDialog> self) {
     std::optional<AuthSession> signedIn;
     std::optional<QString> failure;
     try {
-        auto signingIn = auth.login(email, password);
-        signedIn = co_await signingIn;
+        if (signInHere) {
+            auto signingIn = auth.login(email, password);
+            signedIn = co_await signingIn;
+        } else {
+            auto proving = prove(email, password);
+            signedIn = co_await proving;
+        }
     } catch (const ApiException& e) {
         failure = e.statusCode() == 401 ? l10n.pinRecoverWrongCredentials() : l10n.pinRecoverError();
     } catch (const OfflineException&) {
@@ -254,7 +270,7 @@ QCoro::Task<void> PinUnlockDialog::submit(QPointer<PinUnlockDialog> self) {
     }
     if (signedIn && !lock.acceptsRecoveryBy(*signedIn, deviceAccount)) {
         qCInfo(lcAuth) << "[PinLock] a recovery sign-in to another account than the code's was refused";
-        if (!deviceAccount) {
+        if (signInHere && !deviceAccount) {
             // Nobody was signed in before: the refused account does not stay signed in either.
             auto signingOut = auth.logout();
             co_await signingOut;
@@ -288,13 +304,15 @@ void PinUnlockDialog::showConfirmed() {
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
 
-    auto* change = new QPushButton(l10n.pinChangeCode(), body);
-    change->setObjectName(QStringLiteral("pinChangeCodeButton"));
-    change->setProperty("variant", QStringLiteral("outlined"));
-    if (services_.icons) change->setIcon(services_.icons->icon(QStringLiteral("edit"), colors.outlinedButton));
-    change->setAutoDefault(false);
-    connect(change, &QPushButton::clicked, this, [this] { changeCode(this); });
-    column->addWidget(change);
+    if (services_.offerNewCode) {
+        auto* change = new QPushButton(l10n.pinChangeCode(), body);
+        change->setObjectName(QStringLiteral("pinChangeCodeButton"));
+        change->setProperty("variant", QStringLiteral("outlined"));
+        if (services_.icons) change->setIcon(services_.icons->icon(QStringLiteral("edit"), colors.outlinedButton));
+        change->setAutoDefault(false);
+        connect(change, &QPushButton::clicked, this, [this] { changeCode(this); });
+        column->addWidget(change);
+    }
 
     auto* unlock = new QPushButton(l10n.pinUnlock(), body);
     unlock->setObjectName(QStringLiteral("pinUnlockButton"));
@@ -321,15 +339,26 @@ QCoro::Task<void> PinUnlockDialog::changeCode(QPointer<PinUnlockDialog> self) {
         co_return;
     }
     AppToast::show(screen, l10n.pinCodeSaved(), ToastType::success);
+    emit self->codeReplaced();
     self->finish(true);
 }
 
-QCoro::Task<bool> showPinUnlockDialog(QWidget* context, PinUnlockServices services) {
-    if (!context) co_return false;
-    QPointer<PinDialogFrame> dialog = new PinUnlockDialog(context, services);
-    auto running = PinDialogFrame::run(dialog);
+QCoro::Task<PinUnlockOutcome> askPinUnlock(QWidget* context, PinUnlockServices services) {
+    if (!context) co_return PinUnlockOutcome::dismissed;
+    auto* dialog = new PinUnlockDialog(context, services);
+    auto replaced = std::make_shared<bool>(false);
+    QObject::connect(dialog, &PinUnlockDialog::codeReplaced, dialog, [replaced] { *replaced = true; });
+    QPointer<PinDialogFrame> frame = dialog;
+    auto running = PinDialogFrame::run(frame);
     const bool unlocked = co_await running;
-    co_return unlocked;
+    if (!unlocked) co_return PinUnlockOutcome::dismissed;
+    co_return *replaced ? PinUnlockOutcome::newCode : PinUnlockOutcome::unlocked;
+}
+
+QCoro::Task<bool> showPinUnlockDialog(QWidget* context, PinUnlockServices services) {
+    auto asking = askPinUnlock(context, std::move(services));
+    const PinUnlockOutcome outcome = co_await asking;
+    co_return outcome != PinUnlockOutcome::dismissed;
 }
 
 }  // namespace tovaka

@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "data/services/auth_session.h"
@@ -21,15 +22,33 @@ class PinLockNotifier;
 class PinPad;
 class PrimaryButton;
 
+// (e-mail, password) → the account they belong to, checked by the backend without signing it in on this device.
+using AccountProver = std::function<QCoro::Task<AuthSession>(QString email, QString password)>;
+
 struct PinUnlockServices {
     PinLockNotifier& lock;
     AuthService& auth;
     const AppIcons* icons;
+    // Lets the account that set the code recover it on a device signed in to another account. Without it only the
+    // device's own account can be given there.
+    AccountProver proveAccount = {};
+    // Whether the confirmed view offers "Change code" (not when the code is asked for in order to remove it).
+    bool offerNewCode = true;
+};
+
+enum class PinUnlockOutcome {
+    dismissed,
+    unlocked,
+    // Unlocked after a recovery in which a new code was chosen and stored.
+    newCode,
 };
 
 // Asks for the lock code. The keypad view takes the code ("Wrong code — try again" otherwise; after too many wrong
 // codes the keys wait). "Forgot the code?" opens the recovery form: signing in again to the account that set the
 // code shows the confirmed view, where "Unlock" opens the lock and "Change code" sets a new code first.
+//
+// On a device signed in to another account than the one that set the code, that account's owner types its own
+// address: the backend checks it with the password, and the device stays signed in as it was.
 class PinUnlockDialog : public PinDialogFrame {
     Q_OBJECT
 public:
@@ -40,6 +59,10 @@ public:
     View view() const { return view_; }
     // The keypad of the keypad view; null in the other views.
     PinPad* pad() const { return pad_; }
+
+signals:
+    // A new code was stored from the confirmed view; the dialog then ends unlocked.
+    void codeReplaced();
 
 private:
     void showPinEntry();
@@ -75,5 +98,7 @@ private:
 // Opens the dialog over `context`'s window: true once it ends unlocked (the right code, or a new sign-in), false
 // when it is dismissed (a tap outside, back) or the window goes. The caller makes sure first that a lock is set.
 QCoro::Task<bool> showPinUnlockDialog(QWidget* context, PinUnlockServices services);
+// The same, telling also whether a new code was chosen on the way.
+QCoro::Task<PinUnlockOutcome> askPinUnlock(QWidget* context, PinUnlockServices services);
 
 }  // namespace tovaka

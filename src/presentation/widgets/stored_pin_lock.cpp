@@ -1,11 +1,10 @@
 #include "presentation/widgets/stored_pin_lock.h"
 
-#include "presentation/widgets/pin_unlock_dialog.h"
-
 namespace tovaka {
 
-StoredPinLock::StoredPinLock(PinLockServices services, AuthService& auth, const AppIcons* icons)
-    : services_(std::move(services)), auth_(auth), icons_(icons) {}
+StoredPinLock::StoredPinLock(PinLockServices services, AuthService& auth, const AppIcons* icons,
+                             AccountProver proveAccount)
+    : services_(std::move(services)), auth_(auth), icons_(icons), proveAccount_(std::move(proveAccount)) {}
 
 StoredPinLock::~StoredPinLock() = default;
 
@@ -19,7 +18,11 @@ bool StoredPinLock::hasCode() const { return notifier().isLocked(); }
 QCoro::Task<std::optional<QString>> StoredPinLock::ensureLoaded() { return notifier().ensureLoaded(); }
 
 QCoro::Task<bool> StoredPinLock::showUnlockDialog(QWidget* parent) {
-    return showPinUnlockDialog(parent, PinUnlockServices{notifier(), auth_, icons_});
+    return showPinUnlockDialog(parent, PinUnlockServices{notifier(), auth_, icons_, proveAccount_});
+}
+
+QCoro::Task<PinUnlockOutcome> StoredPinLock::askUnlock(QWidget* parent, bool offerNewCode) {
+    return askPinUnlock(parent, PinUnlockServices{notifier(), auth_, icons_, proveAccount_, offerNewCode});
 }
 
 }  // namespace tovaka

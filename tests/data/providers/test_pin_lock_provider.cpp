@@ -2,13 +2,18 @@
 #include <QtTest>
 
 #include "data/providers/pin_lock_provider.h"
+#include "platform/file_secure_store.h"
+#include "platform/ini_preferences.h"
+#include "platform/keychain_secure_store.h"
 #include "support/await_task.h"
 #include "support/fake_clock.h"
+#include "support/keyring_double.h"
 #include "support/memory_preferences.h"
 #include "support/memory_secure_store.h"
 
 Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(std::optional<tovaka::AuthSession>)
+Q_DECLARE_METATYPE(tovaka::AuthSession)
 
 using namespace tovaka;
 using tovaka::test::awaitTask;
@@ -54,15 +59,38 @@ struct Device {
     MemorySecureStore secure;
     MemoryPreferences preferences;
     FakeClock clock;
+    // The clock that only moves forward, in milliseconds.
+    qint64 steady = 0;
     std::optional<AuthSession> account;
 
     PinLockServices services(SecureStore* store = nullptr) {
-        return PinLockServices{store ? *store : secure, preferences, clock, [this] { return account; }};
+        return PinLockServices{store ? *store : secure, preferences, clock, [this] { return account; },
+                               [this] { return steady; }};
     }
     std::unique_ptr<PinLockNotifier> notifier() { return std::make_unique<PinLockNotifier>(services()); }
+    // Time passes: both clocks move.
+    void pass(qint64 seconds) {
+        clock.advanceSeconds(seconds);
+        steady += seconds * 1000;
+    }
 };
 
 AuthSession session(const QString& email, const QString& id) { return AuthSession(QStringLiteral("jwt"), email, id); }
+
+const AuthSession kAnn = session(QStringLiteral("ann@example.org"), QStringLiteral("id-ann"));
+const AuthSession kBob = session(QStringLiteral("bob@example.org"), QStringLiteral("id-bob"));
+
+// A store whose owner entry cannot be read, while the code can.
+class OwnerUnreadableStore : public MemorySecureStore {
+public:
+    QCoro::Task<SecureRead> readEntry(QString key) override {
+        if (failOwner && key == QString::fromLatin1(PinLockNotifier::kOwnerKey)) co_return SecureRead::unreadable();
+        auto reading = MemorySecureStore::readEntry(key);
+        const SecureRead read = co_await reading;
+        co_return read;
+    }
+    bool failOwner = false;
+};
 
 }  // namespace
 
@@ -257,15 +285,15 @@ private slots:
 
         lock = device.notifier();
         QCOMPARE(lock->waitBeforeNextEntry(), std::chrono::seconds(30));
-        device.clock.advanceSeconds(30);
+        device.pass(30);
         QCOMPARE(awaitTask(lock->submit(QStringLiteral("0000"))), PinLockNotifier::Entry::wrong);
         QCOMPARE(lock->waitBeforeNextEntry(), std::chrono::seconds(60));
-        device.clock.advanceSeconds(60);
+        device.pass(60);
         QCOMPARE(awaitTask(lock->submit(QStringLiteral("0000"))), PinLockNotifier::Entry::wrong);
         QCOMPARE(lock->waitBeforeNextEntry(), std::chrono::seconds(120));
 
         // The right code ends it: the next wrong one is free again.
-        device.clock.advanceSeconds(120);
+        device.pass(120);
         QCOMPARE(awaitTask(lock->submit(QStringLiteral("2468"))), PinLockNotifier::Entry::accepted);
         QCOMPARE(awaitTask(lock->submit(QStringLiteral("0000"))), PinLockNotifier::Entry::wrong);
         QCOMPARE(lock->waitBeforeNextEntry(), std::chrono::seconds(0));
@@ -279,6 +307,202 @@ private slots:
                                   device.clock.now().addSeconds(10 * 24 * 3600).millisecondsSinceEpoch());
         auto lock = device.notifier();
         QCOMPARE(lock->waitBeforeNextEntry(), std::chrono::seconds(std::chrono::hours(1)));
+    }
+
+    // The code lives where it was written: a start that finds the keyring gone still locks, with no code that
+    // an entry could match, and a start with the keyring back finds the code that was written to the file.
+    void aCodeIsLockedWhereverTheKeyringIsFoundNextStart_data() {
+        QTest::addColumn<bool>("keyringFirst");
+        QTest::addColumn<bool>("keyringNext");
+        QTest::addColumn<std::optional<QString>>("loaded");
+        const auto code = std::optional<QString>(QStringLiteral("2468"));
+        const auto unreadable = std::optional<QString>(QString());
+        QTest::newRow("keyring both times") << true << true << code;
+        QTest::newRow("keyring gone on the next start") << true << false << unreadable;
+        QTest::newRow("keyring came on the next start") << false << true << code;
+        QTest::newRow("no keyring either time") << false << false << code;
+    }
+
+    void aCodeIsLockedWhereverTheKeyringIsFoundNextStart() {
+        QFETCH(bool, keyringFirst);
+        QFETCH(bool, keyringNext);
+        QFETCH(std::optional<QString>, loaded);
+        QTemporaryDir folder;
+        KeyringContents keyring;
+        Device device;
+        device.account = kAnn;
+        // Each run opens the stores afresh over the same keyring, files and preferences.
+        const auto storeOf = [&](bool reachable) {
+            return std::make_unique<KeychainSecureStore>(
+                std::make_unique<KeyringDouble>(keyring, reachable),
+                std::make_unique<FileSecureStore>(FileSecureStore::folderIn(folder.path())),
+                std::make_unique<IniPreferences>(KeychainSecureStore::placesFileIn(folder.path())));
+        };
+        {
+            auto store = storeOf(keyringFirst);
+            PinLockNotifier first(device.services(store.get()));
+            QVERIFY(awaitTask(first.setPin(QStringLiteral("2468"))));
+        }
+        auto store = storeOf(keyringNext);
+        PinLockNotifier next(device.services(store.get()));
+        QCOMPARE(awaitTask(next.ensureLoaded()), loaded);
+        QVERIFY(next.isLocked());
+        const PinLockNotifier::Entry entry = awaitTask(next.submit(QStringLiteral("2468")));
+        QCOMPARE(entry, loaded->isEmpty() ? PinLockNotifier::Entry::wrong : PinLockNotifier::Entry::accepted);
+        // Still the setter's: another account does not recover it.
+        QVERIFY(!next.acceptsRecoveryBy(kBob, std::nullopt));
+        QVERIFY(next.acceptsRecoveryBy(kAnn, std::nullopt));
+    }
+
+    // The preferences note that a code is set: a store that has none then has lost it.
+    void aCodeLostByTheStoreStaysLocked() {
+        Device device;
+        device.account = kAnn;
+        QVERIFY(awaitTask(device.notifier()->setPin(QStringLiteral("2468"))));
+        device.secure.values.clear();
+        device.account.reset();
+        auto restarted = device.notifier();
+        QCOMPARE(awaitTask(restarted->ensureLoaded()), std::optional<QString>(QString()));
+        QCOMPARE(restarted->lock(), PinLockNotifier::Lock::unreadable);
+        QVERIFY(!restarted->acceptsRecoveryBy(kBob, std::nullopt));
+        QVERIFY(restarted->acceptsRecoveryBy(kAnn, std::nullopt));
+
+        // Removing it clears the note: then nothing locks.
+        QVERIFY(awaitTask(restarted->clearPin()));
+        QCOMPARE(awaitTask(device.notifier()->ensureLoaded()), std::nullopt);
+    }
+
+    // An owner beside the code that cannot be read is not "no owner": the lock counts as unreadable, and only the
+    // account noted as the setter recovers it.
+    void anOwnerThatCannotBeReadLocksOutOtherAccounts_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<std::optional<AuthSession>>("device");
+        for (const char* fault : {"unreadable", "garbled", "missing"}) {
+            QTest::addRow("%s, nobody signed in", fault) << QString::fromLatin1(fault) << std::optional<AuthSession>();
+            QTest::addRow("%s, another account signed in", fault) << QString::fromLatin1(fault) << std::optional(kBob);
+        }
+    }
+
+    void anOwnerThatCannotBeReadLocksOutOtherAccounts() {
+        QFETCH(QString, fault);
+        QFETCH(std::optional<AuthSession>, device);
+        Device stores;
+        OwnerUnreadableStore store;
+        stores.account = kAnn;
+        {
+            PinLockNotifier first(stores.services(&store));
+            QVERIFY(awaitTask(first.setPin(QStringLiteral("1357"))));
+        }
+        const QString ownerKey = QString::fromLatin1(PinLockNotifier::kOwnerKey);
+        if (fault == QLatin1String("unreadable")) store.failOwner = true;
+        if (fault == QLatin1String("garbled")) store.values.insert(ownerKey, QStringLiteral("{not json"));
+        if (fault == QLatin1String("missing")) store.values.remove(ownerKey);
+        stores.account = device;
+        PinLockNotifier lock(stores.services(&store));
+        QCOMPARE(awaitTask(lock.ensureLoaded()), std::optional<QString>(QString()));
+        QCOMPARE(lock.lock(), PinLockNotifier::Lock::unreadable);
+        QVERIFY(!lock.acceptsRecoveryBy(kBob, device));
+        QVERIFY(lock.acceptsRecoveryBy(kAnn, device));
+
+        // Readable again, the code works at once.
+        store.failOwner = false;
+        store.values.insert(ownerKey, QStringLiteral(R"({"user_id":"id-ann","email":"ann@example.org"})"));
+        QCOMPARE(awaitTask(lock.submit(QStringLiteral("1357"))), PinLockNotifier::Entry::accepted);
+    }
+
+    // Nothing names the setter (a code of an earlier version whose owner cannot be read): only the account signed
+    // in on the device may recover it, and nobody while none is.
+    void anUnknownOwnerLeavesOnlyTheDeviceAccount() {
+        Device stores;
+        OwnerUnreadableStore store;
+        store.values.insert(kKey, QStringLiteral("1357"));
+        store.values.insert(QString::fromLatin1(PinLockNotifier::kOwnerKey),
+                            QStringLiteral(R"({"user_id":"id-ann","email":"ann@example.org"})"));
+        store.failOwner = true;
+        PinLockNotifier lock(stores.services(&store));
+        QCOMPARE(awaitTask(lock.ensureLoaded()), std::optional<QString>(QString()));
+        QVERIFY(!lock.acceptsRecoveryBy(kAnn, std::nullopt));
+        QVERIFY(!lock.mayRecoverAs(kAnn.email(), std::nullopt));
+        QVERIFY(lock.acceptsRecoveryBy(kAnn, kAnn));
+        QVERIFY(!lock.acceptsRecoveryBy(kBob, kAnn));
+    }
+
+    // Within a run the wait is measured on a clock that a changed wall clock does not move.
+    void aWallClockSetForwardDoesNotEndTheWait_data() {
+        QTest::addColumn<qint64>("jump");
+        QTest::newRow("an hour ahead") << qint64(3600);
+        QTest::newRow("a day ahead") << qint64(24 * 3600);
+        QTest::newRow("an hour back") << qint64(-3600);
+    }
+
+    void aWallClockSetForwardDoesNotEndTheWait() {
+        QFETCH(qint64, jump);
+        Device device;
+        device.secure.values.insert(kKey, QStringLiteral("2468"));
+        auto lock = device.notifier();
+        for (int i = 0; i < PinLockNotifier::kFreeAttempts; ++i) awaitTask(lock->submit(QStringLiteral("0000")));
+        QCOMPARE(lock->waitBeforeNextEntry(), std::chrono::seconds(30));
+        device.clock.advanceSeconds(jump);
+        QCOMPARE(lock->waitBeforeNextEntry(), std::chrono::seconds(30));
+        QCOMPARE(awaitTask(lock->submit(QStringLiteral("2468"))), PinLockNotifier::Entry::tooSoon);
+        device.steady += 29'000;
+        QCOMPARE(lock->waitBeforeNextEntry(), std::chrono::seconds(1));
+        device.steady += 1'000;
+        QCOMPARE(awaitTask(lock->submit(QStringLiteral("2468"))), PinLockNotifier::Entry::accepted);
+    }
+
+    // Across a restart only the stored wall time tells how much is left: a time further ahead than the wait
+    // itself (a clock set back since) means the whole wait, never none.
+    void aStoredWaitIsAtMostItsWholeLength_data() {
+        QTest::addColumn<int>("wrongEntries");
+        QTest::addColumn<qint64>("aheadSeconds");
+        QTest::addColumn<qint64>("wait");
+        QTest::newRow("ten seconds left") << 5 << qint64(10) << qint64(10);
+        QTest::newRow("over") << 5 << qint64(-1) << qint64(0);
+        QTest::newRow("ten days ahead, fifth entry") << 5 << qint64(10 * 24 * 3600) << qint64(30);
+        QTest::newRow("ten days ahead, sixth entry") << 6 << qint64(10 * 24 * 3600) << qint64(60);
+        QTest::newRow("ten days ahead, fortieth entry") << 40 << qint64(10 * 24 * 3600) << qint64(3600);
+    }
+
+    void aStoredWaitIsAtMostItsWholeLength() {
+        QFETCH(int, wrongEntries);
+        QFETCH(qint64, aheadSeconds);
+        QFETCH(qint64, wait);
+        Device device;
+        device.secure.values.insert(kKey, QStringLiteral("2468"));
+        device.preferences.setInt(QString::fromLatin1(PinLockNotifier::kWrongEntriesKey), wrongEntries);
+        device.preferences.setInt(QString::fromLatin1(PinLockNotifier::kNextEntryAtKey),
+                                  device.clock.now().addSeconds(aheadSeconds).millisecondsSinceEpoch());
+        auto lock = device.notifier();
+        QCOMPARE(lock->waitBeforeNextEntry(), std::chrono::seconds(wait));
+        // And the wall clock set forward now does not shorten it.
+        device.clock.advanceSeconds(10 * 24 * 3600);
+        QCOMPARE(lock->waitBeforeNextEntry(), std::chrono::seconds(wait));
+    }
+
+    // An account deleted with its address and password checked takes the code it set along: nobody could recover
+    // it any more. Another account's deletion leaves it.
+    void aDeletedSetterTakesItsCodeAlong_data() {
+        QTest::addColumn<std::optional<AuthSession>>("setter");
+        QTest::addColumn<AuthSession>("deleted");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("the setter") << std::optional(kAnn) << kAnn << true;
+        QTest::newRow("another account") << std::optional(kAnn) << kBob << false;
+        QTest::newRow("a code without a setter") << std::optional<AuthSession>() << kAnn << false;
+    }
+
+    void aDeletedSetterTakesItsCodeAlong() {
+        QFETCH(std::optional<AuthSession>, setter);
+        QFETCH(AuthSession, deleted);
+        QFETCH(bool, removed);
+        Device device;
+        device.account = setter;
+        QVERIFY(awaitTask(device.notifier()->setPin(QStringLiteral("2468"))));
+        device.account.reset();
+        auto lock = device.notifier();
+        QCOMPARE(awaitTask(lock->accountDeleted(deleted)), removed);
+        QCOMPARE(lock->isLocked(), !removed);
+        QCOMPARE(awaitTask(device.notifier()->ensureLoaded()).has_value(), !removed);
     }
 
     void recoveryAcceptsOnlyTheAccountThatSetTheCode_data() {

@@ -42,15 +42,18 @@ struct Fixture {
         host.resize(700, 900);
         section = new LockCodeSection(
             LockCodeServices{
-                .lock = *lock, .askCurrentCode = [this](QWidget*) { return answer(this); }, .controls = {bubble}},
+                .lock = *lock,
+                .askCurrentCode = [this](QWidget*, bool offerNewCode) { return answer(this, offerNewCode); },
+                .controls = {bubble}},
             &host);
         host.show();
         closeToasts();
     }
 
-    static QCoro::Task<bool> answer(Fixture* f) {
+    static QCoro::Task<PinUnlockOutcome> answer(Fixture* f, bool offerNewCode) {
         ++f->asked;
-        co_return f->currentCodeGiven;
+        f->newCodeOffered.append(offerNewCode);
+        co_return f->currentCodeGiven ? PinUnlockOutcome::unlocked : PinUnlockOutcome::dismissed;
     }
 
     SetPinDialog* setDialog() const { return host.findChild<SetPinDialog*>(); }
@@ -86,6 +89,7 @@ struct Fixture {
     LockCodeSection* section = nullptr;
     bool currentCodeGiven = true;
     int asked = 0;
+    QList<bool> newCodeOffered;
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "core/localization/app_localizations.h"
 #include "data/providers/pin_lock_provider.h"
+#include "data/services/account_proof.h"
 #include "data/services/auth_service.h"
 #include "data/services/tovaka_api_client.h"
 #include "presentation/app_settings/set_pin_dialog.h"
@@ -57,7 +58,12 @@ struct Device {
     // A new run of the program over the same stores.
     void restart() {
         lock = std::make_unique<PinLockNotifier>(
-            PinLockServices{secure, preferences, clock, [this] { return auth.session(); }});
+            PinLockServices{secure, preferences, clock, [this] { return auth.session(); }, [this] { return steady; }});
+    }
+    // Time passes: the wall clock and the one that only moves forward.
+    void pass(qint64 seconds) {
+        clock.advanceSeconds(seconds);
+        steady += seconds * 1000;
     }
     void signIn(const QString& email) { awaitTask(auth.login(email, kPassword)); }
     void setCode(const QString& code) {
@@ -65,8 +71,13 @@ struct Device {
     }
 
     void open() {
-        task =
-            std::make_unique<QCoro::Task<bool>>(showPinUnlockDialog(&screen, PinUnlockServices{*lock, auth, nullptr}));
+        QNetworkAccessManager* manager = &network;
+        const QString origin = client.origin();
+        const AccountProver prove = [manager, origin](QString email, QString password) {
+            return proveAccount(manager, origin, {}, std::move(email), std::move(password));
+        };
+        task = std::make_unique<QCoro::Task<bool>>(
+            showPinUnlockDialog(&screen, PinUnlockServices{*lock, auth, nullptr, prove}));
         dialog = screen.findChild<PinUnlockDialog*>();
     }
     bool finished() const { return task && task->isReady(); }
@@ -111,6 +122,7 @@ struct Device {
 
     const AppLocalizations& l10n = AppLocalizations::forLanguage(AppLanguage::en);
     FakeClock clock;
+    qint64 steady = 0;
     FakeBackend backend;
     QNetworkAccessManager network;
     TovakaApiClient client;
@@ -241,6 +253,84 @@ private slots:
         QVERIFY(!device.finished());
     }
 
+    // The code's owner recovers it on a device signed in to another account with its own address and password;
+    // the device stays signed in as it was, with its own token.
+    void theSetterRecoversOnADeviceSignedInToAnotherAccount() {
+        Device device;
+        device.signIn(kAnn);
+        device.setCode(QStringLiteral("3141"));
+        device.signIn(kBob);
+        const std::optional<AuthSession> bob = device.auth.session();
+        const QString storedSession = device.secure.values.value(QString::fromLatin1(AuthService::kSessionKey));
+        device.restart();
+        device.open();
+        device.openRecovery();
+        auto* email = device.find<QLineEdit>("pinRecoveryEmail");
+        QVERIFY(!email->isReadOnly());
+        QCOMPARE(email->text(), QString());
+        device.submitRecovery(kAnn, kPassword);
+        QTRY_COMPARE(device.dialog->view(), PinUnlockDialog::View::confirmed);
+        QCOMPARE(device.auth.session(), bob);
+        QCOMPARE(device.client.tokenStore().accessToken, std::optional<QString>(bob->jwt()));
+        QCOMPARE(device.secure.values.value(QString::fromLatin1(AuthService::kSessionKey)), storedSession);
+        QTest::mouseClick(device.find<QPushButton>("pinUnlockButton"), Qt::LeftButton);
+        QVERIFY(device.answer());
+        QCOMPARE(device.auth.session(), bob);
+    }
+
+    // On such a device nobody but the owner gets through, and the device keeps its account whatever is typed.
+    void onAnotherAccountsDeviceOnlyTheSetterRecovers_data() {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("loginCalls");
+        const AppLocalizations& l10n = AppLocalizations::forLanguage(AppLanguage::en);
+        QTest::newRow("the device's own account") << kBob << kPassword << l10n.pinRecoverWrongCredentials() << 0;
+        QTest::newRow("the setter, wrong password")
+            << kAnn << QStringLiteral("nope") << l10n.pinRecoverWrongCredentials() << 1;
+        QTest::newRow("a third account") << QStringLiteral("zed@example.org") << kPassword
+                                         << l10n.pinRecoverWrongCredentials() << 0;
+    }
+
+    void onAnotherAccountsDeviceOnlyTheSetterRecovers() {
+        QFETCH(QString, email);
+        QFETCH(QString, password);
+        QFETCH(QString, error);
+        QFETCH(int, loginCalls);
+        Device device;
+        device.backend.addAccount(QStringLiteral("zed@example.org"), kPassword);
+        device.signIn(kAnn);
+        device.setCode(QStringLiteral("3141"));
+        device.signIn(kBob);
+        const std::optional<AuthSession> bob = device.auth.session();
+        device.restart();
+        device.open();
+        device.openRecovery();
+        const int callsBefore = device.loginCalls();
+        device.submitRecovery(email, password);
+        QTRY_COMPARE(device.formError(), error);
+        QCOMPARE(device.loginCalls() - callsBefore, loginCalls);
+        QCOMPARE(device.dialog->view(), PinUnlockDialog::View::recovery);
+        QVERIFY(!device.finished());
+        QCOMPARE(device.auth.session(), bob);
+        QCOMPARE(device.client.tokenStore().accessToken, std::optional<QString>(bob->jwt()));
+    }
+
+    // Asked for in order to remove the code, a recovery offers no new code: it would be set only to go.
+    void aRecoveryBeforeARemovalOffersNoNewCode() {
+        Device device;
+        device.signIn(kAnn);
+        device.setCode(QStringLiteral("3141"));
+        auto asking = askPinUnlock(&device.screen, PinUnlockServices{*device.lock, device.auth, nullptr, {}, false});
+        device.dialog = device.screen.findChild<PinUnlockDialog*>();
+        device.openRecovery();
+        device.submitRecovery(kAnn, kPassword);
+        QTRY_COMPARE(device.dialog->view(), PinUnlockDialog::View::confirmed);
+        QVERIFY(!device.find<QPushButton>("pinChangeCodeButton"));
+        QTest::mouseClick(device.find<QPushButton>("pinUnlockButton"), Qt::LeftButton);
+        QCOMPARE(awaitTask(std::move(asking)), PinUnlockOutcome::unlocked);
+    }
+
     void withoutAConnectionTheFormSaysSo() {
         Device device(true);
         device.setCode(QStringLiteral("3141"));
@@ -362,7 +452,7 @@ private slots:
         device.restart();
         device.open();
         QVERIFY(!device.find<QWidget>("pinPadKeys")->isEnabled());
-        device.clock.advanceSeconds(30);
+        device.pass(30);
         QTRY_VERIFY(device.find<QWidget>("pinPadKeys")->isEnabled());
         QVERIFY(!device.find<QLabel>("pinUnlockWait")->isVisible());
         device.enter(QStringLiteral("3141"));
