@@ -25,12 +25,19 @@ WebPictureFields webFieldsOf(const WebSearchValues& values) {
                             .imageSource = values.imageSource,
                             .tovakaId = values.tovakaId,
                             .arasaacId = values.arasaacId,
-                            .imagePinned = values.imagePinned};
+                            .imagePinned = values.imagePinned,
+                            .animationPlayMode = values.animationPlayMode,
+                            .animationLineMode = values.animationLineMode,
+                            .animationShowBackground = values.animationShowBackground};
 }
+
+// The editor's side of the newest pick's save, so that a failure can name its reason to a Save that waits.
+using ForwardedSave = std::weak_ptr<PendingPictureSave>;
 
 // A picture change of the web search as the editor takes it. The editor's Save waits on its own kind of pending
 // save, so the search's completion is forwarded to one.
-ContentChange contentChangeOf(const WebPictureFields& picture, const std::shared_ptr<WebImageSaveCompletion>& pending) {
+ContentChange contentChangeOf(const WebPictureFields& picture, const std::shared_ptr<WebImageSaveCompletion>& pending,
+                              ForwardedSave& forwardedSave) {
     ContentChange change;
     change.imagePath = picture.imagePath;
     change.imageSource = picture.imageSource;
@@ -46,6 +53,7 @@ ContentChange contentChangeOf(const WebPictureFields& picture, const std::shared
         auto forwarded = std::make_shared<PendingPictureSave>();
         PendingPictureSave* target = forwarded.get();
         QObject::connect(pending.get(), &WebImageSaveCompletion::completed, target, [target] { target->finish(); });
+        forwardedSave = forwarded;
         change.pendingPictureSave = std::move(forwarded);
     }
     return change;
@@ -117,6 +125,7 @@ WebSearchFactory webSearchFactoryFor(AppProviders& p) {
     const AppIcons* icons = &p.icons();
     const NeutralTextLanguage* neutral = &p.neutralTextLanguage();
     return [=](const WebSearchValues& values, std::function<void(const ContentChange&)> sink, QWidget* parent) {
+        auto forwarded = std::make_shared<ForwardedSave>();
         auto* panel = new WebImageSearchPanel(
             WebImageSearchPanel::Services{.imageSearch = search,
                                           .imageLoader = *loader,
@@ -125,25 +134,24 @@ WebSearchFactory webSearchFactoryFor(AppProviders& p) {
                                           .icons = icons,
                                           .neutralText = neutral},
             values.tileId,
-            WebImageSearchPanel::Callbacks{
-                .onPictureChanged =
-                    [sink](const WebPictureFields& picture, std::shared_ptr<WebImageSaveCompletion> pending) {
-                        if (sink) sink(contentChangeOf(picture, pending));
-                    }},
+            WebImageSearchPanel::Callbacks{.onPictureChanged =
+                                               [sink, forwarded](const WebPictureFields& picture,
+                                                                 std::shared_ptr<WebImageSaveCompletion> pending) {
+                                                   if (sink) sink(contentChangeOf(picture, pending, *forwarded));
+                                               },
+                                           .onSaveFailed =
+                                               [forwarded](const QString& reason) {
+                                                   if (const std::shared_ptr<PendingPictureSave> save =
+                                                           forwarded->lock())
+                                                       save->setFailure(reason);
+                                               }},
             parent);
         panel->setPicture(webFieldsOf(values));
         QPointer<WebImageSearchPanel> guarded(panel);
         WebSearchSeat seat;
         seat.widget = panel;
         seat.update = [guarded](const WebSearchValues& next) {
-            if (!guarded) return;
-            // The animation values are the panel's to keep: the editor's seat does not carry them.
-            WebPictureFields fields = webFieldsOf(next);
-            const WebPictureFields held = guarded->picture();
-            fields.animationPlayMode = held.animationPlayMode;
-            fields.animationLineMode = held.animationLineMode;
-            fields.animationShowBackground = held.animationShowBackground;
-            guarded->setPicture(fields);
+            if (guarded) guarded->setPicture(webFieldsOf(next));
         };
         seat.chosen = [guarded](QString word) {
             if (guarded) guarded->openWithWord(word);
@@ -212,11 +220,14 @@ NikudEditorFactory nikudEditorFactory() {
                 if (onChanged) onChanged(pointed);
             },
             std::move(onPlay), parent);
+        editor->setPlayable(values.playable);
         QPointer<NikudEditor> guarded(editor);
         PanelSeat<NikudEditorValues> seat;
         seat.widget = editor;
         seat.update = [guarded](const NikudEditorValues& next) {
-            if (guarded) guarded->setInputs(next.text, next.pointed);
+            if (!guarded) return;
+            guarded->setInputs(next.text, next.pointed);
+            guarded->setPlayable(next.playable);
         };
         return seat;
     };

@@ -5,12 +5,14 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "core/localization/app_localizations.h"
 #include "core/responsive/responsive.h"
@@ -24,9 +26,11 @@
 #include "platform/clock.h"
 #include "platform/uuid_generator.h"
 #include "presentation/board_edit/panels/content_panel.h"
+#include "presentation/board_edit/panels/tile_edit_section.h"
 #include "presentation/board_edit/tile_edit_screen_transition.h"
 #include "presentation/board_edit/widgets/word_autocomplete_field.h"
 #include "presentation/widgets/app_icons.h"
+#include "presentation/widgets/app_toast.h"
 #include "presentation/widgets/window_overlay.h"
 #include "presentation/widgets/word_tile.h"
 
@@ -104,6 +108,13 @@ void TileEditScreen::buildParts() {
     saveButton_->setObjectName(QStringLiteral("tile-edit-save"));
     if (icons) saveButton_->setIcon(icons->icon(QStringLiteral("check"), palette.onPrimary));
     connect(saveButton_, &QPushButton::clicked, this, &TileEditScreen::save);
+    saveSpin_ = new QVariantAnimation(this);
+    saveSpin_->setStartValue(0.0);
+    saveSpin_->setEndValue(360.0);
+    saveSpin_->setDuration(1000);
+    saveSpin_->setLoopCount(-1);
+    connect(saveSpin_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& degrees) { drawSaveSpin(degrees.toReal()); });
     title_ = new QLabel(appBar_);
     title_->setObjectName(QStringLiteral("tile-edit-title"));
     title_->setAlignment(Qt::AlignCenter);
@@ -355,8 +366,14 @@ void TileEditScreen::layOutTablet() {
     auto* functionBox = new QWidget(inner);
     functionBox->setObjectName(QStringLiteral("tile-edit-function-box"));
     functionBox->setAttribute(Qt::WA_StyledBackground, true);
-    functionBox->setStyleSheet(QStringLiteral("#tile-edit-function-box { background-color: %1; border-radius: 12px; }")
-                                   .arg(AppPaletteContext::colors(this).divider.name()));
+    // On the panels' section fill, which stays visible on the dark background in high contrast.
+    const QColor cardFill = TileEditSection::fill(this);
+    functionBox->setStyleSheet(
+        QStringLiteral("#tile-edit-function-box { background-color: rgba(%1, %2, %3, %4); border-radius: 12px; }")
+            .arg(cardFill.red())
+            .arg(cardFill.green())
+            .arg(cardFill.blue())
+            .arg(cardFill.alpha()));
     functionBox->setFixedWidth(269);
     auto* functionColumn = new QVBoxLayout(functionBox);
     functionColumn->setContentsMargins(12, 12, 12, 12);
@@ -419,6 +436,7 @@ ContentPanelInputs TileEditScreen::contentInputs() const {
         .nikudText = state_.nikudText,
         .animationPlayMode = state_.animationPlayMode,
         .animationLineMode = state_.animationLineMode,
+        .animationShowBackground = state_.animationShowBackground,
         .isEditing = isEditing(),
         .tileId = state_.tileId,
     };
@@ -462,8 +480,12 @@ void TileEditScreen::refresh() {
 }
 
 void TileEditScreen::handleContentChanged(const ContentChange& change) {
+    const std::shared_ptr<PendingPictureSave> before = state_.pendingPictureSave;
     tile_edit::applyContentChange(state_, change);
     refresh();
+    // A save that no longer carries the tile's picture (another picture replaced it, or its rollback came) keeps
+    // nobody waiting: a Save under way goes on with the picture the tile has now.
+    if (before && before != state_.pendingPictureSave) before->finish();
 }
 
 TileAppearanceCallbacks TileEditScreen::appearanceCallbacks() {
@@ -531,26 +553,70 @@ void TileEditScreen::showValidationMessage(const QString& text) {
 
 void TileEditScreen::save() {
     if (saving_ || ended_) return;
-    saving_ = true;
+    setSaving(true);
     auto task = runSave(QPointer<TileEditScreen>(this));
     Q_UNUSED(task);
 }
 
+void TileEditScreen::setSaving(bool saving) {
+    saving_ = saving;
+    // A Save that waits (for a web picture's save, mostly) shows it: disabled, a turning ring for its icon.
+    saveButton_->setEnabled(!saving);
+    saveButton_->setProperty("busy", saving);
+    if (saving) {
+        saveSpin_->start();
+    } else {
+        saveSpin_->stop();
+        const AppIcons* icons = services_.content.icons;
+        if (icons)
+            saveButton_->setIcon(icons->icon(QStringLiteral("check"), AppPaletteContext::colors(this).onPrimary));
+    }
+}
+
+void TileEditScreen::drawSaveSpin(qreal degrees) {
+    const QSize size = saveButton_->iconSize();
+    const qreal ratio = devicePixelRatioF();
+    QPixmap ring(size * ratio);
+    ring.setDevicePixelRatio(ratio);
+    ring.fill(Qt::transparent);
+    QPainter painter(&ring);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // In the ink of the disabled label beside it, which is what the waiting button shows.
+    painter.setPen(QPen(AppPaletteContext::colors(this).disabledText, 2.5, Qt::SolidLine, Qt::RoundCap));
+    const QRectF box = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(3, 3, -3, -3);
+    painter.drawArc(box, int(-degrees * 16), 270 * 16);
+    painter.end();
+    // The disabled look would grey the ring out: it is the same picture in both modes.
+    QIcon icon;
+    icon.addPixmap(ring, QIcon::Normal);
+    icon.addPixmap(ring, QIcon::Disabled);
+    saveButton_->setIcon(icon);
+}
+
 QCoro::Task<> TileEditScreen::runSave(QPointer<TileEditScreen> self) {
     try {
-        // A web picture still being saved may yet be rolled back: the tile is built from what it leaves.
+        // A web picture still being saved may yet be rolled back: the tile is built from what it leaves. A save
+        // that failed tells why before the editor closes with the picture the tile had before.
+        std::optional<QString> pictureFailure;
         while (self && self->state_.pendingPictureSave && !self->state_.pendingPictureSave->isFinished()) {
             std::shared_ptr<PendingPictureSave> pending = self->state_.pendingPictureSave;
             auto waiting = qCoro(pending.get(), &PendingPictureSave::finished);
             co_await waiting;
+            if (pending->failure()) pictureFailure = pending->failure();
         }
         if (!self || self->ended_) co_return;
+        if (pictureFailure) {
+            if (self->services_.content.showMessage)
+                self->services_.content.showMessage(self, *pictureFailure);
+            else
+                AppToast::show(self, *pictureFailure, ToastType::error);
+        }
         const TileEditState state = self->state_;
         const TileEditRequest request = self->request_;
         const AppLocalizations& l10n = AppLocalizations::of(self);
         if (const std::optional<TileEditProblem> problem = tile_edit::validate(state)) {
             self->showValidationMessage(problemText(l10n, *problem));
-            self->saving_ = false;
+            self->setSaving(false);
             co_return;
         }
         const QString word = state.word.trimmed();
@@ -595,7 +661,7 @@ QCoro::Task<> TileEditScreen::runSave(QPointer<TileEditScreen> self) {
     } catch (...) {
         // The screen stays open with its input; the user may try again.
         qCWarning(lcBoard) << "[TileEdit] save failed:" << describeError(std::current_exception());
-        if (self) self->saving_ = false;
+        if (self) self->setSaving(false);
     }
 }
 
@@ -615,6 +681,7 @@ void TileEditScreen::end(std::optional<TileEditResult> result) {
     if (ended_) return;
     ended_ = true;
     saving_ = false;
+    saveSpin_->stop();
     result_ = std::move(result);
     emit finished();
 }

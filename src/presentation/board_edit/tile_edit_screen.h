@@ -17,6 +17,7 @@ class QStackedWidget;
 class QTabBar;
 class QTimer;
 class QVBoxLayout;
+class QVariantAnimation;
 class QHBoxLayout;
 
 namespace tovaka {
@@ -93,6 +94,8 @@ private:
     void refreshPreview();
     void retranslate();
     void showValidationMessage(const QString& text);
+    void setSaving(bool saving);
+    void drawSaveSpin(qreal degrees);
     void end(std::optional<TileEditResult> result);
     ContentPanelInputs contentInputs() const;
     TileAppearanceValues appearanceValues() const;
@@ -112,6 +115,7 @@ private:
 
     QWidget* appBar_ = nullptr;
     QPushButton* saveButton_ = nullptr;
+    QVariantAnimation* saveSpin_ = nullptr;
     QLabel* title_ = nullptr;
     QPushButton* reportIcon_ = nullptr;
     QTabBar* tabs_ = nullptr;

@@ -76,7 +76,11 @@ void applyContentChange(TileEditState& s, const ContentChange& c) {
     s.animationPlayMode = c.animationPlayMode.applyTo(s.animationPlayMode);
     s.animationLineMode = c.animationLineMode.applyTo(s.animationLineMode);
     s.animationShowBackground = c.animationShowBackground.applyTo(s.animationShowBackground);
-    if (c.pendingPictureSave) s.pendingPictureSave = c.pendingPictureSave;
+    if (c.pendingPictureSave) {
+        s.pendingPictureSave = c.pendingPictureSave;
+    } else if (c.imagePath || c.imageSource) {
+        s.pendingPictureSave.reset();
+    }
 }
 
 bool isGradientCategory(WordCategory category) {

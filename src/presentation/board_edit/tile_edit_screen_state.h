@@ -16,7 +16,8 @@ namespace tovaka {
 
 // A picture whose save on the backend is still under way (a chosen web picture). The tile editor's Save waits
 // until it finishes; whoever saves it finishes it after success, and after a failure once the previous picture
-// has been handed back through the content sink.
+// has been handed back through the content sink. A failure names its reason first, so that a Save that waited
+// can tell the user why the picture went back. The editor finishes it itself when another picture replaces it.
 class PendingPictureSave : public QObject {
     Q_OBJECT
 public:
@@ -24,12 +25,16 @@ public:
     bool isFinished() const { return finished_; }
     // Once; later calls do nothing.
     void finish();
+    // Why the save failed for good, in the interface language; set before the previous picture comes back.
+    void setFailure(const QString& reason) { failure_ = reason; }
+    const std::optional<QString>& failure() const { return failure_; }
 
 signals:
     void finished();
 
 private:
     bool finished_ = false;
+    std::optional<QString> failure_;
 };
 
 // One change of the tile's content, the only way the content panel and its sections change the editor's state.
@@ -49,7 +54,8 @@ struct ContentChange {
     Patch<QString> animationPlayMode{};
     Patch<QString> animationLineMode{};
     Patch<bool> animationShowBackground{};
-    // Set by the web picture search while the chosen picture is being saved.
+    // Set by the web picture search while the chosen picture is being saved. A picture given without it
+    // replaces the one being saved, and Save no longer waits for that save.
     std::shared_ptr<PendingPictureSave> pendingPictureSave{};
 };
 

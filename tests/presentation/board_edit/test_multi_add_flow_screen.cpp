@@ -16,6 +16,7 @@
 #include "presentation/board_edit/multi_add/multi_add_widgets.h"
 #include "presentation/board_edit/multi_add/multi_add_words_step.h"
 #include "presentation/board_edit/widgets/word_autocomplete_field.h"
+#include "support/manual_waits.h"
 #include "support/slider_drag.h"
 #include "support/tile_picture_fixture.h"
 #include "support/window_input.h"
@@ -29,21 +30,37 @@ namespace {
 
 const Timestamp kAt = Timestamp::fromSecondsSinceEpoch(1705314600);
 
-// Catalog answers by query; a query it does not know has no hits.
+// Catalog answers by query; a query it does not know has no hits. Searches for a held query wait until it is
+// released.
 class ScriptedCatalog : public AacImageProvider {
 public:
     QHash<QString, QList<ImageSuggestion>> hits;
     QStringList asked;
+    QSet<QString> held;
+
+    void release(const QString& query) {
+        held.remove(query);
+        if (std::shared_ptr<test::WaitGate> gate = gates_.take(query)) emit gate->opened();
+    }
 
     QCoro::Task<QString> getImagePath(QString, QString, QString) override { co_return QString(); }
     QCoro::Task<QList<ImageSuggestion>> searchImages(QString query) override {
         asked.append(query);
+        if (held.contains(query)) {
+            auto gate = std::make_shared<test::WaitGate>();
+            gates_.insert(query, gate);
+            auto opening = qCoro(gate.get(), &test::WaitGate::opened);
+            co_await opening;
+        }
         co_return hits.value(query);
     }
     QCoro::Task<QList<ImageSuggestion>> searchImageChoices(QString, std::optional<QSet<int>>) override {
         co_return QList<ImageSuggestion>();
     }
     QCoro::Task<QList<ImageSuggestion>> wordsForTovakaId(int, QString) override { co_return QList<ImageSuggestion>(); }
+
+private:
+    QHash<QString, std::shared_ptr<test::WaitGate>> gates_;
 };
 
 ImageSuggestion hit(const QString& word, int arasaacId, const QString& category = QStringLiteral("noun")) {
@@ -132,6 +149,48 @@ private slots:
             test::wheel(*grid->viewport(), grid->viewport()->rect().center(), -120);
         QCOMPARE(down->value(), down->maximum());
         QCOMPARE(grid->builtCount(), grid->count());
+    }
+
+    // From two characters on the grid shows search hits, never the starters: those of the previous search until
+    // the new one answers, or the empty icon when the text was shorter before.
+    void aPendingSearchNeverShowsTheStarters_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QStringList>("shownMeanwhile");
+        QTest::newRow("after a short text") << "b" << QStringList();
+        QTest::newRow("after a search") << "ba" << QStringList{QStringLiteral("bag")};
+    }
+    void aPendingSearchNeverShowsTheStarters() {
+        QFETCH(QString, before);
+        QFETCH(QStringList, shownMeanwhile);
+        Page page;
+        page.catalog.hits.insert(QStringLiteral("yes"), {hit(QStringLiteral("yes"), 100)});
+        page.catalog.hits.insert(QStringLiteral("ba"), {hit(QStringLiteral("bag"), 200)});
+        page.catalog.hits.insert(QStringLiteral("bal"), {hit(QStringLiteral("ball"), 201)});
+        page.open({.boardId = QStringLiteral("b"), .columns = 6, .rows = 5, .visibleColumns = 6});
+        MultiAddPickerStep* picker = page.picker();
+        QTRY_COMPARE(picker->shownHits().size(), 1);
+        const auto words = [picker] {
+            QStringList out;
+            for (const ImageSuggestion& shown : picker->shownHits()) out << shown.word;
+            return out;
+        };
+        auto* empty = picker->findChild<QLabel*>(QStringLiteral("multiAddNoHits"));
+        QVERIFY(empty);
+
+        picker->searchField()->setText(before);
+        QTRY_COMPARE(words(),
+                     before.size() >= 2 ? QStringList{QStringLiteral("bag")} : QStringList{QStringLiteral("yes")});
+        page.catalog.held.insert(QStringLiteral("bal"));
+        picker->searchField()->setText(QStringLiteral("bal"));
+        QCoreApplication::processEvents();
+        QCOMPARE(words(), shownMeanwhile);
+        QCOMPARE(empty->isVisible(), shownMeanwhile.isEmpty());
+        QCOMPARE(picker->grid()->isVisible(), !shownMeanwhile.isEmpty());
+
+        page.catalog.release(QStringLiteral("bal"));
+        QTRY_COMPARE(words(), QStringList{QStringLiteral("ball")});
+        QVERIFY(!empty->isVisible());
+        QVERIFY(picker->grid()->isVisible());
     }
 
     void pickNameAndAddThroughThePage() {

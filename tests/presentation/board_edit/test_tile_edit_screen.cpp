@@ -11,6 +11,7 @@
 #include "data/services/analytics_client.h"
 #include "data/services/analytics_service.h"
 #include "presentation/board_edit/panels/content_panel.h"
+#include "presentation/board_edit/panels/tile_edit_section.h"
 #include "presentation/board_edit/tile_edit_screen.h"
 #include "presentation/board_edit/tile_edit_screen_transition.h"
 #include "presentation/board_edit/widgets/word_autocomplete_field.h"
@@ -304,6 +305,44 @@ private slots:
         QCOMPARE(finished.count(), 1);
     }
 
+    // A web pick that another picture replaces no longer holds Save: its retries may go on for half a minute,
+    // and the tile no longer shows that picture anyway. Save shows it waits meanwhile.
+    void aWebPickReplacedByASymbolNoLongerHoldsSave() {
+        Fixture f;
+        TileEditScreen* screen = f.open(Fixture::editing());
+        QSignalSpy finished(screen, &TileEditScreen::finished);
+        auto pending = std::make_shared<PendingPictureSave>();
+        screen->handleContentChanged({.imagePath = QStringLiteral("pixabay://77"),
+                                      .imageSource = ImageSource::pixabay,
+                                      .pendingPictureSave = pending});
+        screen->save();
+        QCoreApplication::processEvents();
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(!screen->saveButton()->isEnabled());
+        QVERIFY(screen->saveButton()->property("busy").toBool());
+        screen->handleContentChanged({.imagePath = QStringLiteral("assets/images/arasaac/9.png"),
+                                      .imageSource = ImageSource::arasaac,
+                                      .imagePinned = true,
+                                      .tovakaId = 19,
+                                      .arasaacId = 9});
+        QTRY_COMPARE(finished.count(), 1);
+        const TileEntity tile = savedTile(screen);
+        QCOMPARE(tile.imagePath, QStringLiteral("assets/images/arasaac/9.png"));
+        QCOMPARE(tile.imageSource, ImageSource::arasaac);
+        QVERIFY(tile.imagePinned);
+    }
+
+    // A refused save leaves Save pressable again once the message shows.
+    void aRefusedSaveLeavesSaveReady() {
+        Fixture f;
+        TileEditScreen* screen = f.open(Fixture::creating());
+        screen->save();
+        QTRY_VERIFY(!screen->validationMessage().isEmpty());
+        QVERIFY(!screen->isSaving());
+        QVERIFY(screen->saveButton()->isEnabled());
+        QVERIFY(!screen->saveButton()->property("busy").toBool());
+    }
+
     void deleteAndCancelEndWithoutSaving() {
         {
             Fixture f;
@@ -521,6 +560,38 @@ private slots:
             QCOMPARE(removeSize, QSize(52, 52));
         else
             QCOMPARE(removeSize.height(), cancelHeight);
+    }
+
+    // The tablet's tile-function card stands on the panels' section fill: the light grey of the editor's cards,
+    // and in high contrast a translucent grey that stays visible on the black page.
+    void theTabletFunctionCardStandsOnTheSectionFill_data() {
+        QTest::addColumn<bool>("highContrast");
+        QTest::newRow("light") << false;
+        QTest::newRow("high contrast") << true;
+    }
+    void theTabletFunctionCardStandsOnTheSectionFill() {
+        QFETCH(bool, highContrast);
+        AppTheme::apply(*qApp, highContrast);
+        Fixture f;
+        TileEditScreen* screen = f.open(Fixture::editing());
+        QVERIFY(!screen->isPhoneLayout());
+        auto* card = screen->findChild<QWidget*>(QStringLiteral("tile-edit-function-box"));
+        QVERIFY(card && card->isVisible());
+        QCoreApplication::processEvents();
+        const QImage drawn = card->parentWidget()->grab().toImage();
+        const QPoint top(card->geometry().center().x(), card->geometry().top());
+        const QColor inside = drawn.pixelColor(top + QPoint(0, 4));
+        const QColor beside = drawn.pixelColor(top - QPoint(0, 4));
+        const QColor fill = TileEditSection::fill(card);
+        AppTheme::apply(*qApp, false);
+        qApp->setStyleSheet(QString());
+        const double a = fill.alphaF();
+        const auto over = [a](int ink, int under) { return int(ink * a + under * (1 - a) + 0.5); };
+        const QColor expected(over(fill.red(), beside.red()), over(fill.green(), beside.green()),
+                              over(fill.blue(), beside.blue()));
+        QVERIFY2(qAbs(inside.red() - expected.red()) <= 2 && qAbs(inside.green() - expected.green()) <= 2 &&
+                     qAbs(inside.blue() - expected.blue()) <= 2,
+                 qPrintable(inside.name() + QLatin1String(" / ") + expected.name()));
     }
 
     // Not a check: writes the two layouts in Hebrew, English and Arabic for a person to look at, when asked.

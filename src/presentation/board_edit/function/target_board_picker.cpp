@@ -39,14 +39,14 @@ namespace {
 
 const QString kManaged = QStringLiteral("managed");
 
-QFont fontOf(int pixels, QFont::Weight weight = QFont::Normal) {
+QFont pickerFont(int pixels, QFont::Weight weight = QFont::Normal) {
     QFont font = AppTheme::font(TextRole::bodyMedium);
     font.setPixelSize(pixels);
     font.setWeight(weight);
     return font;
 }
 
-QLabel* plainLabel(QWidget* parent, const QString& text, const QFont& font, const QColor& color) {
+QLabel* pickerLabel(QWidget* parent, const QString& text, const QFont& font, const QColor& color) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
@@ -82,8 +82,8 @@ public:
         setObjectName(QStringLiteral("targetBoardNameDialog"));
         const AppLocalizations& texts = AppLocalizations::of(context);
         const AppPalette& colors = AppPaletteContext::colors(context);
-        content()->addWidget(
-            plainLabel(card(), texts.text(MessageId::tfCreateBoard), fontOf(20, QFont::DemiBold), colors.textPrimary));
+        content()->addWidget(pickerLabel(card(), texts.text(MessageId::tfCreateBoard), pickerFont(20, QFont::DemiBold),
+                                         colors.textPrimary));
         auto* field = new QLineEdit(card());
         field->setObjectName(QStringLiteral("targetBoardName"));
         field->setPlaceholderText(texts.text(MessageId::tfBoardNameHint));
@@ -172,7 +172,8 @@ TargetBoardPicker::TargetBoardPicker(QWidget* context, const TargetBoardPickerSe
 
     auto* header = new QHBoxLayout;
     header->addWidget(
-        plainLabel(card(), texts.text(MessageId::tfPickBoardTitle), fontOf(20, QFont::Bold), colors.textPrimary), 1);
+        pickerLabel(card(), texts.text(MessageId::tfPickBoardTitle), pickerFont(20, QFont::Bold), colors.textPrimary),
+        1);
     auto* close = new QToolButton(card());
     close->setObjectName(QStringLiteral("targetBoardClose"));
     close->setAutoRaise(true);
@@ -199,7 +200,7 @@ TargetBoardPicker::TargetBoardPicker(QWidget* context, const TargetBoardPickerSe
         const auto addSwitch = [this, &texts](const QString& name, MessageId text, bool on) {
             auto* box = new QCheckBox(texts.text(text), card());
             box->setObjectName(name);
-            box->setFont(fontOf(15));
+            box->setFont(pickerFont(15));
             box->setChecked(on);
             content()->addWidget(box);
             return box;
@@ -337,6 +338,11 @@ void TargetBoardPicker::buildSectioned(const QString& typed) {
 
 void TargetBoardPicker::buildWorkspace(const QString& typed) {
     const AppLocalizations& texts = AppLocalizations::of(this);
+    // A list that cannot be read says why in place of the list and its create row, and a good list replaces it.
+    if (const std::optional<QString>& error = managed_->error()) {
+        addText(QStringLiteral("error"), texts.text(MessageId::tfListError, {*error}));
+        return;
+    }
     if (!managed_->isLoaded()) {
         auto* busy = new QProgressBar(list_);
         busy->setRange(0, 0);
@@ -366,7 +372,8 @@ void TargetBoardPicker::buildWorkspace(const QString& typed) {
 }
 
 void TargetBoardPicker::addSectionTitle(const QString& title) {
-    auto* label = plainLabel(list_, title, fontOf(14, QFont::DemiBold), AppPaletteContext::colors(this).textSecondary);
+    auto* label =
+        pickerLabel(list_, title, pickerFont(14, QFont::DemiBold), AppPaletteContext::colors(this).textSecondary);
     label->setContentsMargins(4, 8, 4, 0);
     listLayout_->addWidget(label);
     rowKeys_.append(QStringLiteral("section:") + title);
@@ -387,10 +394,10 @@ void TargetBoardPicker::addBoardRow(const BoardPtr& board) {
     auto* words = new QVBoxLayout;
     words->setSpacing(0);
     row->boxLayout()->addLayout(words, 1);
-    QLabel* name = row->addLabel(board->name, fontOf(16, QFont::DemiBold), false, words);
+    QLabel* name = row->addLabel(board->name, pickerFont(16, QFont::DemiBold), false, words);
     name->setLayoutDirection(scriptDirectionOf(board->name, services_.neutral));
-    row->addLabel(texts.text(board->isTemplate ? MessageId::tfKindTemplate : MessageId::tfKindBoard), fontOf(12), true,
-                  words);
+    row->addLabel(texts.text(board->isTemplate ? MessageId::tfKindTemplate : MessageId::tfKindBoard), pickerFont(12),
+                  true, words);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     row->addIcon(
         services_.icons,
@@ -418,7 +425,7 @@ void TargetBoardPicker::addCreateRow() {
     row->setOutlined(false);
     row->boxLayout()->setSpacing(12);
     row->addIcon(services_.icons, QStringLiteral("add"), 40);
-    QLabel* label = row->addLabel(texts.text(MessageId::tfCreateBoard), fontOf(16, QFont::DemiBold));
+    QLabel* label = row->addLabel(texts.text(MessageId::tfCreateBoard), pickerFont(16, QFont::DemiBold));
     QPalette accent = label->palette();
     accent.setColor(QPalette::WindowText, colors.primaryDark);
     label->setPalette(accent);
@@ -430,8 +437,9 @@ void TargetBoardPicker::addCreateRow() {
 }
 
 void TargetBoardPicker::addText(const QString& key, const QString& text) {
-    auto* label = plainLabel(list_, text, fontOf(15), AppPaletteContext::colors(this).textSecondary);
+    auto* label = pickerLabel(list_, text, pickerFont(15), AppPaletteContext::colors(this).textSecondary);
     label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
     label->setContentsMargins(0, 16, 0, 16);
     listLayout_->addWidget(label);
     rowKeys_.append(key);

@@ -235,7 +235,14 @@ QCoro::Task<void> MultiAddPickerStep::loadStarters(QPointer<MultiAddPickerStep> 
 void MultiAddPickerStep::onSearchChanged() {
     const QString query = search_->text().trimmed();
     if (query.size() >= 2) {
-        runSearch(QPointer(this), &images_, query, ++searchGeneration_);
+        // From two characters on the grid shows search hits: those of the previous search until this one
+        // answers, or none (the empty icon) when the text was shorter before, never the starters.
+        const int generation = ++searchGeneration_;
+        if (!showingResults_) {
+            showingResults_ = true;
+            showHits();
+        }
+        runSearch(QPointer(this), &images_, query, generation);
         return;
     }
     ++searchGeneration_;

@@ -299,14 +299,16 @@ void ContentPanel::refreshNikudSection() {
     auto* section = static_cast<TileEditSection*>(nikudSection_.data());
     const QString text = nikudSourceText();
     QPointer<ContentPanel> self(this);
+    // The play action comes and goes with the text: a new tile gets it once its word is typed.
     std::function<void()> onPlay;
-    if (!text.isEmpty() && services_.speak) {
+    if (services_.speak) {
         onPlay = [self] {
             if (!self) return;
             const QString spoken = self->nikudSourceText();
-            self->services_.speak(vocalizedOrPlain(self->inputs_.nikudText, spoken));
+            if (!spoken.isEmpty()) self->services_.speak(vocalizedOrPlain(self->inputs_.nikudText, spoken));
         };
     }
+    const bool playable = !text.isEmpty() && services_.speak;
     const QString editorKind =
         effectiveVoiceMode() == VoiceMode::customTts ? QStringLiteral("custom") : QStringLiteral("word");
     if (services_.nikudEditor) {
@@ -314,7 +316,7 @@ void ContentPanel::refreshNikudSection() {
         if (!nikudEditor_.widget || nikudEditorText_ != editorKind) {
             if (nikudEditor_.widget) nikudEditor_.widget->deleteLater();
             nikudEditor_ = services_.nikudEditor(
-                NikudEditorValues{.text = text, .pointed = inputs_.nikudText},
+                NikudEditorValues{.text = text, .pointed = inputs_.nikudText, .playable = playable},
                 [self](std::optional<QString> pointed) {
                     if (!self) return;
                     ContentChange change;
@@ -325,7 +327,7 @@ void ContentPanel::refreshNikudSection() {
             nikudEditorText_ = editorKind;
             if (nikudEditor_.widget) section->addChild(nikudEditor_.widget);
         } else if (nikudEditor_.update) {
-            nikudEditor_.update(NikudEditorValues{.text = text, .pointed = inputs_.nikudText});
+            nikudEditor_.update(NikudEditorValues{.text = text, .pointed = inputs_.nikudText, .playable = playable});
         }
     } else {
         if (!nikudField_) {

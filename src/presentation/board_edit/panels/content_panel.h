@@ -39,6 +39,7 @@ struct ContentPanelInputs {
     std::optional<QString> nikudText{};
     std::optional<QString> animationPlayMode{};
     std::optional<QString> animationLineMode{};
+    std::optional<bool> animationShowBackground{};
     bool isEditing = false;
     QString tileId{};
 };

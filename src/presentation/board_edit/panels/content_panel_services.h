@@ -50,6 +50,7 @@ struct VoiceSectionHost {
     std::function<void(QString)> setCustomText{};
 };
 
+// Every picture field of the tile, the animation's included: a pick that fails to save hands all of them back.
 struct WebSearchValues {
     QString tileId{};
     QString word{};
@@ -58,6 +59,9 @@ struct WebSearchValues {
     std::optional<int> tovakaId{};
     std::optional<int> arasaacId{};
     bool imagePinned = false;
+    std::optional<QString> animationPlayMode{};
+    std::optional<QString> animationLineMode{};
+    std::optional<bool> animationShowBackground{};
 };
 
 // The web picture mode. `chosen` runs when the user picks the "Web" chip, with the current word (the mode
@@ -78,10 +82,12 @@ struct NikudEditorValues {
     // The text being pointed (the word or the custom spoken text), trimmed.
     QString text{};
     std::optional<QString> pointed{};
+    // Whether the play action is offered: only while there is a text to speak.
+    bool playable = false;
 };
 
 // A per-letter editor of vowel points. `onChanged` gets the new pointed text (none: no pointing); `onPlay` is
-// empty when there is nothing to play.
+// empty when nothing can be spoken at all.
 using NikudEditorFactory = std::function<PanelSeat<NikudEditorValues>(
     const NikudEditorValues&, std::function<void(std::optional<QString>)> onChanged, std::function<void()> onPlay,
     QWidget* parent)>;

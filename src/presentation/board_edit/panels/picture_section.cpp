@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/localization/app_localizations.h"
@@ -20,6 +21,7 @@
 #include "core/utils/text_script.h"
 #include "data/services/media_storage_service.h"
 #include "presentation/board_edit/panels/content_panel.h"
+#include "presentation/board_edit/panels/image_mode_chip.h"
 #include "presentation/board_edit/widgets/word_autocomplete_field.h"
 #include "presentation/widgets/app_icons.h"
 #include "presentation/widgets/dialog_wait.h"
@@ -181,6 +183,20 @@ ImageChip PictureSection::chipFor(ImageMode mode) {
 
 ImageMode PictureSection::effectiveMode() const { return chosen_.value_or(initialModeFor(panel_.inputs())); }
 
+WebSearchValues PictureSection::webValues() const {
+    const ContentPanelInputs& in = panel_.inputs();
+    return WebSearchValues{.tileId = in.tileId,
+                           .word = panel_.word().text(),
+                           .imagePath = in.imagePath,
+                           .imageSource = in.imageSource,
+                           .tovakaId = in.tovakaId,
+                           .arasaacId = in.arasaacId,
+                           .imagePinned = in.imagePinned,
+                           .animationPlayMode = in.animationPlayMode,
+                           .animationLineMode = in.animationLineMode,
+                           .animationShowBackground = in.animationShowBackground};
+}
+
 void PictureSection::buildChips() {
     auto* strip = new QScrollArea(this);
     strip->setObjectName(QStringLiteral("picture-chips"));
@@ -198,19 +214,18 @@ void PictureSection::buildChips() {
     for (std::size_t i = 0; i < chips_.size(); ++i) {
         const auto chip = ImageChip(i);
         if (chip == ImageChip::web && !panel_.services().webSearch) continue;
-        auto* button = new QPushButton(inner);
-        button->setObjectName(QString::fromLatin1(names[i]));
-        button->setProperty("variant", QStringLiteral("outlined"));
-        button->setCheckable(true);
         // As wide as the label needs: the row scrolls when the chips do not fit.
-        button->setMinimumHeight(phone ? 56 : 68);
-        connect(button, &QPushButton::clicked, this, [this, chip] { selectChip(chip); });
+        auto* button = new ImageModeChip(phone, inner);
+        button->setObjectName(QString::fromLatin1(names[i]));
+        connect(button, &QAbstractButton::clicked, this, [this, chip] { selectChip(chip); });
         row->addWidget(button);
         chips_[i] = button;
     }
     row->addStretch(1);
     strip->setWidget(inner);
-    strip->setFixedHeight(phone ? 64 : 76);
+    // Room for the chips and, below them, the scroll bar of a row that does not fit: it never covers a chip.
+    const int chipHeight = chips_[0] ? chips_[0]->sizeHint().height() : 0;
+    strip->setFixedHeight(chipHeight + strip->horizontalScrollBar()->sizeHint().height() + 4);
     column_->addWidget(strip);
 }
 
@@ -265,15 +280,7 @@ void PictureSection::buildWebAndAnimation() {
         Q_UNUSED(matching);
     };
     if (services.webSearch) {
-        const ContentPanelInputs& in = panel_.inputs();
-        web_ = services.webSearch(WebSearchValues{.tileId = in.tileId,
-                                                  .word = panel_.word().text(),
-                                                  .imagePath = in.imagePath,
-                                                  .imageSource = in.imageSource,
-                                                  .tovakaId = in.tovakaId,
-                                                  .arasaacId = in.arasaacId,
-                                                  .imagePinned = in.imagePinned},
-                                  sink, this);
+        web_ = services.webSearch(webValues(), sink, this);
         if (web_.widget) column_->addWidget(web_.widget);
     }
     webRow_ = new CurrentPictureRow(this);
@@ -677,30 +684,14 @@ CurrentPictureRow* PictureSection::currentRow() const {
 void PictureSection::refresh() {
     const ImageMode mode = effectiveMode();
     const ImageChip selected = chipFor(mode);
-    for (std::size_t i = 0; i < chips_.size(); ++i) {
-        if (!chips_[i]) continue;
-        chips_[i]->setChecked(ImageChip(i) == selected);
-        chips_[i]->setProperty("selectedChip", ImageChip(i) == selected);
-        const AppPalette& palette = AppPaletteContext::colors(this);
-        chips_[i]->setStyleSheet(
-            ImageChip(i) == selected
-                ? QString::fromLatin1("QPushButton { border: 3px solid %1; background-color: %2; }")
-                      .arg(palette.primary.name(), palette.divider.name())
-                : QString());
-    }
+    for (std::size_t i = 0; i < chips_.size(); ++i)
+        if (chips_[i]) chips_[i]->setSelected(ImageChip(i) == selected);
     symbolControls_->setVisible(mode == ImageMode::fromText || mode == ImageMode::search);
     uploadControls_->setVisible(mode == ImageMode::external);
     if (web_.widget) web_.widget->setVisible(mode == ImageMode::webSearch);
     animationControls_->setVisible(mode == ImageMode::animation);
     const ContentPanelInputs& in = panel_.inputs();
-    if (web_.update)
-        web_.update(WebSearchValues{.tileId = in.tileId,
-                                    .word = panel_.word().text(),
-                                    .imagePath = in.imagePath,
-                                    .imageSource = in.imageSource,
-                                    .tovakaId = in.tovakaId,
-                                    .arasaacId = in.arasaacId,
-                                    .imagePinned = in.imagePinned});
+    if (web_.update) web_.update(webValues());
     if (animation_.update) {
         std::optional<int> clip;
         if (in.imageSource == ImageSource::animation)
@@ -724,10 +715,17 @@ void PictureSection::refreshRows() {
         }
         row->display(makeTilePicture(row), l10n.text(selected ? MessageId::teImageSelected : MessageId::teImageCurrent),
                      tooltip, selected);
+        // The way back is a button with a sign of its own, named for those who cannot see it.
+        row->resetButton()->setAccessibleName(tooltip);
+        if (const AppIcons* icons = panel_.services().icons)
+            row->resetButton()->setIcon(
+                icons->icon(QStringLiteral("undo"), AppPaletteContext::colors(this).outlinedButton));
     };
     show(symbolRow_, !in.imagePath.isEmpty(), mode == ImageMode::search);
     show(uploadRow_, hasUploadedTileImage(in), true);
-    show(webRow_, mode == ImageMode::webSearch && !in.imagePath.isEmpty(), true);
+    // In the web mode only a web picture is the selected one: a symbol or a file has its own mode's row.
+    show(webRow_, mode == ImageMode::webSearch && in.imageSource == ImageSource::pixabay && !in.imagePath.isEmpty(),
+         true);
     show(animationRow_, in.imageSource == ImageSource::animation, true);
 }
 
@@ -743,7 +741,7 @@ void PictureSection::retranslate() {
         if (panel_.services().icons)
             chips_[i]->setIcon(panel_.services().icons->icon(QString::fromLatin1(icons[i]), palette.outlinedButton));
     }
-    if (QPushButton* web = chips_[std::size_t(ImageChip::web)])
+    if (ImageModeChip* web = chips_[std::size_t(ImageChip::web)])
         web->setToolTip(l10n.text(MessageId::teImageWebTooltip));
     search_->setPlaceholderText(l10n.text(MessageId::teImageSearchHint));
     gallery_->setText(l10n.text(MessageId::teGallery));

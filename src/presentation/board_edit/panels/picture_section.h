@@ -22,6 +22,7 @@ namespace tovaka {
 
 class ContentPanel;
 struct ContentPanelInputs;
+class ImageModeChip;
 
 // Where the tile's picture comes from, as the picture section sees it.
 enum class ImageMode { fromText, search, webSearch, external, animation, none };
@@ -82,7 +83,7 @@ public:
     ImageMode effectiveMode() const;
     ImageChip selectedChip() const { return chipFor(effectiveMode()); }
     // Null for the web chip without a web search.
-    QPushButton* chipButton(ImageChip chip) const { return chips_[std::size_t(chip)]; }
+    ImageModeChip* chipButton(ImageChip chip) const { return chips_[std::size_t(chip)]; }
     void selectChip(ImageChip chip);
 
     // Picks the picture that follows the word (the word field's commit runs it too).
@@ -118,6 +119,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    WebSearchValues webValues() const;
     void buildChips();
     void buildSymbolControls();
     void buildUploadControls();
@@ -135,7 +137,7 @@ private:
 
     ContentPanel& panel_;
     std::optional<ImageMode> chosen_;
-    std::array<QPushButton*, 5> chips_{};
+    std::array<ImageModeChip*, 5> chips_{};
     int searchGeneration_ = 0;
     QList<ImageSuggestion> results_;
     QStringList bank_;

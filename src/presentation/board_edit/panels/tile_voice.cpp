@@ -95,10 +95,11 @@ TileVoiceSection::TileVoiceSection(Services services, QString tileId, const Tile
         button->setObjectName(QLatin1String(names[i]));
         button->setCheckable(true);
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // Three equal thirds of the width the panel has: a long label never widens the panel past its column.
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         const auto mode = VoiceMode(i);
         connect(button, &QToolButton::clicked, this, [this, mode] { selectMode(mode); });
-        selectorRow->addWidget(button);
+        selectorRow->addWidget(button, 1);
         modeButtons_[i] = button;
     }
     column->addWidget(selector);
@@ -252,21 +253,24 @@ void TileVoiceSection::toggleRecording() {
         return;
     }
     starting_ = true;
-    [[maybe_unused]] auto detached = start(QPointer<TileVoiceSection>(this), &services_.media);
+    [[maybe_unused]] auto detached =
+        start(QPointer<TileVoiceSection>(this), &services_.media, services_.startRecording);
 }
 
-QCoro::Task<void> TileVoiceSection::start(QPointer<TileVoiceSection> self, MediaStorageService* media) {
+QCoro::Task<void> TileVoiceSection::start(QPointer<TileVoiceSection> self, MediaStorageService* media,
+                                          std::function<QCoro::Task<bool>()> begin) {
     bool started = false;
     try {
-        auto starting = media->startRecording();
+        auto starting = begin ? begin() : media->startRecording();
         started = co_await starting;
     } catch (const std::exception& error) {
         qCWarning(lcMedia).noquote() << "Recording error:" << describeError(error);
     }
     if (self) self->starting_ = false;
     if (!started) co_return;
-    if (!self) {
-        // Nobody is left to stop it: the microphone must not stay open.
+    // Nobody is left to stop it, or the user left the recording mode while it was starting: the microphone must
+    // not stay open, and its file goes.
+    if (!self || self->effectiveMode() != VoiceMode::recording) {
         auto cancelling = media->cancelRecording();
         co_await cancelling;
         co_return;

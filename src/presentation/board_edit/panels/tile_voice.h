@@ -87,6 +87,9 @@ public:
         AudioPlayer& player;
         AnalyticsService& analytics;
         RecordingBank recordingBank = {};
+        // Starts a recording, true once it runs (a platform may first ask for the microphone); the media
+        // service's own start when empty.
+        std::function<QCoro::Task<bool>()> startRecording = {};
         const AppIcons* icons = nullptr;
         const NeutralTextLanguage* neutralText = nullptr;  // for the direction of the typed text
     };
@@ -134,7 +137,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    static QCoro::Task<void> start(QPointer<TileVoiceSection> self, MediaStorageService* media);
+    static QCoro::Task<void> start(QPointer<TileVoiceSection> self, MediaStorageService* media,
+                                   std::function<QCoro::Task<bool>()> begin);
     static QCoro::Task<void> stop(QPointer<TileVoiceSection> self, MediaStorageService* media);
     static QCoro::Task<void> loadBank(QPointer<TileVoiceSection> self, RecordingBank bank);
 

@@ -413,6 +413,7 @@ void WebImageSearchPanel::rollback(const QString& id, ImageSearchFailure failure
     failure_ = failure;
     retryAfter_ = retryAfter;
     refresh();
+    if (callbacks_.onSaveFailed) callbacks_.onSaveFailed(failureMessage());
     if (callbacks_.onPictureChanged) callbacks_.onPictureChanged(before, nullptr);
 }
 

@@ -78,6 +78,8 @@ public:
         // The tile's new picture, with the save the host's Save must wait for (none when nothing is pending).
         std::function<void(const WebPictureFields& picture, std::shared_ptr<WebImageSaveCompletion> pendingSave)>
             onPictureChanged = {};
+        // A pick's save failed for good: why, as the panel shows it. Comes just before the previous picture.
+        std::function<void(const QString& reason)> onSaveFailed = {};
     };
 
     enum class Kind { illustration, photo };

@@ -405,6 +405,12 @@ void NikudEditor::setInputs(const QString& word, const std::optional<QString>& p
     scheduleReport();
 }
 
+void NikudEditor::setPlayable(bool playable) {
+    if (play_) play_->setHidden(!playable);
+}
+
+bool NikudEditor::isPlayable() const { return play_ && !play_->isHidden(); }
+
 void NikudEditor::scheduleReport() {
     const quint64 generation = ++reportGeneration_;
     QTimer::singleShot(0, this, [this, generation] {

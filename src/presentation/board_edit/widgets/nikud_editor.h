@@ -78,6 +78,10 @@ public:
     // The caller's current inputs. Only a different word starts the editor over (with `pointed`), and then the
     // state is reported once after the next turn of the event loop while the editor is shown.
     void setInputs(const QString& word, const std::optional<QString>& pointed);
+    // Whether the play button is offered (it is, from the start, whenever `onPlay` was given): a caller with
+    // nothing to speak yet hides it, and shows it again once there is.
+    void setPlayable(bool playable);
+    bool isPlayable() const;
 
     QString word() const { return word_; }
     const std::vector<NikudLetter>& letters() const { return letters_; }

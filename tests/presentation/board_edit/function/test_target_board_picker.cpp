@@ -1,9 +1,13 @@
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
 
 #include "core/localization/app_localizations.h"
+#include "data/database/app_database.h"
+#include "data/database/sql_connection.h"
 #include "data/providers/home_board_lists.h"
 #include "data/providers/home_state.h"
 #include "data/services/auth_service.h"
@@ -232,6 +236,31 @@ private Q_SLOTS:
         QTRY_COMPARE(picker->rows(), (QStringList{"board:w-food", "create"}));
         picker->searchField()->setText("xy");
         QTRY_COMPARE(picker->rows(), (QStringList{"empty", "create"}));
+        picker->dismiss();
+    }
+
+    // A patient's list that cannot be read says "Error: <why>" in place of the list and its create row, instead
+    // of a progress bar for ever; the search field and the switches stay usable.
+    void anUnreadableWorkspaceListSaysWhy() {
+        PickerFixture f;
+        f.add(managed(board("edited", "Edited", 1), "patient-1"));
+        f.add(managed(board("w-bad", "Broken", 2), "patient-1"));
+        // A row the mapper cannot read: the list that holds it fails.
+        test::awaitTask(f.p->database().run<void>(
+            [](SqlConnection& c) { c.execute("UPDATE boards SET grid_columns = X'00' WHERE id = 'w-bad'"); }));
+        TargetBoardPicker* picker = f.open({.boardId = "edited", .workspace = "patient-1"});
+        QVERIFY(picker);
+        QTRY_COMPARE(picker->rows(), QStringList{"error"});
+        const QString prefix = AppLocalizations::of(picker).text(MessageId::tfListError, {QString()});
+        QLabel* said = nullptr;
+        for (QLabel* label : picker->findChildren<QLabel*>())
+            if (label->isVisible() && label->text().startsWith(prefix) && label->text().size() > prefix.size())
+                said = label;
+        QVERIFY2(said, qPrintable(prefix));
+        QVERIFY(!picker->findChild<QProgressBar*>());
+        QVERIFY(picker->searchField()->isEnabled());
+        picker->searchField()->setText("br");
+        QTRY_COMPARE(picker->rows(), QStringList{"error"});
         picker->dismiss();
     }
 

@@ -9,10 +9,12 @@
 #include <QtTest>
 
 #include "core/localization/app_localizations.h"
+#include "core/theme/app_palette_context.h"
 #include "core/theme/category_colors.h"
 #include "core/utils/neutral_text_language.h"
 #include "data/services/media_storage_service.h"
 #include "presentation/board_edit/panels/content_panel.h"
+#include "presentation/board_edit/panels/image_mode_chip.h"
 #include "presentation/board_edit/panels/picture_section.h"
 #include "presentation/board_edit/widgets/word_autocomplete_field.h"
 #include "support/fake_aac_image_provider.h"
@@ -44,6 +46,8 @@ struct Fixture {
     TextController word;
     TileEditState state;
     bool editing = true;
+    // Plugs in a web mode (an empty seat): its chip and the web mode's picture row are the section's own.
+    bool withWeb = false;
     std::vector<ContentChange> changes;
     QHash<QString, WordOverrideImage> overrides;  // by word
     QStringList bank;
@@ -94,6 +98,14 @@ struct Fixture {
             .effectiveTovakaId = [](std::optional<int> t, std::optional<int>) { return t; },
             .photoAdded = [this](QString source, QString tileId) { photos.append(source + QLatin1Char('|') + tileId); },
         };
+        if (withWeb) {
+            services.webSearch = [](const WebSearchValues&, std::function<void(const ContentChange&)>,
+                                    QWidget* parent) {
+                WebSearchSeat seat;
+                seat.widget = new QWidget(parent);
+                return seat;
+            };
+        }
         panel = new ContentPanel(
             services, word, inputs(),
             [this](const ContentChange& change) {
@@ -181,6 +193,87 @@ private slots:
         section = g.open(QStringLiteral("dog"));
         QCOMPARE(section->currentRow()->label()->text(), en(MessageId::teImageCurrent));
         QVERIFY(!section->currentRow()->resetButton()->isEnabled());
+    }
+
+    // The web mode's picture row stands for a web picture only: a symbol or an uploaded file chosen before is not
+    // what the web mode selected.
+    void inTheWebModeOnlyAWebPictureIsTheSelectedOne_data() {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("row");
+        QTest::newRow("a chosen symbol") << int(ImageSource::arasaac) << "p.png" << false;
+        QTest::newRow("an uploaded file") << int(ImageSource::custom) << "media/images/a.png" << false;
+        QTest::newRow("a web picture") << int(ImageSource::pixabay) << "pixabay://5" << true;
+    }
+    void inTheWebModeOnlyAWebPictureIsTheSelectedOne() {
+        QFETCH(int, source);
+        QFETCH(QString, path);
+        QFETCH(bool, row);
+        Fixture f;
+        f.withWeb = true;
+        f.state.imageSource = ImageSource(source);
+        f.state.imagePath = path;
+        f.state.imagePinned = true;
+        PictureSection* section = f.open(QStringLiteral("dog"));
+        QVERIFY(section->chipButton(ImageChip::web));
+        section->chipButton(ImageChip::web)->click();
+        QCOMPARE(section->effectiveMode(), ImageMode::webSearch);
+        CurrentPictureRow* shown = section->currentRow();
+        QCOMPARE(shown != nullptr, row);
+        if (row) {
+            QCOMPARE(shown->label()->text(), en(MessageId::teImageSelected));
+            QVERIFY(shown->resetButton()->isEnabled());
+        }
+    }
+
+    // Each mode chip has its icon above its label; the chosen one is framed and tinted in the accent colour, the
+    // others stay on the card.
+    void theModeChipsStackIconOverLabelAndTintTheChosenOne() {
+        Fixture f;
+        f.withWeb = true;
+        f.state.imagePath = QStringLiteral("p.png");
+        f.state.imagePinned = true;
+        f.state.tovakaId = 4;
+        PictureSection* section = f.open(QStringLiteral("dog"));
+        QCoreApplication::processEvents();
+        for (ImageChip chip :
+             {ImageChip::search, ImageChip::web, ImageChip::external, ImageChip::video, ImageChip::none}) {
+            ImageModeChip* button = section->chipButton(chip);
+            QVERIFY(button && button->isVisible());
+            QVERIFY2(button->iconRect().bottom() < button->labelRect().top(), button->objectName().toLatin1());
+            QVERIFY(qAbs(button->iconRect().center().x() - button->labelRect().center().x()) <= 1);
+            QVERIFY(button->rect().contains(button->iconRect()) && button->rect().contains(button->labelRect()));
+            QCOMPARE(button->isSelected(), chip == ImageChip::search);
+        }
+        const AppPalette& colors = AppPaletteContext::colors(section);
+        QColor tint = colors.primary;
+        tint.setAlphaF(0.15);
+        const auto blendOnCard = [&colors](const QColor& over) {
+            const double a = over.alphaF();
+            return QColor(int(over.red() * a + colors.card.red() * (1 - a) + 0.5),
+                          int(over.green() * a + colors.card.green() * (1 - a) + 0.5),
+                          int(over.blue() * a + colors.card.blue() * (1 - a) + 0.5));
+        };
+        const auto near = [](const QColor& a, const QColor& b) {
+            return qAbs(a.red() - b.red()) <= 3 && qAbs(a.green() - b.green()) <= 3 && qAbs(a.blue() - b.blue()) <= 3;
+        };
+        const auto fillOf = [](ImageModeChip* chip) { return chip->grab().toImage().pixelColor(chip->width() / 2, 4); };
+        const auto frameOf = [](ImageModeChip* chip) {
+            return chip->grab().toImage().pixelColor(1, chip->height() / 2);
+        };
+        const QColor chosenFill = fillOf(section->chipButton(ImageChip::search));
+        QVERIFY2(near(chosenFill, blendOnCard(tint)), qPrintable(chosenFill.name()));
+        QVERIFY2(near(frameOf(section->chipButton(ImageChip::search)), colors.primary),
+                 qPrintable(frameOf(section->chipButton(ImageChip::search)).name()));
+        const QColor otherFill = fillOf(section->chipButton(ImageChip::external));
+        QVERIFY2(near(otherFill, colors.card), qPrintable(otherFill.name()));
+
+        // Choosing another mode moves the tint.
+        section->chipButton(ImageChip::none)->click();
+        QVERIFY(section->chipButton(ImageChip::none)->isSelected());
+        QVERIFY(!section->chipButton(ImageChip::search)->isSelected());
+        QVERIFY(near(fillOf(section->chipButton(ImageChip::none)), blendOnCard(tint)));
+        QVERIFY(near(fillOf(section->chipButton(ImageChip::search)), colors.card));
     }
 
     void noneStoresAPinnedEmptyPicture() {

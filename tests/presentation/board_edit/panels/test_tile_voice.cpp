@@ -15,6 +15,7 @@
 #include "support/fake_audio_player.h"
 #include "support/fake_audio_recorder.h"
 #include "support/fake_uuid_generator.h"
+#include "support/manual_waits.h"
 #include "support/release_witness.h"
 #include "support/window_input.h"
 
@@ -53,6 +54,15 @@ QList<qint16> tone(int samples, double amplitude) {
 
 QCoro::Task<std::vector<RecordedSoundItem>> bankOf(std::vector<RecordedSoundItem> items) { co_return items; }
 
+// A start that goes through only once the gate opens, as one behind a microphone prompt would.
+QCoro::Task<bool> startOnceOpened(test::WaitGate* gate, MediaStorageService* media) {
+    auto opening = qCoro(gate, &test::WaitGate::opened);
+    co_await opening;
+    auto starting = media->startRecording();
+    const bool started = co_await starting;
+    co_return started;
+}
+
 struct Fixture {
     Fixture() {
         media.initialize(dir.path());
@@ -68,6 +78,7 @@ struct Fixture {
         window->resize(480, 640);
         TileVoiceSection::Services services{.media = media, .player = player, .analytics = analytics};
         if (!bank.empty()) services.recordingBank = [bank] { return bankOf(bank); };
+        services.startRecording = startRecording;
         section = new TileVoiceSection(services, kTile, start,
                                        {.onChanged =
                                             [this](const TileVoiceChange& change) {
@@ -107,6 +118,7 @@ struct Fixture {
     AnalyticsReadyFlag ready;
     AnalyticsService analytics{analyticsClient, ready};
 
+    std::function<QCoro::Task<bool>()> startRecording;
     TileVoiceValues values;
     QList<TileVoiceChange> changes;
     QList<VoiceMode> modes;
@@ -229,6 +241,27 @@ private slots:
         QVERIFY(!QFileInfo::exists(file));
         QCOMPARE(f.changes.size(), 1);
         QCOMPARE(f.changes.first().soundSource, std::optional<SoundSource>(SoundSource::tts));
+        emit f.media.amplitudeReading(0.0);
+        QVERIFY(section.levels().isEmpty());
+    }
+
+    // A start that completes only after the user left the recording mode is stopped at once: no microphone stays
+    // open behind another mode, and its file goes.
+    void aRecordingThatStartsAfterItsModeWasLeftStopsAtOnce() {
+        Fixture f;
+        test::WaitGate prompt;
+        f.startRecording = [&f, &prompt] { return startOnceOpened(&prompt, &f.media); };
+        TileVoiceSection& section = f.open(ttsTile());
+        f.click("voice-mode-recording");
+        f.click("voice-record");
+        QVERIFY(!section.isRecording());
+        QVERIFY(f.recorder.startedPaths.isEmpty());
+        f.click("voice-mode-tts");
+        emit prompt.opened();
+        QTRY_COMPARE(f.recorder.startedPaths.size(), 1);
+        QTRY_VERIFY(!f.recorder.isRecording());
+        QVERIFY(!section.isRecording());
+        QVERIFY(!QFileInfo::exists(f.recorder.startedPaths.first()));
         emit f.media.amplitudeReading(0.0);
         QVERIFY(section.levels().isEmpty());
     }
