@@ -1,6 +1,7 @@
 #include <QAbstractSlider>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -16,6 +17,7 @@
 #include "data/providers/user_settings_state.h"
 #include "presentation/app_settings/app_settings_screen.h"
 #include "presentation/app_settings/display_settings_preview.h"
+#include "presentation/app_settings/people_preferences.h"
 #include "presentation/app_settings/settings_controls.h"
 #include "presentation/app_settings/settings_navigation.h"
 #include "presentation/app_settings/settings_sliders.h"
@@ -57,11 +59,18 @@ QStringList toasts() {
 }
 
 struct Screen {
+    // `realPeopleImages`: the display group's people-picture section as the program builds it.
     explicit Screen(SettingsSections sections = {}, QSize size = QSize(1100, 800),
-                    const std::function<void(UserSettings&)>& initial = {}) {
+                    const std::function<void(UserSettings&)>& initial = {}, bool realPeopleImages = false) {
         repository.current =
             UserSettings{.id = QStringLiteral("s"), .createdAt = Timestamp(), .updatedAt = Timestamp()};
         if (initial) initial(repository.current);
+        if (realPeopleImages) {
+            sections.peopleImages = [this](const SettingsSectionContext& context, QWidget* parent) -> QWidget* {
+                return new PeopleImagePreferences(PeopleImageServices{.settings = state, .repository = repository},
+                                                  context, parent);
+            };
+        }
         state.start();
         QTRY_VERIFY(state.isLoaded());
         screen = std::make_unique<AppSettingsScreen>(AppSettingsServices{
@@ -362,6 +371,131 @@ private Q_SLOTS:
             QTRY_COMPARE(s.repository.patches, 1);
         else
             QCOMPARE(s.repository.patches, 0);
+    }
+
+    // Each people-picture choice opens the live preview and stores its own fields only: a style turns adult
+    // pictures off, the accessibility chip flips its switch, the gender chips store the profile's gender (also
+    // while the interface speaks English and the profile group has no gender row).
+    void peopleChoicesStoreTheirOwnFields_data() {
+        using Edit = std::function<void(UserSettings&)>;
+        QTest::addColumn<Edit>("initial");
+        QTest::addColumn<QString>("chip");
+        QTest::addColumn<Edit>("expected");
+        QTest::newRow("stick figures while adult") << Edit([](UserSettings& r) { r.adultMode = true; })
+                                                   << QStringLiteral("people-style-stick") << Edit([](UserSettings& r) {
+                                                          r.preferredImageStyle = QStringLiteral("stick");
+                                                          r.adultMode = false;
+                                                      });
+        QTest::newRow("realistic after stick")
+            << Edit([](UserSettings& r) { r.preferredImageStyle = QStringLiteral("stick"); })
+            << QStringLiteral("people-style-realistic")
+            << Edit([](UserSettings& r) { r.preferredImageStyle = QStringLiteral("realistic"); });
+        QTest::newRow("accessibility on") << Edit([](UserSettings&) {}) << QStringLiteral("accessible-images-setting")
+                                          << Edit([](UserSettings& r) { r.accessibleImages = true; });
+        QTest::newRow("accessibility off")
+            << Edit([](UserSettings& r) { r.accessibleImages = true; }) << QStringLiteral("accessible-images-setting")
+            << Edit([](UserSettings& r) { r.accessibleImages = false; });
+        QTest::newRow("gender in English")
+            << Edit([](UserSettings& r) { r.appLanguage = AppLanguage::en; }) << QStringLiteral("gender-female")
+            << Edit([](UserSettings& r) { r.userGender = UserGender::female; });
+    }
+    void peopleChoicesStoreTheirOwnFields() {
+        using Edit = std::function<void(UserSettings&)>;
+        QFETCH(Edit, initial);
+        QFETCH(QString, chip);
+        QFETCH(Edit, expected);
+        Screen s({}, QSize(1100, 800), initial, true);
+        UserSettings wanted = s.repository.current;
+        expected(wanted);
+        auto* people = s.find<PeopleImagePreferences>(QStringLiteral("people-image-preferences"));
+        QVERIFY(people && people->isVisible());
+        QVERIFY(!s.screen->isPreviewExpanded());
+        auto* button = people->findChild<QPushButton*>(chip);
+        QVERIFY2(button && button->isVisible(), qPrintable(chip));
+        if (chip.startsWith(QLatin1String("gender")))
+            QVERIFY(!s.screen->findChild<QWidget*>(QStringLiteral("gender-setting")) ||
+                    !s.screen->findChild<QWidget*>(QStringLiteral("gender-setting"))->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_COMPARE(s.repository.patches, 1);
+        QVERIFY(s.screen->isPreviewExpanded());
+        const UserSettings& stored = s.repository.current;
+        QCOMPARE(stored.preferredImageStyle, wanted.preferredImageStyle);
+        QCOMPARE(stored.adultMode, wanted.adultMode);
+        QCOMPARE(stored.accessibleImages, wanted.accessibleImages);
+        QCOMPARE(stored.userGender, wanted.userGender);
+        QCOMPARE(stored.appLanguage, wanted.appLanguage);
+        // The chips show the stored choice, and the gender chips stand only beside realistic or adult pictures.
+        QTRY_COMPARE(people->styleChip(QStringLiteral("adult"))->isChosen(), wanted.adultMode);
+        QCOMPARE(people->styleChip(QStringLiteral("stick"))->isChosen(),
+                 !wanted.adultMode && wanted.preferredImageStyle == QLatin1String("stick"));
+        QCOMPARE(people->accessibleChip()->isChosen(), wanted.accessibleImages);
+        QCOMPARE(people->genderBlock()->isVisible(),
+                 wanted.adultMode || wanted.preferredImageStyle != QLatin1String("stick"));
+    }
+
+    // Adult pictures change the tiles' look, so they are asked for first; only "Enable adult mode" stores them,
+    // and the chosen style stays for when they are turned off again. Already on, the chip asks nothing.
+    void adultPicturesAreAskedForFirst_data() {
+        QTest::addColumn<bool>("adultBefore");
+        QTest::addColumn<QString>("answer");  // empty: no question expected
+        QTest::addColumn<bool>("adultAfter");
+        QTest::newRow("cancelled") << false << "confirm-cancel" << false;
+        QTest::newRow("enabled") << false << "confirm-yes" << true;
+        QTest::newRow("already on") << true << "" << true;
+    }
+    void adultPicturesAreAskedForFirst() {
+        QFETCH(bool, adultBefore);
+        QFETCH(QString, answer);
+        QFETCH(bool, adultAfter);
+        Screen s(
+            {}, QSize(1100, 800),
+            [adultBefore](UserSettings& r) {
+                r.preferredImageStyle = QStringLiteral("stick");
+                r.adultMode = adultBefore;
+            },
+            true);
+        auto* people = s.find<PeopleImagePreferences>(QStringLiteral("people-image-preferences"));
+        QVERIFY(people);
+        QCOMPARE(people->genderBlock()->isVisible(), adultBefore);
+        QTest::mouseClick(people->styleChip(QStringLiteral("adult")), Qt::LeftButton);
+        const auto question = [&s] {
+            return s.screen->window()->findChild<QDialog*>(QStringLiteral("adult-mode-confirm"));
+        };
+        if (answer.isEmpty()) {
+            QCoreApplication::processEvents();
+            QVERIFY(!question() || !question()->isVisible());
+        } else {
+            QTRY_VERIFY(question() && question()->isVisible());
+            auto* button = question()->findChild<QPushButton*>(answer);
+            QVERIFY(button);
+            QTest::mouseClick(button, Qt::LeftButton);
+            QTRY_VERIFY(!question() || !question()->isVisible());
+        }
+        QTRY_COMPARE(s.repository.current.adultMode, adultAfter);
+        QCOMPARE(s.repository.patches, adultAfter != adultBefore ? 1 : 0);
+        QCOMPARE(s.repository.current.preferredImageStyle, QStringLiteral("stick"));
+        QTRY_COMPARE(people->styleChip(QStringLiteral("adult"))->isChosen(), adultAfter);
+        QCOMPARE(people->styleChip(QStringLiteral("stick"))->isChosen(), !adultAfter);
+        QCOMPARE(people->genderBlock()->isVisible(), adultAfter);
+    }
+
+    // The sample pictures follow the gender and the accessibility choice as they are stored.
+    void peopleSamplesFollowTheStoredChoices() {
+        Screen s(
+            {}, QSize(1100, 800), [](UserSettings& r) { r.userGender = UserGender::female; }, true);
+        auto* people = s.find<PeopleImagePreferences>(QStringLiteral("people-image-preferences"));
+        QVERIFY(people);
+        const auto samples = [people] {
+            return QList<int>{people->styleChip(QStringLiteral("realistic"))->property("sampleId").toInt(),
+                              people->styleChip(QStringLiteral("stick"))->property("sampleId").toInt(),
+                              people->styleChip(QStringLiteral("adult"))->property("sampleId").toInt(),
+                              people->accessibleChip()->property("sampleId").toInt()};
+        };
+        QCOMPARE(samples(), (QList<int>{1883, 1886, 18835, 16022}));
+        s.change([](UserSettings& r) { r.accessibleImages = true; });
+        QTRY_COMPARE(samples(), (QList<int>{15552, 13755, 20081, 16022}));
+        s.change([](UserSettings& r) { r.userGender = UserGender::male; });
+        QTRY_COMPARE(samples(), (QList<int>{17869, 13755, 20081, 16023}));
     }
 
     void storedChangesOpenThePreview_data() {
