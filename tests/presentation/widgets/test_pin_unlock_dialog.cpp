@@ -273,7 +273,7 @@ private slots:
         QCOMPARE(device.auth.session(), bob);
         QCOMPARE(device.client.tokenStore().accessToken, std::optional<QString>(bob->jwt()));
         QCOMPARE(device.secure.values.value(QString::fromLatin1(AuthService::kSessionKey)), storedSession);
-        QTest::mouseClick(device.find<QPushButton>("pinUnlockButton"), Qt::LeftButton);
+        device.find<QPushButton>("pinUnlockButton")->click();
         QVERIFY(device.answer());
         QCOMPARE(device.auth.session(), bob);
     }
@@ -327,7 +327,7 @@ private slots:
         device.submitRecovery(kAnn, kPassword);
         QTRY_COMPARE(device.dialog->view(), PinUnlockDialog::View::confirmed);
         QVERIFY(!device.find<QPushButton>("pinChangeCodeButton"));
-        QTest::mouseClick(device.find<QPushButton>("pinUnlockButton"), Qt::LeftButton);
+        device.find<QPushButton>("pinUnlockButton")->click();
         QCOMPARE(awaitTask(std::move(asking)), PinUnlockOutcome::unlocked);
     }
 
