@@ -224,7 +224,10 @@ QString FakeBackend::addAccount(const QString& email, const QString& password, c
     QRandomGenerator::system()->generate(account.salt.begin(), account.salt.end());
     account.passwordHash = hashPassword(password, account.salt);
     account.createdAt = nowSeconds();
-    store_->insertAccount(account);
+    store_->transaction([&] {
+        store_->insertAccount(account);
+        if (sync_ && sync_->givesStarterTemplates()) sync_->giveStarterTemplates(account.id);
+    });
     return account.id;
 }
 

@@ -2,7 +2,9 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QUuid>
 #include <algorithm>
+#include <map>
 
 #include "core/util/timestamp.h"
 #include "support/fake_backend.h"
@@ -27,6 +29,25 @@ std::optional<qint64> utcMicroseconds(const Json& value) {
 Json result(const Json& id, const char* status) { return Json{{"id", id}, {"status", status}}; }
 
 Json optionalText(const std::optional<QString>& text) { return text ? Json(toStd(*text)) : Json(); }
+
+std::string freshStarterId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
+
+// A compiled-in list of sync items, or nothing (with a warning) when it is missing or not a list.
+std::optional<Json> starterItems(const QString& resource, QByteArray* bytes = nullptr) {
+    QFile file(resource);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning("Backend stand-in: %s is missing", qPrintable(resource));
+        return std::nullopt;
+    }
+    const QByteArray read = file.readAll();
+    if (bytes) *bytes = read;
+    Json items = Json::parse(read.constData(), read.constData() + read.size(), nullptr, false);
+    if (!items.is_array()) {
+        qWarning("Backend stand-in: %s is not a list", qPrintable(resource));
+        return std::nullopt;
+    }
+    return items;
+}
 
 }  // namespace
 
@@ -237,22 +258,15 @@ FakeHttpResponse FakeBackendSync::getBuiltinBoard(const FakeHttpRequest& request
 
 void FakeBackendSync::seedStarterBoards() {
     for (const QString& language : builtinLanguages()) {
-        QFile file(QStringLiteral(":/starter_boards/%1.json").arg(language));
-        if (!file.open(QIODevice::ReadOnly)) {
-            qWarning("Backend stand-in: no starter boards for %s", qPrintable(language));
-            continue;
-        }
-        const QByteArray bytes = file.readAll();
+        QByteArray bytes;
+        const std::optional<Json> items =
+            starterItems(QStringLiteral(":/starter_boards/%1.json").arg(language), &bytes);
+        if (!items) continue;
         const QString versionKey = QStringLiteral("starter_boards_") + language;
         const QByteArray version = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
         if (store_.meta(versionKey) == version) continue;
-        const Json items = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-        if (!items.is_array()) {
-            qWarning("Backend stand-in: the starter boards for %s are not a list", qPrintable(language));
-            continue;
-        }
         store_.transaction([&] {
-            for (const Json& outcome : pushItems(items, builtinRecipientId(language), std::nullopt)) {
+            for (const Json& outcome : pushItems(*items, builtinRecipientId(language), std::nullopt)) {
                 const std::string status = outcome.value("status", "");
                 if (status != "created" && status != "updated" && status != "server_newer") {
                     qWarning("Backend stand-in: starter board %s was refused: %s", outcome.dump().c_str(),
@@ -262,6 +276,45 @@ void FakeBackendSync::seedStarterBoards() {
             store_.setMeta(versionKey, version);
         });
     }
+}
+
+int FakeBackendSync::giveStarterTemplates(const QString& accountId) {
+    std::optional<Json> items = starterItems(QStringLiteral(":/starter_boards/templates.json"));
+    if (!items) return 0;
+    std::map<std::string, std::string> ids;
+    for (const Json& item : *items) {
+        if (item.is_object() && item.contains("id") && item["id"].is_string())
+            ids[item["id"].get<std::string>()] = freshStarterId();
+    }
+    const auto renamed = [&ids](const Json& id) -> Json {
+        if (!id.is_string()) return id;
+        const auto found = ids.find(id.get<std::string>());
+        return found == ids.end() ? id : Json(found->second);
+    };
+    for (Json& item : *items) {
+        if (!item.is_object() || !item.contains("payload") || !item["payload"].is_object()) continue;
+        item["id"] = renamed(item.value("id", Json()));
+        Json& payload = item["payload"];
+        if (payload.contains("board") && payload["board"].is_object()) {
+            payload["board"]["id"] = item["id"];
+            payload["board"]["folderId"] = renamed(payload["board"].value("folderId", Json()));
+        }
+        if (!payload.contains("tiles") || !payload["tiles"].is_array()) continue;
+        for (Json& tile : payload["tiles"]) {
+            if (!tile.is_object()) continue;
+            tile["id"] = freshStarterId();
+            tile["boardId"] = item["id"];
+            tile["navigationBoardId"] = renamed(tile.value("navigationBoardId", Json()));
+        }
+    }
+    int given = 0;
+    for (const Json& outcome : pushItems(*items, accountId, std::nullopt)) {
+        if (outcome.value("status", "") == "created")
+            ++given;
+        else
+            qWarning("Backend stand-in: starter template %s was refused", outcome.dump().c_str());
+    }
+    return given;
 }
 
 }  // namespace tovaka

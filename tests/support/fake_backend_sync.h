@@ -45,6 +45,15 @@ public:
     // board changed there later (by an administrator) stays as it is.
     void seedStarterBoards();
 
+    // Whether every account made from now on gets the starter templates (giveStarterTemplates). The stand-in
+    // program turns it on; a test's backend gives them only when the test asks.
+    void setGivesStarterTemplates(bool gives) { givesStarterTemplates_ = gives; }
+    bool givesStarterTemplates() const { return givesStarterTemplates_; }
+    // Stores copies of the compiled-in starter templates (a template folder per language with its templates) among
+    // the account's own boards, each board and tile under a new id, so that two accounts on one device never share
+    // a board id; folder memberships and links inside the set follow the new ids. Gives how many boards it stored.
+    int giveStarterTemplates(const QString& accountId);
+
     // Whether `caller` may read and write the boards and media of `ownerId`: its own, its patients' and, for an
     // administrator, the built-in recipients'.
     bool mayActFor(const Account& caller, const QString& ownerId) const;
@@ -75,6 +84,7 @@ private:
     FakeBackend& backend_;
     FakeBackendStore& store_;
     qsizetype maxItemBytes_ = 2 * 1024 * 1024;
+    bool givesStarterTemplates_ = false;
 };
 
 }  // namespace tovaka

@@ -5,7 +5,9 @@
 #include "data/providers/user_settings_state.h"
 #include "data/services/auth_service.h"
 #include "data/services/board_sync_service.h"
+#include "data/services/template_board_seeder.h"
 #include "domain/repositories/board_repository.h"
+#include "domain/repositories/tile_repository.h"
 #include "domain/repositories/user_settings_repository.h"
 #include "domain/services/dictation_failure.h"
 #include "domain/services/prompt_dictation_service.h"
@@ -64,6 +66,13 @@ private slots:
         awaitTask(p.auth().bootstrap());
         p.userSettings().start();
         QTRY_VERIFY(p.userSettings().isLoaded());
+        // The device's own keyboard, as the start-up sequence seeds it.
+        awaitTask(p.templateSeeder().seedKeyboardIfMissing());
+        const BoardPtr keyboard = [&p]() -> BoardPtr {
+            for (const BoardPtr& board : awaitTask(p.boards().getAllBoards()))
+                if (board->isLocked) return board;
+            return nullptr;
+        }();
         QVERIFY(p.later().syncAll);
         awaitTask(p.later().syncAll());
         QCOMPARE(builtinManifestRequests(h.backend, "he"), 1);
@@ -74,6 +83,17 @@ private slots:
         QTRY_VERIFY(hasLiveBoard(p, "starter-ar-core"));
         QTRY_VERIFY(!hasLiveBoard(p, "starter-he-core"));
         QCOMPARE(builtinManifestRequests(h.backend, "ar"), 1);
+
+        // The device's keyboard is Hebrew: no tile of the Arabic set opens it, or any board outside the set.
+        QVERIFY(keyboard);
+        for (const BoardPtr& board : awaitTask(p.boards().getBuiltinMirrors())) {
+            for (const auto& tile : awaitTask(p.tiles().getTilesForBoard(board->id))) {
+                if (!tile->navigationBoardId) continue;
+                QVERIFY2(tile->navigationBoardId != keyboard->id, qPrintable(board->name + ": " + tile->wordHebrew));
+                QVERIFY2(tile->navigationBoardId->startsWith(QLatin1String("starter-ar-")),
+                         qPrintable(*tile->navigationBoardId));
+            }
+        }
     }
 
     // Signed out, a change of language asks the backend for nothing (it would refuse).

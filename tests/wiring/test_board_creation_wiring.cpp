@@ -14,6 +14,8 @@
 #include "data/providers/home_board_lists.h"
 #include "data/providers/home_state.h"
 #include "data/providers/home_ui_state.h"
+#include "data/providers/user_settings_state.h"
+#include "data/services/auth_service.h"
 #include "domain/repositories/board_repository.h"
 #include "domain/repositories/tile_repository.h"
 #include "presentation/ai_generation/ai_loading_overlay.h"
@@ -23,11 +25,13 @@
 #include "presentation/board_creation/ai_prompt_composer.h"
 #include "presentation/board_creation/board_create_screen.h"
 #include "presentation/board_creation/import_detail.h"
+#include "presentation/board_creation/template_detail.h"
 #include "presentation/board_creation/type_card.h"
 #include "presentation/navigation/router_view.h"
 #include "presentation/sharing/multi_select_sheet.h"
 #include "presentation/widgets/toast_view.h"
 #include "support/fake_backend_ai.h"
+#include "support/fake_backend_sync.h"
 #include "support/window_input.h"
 #include "support/workspace_fixture.h"
 #include "wiring/app_screens.h"
@@ -205,6 +209,47 @@ class TestBoardCreationWiring : public QObject {
 
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    // A new account of the stand-in program has templates to start from, in Hebrew, Arabic and English: its first
+    // sync brings them, the home's template section lists them in a folder per language, and "Pick a template"
+    // offers every one of them.
+    void aNewAccountOfTheStandinPicksFromTemplatesInEachLanguage() {
+        test::AppHarness h;
+        h.backend.sync().setGivesStarterTemplates(true);
+        h.storeSession(QStringLiteral("new@example.org"), 3600);
+        AppProviders& p = h.build();
+        p.startup().markCompleted();
+        awaitTask(p.auth().bootstrap());
+        p.userSettings().start();
+        QTRY_VERIFY(p.userSettings().isLoaded());
+        QVERIFY(p.later().syncAll);
+        awaitTask(p.later().syncAll());
+
+        HomeBoardList& listed = p.home().lists().templateBoards();
+        QTRY_VERIFY(listed.isReady() && listed.boards().size() == 15);
+        QStringList folders;
+        for (const BoardPtr& board : listed.boards())
+            if (board->isFolder) folders << board->name;
+        folders.sort();
+        QCOMPARE(folders, (QStringList{QStringLiteral("English"), QStringLiteral("עברית"), QStringLiteral("العربية")}));
+
+        p.router().go(QStringLiteral("/create"));
+        RouterView view(p.router(), makeAppScreenFactory(p));
+        view.resize(1100, 800);
+        view.show();
+        BoardCreateScreen* screen = nullptr;
+        QTRY_VERIFY((screen = view.findChild<BoardCreateScreen*>()) != nullptr);
+        screen->card(QStringLiteral("template"))->activate();
+        TemplateDetail* detail = nullptr;
+        QTRY_VERIFY((detail = screen->findChild<TemplateDetail*>()) != nullptr);
+        QTRY_COMPARE(detail->stateName(), QStringLiteral("cards"));
+        QStringList offered;
+        for (TemplatePreviewCard* card : detail->cards()) offered << card->templateBoard()->name;
+        QCOMPARE(offered.size(), 12);
+        for (const char* name : {"Yes or no", "Mealtime", "Play time", "Morning routine", "כן או לא", "ארוחה",
+                                 "זמן משחק", "שגרת בוקר", "نعم أو لا", "وقت الطعام", "وقت اللعب", "روتين الصباح"})
+            QVERIFY2(offered.contains(QString::fromUtf8(name)), name);
+    }
 
     // The photo goes out as Base64 with its type; the reply becomes the preview and the grid; the board made from
     // it has the form's settings, one tile per word on the grid (a negative cell is off the grid, a span past the

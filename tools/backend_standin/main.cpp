@@ -1,6 +1,7 @@
 // The backend stand-in as a program: serves the backend's endpoints on 127.0.0.1, so the program can be signed
 // into and used on a machine without the real backend. Its state stays in memory, or with --db in a SQLite file
-// that the next start opens again. Prints the port it listens on as the first line of standard output.
+// that the next start opens again. Every account made here starts with the starter templates of each language
+// among its own boards. Prints the port it listens on as the first line of standard output.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include "support/fake_backend.h"
 #include "support/fake_backend_admin.h"
 #include "support/fake_backend_ai.h"
+#include "support/fake_backend_sync.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -50,6 +52,7 @@ int main(int argc, char** argv) {
                      qPrintable(backend.databaseError()));
         return 1;
     }
+    backend.sync().setGivesStarterTemplates(true);
     if (parser.isSet(demoOption)) backend.admin().seedDemo();
     const int wordIntervalMs = parser.value(wordIntervalOption).toInt(&ok);
     if (!ok || wordIntervalMs < 0 || wordIntervalMs > 60000) {

@@ -8,13 +8,23 @@ word of the same picture in the other languages, so the three sets show the same
 own pictogram id of its picture, checked against the shipped catalog: the id must be in the id map (which the
 program checks a tile's id against), in the list of own artwork, and its picture file must exist.
 
+The keyboard tile of the Hebrew core board opens the device's own Hebrew keyboard board (the shared target
+"builtin:keyboard"). The Arabic and English core boards have no keyboard tile: a device has no keyboard in those
+scripts, and a set cannot bring one, since a keyboard board is a locked board and a device stores every board it
+pulls unlocked.
+
+Besides the built-in sets, the starter templates that the stand-in gives every new account as its own boards: one
+template folder per language holding a few template boards, so that a new user has something to start a board
+from. The stand-in gives each account copies under new ids.
+
 Reads, relative to the repository root:
   assets/data/words.json, words.ar.json, words.en.json   the word tables
   assets/data/tovaka_id_map.json                          ARASAAC id -> own pictogram id
   assets/data/tovaka_pictograms.json                      ids of the own artwork
   assets/data/tovaka_concepts.json                        concept of each picture
   assets/images/tovaka/<id>.png                           the pictures
-Writes tools/starter_boards/boards/<language>.json: a list of sync items as the program pushes them.
+Writes tools/starter_boards/boards/<language>.json (the built-in sets) and boards/templates.json (the templates of
+all three languages): lists of sync items as the program pushes them.
 Run by hand after changing the lists below; see README.md.
 """
 
@@ -29,7 +39,7 @@ OUT = HERE / "boards"
 
 # Every item carries this time as "client_updated_at" (and the boards and tiles as their times). Devices download
 # a built-in board again only when this time changes, so raise it whenever the output changes.
-REVISION = "2025-06-01T00:00:00.000Z"
+REVISION = "2026-12-16T00:00:00.000Z"
 
 LANGUAGES = ["he", "ar", "en"]
 KEYBOARD_TARGET = "builtin:keyboard"
@@ -81,6 +91,28 @@ TOPICS = [
 KEYBOARD_PICTURE = "keyboard#101476"
 BACK_PICTURE = "go back"
 
+# The sets whose core board opens the device's keyboard: the Hebrew one only (see above).
+KEYBOARD_LANGUAGES = {"he"}
+
+# The starter templates, by key: (grid columns, rows, words by their English form, row by row).
+TEMPLATES = [
+    ("yes-no", 2, 2, ["yes", "no", "maybe", "I don't know"]),
+    ("meal", 5, 3, [
+        "I", "want", "more", "all done", "help",
+        "eat", "drink", "water", "juice", "milk",
+        "bread", "apple", "banana", "cheese", "yummy",
+    ]),
+    ("play", 5, 3, [
+        "my turn", "your turn", "again", "stop", "help",
+        "play", "ball", "toy", "book", "music",
+        "puzzle", "bubbles", "car", "tablet", "all done",
+    ]),
+    ("morning", 4, 2, [
+        "wake up", "toilet", "wash hands", "brush teeth",
+        "get dressed", "breakfast", "shoes", "school",
+    ]),
+]
+
 NAMES = {
     "core": {"he": "מילות ליבה", "ar": "كلمات أساسية", "en": "Core words"},
     "people": {"he": "אנשים", "ar": "ناس", "en": "People"},
@@ -92,7 +124,16 @@ NAMES = {
     "time": {"he": "זמן", "ar": "وقت", "en": "Time"},
     "keyboard": {"he": "מקלדת", "ar": "لوحة المفاتيح", "en": "Keyboard"},
     "back": {"he": "חזרה", "ar": "رجوع", "en": "Back"},
+    # The template folders carry the name of their language in that language.
+    "templates": {"he": "עברית", "ar": "العربية", "en": "English"},
+    "yes-no": {"he": "כן או לא", "ar": "نعم أو لا", "en": "Yes or no"},
+    "meal": {"he": "ארוחה", "ar": "وقت الطعام", "en": "Mealtime"},
+    "play": {"he": "זמן משחק", "ar": "وقت اللعب", "en": "Play time"},
+    "morning": {"he": "שגרת בוקר", "ar": "روتين الصباح", "en": "Morning routine"},
 }
+
+# Colours of the template folders, from the program's folder colours: green, blue, orange.
+FOLDER_COLORS = ["#5A9A5A", "#1E88E5", "#FB8C00"]
 
 CORE_GRID = (8, 5)  # columns, rows: four rows of words, the bottom row opens the other boards
 TOPIC_GRID = (6, 4)
@@ -190,9 +231,9 @@ def tile(catalog, language, board_id, index, column, row, label, category, pictu
     }
 
 
-def board(board_id, name, columns, rows, sort_order):
-    # The keys and their order of the program's board sync JSON.
-    return {
+def board(board_id, name, columns, rows, sort_order, **changes):
+    """A board with the settings of a new board; `changes` replaces some of them."""
+    fields = {
         "id": board_id,
         "name": name,
         "description": None,
@@ -223,6 +264,11 @@ def board(board_id, name, columns, rows, sort_order):
         "updatedAt": REVISION,
         "deletedAt": None,
     }
+    for key, value in changes.items():
+        if key not in fields:
+            fail(f"a board has no field {key!r}")
+        fields[key] = value
+    return fields
 
 
 def item(board_json, tiles):
@@ -259,7 +305,8 @@ def language_set(catalog, language):
     core_id = board_id("core")
     core_tiles = word_tiles(catalog, language, core_id, CORE_WORDS, columns, 0)
     navigation = [(key, picture, board_id(key)) for key, picture, _ in TOPICS]
-    navigation.append(("keyboard", KEYBOARD_PICTURE, KEYBOARD_TARGET))
+    if language in KEYBOARD_LANGUAGES:
+        navigation.append(("keyboard", KEYBOARD_PICTURE, KEYBOARD_TARGET))
     for column, (key, english, target) in enumerate(navigation):
         cell = words_cells + column
         core_tiles.append(tile(catalog, language, core_id, cell, column, rows - 1, NAMES[key][language], "folder",
@@ -275,6 +322,24 @@ def language_set(catalog, language):
                     catalog.picture(BACK_PICTURE), action="goBack")
         tiles = [back] + word_tiles(catalog, language, topic_id, words, topic_columns, 1)
         items.append(item(board(topic_id, NAMES[key][language], topic_columns, topic_rows, 90 - order), tiles))
+    return items
+
+
+def template_set(catalog):
+    """One template folder per language with the templates inside, newest language last in the home's order."""
+    items = []
+    for rank, language in enumerate(LANGUAGES):
+        folder_id = f"template-{language}-folder"
+        folder_order = 10 * (len(LANGUAGES) - rank)
+        items.append(item(board(folder_id, NAMES["templates"][language], 4, 4, folder_order, creationMethod="unknown",
+                                isTemplate=True, isFolder=True, folderColor=FOLDER_COLORS[rank]), []))
+        for order, (key, columns, rows, words) in enumerate(TEMPLATES):
+            if len(words) != columns * rows:
+                fail(f"the {key} template's words do not fill its grid")
+            template_id = f"template-{language}-{key}"
+            tiles = word_tiles(catalog, language, template_id, words, columns, 0)
+            items.append(item(board(template_id, NAMES[key][language], columns, rows,
+                                    folder_order - 1 - order, isTemplate=True, folderId=folder_id), tiles))
     return items
 
 
@@ -303,15 +368,19 @@ def write(items):
     return text
 
 
+def save(name, items):
+    path = OUT / name
+    path.write_text(write(items), encoding="utf-8")
+    tiles = sum(len(i["payload"]["tiles"]) for i in items)
+    print(f"{path.relative_to(REPO)}: {len(items)} boards, {tiles} tiles")
+
+
 def main():
     catalog = Catalog()
     OUT.mkdir(exist_ok=True)
     for language in LANGUAGES:
-        items = language_set(catalog, language)
-        path = OUT / f"{language}.json"
-        path.write_text(write(items), encoding="utf-8")
-        tiles = sum(len(i["payload"]["tiles"]) for i in items)
-        print(f"{path.relative_to(REPO)}: {len(items)} boards, {tiles} tiles")
+        save(f"{language}.json", language_set(catalog, language))
+    save("templates.json", template_set(catalog))
 
 
 if __name__ == "__main__":

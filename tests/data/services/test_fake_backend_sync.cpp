@@ -1,7 +1,9 @@
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <map>
 
 #include "core/util/timestamp.h"
 #include "data/repositories/tovaka_id.h"
@@ -170,20 +172,24 @@ private slots:
         QCOMPARE(awaitTask(ann.fetchSyncManifest()).size(), size_t(1));
     }
 
+    // Only the Hebrew set links to the keyboard: to the device's own Hebrew keyboard, through the shared target. A
+    // device has no Arabic or English keyboard, so those sets have no keyboard tile (it would open the Hebrew one).
     void builtinBoardsOfEachLanguageAreALinkedSetWithCatalogPictures_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("script");  // what every label is written in
+        QTest::addColumn<int>("keyboardTiles");
         QTest::newRow("he") << "he"
-                            << "\\p{Hebrew}";
+                            << "\\p{Hebrew}" << 1;
         QTest::newRow("ar") << "ar"
-                            << "\\p{Arabic}";
+                            << "\\p{Arabic}" << 0;
         QTest::newRow("en") << "en"
-                            << "\\A[A-Za-z' ]+\\z";
+                            << "\\A[A-Za-z' ]+\\z" << 0;
     }
 
     void builtinBoardsOfEachLanguageAreALinkedSetWithCatalogPictures() {
         QFETCH(QString, language);
         QFETCH(QString, script);
+        QFETCH(int, keyboardTiles);
         StandinSessions s;
         TovakaApiClient& ann = s.as(kAnn);
         const FileAssetBundle assets(qEnvironmentVariable("TOVAKA_SOURCE_DIR"));
@@ -197,7 +203,7 @@ private slots:
         QSet<QString> ids;
         for (const Json& entry : manifest) ids.insert(text(entry, "id"));
         const QRegularExpression written(script);
-        int keyboardTiles = 0;
+        int sharedKeyboardTiles = 0;
         for (const Json& entry : manifest) {
             QCOMPARE(text(entry, "owner_user_id"), FakeBackendSync::builtinRecipientId(language));
             QVERIFY(entry["deleted_at"].is_null());
@@ -216,14 +222,79 @@ private slots:
                 QCOMPARE(canonicalTovakaId(idMap, tile.arasaacId, tile.tovakaId, tile.imagePath), tile.tovakaId);
                 QVERIFY2(assets.exists(tovakaImageAssetKey(*tile.tovakaId)), qPrintable(tile.wordHebrew));
                 if (tile.navigationBoardId == QLatin1String("builtin:keyboard")) {
-                    ++keyboardTiles;
+                    ++sharedKeyboardTiles;
                 } else if (tile.navigationBoardId) {
                     QVERIFY2(ids.contains(*tile.navigationBoardId), qPrintable(*tile.navigationBoardId));
                 }
             }
         }
-        QCOMPARE(keyboardTiles, 1);
+        QCOMPARE(sharedKeyboardTiles, keyboardTiles);
         QCOMPARE(apiStatus(ann.fetchBuiltinManifest("fr")), 422);
+    }
+
+    // A new account of the stand-in program starts with templates to make boards from: a template folder per language
+    // holding its templates, each a board of catalog pictures with words in that language. Each account gets copies
+    // under ids of its own (accounts share devices, and a board id names one board there), with the folders followed.
+    // The tests' backend gives none unless asked.
+    void newAccountsGetTheStarterTemplatesUnderIdsOfTheirOwn() {
+        StandinSessions s;
+        s.backend().sync().setGivesStarterTemplates(true);
+        const FileAssetBundle assets(qEnvironmentVariable("TOVAKA_SOURCE_DIR"));
+        const std::map<QString, QRegularExpression> scripts{
+            {QStringLiteral("he"), QRegularExpression(QStringLiteral("\\p{Hebrew}"))},
+            {QStringLiteral("ar"), QRegularExpression(QStringLiteral("\\p{Arabic}"))},
+            {QStringLiteral("en"), QRegularExpression(QStringLiteral("\\A[A-Za-z' ]+\\z"))}};
+        QSet<QString> seen;
+        for (const QString& email : {kAnn, QStringLiteral("bob@example.org")}) {
+            TovakaApiClient& client = s.as(email);
+            const Json manifest = awaitTask(client.fetchSyncManifest());
+            std::map<QString, BoardEntity> boards;
+            std::map<QString, std::vector<TileEntity>> tiles;
+            for (const Json& entry : manifest) {
+                const QString id = text(entry, "id");
+                QVERIFY2(!seen.contains(id), qPrintable(id));
+                seen.insert(id);
+                const Json row = awaitTask(client.fetchSyncBoard(id));
+                QCOMPARE(text(row, "owner_user_id"), s.idOf(email));
+                boards.emplace(id, BoardEntity::fromJson(row["payload"]["board"]));
+                for (const Json& tile : row["payload"]["tiles"]) tiles[id].push_back(TileEntity::fromJson(tile));
+            }
+            std::map<QString, int> templatesPerFolder;
+            for (const auto& [id, board] : boards) {
+                QCOMPARE(board.id, id);
+                QVERIFY(board.isTemplate);
+                QVERIFY(!board.isLocked);
+                if (board.isFolder) {
+                    QVERIFY(tiles[id].empty());
+                    continue;
+                }
+                QVERIFY2(board.folderId && boards.count(*board.folderId) && boards.at(*board.folderId).isFolder,
+                         qPrintable(board.name));
+                ++templatesPerFolder[*board.folderId];
+                QVERIFY2(!tiles[id].empty(), qPrintable(board.name));
+                // The folder's name is the language's own name; its templates are written in that language.
+                const QString language = boards.at(*board.folderId).name == QStringLiteral("עברית")     ? "he"
+                                         : boards.at(*board.folderId).name == QStringLiteral("العربية") ? "ar"
+                                                                                                        : "en";
+                const QRegularExpression& written = scripts.at(language);
+                QVERIFY2(written.match(board.name).hasMatch(), qPrintable(board.name));
+                for (const TileEntity& tile : tiles[id]) {
+                    QCOMPARE(tile.boardId, id);
+                    QVERIFY2(!seen.contains(tile.id), qPrintable(tile.id));
+                    seen.insert(tile.id);
+                    QVERIFY2(written.match(tile.wordHebrew).hasMatch(), qPrintable(tile.wordHebrew));
+                    QVERIFY(!tile.navigationBoardId);
+                    QVERIFY2(tile.tovakaId && assets.exists(tovakaImageAssetKey(*tile.tovakaId)),
+                             qPrintable(tile.wordHebrew));
+                }
+            }
+            QCOMPARE(templatesPerFolder.size(), std::size_t(3));
+            for (const auto& [folder, count] : templatesPerFolder)
+                QVERIFY2(count >= 3, qPrintable(boards.at(folder).name));
+        }
+
+        s.backend().sync().setGivesStarterTemplates(false);
+        QVERIFY(awaitTask(s.as(QStringLiteral("cat@example.org")).fetchSyncManifest()).empty());
     }
 
     void administratorsManageTheBuiltinBoards() {
@@ -376,12 +447,25 @@ private slots:
         QVERIFY(!origin.isEmpty());
         TovakaApiClient client(&network, origin);
         awaitTask(client.login(kAnn, "secret-1"));
-        QCOMPARE(text(awaitTask(client.fetchSyncManifest())[0], "id"), QStringLiteral("b1"));
+        // The board pushed before, beside the starter templates the account got when it was made.
+        QStringList ids;
+        for (const Json& entry : awaitTask(client.fetchSyncManifest())) ids << text(entry, "id");
+        QVERIFY(ids.contains(QStringLiteral("b1")));
+        QCOMPARE(ids.size(), 1 + starterTemplateBoards());
         second.kill();
         second.waitForFinished();
     }
 
 private:
+    // How many boards the starter templates hold, folders included.
+    static int starterTemplateBoards() {
+        QFile file(qEnvironmentVariable("TOVAKA_SOURCE_DIR") +
+                   QStringLiteral("/tools/starter_boards/boards/templates.json"));
+        if (!file.open(QIODevice::ReadOnly)) return -1;
+        const Json items = Json::parse(file.readAll().toStdString(), nullptr, false);
+        return items.is_array() ? int(items.size()) : -1;
+    }
+
     // Starts the program on a free port and gives its origin; empty when it did not start.
     static QString startStandin(const QString& program, const QString& file, QProcess* process) {
         process->start(program, {"--port", "0", "--db", file});
