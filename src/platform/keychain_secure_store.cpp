@@ -38,6 +38,7 @@ KeychainSecureStore::Place KeychainSecureStore::placeOf(const QString& key) cons
     const std::optional<QString> noted = places_->getString(key);
     if (noted == QLatin1String(kInKeyring)) return Place::keyring;
     if (noted == QLatin1String(kInFile)) return Place::file;
+    if (noted == QLatin1String(kRemoved)) return Place::removed;
     return Place::unknown;
 }
 
@@ -48,6 +49,9 @@ void KeychainSecureStore::notePlace(const QString& key, Place place) {
             break;
         case Place::file:
             places_->setString(key, QString::fromLatin1(kInFile));
+            break;
+        case Place::removed:
+            places_->setString(key, QString::fromLatin1(kRemoved));
             break;
         case Place::unknown:
             places_->remove(key);
@@ -72,6 +76,20 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key) {
 
 QCoro::Task<SecureRead> KeychainSecureStore::readEntry(QString key) {
     const Place place = placeOf(key);
+    if (place == Place::removed) {
+        // A value left in the keyring is stale (a session signed out, a code removed): deleted once it can be.
+        if (!keyringAway_) {
+            QPointer<KeychainSecureStore> guard(this);
+            auto removing = keyring_->remove(key);
+            const KeyringAnswer answer = co_await removing;
+            if (!guard) co_return SecureRead::nothing();
+            if (answer.status == KeyringStatus::ok || answer.status == KeyringStatus::notFound)
+                guard->notePlace(key, Place::unknown);
+            else if (answer.status == KeyringStatus::unavailable)
+                guard->noteKeyringAway(answer);
+        }
+        co_return SecureRead::nothing();
+    }
     if (place == Place::file) {
         const SecureRead found = file_->readEntryNow(key);
         if (found.status == SecureRead::Status::absent) co_return missingFromItsPlace(key, "file");
@@ -131,24 +149,22 @@ QCoro::Task<bool> KeychainSecureStore::write(QString key, QString value) {
 
 QCoro::Task<bool> KeychainSecureStore::remove(QString key) {
     const Place place = placeOf(key);
-    bool keyringClear = true;
-    if (place == Place::keyring || !keyringAway_) {
+    // Whether the keyring is known to hold no value for the key afterwards.
+    bool keyringClear = place == Place::file;
+    if (!keyringClear && (place != Place::unknown || !keyringAway_)) {
         QPointer<KeychainSecureStore> guard(this);
         auto removing = keyring_->remove(key);
         const KeyringAnswer answer = co_await removing;
         if (!guard) co_return false;
-        if (answer.status == KeyringStatus::unavailable && place != Place::keyring) {
+        keyringClear = answer.status == KeyringStatus::ok || answer.status == KeyringStatus::notFound;
+        if (answer.status == KeyringStatus::unavailable)
             noteKeyringAway(answer);
-        } else if (answer.status != KeyringStatus::ok && answer.status != KeyringStatus::notFound &&
-                   place != Place::file) {
-            // The value may still be there: the key keeps its note, so it keeps reading as unreadable.
+        else if (!keyringClear)
             qCWarning(lcAuth).noquote() << "[SecureStore] cannot remove" << key << "from the keyring:" << answer.reason;
-            keyringClear = false;
-        }
     }
-    const bool fileClear = file_->removeNow(key);
-    if (!keyringClear || !fileClear) co_return false;
-    notePlace(key, Place::unknown);
+    if (!file_->removeNow(key)) co_return false;
+    // What the keyring may still hold is never read again, and is deleted there once the keyring answers.
+    notePlace(key, keyringClear ? Place::unknown : Place::removed);
     co_return true;
 }
 

@@ -21,11 +21,13 @@ public:
     static constexpr const char* kServiceName = "tovaka";
     static constexpr const char* kInKeyring = "keyring";
     static constexpr const char* kInFile = "file";
+    // Removed while the keyring could not be reached to delete it: what it may still hold is never given out.
+    static constexpr const char* kRemoved = "removed";
 
     // The file that notes where each key's value lives. Plain text: it holds no secret.
     static QString placesFileIn(const QString& appDataFolder);
 
-    // `places` keeps, per key, kInKeyring or kInFile.
+    // `places` keeps, per key, kInKeyring, kInFile or kRemoved.
     KeychainSecureStore(std::unique_ptr<Keyring> keyring, std::unique_ptr<FileSecureStore> file,
                         std::unique_ptr<Preferences> places, QObject* parent = nullptr);
     ~KeychainSecureStore() override;
@@ -36,7 +38,7 @@ public:
     QCoro::Task<SecureRead> readEntry(QString key) override;
 
 private:
-    enum class Place { unknown, keyring, file };
+    enum class Place { unknown, keyring, file, removed };
 
     Place placeOf(const QString& key) const;
     void notePlace(const QString& key, Place place);

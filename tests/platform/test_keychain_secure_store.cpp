@@ -87,37 +87,32 @@ private slots:
         QCOMPARE(awaitTask(machine.run(true)->read(kKey)), std::optional<QString>(QStringLiteral("3333")));
     }
 
-    // Removed, a key reads as nothing on every later start; a removal that cannot reach the key's place fails,
-    // and the key keeps reading as unreadable rather than as nothing.
+    // Removed, a key reads as nothing on every later start, also when the keyring that holds it could not be
+    // reached to delete it (a signed-out session must not come back); the keyring's copy goes once it answers.
     void removal_data() {
         QTest::addColumn<bool>("keyringFirst");
         QTest::addColumn<bool>("keyringAtRemoval");
-        QTest::addColumn<bool>("removed");
-        QTest::addColumn<SecureRead::Status>("after");
-        using S = SecureRead::Status;
-        QTest::newRow("keyring, removed with it") << true << true << true << S::absent;
-        QTest::newRow("keyring, removed without it") << true << false << false << S::failed;
-        QTest::newRow("file, removed with a keyring") << false << true << true << S::absent;
-        QTest::newRow("file, removed without one") << false << false << true << S::absent;
+        QTest::newRow("keyring, removed with it") << true << true;
+        QTest::newRow("keyring, removed without it") << true << false;
+        QTest::newRow("file, removed with a keyring") << false << true;
+        QTest::newRow("file, removed without one") << false << false;
     }
 
     void removal() {
         QFETCH(bool, keyringFirst);
         QFETCH(bool, keyringAtRemoval);
-        QFETCH(bool, removed);
-        QFETCH(SecureRead::Status, after);
         Machine machine;
         QVERIFY(awaitTask(machine.run(keyringFirst)->write(kKey, QStringLiteral("2468"))));
-        QCOMPARE(awaitTask(machine.run(keyringAtRemoval)->remove(kKey)), removed);
-        for (const bool keyring : {true, false}) {
-            // The keyring unreachable hides a value still in it: only where the key lived counts.
-            if (!removed && keyring) continue;
-            QCOMPARE(awaitTask(machine.run(keyring)->readEntry(kKey)).status, after);
+        QVERIFY(awaitTask(machine.run(keyringAtRemoval)->remove(kKey)));
+        QCOMPARE(machine.inFile(kKey), std::nullopt);
+        for (const bool keyring : {false, true, true}) {
+            const SecureRead read = awaitTask(machine.run(keyring)->readEntry(kKey));
+            QCOMPARE(read.status, SecureRead::Status::absent);
         }
-        if (removed) {
-            QVERIFY(!machine.keyring.values.contains(kKey));
-            QCOMPARE(machine.inFile(kKey), std::nullopt);
-        }
+        QVERIFY(!machine.keyring.values.contains(kKey));
+        // Written again, it is read again.
+        QVERIFY(awaitTask(machine.run(keyringAtRemoval)->write(kKey, QStringLiteral("1357"))));
+        QCOMPARE(awaitTask(machine.run(keyringAtRemoval)->read(kKey)), std::optional<QString>(QStringLiteral("1357")));
     }
 
     // A key whose place says it holds a value, but which holds none there, was lost: that is not "nothing".
