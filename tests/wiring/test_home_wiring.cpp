@@ -1,13 +1,22 @@
 #include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include "data/providers/home_lock_state.h"
 #include "data/providers/home_state.h"
 #include "data/providers/user_settings_state.h"
 #include "data/services/auth_service.h"
+#include "data/services/default_board_service.h"
 #include "domain/repositories/board_repository.h"
+#include "domain/repositories/tile_repository.h"
+#include "presentation/board_creation/board_create_screen.h"
+#include "presentation/board_creation/template_detail.h"
+#include "presentation/board_creation/type_card.h"
+#include "presentation/home/folder_dialogs.h"
 #include "presentation/home/home_screen.h"
 #include "presentation/home/reorderable_board_grid.h"
 #include "presentation/navigation/app_router.h"
@@ -15,8 +24,10 @@
 #include "support/app_harness.h"
 #include "support/await_task.h"
 #include "support/window_input.h"
+#include "support/workspace_fixture.h"
 #include "wiring/app_providers.h"
 #include "wiring/app_screens.h"
+#include "wiring/screen_services.h"
 
 namespace tovaka {
 
@@ -33,6 +44,32 @@ BoardEntity ownBoard(const QString& id, const QString& name, const QString& acco
     b.sortOrder = order;
     b.accountUserId = account;
     return b;
+}
+
+// The labels that show `text` and draw it as markup: rich text, or automatic text that Qt takes for rich text.
+QStringList labelsDrawingAsMarkup(const QString& text) {
+    QStringList found;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* label = qobject_cast<QLabel*>(widget);
+        if (!label || !label->text().contains(text)) continue;
+        const Qt::TextFormat format = label->textFormat();
+        if (format == Qt::PlainText || (format == Qt::AutoText && !Qt::mightBeRichText(label->text()))) continue;
+        QString path = label->objectName();
+        for (QWidget* w = label->parentWidget(); w; w = w->parentWidget())
+            path = (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName()) +
+                   QStringLiteral("/") + path;
+        found << path;
+    }
+    return found;
+}
+
+int labelsShowing(const QString& text) {
+    int count = 0;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* label = qobject_cast<QLabel*>(widget);
+        count += label && label->isVisible() && label->text().contains(text) ? 1 : 0;
+    }
+    return count;
 }
 
 }  // namespace
@@ -162,6 +199,88 @@ private slots:
         home.h.clock.advanceSeconds(DeveloperModeSwitch::kFirstWait.count());
         QCOMPARE(again.submitPassword(QStringLiteral("guess")), DeveloperModeSwitch::Entry::Wrong);
         QCOMPARE(again.waitBeforeNextEntry(), 2 * DeveloperModeSwitch::kFirstWait);
+    }
+
+    // Names come from outside: boards, folders and tiles from other devices and accounts, e-mails from the backend.
+    // One that looks like markup is shown as the characters it is made of on every screen that shows it: the home,
+    // the add-boards dialog, the board, its settings and its editor, the app settings, the template choice and a
+    // patient's workspace. No label there draws it as rich text.
+    void namesThatLookLikeMarkupAreShownAsWritten() {
+        const QString name = QStringLiteral("<b>X</b><img src=x>");
+        const QString drawn = QStringLiteral("<b>X</b>");
+        test::WorkspaceFixture f(QStringLiteral("ann@example.org"), QStringLiteral("USER"));
+        AppProviders& p = f.p();
+        const QString account = f.signedInId;
+        const QString dana = f.addAccount(QStringLiteral("dana@example.org"), account);
+        f.putRemoteBoard(dana, test::WorkspaceFixture::board(QStringLiteral("w-mark"), name), {}, account);
+
+        BoardEntity folder = ownBoard(QStringLiteral("f-mark"), name, account, 5);
+        folder.isFolder = true;
+        BoardEntity other = ownBoard(QStringLiteral("f-other"), name + QStringLiteral(" 2"), account, 4);
+        other.isFolder = true;
+        BoardEntity inFolder = ownBoard(QStringLiteral("b-in"), QStringLiteral("Inside"), account, 3);
+        inFolder.folderId = other.id;
+        BoardEntity templateBoard = ownBoard(QStringLiteral("t-mark"), name, account, 1);
+        templateBoard.isTemplate = true;
+        for (const BoardEntity& b :
+             {folder, other, inFolder, ownBoard(QStringLiteral("b-mark"), name, account, 2), templateBoard})
+            awaitTask(p.boards().createBoard(b));
+        awaitTask(p.tiles().createTile(
+            test::WorkspaceFixture::tile(QStringLiteral("tile-mark"), QStringLiteral("b-mark"), name)));
+        awaitTask(p.defaultBoards().setDefault(QStringLiteral("b-mark"), QStringLiteral("settings")));
+
+        p.userSettings().start();  // the root window starts it in the program
+        const auto walk = [&](const char* where, bool shows) {
+            QTest::qWait(50);
+            if (shows) QTRY_VERIFY2(labelsShowing(drawn) > 0, where);
+            const QStringList markup = labelsDrawingAsMarkup(drawn);
+            QVERIFY2(markup.isEmpty(),
+                     qPrintable(QString::fromLatin1(where) + QStringLiteral(": ") + markup.join(QStringLiteral(", "))));
+        };
+
+        RouterView& view = f.show(QStringLiteral("/home"));
+        QTRY_VERIFY(view.currentScreen() &&
+                    view.currentScreen()->findChild<QWidget*>(QStringLiteral("board-card-b-mark")));
+        walk("home", true);
+        if (QTest::currentTestFailed()) return;
+
+        p.homeLock().setLocked(false);
+        const BoardPreviewServices previews = boardPreviewServicesFor(p);
+        BoardList boards;
+        for (const char* id : {"f-mark", "f-other", "b-in", "b-mark"})
+            boards.push_back(awaitTask(p.boards().getBoardById(QString::fromLatin1(id))));
+        // Every line of it shows a name: the folder's in the title, a board's, the folder another board is in.
+        auto adding = showAddBoardsToFolder(view.currentScreen(), p.boards(), previews, folder, boards);
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = view.window()->findChild<QDialog*>(QStringLiteral("addBoardsDialog"))) != nullptr);
+        walk("add-boards dialog", true);
+        dialog->reject();
+        QTRY_VERIFY(adding.isReady());
+        if (QTest::currentTestFailed()) return;
+
+        f.show(QStringLiteral("/board/b-mark"));
+        walk("board", false);
+        f.show(QStringLiteral("/board/b-mark/settings"));
+        walk("board settings", false);
+        f.show(QStringLiteral("/board/b-mark/edit"));
+        walk("editor", true);
+        f.show(QStringLiteral("/settings"));
+        walk("settings", true);
+        if (QTest::currentTestFailed()) return;
+
+        f.show(QStringLiteral("/create"));
+        BoardCreateScreen* create = nullptr;
+        QTRY_VERIFY((create = qobject_cast<BoardCreateScreen*>(view.currentScreen())) != nullptr);
+        create->card(QStringLiteral("template"))->activate();
+        QTRY_VERIFY(create->findChild<TemplateDetail*>() &&
+                    create->findChild<TemplateDetail*>()->stateName() == QStringLiteral("cards"));
+        walk("template choice", true);
+        if (QTest::currentTestFailed()) return;
+
+        f.show(QStringLiteral("/manage-patients"));
+        walk("patients", false);
+        f.show(QStringLiteral("/manage-patients/") + dana + QStringLiteral("?email=dana%40example.org"));
+        walk("workspace", true);
     }
 };
 

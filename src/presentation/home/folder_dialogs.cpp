@@ -168,8 +168,11 @@ private:
 };
 
 QLabel* titleLabel(const QString& text, QWidget* parent) {
-    auto* title = new QLabel(text, parent);
+    auto* title = new QLabel(parent);
     title->setObjectName(QStringLiteral("dialogTitle"));
+    // A title may carry a folder's name: names are the users' words, never markup.
+    title->setTextFormat(Qt::PlainText);
+    title->setText(text);
     title->setWordWrap(true);
     QFont font = title->font();
     font.setPixelSize(20);
@@ -357,7 +360,9 @@ AddBoardsDialog::AddBoardsDialog(const BoardPreviewServices& previews, BoardEnti
         auto* line = new QHBoxLayout(row);
         line->addWidget(box);
         auto* texts = new QVBoxLayout;
-        auto* name = new QLabel(board->name, row);
+        auto* name = new QLabel(row);
+        name->setTextFormat(Qt::PlainText);
+        name->setText(board->name);
         QFont bold = name->font();
         bold.setWeight(QFont::DemiBold);
         name->setFont(bold);
@@ -368,8 +373,10 @@ AddBoardsDialog::AddBoardsDialog(const BoardPreviewServices& previews, BoardEnti
                 break;
             }
         }
-        auto* subtitle = new QLabel(where, row);
+        auto* subtitle = new QLabel(row);
         subtitle->setObjectName(QStringLiteral("addBoardSubtitle"));
+        subtitle->setTextFormat(Qt::PlainText);
+        subtitle->setText(where);
         // The name and its folder stay together, centred beside the taller preview.
         texts->setSpacing(2);
         texts->addStretch(1);

@@ -114,6 +114,8 @@ PatientWorkspaceScreen::PatientWorkspaceScreen(PatientWorkspaceServices services
     column->addSpacing(12);
     status_ = new QLabel(page);
     status_->setObjectName(QStringLiteral("workspaceStatus"));
+    // It may carry the backend's words about a failure: never read as markup.
+    status_->setTextFormat(Qt::PlainText);
     status_->setAlignment(Qt::AlignCenter);
     column->addWidget(status_);
     collection_ = new BoardCollectionView(s_.collection, BoardCollectionView::Inputs{}, page);
