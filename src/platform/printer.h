@@ -8,6 +8,18 @@
 
 namespace tovaka {
 
+// What came of a print job, for the user to be told.
+struct PrintResult {
+    enum class Outcome {
+        cancelled,    // the user closed the dialog: nothing to say
+        printed,      // sent to a printer
+        savedToFile,  // written to `file` (the dialog's "print to file")
+        failed,       // nothing usable came out
+    };
+    Outcome outcome = Outcome::cancelled;
+    QString file;
+};
+
 // Prints pages that the caller paints, after the user confirmed the print dialog.
 class Printer {
 public:
@@ -16,8 +28,8 @@ public:
 
     virtual ~Printer() = default;
 
-    // A4 pages. False when the user cancelled or printing failed.
-    virtual QCoro::Task<bool> printPages(QString jobName, int pageCount, PaintPage paintPage) = 0;
+    // The dialog opens on A4 landscape sheets; the user may choose others, and the pages are fitted to them.
+    virtual QCoro::Task<PrintResult> printPages(QString jobName, int pageCount, PaintPage paintPage) = 0;
 };
 
 }  // namespace tovaka

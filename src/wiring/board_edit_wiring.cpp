@@ -30,15 +30,16 @@ void pushEditedBoard(BoardSyncService* sync, QString boardId) {
 }
 
 // The pictures come from the catalog resolver of the moment and the user's pictogram scale (1 while the settings
-// load). The print dialog's own answer (printed or cancelled) needs nothing from the editor.
-QCoro::Task<void> printWith(BoardPdfService* pdf, CatalogResolverState* catalog, const UserSettingsState* settings,
-                            BoardEntity board, std::vector<TileEntity> tiles) {
+// load). The editor tells the user what the print dialog came to.
+QCoro::Task<PrintResult> printWith(BoardPdfService* pdf, CatalogResolverState* catalog,
+                                   const UserSettingsState* settings, BoardEntity board,
+                                   std::vector<TileEntity> tiles) {
     auto resolving = catalog->current();
     std::shared_ptr<const CatalogImageResolver> resolver = co_await resolving;
     const double scale = settings->current() ? settings->current()->pictogramScale : 1.0;
     QList<TileEntity> list(tiles.begin(), tiles.end());
     auto printing = pdf->printBoard(std::move(board), std::move(list), std::move(resolver), scale);
-    co_await printing;
+    co_return co_await printing;
 }
 
 QCoro::Task<std::optional<MultiAddResult>> openMultiAdd(AppProviders& providers, MultiAddRequest request) {

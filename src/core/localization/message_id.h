@@ -1003,6 +1003,14 @@ enum class MessageId {
     aiChatAppliedSkipped,
     aiChatExecFailed,
 
+    // Printing from the board editor: what the print dialog came to
+    bePrinted,
+    beSavedToFile,
+    bePrintFailed,
+
+    // Speech that cannot be heard (the engine cannot be set up or stops answering)
+    speechUnavailable,
+
     // Keep last: it counts the entries above.
     count_
 };

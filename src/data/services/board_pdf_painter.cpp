@@ -149,39 +149,57 @@ void BoardPdfPainter::paintShape(QPainter& painter, const QRectF& box, const Boa
     }
 }
 
-void BoardPdfPainter::paintLabel(QPainter& painter, const BoardPdfTilePlacement& placement,
-                                 const BoardPdfTileLook& look) const {
-    if (look.label.isEmpty()) return;
-    const QPaintDevice* device = painter.device();
-    const QFont font = fonts_.textFont(placement.fontSize, device);
+BoardPdfPainter::LabelLines BoardPdfPainter::layOutLabel(const BoardPdfTileLook& look, qreal size,
+                                                         const QPaintDevice* device) const {
+    const QFont font = fonts_.textFont(size, device);
     QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
     option.setWrapMode(QTextOption::NoWrap);
     option.setTextDirection(look.labelDirection);
 
-    std::vector<std::unique_ptr<QTextLayout>> lines;
-    qreal height = 0;
+    LabelLines label;
     for (const QString& text : look.label.split(QLatin1Char('\n'))) {
         auto layout = std::make_unique<QTextLayout>(text, font, device);
         layout->setTextOption(option);
-        layout->setFormats(fonts_.fallbackRanges(text, placement.fontSize, device));
+        layout->setFormats(fonts_.fallbackRanges(text, size, device));
         layout->beginLayout();
         QTextLine line = layout->createLine();
         if (line.isValid()) {
-            line.setLineWidth(placement.labelBox.width() + 10 * kPageWidth);
-            line.setPosition(QPointF(0, height));
-            height += line.height();
+            line.setLineWidth(kPageWidth * 100);
+            line.setPosition(QPointF(0, label.height));
+            label.height += line.height();
+            label.width = std::max(label.width, line.naturalTextWidth());
         }
         layout->endLayout();
-        lines.push_back(std::move(layout));
+        label.lines.push_back(std::move(layout));
+    }
+    return label;
+}
+
+void BoardPdfPainter::paintLabel(QPainter& painter, const BoardPdfTilePlacement& placement,
+                                 const BoardPdfTileLook& look) const {
+    if (look.label.isEmpty()) return;
+    const QPaintDevice* device = painter.device();
+    const QSizeF room = placement.labelBox.size();
+    qreal size = placement.fontSize;
+    LabelLines label = layOutLabel(look, size, device);
+    // The tile's size gives the label's size only while the label fits: a longer one ("Food and drink" on a
+    // narrow link tile) is drawn smaller, never cut at the tile's edges. Glyph widths do not scale exactly with
+    // the size, so the fit is checked again at the new size.
+    for (int attempt = 0; attempt < 6 && room.width() > 0 && room.height() > 0 && label.width > 0 && label.height > 0;
+         ++attempt) {
+        const qreal fit = std::min(room.width() / label.width, room.height() / label.height);
+        if (fit >= 1) break;
+        size *= fit * 0.99;
+        label = layOutLabel(look, size, device);
     }
 
     painter.save();
-    // A label too long for its tile stays inside the tile.
+    // Nothing of a tile's label is drawn on its neighbours.
     painter.setClipRect(placement.box, Qt::IntersectClip);
     painter.setPen(look.colors.text);
-    const qreal top = placement.labelBox.center().y() - height / 2;
+    const qreal top = placement.labelBox.center().y() - label.height / 2;
     const qreal centre = placement.labelBox.center().x();
-    for (const auto& layout : lines) {
+    for (const auto& layout : label.lines) {
         if (layout->lineCount() == 0) continue;
         const QTextLine line = layout->lineAt(0);
         layout->draw(&painter, QPointF(centre - line.naturalTextWidth() / 2, top));

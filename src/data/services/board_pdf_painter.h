@@ -6,12 +6,16 @@
 #include <QPainterPath>
 #include <QRectF>
 #include <QString>
+#include <QTextLayout>
 #include <Qt>
+#include <memory>
+#include <vector>
 
 #include "core/theme/resolved_tile_colors.h"
 #include "data/services/board_pdf_layout.h"
 #include "domain/entities/enums.h"
 
+class QPaintDevice;
 class QPainter;
 
 namespace tovaka {
@@ -49,6 +53,14 @@ public:
     static QColor folderFrontColor(const QColor& background);
 
 private:
+    // A label's lines at one size, each laid out from the origin, one under the other.
+    struct LabelLines {
+        std::vector<std::unique_ptr<QTextLayout>> lines;
+        qreal width = 0;  // of the widest line
+        qreal height = 0;
+    };
+    LabelLines layOutLabel(const BoardPdfTileLook& look, qreal size, const QPaintDevice* device) const;
+
     void paintTile(QPainter& painter, const BoardPdfTilePlacement& placement) const;
     void paintShape(QPainter& painter, const QRectF& box, const BoardPdfTileLook& look) const;
     void paintLabel(QPainter& painter, const BoardPdfTilePlacement& placement, const BoardPdfTileLook& look) const;

@@ -24,7 +24,6 @@
 #include "data/services/board_pdf_painter.h"
 #include "data/services/media_storage_service.h"
 #include "platform/asset_bundle.h"
-#include "platform/printer.h"
 
 namespace tovaka {
 
@@ -80,12 +79,14 @@ QCoro::Task<QByteArray> BoardPdfService::generateBoardPdf(BoardEntity board, QLi
     co_return writePdf(*painter, title);
 }
 
-QCoro::Task<bool> BoardPdfService::printBoard(BoardEntity board, QList<TileEntity> tiles,
-                                              std::shared_ptr<const CatalogImageResolver> resolver,
-                                              double pictureScale) {
+QCoro::Task<PrintResult> BoardPdfService::printBoard(BoardEntity board, QList<TileEntity> tiles,
+                                                     std::shared_ptr<const CatalogImageResolver> resolver,
+                                                     double pictureScale) {
     const QString jobName = board.name;
+    const AliveFlag::Token alive = alive_.token();
     auto prepared = prepare(std::move(board), std::move(tiles), std::move(resolver), pictureScale);
     const std::shared_ptr<BoardPdfPainter> painter = co_await prepared;
+    if (!*alive) throw GoneException("the printing service was closed");
     // The dialog may propose any sheet; the A4 landscape pages are fitted onto it.
     Printer::PaintPage paintPage = [painter](QPainter& device, int index, QRectF pageRect) {
         painter->paintPageInto(device, index, pageRect);
@@ -102,8 +103,10 @@ QCoro::Task<std::shared_ptr<BoardPdfPainter>> BoardPdfService::prepare(
     const BoardPdfFonts& labelFonts = fonts();
 
     const QList<TileEntity> drawn = boardPdfDrawnTiles(board, tiles);
+    const AliveFlag::Token alive = alive_.token();
     auto loading = preparePictures(drawn, std::move(resolver));
     const QHash<QString, QImage> pictures = co_await loading;
+    if (!*alive) throw GoneException("the printing service was closed");
     QHash<QString, QSizeF> pictureSizes;
     for (auto it = pictures.cbegin(); it != pictures.cend(); ++it) pictureSizes.insert(it.key(), it.value().size());
 
@@ -126,11 +129,13 @@ QCoro::Task<std::shared_ptr<BoardPdfPainter>> BoardPdfService::prepare(
 
 QCoro::Task<QHash<QString, QImage>> BoardPdfService::preparePictures(
     QList<TileEntity> tiles, std::shared_ptr<const CatalogImageResolver> resolver) {
+    const AliveFlag::Token alive = alive_.token();
     QHash<QString, QImage> pictures;
     for (const TileEntity& tile : tiles) {
         if (pictures.contains(tile.id)) continue;
         auto loading = loadPicture(tile, resolver);
         QImage picture = co_await loading;
+        if (!*alive) throw GoneException("the printing service was closed");
         if (!picture.isNull()) pictures.insert(tile.id, std::move(picture));
     }
     co_return pictures;
@@ -139,11 +144,13 @@ QCoro::Task<QHash<QString, QImage>> BoardPdfService::preparePictures(
 QCoro::Task<QImage> BoardPdfService::loadPicture(TileEntity tile,
                                                  std::shared_ptr<const CatalogImageResolver> resolver) {
     if (tile.imagePath.isEmpty() && tile.imageSource != ImageSource::arasaac) co_return QImage();
+    const AliveFlag::Token alive = alive_.token();
     try {
         switch (tile.imageSource) {
             case ImageSource::animation: {
                 auto loadingMap = idMap_.ensureLoaded();
                 co_await loadingMap;
+                if (!*alive) co_return QImage();
                 const std::optional<int> id = canonicalTovakaId(idMap_, tile.arasaacId, tile.tovakaId, QString());
                 if (!id) co_return QImage();
                 co_return decodePicture(assets_.readBytes(animationPosterPath(*id)));
@@ -167,7 +174,8 @@ QCoro::Task<QImage> BoardPdfService::loadPicture(TileEntity tile,
             default: {
                 if (const std::optional<QString> webId = pixabayIdFromPath(tile.imagePath)) {
                     auto downloading = media_.ensurePixabayImage(*webId);
-                    if (!co_await downloading) co_return QImage();
+                    const bool downloaded = co_await downloading;
+                    if (!*alive || !downloaded) co_return QImage();
                 }
                 const QString path = media_.resolveMediaPath(tile.imagePath);
                 // Web and remote references come back unchanged and are no file of ours.

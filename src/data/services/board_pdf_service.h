@@ -7,8 +7,10 @@
 #include <QList>
 #include <memory>
 
+#include "core/util/alive_flag.h"
 #include "domain/entities/board_entity.h"
 #include "domain/entities/tile_entity.h"
+#include "platform/printer.h"
 
 namespace tovaka {
 
@@ -19,7 +21,6 @@ class CatalogImageResolver;
 class CategoryColors;
 class MediaStorageService;
 class NeutralTextLanguage;
-class Printer;
 class TovakaIdMap;
 
 // A board as a paper communication board: its tiles with pictures, words, colours and shapes on A4 landscape
@@ -38,10 +39,10 @@ public:
                                              std::shared_ptr<const CatalogImageResolver> resolver, double pictureScale);
 
     // The same pages through the print dialog, the job named after the board. Everything is prepared before the
-    // dialog opens, so its errors (as above) reach the caller without a dialog. False when the user cancelled or
-    // printing failed.
-    QCoro::Task<bool> printBoard(BoardEntity board, QList<TileEntity> tiles,
-                                 std::shared_ptr<const CatalogImageResolver> resolver, double pictureScale);
+    // dialog opens, so its errors (as above) reach the caller without a dialog. Then what the dialog came to:
+    // cancelled, printed, saved to a file or failed.
+    QCoro::Task<PrintResult> printBoard(BoardEntity board, QList<TileEntity> tiles,
+                                        std::shared_ptr<const CatalogImageResolver> resolver, double pictureScale);
 
     // The pictures of the tiles by tile id, each read once; tiles whose picture cannot be had are absent.
     QCoro::Task<QHash<QString, QImage>> preparePictures(QList<TileEntity> tiles,
@@ -64,6 +65,7 @@ private:
     const NeutralTextLanguage& neutral_;
     Printer& printer_;
     std::unique_ptr<BoardPdfFonts> fonts_;
+    AliveFlag alive_;
 };
 
 }  // namespace tovaka

@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -683,16 +684,37 @@ QCoro::Task<void> BoardEditScreen::exportPdf() {
     printing_ = true;
     QPointer<BoardEditScreen> self(this);
     QString error;
+    PrintResult result;
     try {
         auto printing = s_.printBoard(*b, std::move(tiles));
-        co_await printing;
+        result = co_await printing;
     } catch (...) {
         error = describeError(std::current_exception());
     }
     if (!self) co_return;
     printing_ = false;
-    if (!error.isEmpty())
-        showToast(AppLocalizations::of(this).text(MessageId::beError, {error}), int(ToastType::error));
+    const AppLocalizations& l10n = AppLocalizations::of(this);
+    if (!error.isEmpty()) {
+        showToast(l10n.text(MessageId::beError, {error}), int(ToastType::error));
+        co_return;
+    }
+    // Whatever the dialog did, the user hears of it; a cancelled dialog needs no word.
+    switch (result.outcome) {
+        case PrintResult::Outcome::cancelled:
+            break;
+        case PrintResult::Outcome::printed:
+            showToast(l10n.text(MessageId::bePrinted), int(ToastType::success));
+            break;
+        case PrintResult::Outcome::savedToFile: {
+            // Isolated, so a left-to-right path keeps its order inside a right-to-left sentence.
+            const QString file = QChar(0x2068) + QDir::toNativeSeparators(result.file) + QChar(0x2069);
+            showToast(l10n.text(MessageId::beSavedToFile, {file}), int(ToastType::success));
+            break;
+        }
+        case PrintResult::Outcome::failed:
+            showToast(l10n.text(MessageId::bePrintFailed), int(ToastType::error));
+            break;
+    }
 }
 
 QCoro::Task<void> BoardEditScreen::openMultiAdd() {

@@ -10,6 +10,7 @@
 #include "data/services/board_sync_service.h"
 #include "domain/entities/board_entity.h"
 #include "domain/entities/tile_entity.h"
+#include "platform/printer.h"
 #include "presentation/board_edit/dynamic_row_editing.h"
 #include "presentation/board_edit/multi_add_handoff.h"
 #include "presentation/board_edit/tile_edit_handoff.h"
@@ -66,9 +67,9 @@ struct BoardEditScreenServices {
     std::function<void(const QString& boardId)> pushBoard;
     // One sync of a patient's managed boards; may throw.
     std::function<QCoro::Task<SyncReport>(QString recipientId)> syncWorkspace;
-    // The system print dialog with the board as A4 landscape pages; empty where printing is not available. May
-    // throw (for example when the grid is empty).
-    std::function<QCoro::Task<void>(BoardEntity board, std::vector<TileEntity> tiles)> printBoard;
+    // The system print dialog with the board as A4 landscape pages, and what it came to; empty where printing is
+    // not available. May throw (for example when the grid is empty).
+    std::function<QCoro::Task<PrintResult>(BoardEntity board, std::vector<TileEntity> tiles)> printBoard;
 
     // Seams that other parts of the program fill.
     // The tile editor: the grid opens it for a tile or an empty cell.

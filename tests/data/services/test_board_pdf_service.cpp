@@ -1,8 +1,11 @@
 #include <QDir>
 #include <QFile>
+#include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 #include "core/utils/neutral_text_language.h"
@@ -10,6 +13,7 @@
 #include "data/services/board_pdf_fonts.h"
 #include "data/services/board_pdf_layout.h"
 #include "data/services/board_pdf_service.h"
+#include "platform/qt_printer.h"
 #include "support/animated_webp.h"
 #include "support/await_task.h"
 #include "support/fake_printer.h"
@@ -119,6 +123,68 @@ PopplerTool runTool(const QString& name, const QStringList& arguments) {
     return tool;
 }
 
+// One word of a PDF page as pdftotext finds it, in page points, y from the top.
+struct PdfWord {
+    QString text;
+    QRectF box;
+};
+
+struct PdfPageText {
+    QSizeF size;
+    QList<PdfWord> words;
+};
+
+// The words of every page of the PDF at `path`; empty when pdftotext failed.
+QList<PdfPageText> pdfWords(const QString& path) {
+    const PopplerTool tool = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    QList<PdfPageText> pages;
+    if (tool.exitCode != 0) return pages;
+    QXmlStreamReader xml(tool.output);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        const auto number = [&a](const char* name) { return a.value(QLatin1String(name)).toDouble(); };
+        if (xml.name() == QLatin1String("page")) {
+            pages.append(PdfPageText{QSizeF(number("width"), number("height")), {}});
+        } else if (xml.name() == QLatin1String("word") && !pages.isEmpty()) {
+            const QRectF box(QPointF(number("xMin"), number("yMin")), QPointF(number("xMax"), number("yMax")));
+            pages.last().words.append(PdfWord{xml.readElementText(), box});
+        }
+    }
+    return pages;
+}
+
+// The words of a page inside `box`, in the order they stand: lines from the top, each from the left, run together
+// without blanks. Right-to-left words come out as their glyphs stand, so only texts read the same way compare.
+QString textIn(const PdfPageText& page, const QRectF& box) {
+    QList<PdfWord> inside;
+    for (const PdfWord& word : page.words) {
+        if (box.contains(word.box.center())) inside.append(word);
+    }
+    std::sort(inside.begin(), inside.end(),
+              [](const PdfWord& a, const PdfWord& b) { return a.box.top() < b.box.top(); });
+    QList<QList<PdfWord>> lines;
+    for (const PdfWord& word : inside) {
+        if (lines.isEmpty() || word.box.top() > lines.last().first().box.top() + word.box.height() / 2)
+            lines.append(QList<PdfWord>());
+        lines.last().append(word);
+    }
+    QString text;
+    for (QList<PdfWord>& line : lines) {
+        std::sort(line.begin(), line.end(),
+                  [](const PdfWord& a, const PdfWord& b) { return a.box.left() < b.box.left(); });
+        for (const PdfWord& word : line) text += word.text;
+    }
+    return text;
+}
+
+QCoro::Task<bool> printToPdfFile(QString path, QPrinter& printer) {
+    // What the dialog does when the user picks "print to file" and names one.
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    co_return true;
+}
+
 }  // namespace
 
 class TestBoardPdfService : public QObject {
@@ -173,6 +239,116 @@ class TestBoardPdfService : public QObject {
 
 private slots:
     void initTestCase() { QVERIFY(dir_.isValid()); }
+
+    // Long words and link tiles of every script, with a picture above the word and without, exported and printed
+    // to a file through the print dialog's printer: every label stands whole inside its tile, as the same label
+    // reads on a tile with room to spare, on an A4 landscape page.
+    void labelsArePrintedWhole_data() {
+        QTest::addColumn<QString>("boardName");
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<bool>("printed");
+        const QStringList english{QStringLiteral("Food and drink"), QStringLiteral("Good morning everyone here"),
+                                  QStringLiteral("Supercalifragilisticexpialidocious"), QStringLiteral("Yes")};
+        const QStringList hebrew{QStringLiteral("אוכל ושתייה"), QStringLiteral("בוקר טוב לכולם כאן"),
+                                 QStringLiteral("תקשורתתומכתוחליפיתלכולםבביתובגן"), QStringLiteral("כן")};
+        const QStringList arabic{QStringLiteral("طعام وشراب"), QStringLiteral("صباح الخير للجميع هنا"),
+                                 QStringLiteral("مستشفىالأطفالالجديدةفيالمدينة"), QStringLiteral("نعم")};
+        for (const bool printed : {false, true}) {
+            const char* how = printed ? "printed to a file" : "exported";
+            QTest::addRow("english, %s", how) << QStringLiteral("Food") << english << printed;
+            QTest::addRow("hebrew, %s", how) << QStringLiteral("אוכל") << hebrew << printed;
+            QTest::addRow("arabic, %s", how) << QStringLiteral("طعام") << arabic << printed;
+        }
+    }
+    void labelsArePrintedWhole() {
+        QFETCH(QString, boardName);
+        QFETCH(QStringList, words);
+        QFETCH(bool, printed);
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils, installed by scripts/setup) is missing: the page text cannot be read");
+        Setup setup;
+        const QByteArray picture = solidPicture(QColor(0x1565C0), QSize(40, 40));
+        const QString picturePath = setup.fixture.writeMediaFile(QStringLiteral("media/images/p.png"), picture);
+        // Each word in the first two rows, above a picture and alone, the first word on link tiles (folders); the
+        // third row holds the first three words across two columns each.
+        QList<TileEntity> tiles;
+        for (int row = 0; row < 3; ++row) {
+            for (int index = 0; index < (row == 2 ? 3 : words.size()); ++index) {
+                TileEntity t = tile(QStringLiteral("w%1-r%2").arg(index).arg(row), words[index],
+                                    row == 2 ? index * 2 : index, row, QStringLiteral("#FFE082"), row == 2 ? 2 : 1);
+                if (row == 0) t.imagePath = picturePath;
+                if (index == 0) {
+                    t.tileAction = TileAction::navigate;
+                    t.actionTarget = QStringLiteral("other-board");
+                    t.tileShape = TileShape::folder;
+                }
+                tiles.append(t);
+            }
+        }
+        const BoardEntity b = board(boardName, 6, 4);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[^a-z]+"), "-");
+
+        QString path = dir_.filePath(QStringLiteral("whole-%1.pdf").arg(tag));
+        if (printed) {
+            QtPrinter printer([path](QPrinter& target) { return printToPdfFile(path, target); });
+            BoardPdfService service(setup.fixture.assets, *setup.fixture.idMap, *setup.fixture.media,
+                                    setup.fixture.categoryColors, setup.neutral, printer);
+            const PrintResult result = awaitTask(service.printBoard(b, tiles, setup.resolver(), 1.0));
+            QCOMPARE(int(result.outcome), int(PrintResult::Outcome::savedToFile));
+            QCOMPARE(result.file, path);
+        } else {
+            path = writePdf(awaitTask(setup.service->generateBoardPdf(b, tiles, setup.resolver(), 1.0)),
+                            QStringLiteral("whole-%1").arg(tag));
+        }
+        const QList<PdfPageText> pages = pdfWords(path);
+        QCOMPARE(pages.size(), 1);
+        const PdfPageText& page = pages[0];
+        // A4 landscape, the board upright on it: the layout's boxes are the page's.
+        QVERIFY2(std::abs(page.size.width() - 841.89) < 1 && std::abs(page.size.height() - 595.28) < 1,
+                 QByteArray::number(page.size.width()) + " x " + QByteArray::number(page.size.height()));
+
+        QHash<QString, QSizeF> pictureSizes;
+        for (const TileEntity& t : tiles) {
+            if (!t.imagePath.isEmpty()) pictureSizes.insert(t.id, QSizeF(40, 40));
+        }
+        const BoardPdfLayout layout = layoutBoardPdf(b, tiles, pictureSizes, 1.0, setup.neutral);
+        QCOMPARE(layout.pages[0].tiles.size(), tiles.size());
+
+        // Each label as it reads on a tile with room to spare.
+        QHash<QString, QString> whole;
+        for (int index = 0; index < words.size(); ++index) {
+            const BoardEntity roomy = board(boardName, 1, 1);
+            const QList<TileEntity> alone{tile(QStringLiteral("alone"), words[index], 0, 0, "#FFFFFF")};
+            const QString alonePath = writePdf(awaitTask(setup.service->generateBoardPdf(roomy, alone, nullptr, 1.0)),
+                                               QStringLiteral("alone-%1-%2").arg(tag).arg(index));
+            const QList<PdfPageText> alonePages = pdfWords(alonePath);
+            QCOMPARE(alonePages.size(), 1);
+            const QRectF box = layoutBoardPdf(roomy, alone, {}, 1.0, setup.neutral).pages[0].tiles[0].box;
+            whole.insert(words[index], textIn(alonePages[0], box));
+            QVERIFY(!whole.value(words[index]).isEmpty());
+        }
+
+        for (const BoardPdfTilePlacement& placement : layout.pages[0].tiles) {
+            const TileEntity& t = layout.tiles[placement.tileIndex];
+            QCOMPARE(textIn(page, placement.box), whole.value(t.wordHebrew));
+        }
+        // No word stands across a tile's edge, or outside every tile.
+        for (const PdfWord& word : page.words) {
+            const auto home = std::find_if(
+                layout.pages[0].tiles.cbegin(), layout.pages[0].tiles.cend(),
+                [&word](const BoardPdfTilePlacement& placement) { return placement.box.contains(word.box.center()); });
+            QVERIFY2(home != layout.pages[0].tiles.cend(), qPrintable(word.text));
+            const QRectF allowed = home->box.adjusted(-0.5, -0.5, 0.5, 0.5);
+            // Corners, not the box: a mark alone has an empty box, which no rectangle "contains".
+            QVERIFY2(allowed.contains(word.box.topLeft()) && allowed.contains(word.box.bottomRight()),
+                     qPrintable(QStringLiteral("%1 at %2..%3 in a tile at %4..%5")
+                                    .arg(word.text)
+                                    .arg(word.box.left())
+                                    .arg(word.box.right())
+                                    .arg(home->box.left())
+                                    .arg(home->box.right())));
+        }
+    }
 
     void hebrewBoardRendersOnTwoPages() {
         Setup setup;
@@ -473,7 +649,8 @@ private slots:
         Setup setup;
         const BoardEntity hebrew = board(QStringLiteral("לוח בית"), 8, 3, 4, 1);
         const QList<TileEntity> tiles = hebrewTiles();
-        QVERIFY(awaitTask(setup.service->printBoard(hebrew, tiles, setup.resolver(), 1.0)));
+        QCOMPARE(int(awaitTask(setup.service->printBoard(hebrew, tiles, setup.resolver(), 1.0)).outcome),
+                 int(PrintResult::Outcome::printed));
         QCOMPARE(setup.printer.jobNames, QStringList{hebrew.name});
         QCOMPARE(setup.printer.pages.size(), 2);
 
@@ -500,7 +677,8 @@ private slots:
         QVERIFY(toSheet.map(layout.pages[0].tiles[0].box.center()).y() > sheet.height() / 2.0);
 
         setup.printer.cancelled = true;
-        QVERIFY(!awaitTask(setup.service->printBoard(hebrew, tiles, setup.resolver(), 1.0)));
+        QCOMPARE(int(awaitTask(setup.service->printBoard(hebrew, tiles, setup.resolver(), 1.0)).outcome),
+                 int(PrintResult::Outcome::cancelled));
     }
 };
 

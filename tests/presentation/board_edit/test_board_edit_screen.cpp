@@ -300,6 +300,38 @@ private slots:
         QTRY_COMPARE(screen_->state(), BoardEditScreen::State::missing);
     }
 
+    // The PDF/Print button goes through the print dialog; whatever the dialog came to, the user is told, and a
+    // cancelled dialog says nothing.
+    void printingSaysWhatCameOfIt_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QStringList>("said");
+        QTest::newRow("printed") << "print" << QStringList{QStringLiteral("The board was sent to the printer.")};
+        QTest::newRow("saved to a file") << "save"
+                                         << QStringList{QStringLiteral(
+                                                "The board was saved to \u2068/tmp/boards/Breakfast.pdf\u2069")};
+        QTest::newRow("failed") << "fail"
+                                << QStringList{QStringLiteral("The board could not be printed. Please try again.")};
+        QTest::newRow("cancelled") << "cancel" << QStringList{};
+    }
+    void printingSaysWhatCameOfIt() {
+        QFETCH(QString, dialog);
+        QFETCH(QStringList, said);
+        seedBoard();
+        seedUnorganizedTiles();
+        h_->printer.cancelled = dialog == "cancel";
+        h_->printer.failPrinting = dialog == "fail";
+        h_->printer.saveToFile = dialog == "save" ? QStringLiteral("/tmp/boards/Breakfast.pdf") : QString();
+        open();
+        QTRY_VERIFY(screen_->grid() != nullptr && !screen_->grid()->tiles().empty());
+        click(screen_->toolbar()->pdfButton());
+        QTRY_COMPARE(h_->printer.jobNames, QStringList{QStringLiteral("Breakfast")});
+        QTRY_COMPARE(messages_, said);
+        if (dialog != "cancel") QCOMPARE(h_->printer.pages.size(), 1);
+        // A second print is not held back by the first.
+        click(screen_->toolbar()->pdfButton());
+        QTRY_COMPARE(h_->printer.jobNames.size(), 2);
+    }
+
     void undoAndRedoThroughTheToolbar() {
         seedBoard();
         seedUnorganizedTiles();

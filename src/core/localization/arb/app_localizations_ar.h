@@ -1096,6 +1096,10 @@ inline constexpr MessageTable kArabicMessages{{
     {MessageId::aiChatLinksDropped, u"أُسقطت بعض الروابط لأن اللوحة المرتبطة غير موجودة"},
     {MessageId::aiChatAppliedSkipped, u"تم تنفيذ %1 من التغييرات، وتم تخطي %2 من الإجراءات"},
     {MessageId::aiChatExecFailed, u"خطأ في تحرير اللوحة. يمكنكم التراجع والمحاولة مرة أخرى."},
+    {MessageId::bePrinted, u"تم إرسال اللوحة إلى الطابعة."},
+    {MessageId::beSavedToFile, u"تم حفظ اللوحة في الملف %1"},
+    {MessageId::bePrintFailed, u"تعذّرت طباعة اللوحة. يرجى المحاولة مرة أخرى."},
+    {MessageId::speechUnavailable, u"لا يمكن نطق الكلمات بصوت مسموع الآن: الكلام أو الصوت في الجهاز لا يستجيب."},
 }};
 
 inline constexpr PluralTable kArabicPlurals{{

@@ -1124,6 +1124,11 @@ inline constexpr MessageTable kEnglishMessages{{
     {MessageId::aiChatLinksDropped, u"Some links were dropped because the linked board wasn't found"},
     {MessageId::aiChatAppliedSkipped, u"%1 changes applied, %2 actions skipped"},
     {MessageId::aiChatExecFailed, u"Error editing the board. You can undo and try again."},
+    {MessageId::bePrinted, u"The board was sent to the printer."},
+    {MessageId::beSavedToFile, u"The board was saved to %1"},
+    {MessageId::bePrintFailed, u"The board could not be printed. Please try again."},
+    {MessageId::speechUnavailable,
+     u"Words can't be spoken aloud right now: the device's speech or sound isn't responding."},
 }};
 
 inline constexpr PluralTable kEnglishPlurals{{

@@ -1078,6 +1078,10 @@ inline constexpr MessageTable kHebrewMessages{{
     {MessageId::aiChatLinksDropped, u"חלק מהקישורים הושמטו כי הלוח המקושר לא נמצא"},
     {MessageId::aiChatAppliedSkipped, u"בוצעו %1 שינויים, %2 פעולות דולגו"},
     {MessageId::aiChatExecFailed, u"שגיאה בעריכת הלוח. אפשר לבטל ולנסות שוב."},
+    {MessageId::bePrinted, u"הלוח נשלח למדפסת."},
+    {MessageId::beSavedToFile, u"הלוח נשמר בקובץ %1"},
+    {MessageId::bePrintFailed, u"לא ניתן היה להדפיס את הלוח. נסו שוב."},
+    {MessageId::speechUnavailable, u"לא ניתן להשמיע מילים כרגע: הדיבור או הצליל של המכשיר אינם מגיבים."},
 }};
 
 inline constexpr PluralTable kHebrewPlurals{{
