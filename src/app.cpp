@@ -11,6 +11,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/category_colors.h"
 #include "core/utils/neutral_text_language.h"
+#include "data/providers/tts_service.h"
 #include "data/providers/user_settings_state.h"
 #include "data/services/auth_service.h"
 #include "presentation/navigation/app_lifecycle_sync_host.h"
@@ -20,6 +21,13 @@
 #include "presentation/widgets/toast_host.h"
 
 namespace tovaka {
+
+namespace {
+
+// Long enough to read a sentence that explains a silence.
+constexpr std::chrono::milliseconds kSpeechNoticeDuration{8000};
+
+}  // namespace
 
 TovakaApp::TovakaApp(TovakaAppServices services, RouterView::ScreenFactory factory, QWidget* parent)
     : QWidget(parent), s_(std::move(services)), toolkitTexts_(std::make_unique<ToolkitTranslations>()) {
@@ -40,6 +48,7 @@ TovakaApp::TovakaApp(TovakaAppServices services, RouterView::ScreenFactory facto
     connect(&s_.languageSwitch, &LanguageSwitch::failed, this,
             [this] { AppToast::show(this, AppLocalizations::of(this).commonErrorTryAgain(), ToastType::error); });
     s_.auth.watchSession(this, [this](const std::optional<AuthSession>& s) { onSession(s); });
+    if (s_.speech) connect(s_.speech, &TtsService::speechUnavailable, this, &TovakaApp::tellSpeechUnavailable);
 
     applyTheme();
     applyLanguage();
@@ -86,6 +95,12 @@ void TovakaApp::onSession(const std::optional<AuthSession>& session) {
     const bool had = hadSession_;
     hadSession_ = session.has_value();
     if (s_.startup.completed() && had && !session) s_.router.go(QStringLiteral("/login"));
+}
+
+void TovakaApp::tellSpeechUnavailable() {
+    // Calm and passing: the user keeps tapping, and the tiles still work without a voice.
+    AppToast::show(this, AppLocalizations::of(this).text(MessageId::speechUnavailable), kSpeechNoticeDuration,
+                   ToastType::info);
 }
 
 void TovakaApp::resizeEvent(QResizeEvent* event) {

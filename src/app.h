@@ -21,6 +21,7 @@ class LanguageSwitch;
 class NeutralTextLanguage;
 class StartupState;
 class ToolkitTranslations;
+class TtsService;
 class UserSettingsState;
 
 // What the root view works with; every referenced object outlives it.
@@ -35,11 +36,14 @@ struct TovakaAppServices {
     StartupState& startup;
     // The full sync of the signed-in account's boards, read at each call; a finished task where there is none.
     std::function<QCoro::Task<void>()> syncAll;
+    // The program's voice, whose failures the root view tells the user of; none: nothing to tell.
+    TtsService* speech = nullptr;
 };
 
 // The root view: the routed screens, the theme, the UI language (the toolkit's own texts included) and its
 // direction, the user's category colours, the neutral script of script detection, and the cover of the language
-// switch. A session lost after start-up leads to the sign-in screen from wherever the user is.
+// switch. A session lost after start-up leads to the sign-in screen from wherever the user is. When speech cannot be
+// heard, a toast says so over whatever screen is up, once per failing spell.
 class TovakaApp : public QWidget {
     Q_OBJECT
 public:
@@ -59,6 +63,7 @@ private:
     void applyLanguage();
     void applyTheme();
     void onSession(const std::optional<AuthSession>& session);
+    void tellSpeechUnavailable();
 
     TovakaAppServices s_;
     RouterView* routerView_ = nullptr;

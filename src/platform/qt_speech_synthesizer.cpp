@@ -149,6 +149,7 @@ QtSpeechSynthesizer::QtSpeechSynthesizer(QObject* parent) : QObject(parent) {
     // "none" switches speech off (headless test runs, where a speech daemon may never answer).
     if (qEnvironmentVariable("TOVAKA_SPEECH_ENGINE") == QLatin1String("none")) {
         qCInfo(lcSpeech).noquote() << "[Speech] switched off by TOVAKA_SPEECH_ENGINE";
+        switchedOff_ = true;
         return;
     }
     start(&QtSpeechSynthesizer::makeDefaultEngine);

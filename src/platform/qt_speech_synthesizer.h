@@ -43,6 +43,7 @@ public:
     QCoro::Task<> setVolume(double volume) override;
     QCoro::Task<bool> speak(QString text) override;
     QCoro::Task<> stop() override;
+    bool switchedOff() const override { return switchedOff_; }
 
     // Our rate and pitch scales onto the engine's -1 to 1, where 0 is normal.
     static double engineRate(double rate);
@@ -56,6 +57,7 @@ private:
     void start(EngineFactory factory);
     QThread* thread_ = nullptr;
     detail::SpeechEngineWorker* worker_ = nullptr;  // lives on thread_
+    bool switchedOff_ = false;
 };
 
 }  // namespace tovaka

@@ -31,6 +31,9 @@ public:
     virtual QCoro::Task<bool> speak(QString text) = 0;
     // Completes when the engine has taken the request.
     virtual QCoro::Task<> stop() = 0;
+
+    // Speech was switched off on purpose (no engine asked for): silence is then no fault to report.
+    virtual bool switchedOff() const { return false; }
 };
 
 }  // namespace tovaka

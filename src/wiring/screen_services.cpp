@@ -92,6 +92,7 @@ TovakaAppServices tovakaAppServicesFor(AppProviders& p) {
         .neutralTextLanguage = p.neutralTextLanguage(),
         .startup = p.startup(),
         .syncAll = [later] { return later->syncAll ? later->syncAll() : nothingToSync(); },
+        .speech = &p.tts(),
     };
 }
 

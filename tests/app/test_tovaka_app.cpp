@@ -7,6 +7,7 @@
 #include "core/fonts/bundled_fonts.h"
 #include "core/localization/app_localizations.h"
 #include "data/database/app_database.h"
+#include "data/providers/tts_service.h"
 #include "data/providers/user_settings_state.h"
 #include "data/services/auth_service.h"
 #include "domain/repositories/user_settings_repository.h"
@@ -21,12 +22,15 @@
 #include "presentation/navigation/app_router.h"
 #include "presentation/navigation/language_cover.h"
 #include "presentation/widgets/language_switch.h"
+#include "presentation/widgets/toast_host.h"
 #include "support/app_harness.h"
 #include "support/await_task.h"
 #include "support/window_input.h"
 #include "wiring/app_providers.h"
 #include "wiring/app_screens.h"
 #include "wiring/screen_services.h"
+
+Q_DECLARE_METATYPE(tovaka::AppLanguage)
 
 namespace tovaka {
 
@@ -277,6 +281,42 @@ private slots:
         QSignalSpy fade(&p.languageSwitch(), &LanguageSwitch::fadeChanged);
         QVERIFY(awaitTask(p.languageSwitch().switchAppLanguage(AppLanguage::he)));
         QCOMPARE(fade.count(), 0);
+    }
+
+    // Speech that cannot be heard is told over whatever screen is up, in the UI language, once per failing spell.
+    void speechThatCannotBeHeardIsToldOnce_data() {
+        QTest::addColumn<AppLanguage>("language");
+        QTest::newRow("he") << AppLanguage::he;
+        QTest::newRow("en") << AppLanguage::en;
+        QTest::newRow("ar") << AppLanguage::ar;
+    }
+    void speechThatCannotBeHeardIsToldOnce() {
+        QFETCH(AppLanguage, language);
+        AppHarness h;
+        AppProviders& p = h.build();
+        TovakaApp app(tovakaAppServicesFor(p), makeAppScreenFactory(p));
+        app.resize(800, 600);
+        app.show();
+        QTRY_VERIFY(p.userSettings().isLoaded());
+        if (language != AppLanguage::he) QVERIFY(awaitTask(p.languageSwitch().switchAppLanguage(language)));
+        const QString notice = AppLocalizations::forLanguage(language).text(MessageId::speechUnavailable);
+        const auto notices = [&app, &notice] {
+            int count = 0;
+            for (ToastView* toast : ToastHost::of(&app)->activeToasts()) count += toast->message() == notice;
+            return count;
+        };
+
+        h.speech.speakResult = false;
+        for (const char* word : {"שלום", "עוד", "מים"}) awaitTask(p.tts().speak(QString::fromUtf8(word)));
+        QCOMPARE(notices(), 1);
+        QCOMPARE(ToastHost::of(&app)->activeToasts().size(), 1);
+
+        h.speech.speakResult = true;
+        awaitTask(p.tts().speak(QStringLiteral("שלום")));
+        QCOMPARE(notices(), 1);
+        h.speech.speakResult = false;
+        awaitTask(p.tts().speak(QStringLiteral("שלום")));
+        QCOMPARE(notices(), 2);
     }
 
     void foregroundSyncRunsAtMostEveryThirtySecondsWithASession() {

@@ -18,7 +18,8 @@ namespace tovaka {
 // until finishNext() (which resumes the waiting speaker at once), or until stop() (like real engines, on the next
 // turn of the event loop, unless releaseOnStopAtOnce). With ignoreStop the engine is stuck: stop() releases
 // nothing. activeUtterances/maxActiveUtterances tell whether two utterances were ever under way together. After
-// hang() no call answers until wake().
+// hang() no call answers until wake(). With setUpFails the engine refuses its pitch (so it never gets set up); with
+// utterancesFail an utterance that is not held ends unfinished; switchedOff stands for speech switched off on purpose.
 class ScriptedSpeechSynthesizer : public QObject, public SpeechSynthesizer {
     Q_OBJECT
 public:
@@ -58,6 +59,7 @@ public:
         auto turn = answerTurn();
         co_await turn;
         calls.append(QStringLiteral("pitch:%1").arg(value));
+        if (setUpFails) throw std::runtime_error("no pitch");
         pitch = value;
     }
     QCoro::Task<> setVolume(double value) override {
@@ -73,7 +75,7 @@ public:
         calls.append(QStringLiteral("speak:") + text);
         spoken.append(Utterance{text, locale, rate, volume});
         if (throwOnSpeak) throw std::runtime_error("speech failed");
-        if (!holdUtterances) co_return true;
+        if (!holdUtterances) co_return !utterancesFail;
         auto held = std::make_shared<Held>();
         pending_.push_back(held);
         ++activeUtterances;
@@ -100,6 +102,8 @@ public:
             for (const auto& held : stopped) held->end(false);
         });
     }
+
+    bool switchedOff() const override { return off; }
 
     // A hung engine (a speech service that does not answer): every call waits, in order, until wake().
     void hang() {
@@ -145,6 +149,9 @@ public:
     bool ignoreStop = false;
     bool releaseOnStopAtOnce = false;
     bool throwOnSpeak = false;
+    bool setUpFails = false;
+    bool utterancesFail = false;
+    bool off = false;
 
     QString locale = QStringLiteral("en-US");  // what the engine starts in
     double rate = kNormalRate;

@@ -175,7 +175,7 @@ QCoro::Task<> TtsService::runStep(QPointer<TtsService> self, quint64 generation,
     if (self && self->isCurrent(generation)) {
         try {
             if (kind == StepKind::utterance) {
-                auto step = speakNow(self, text);
+                auto step = speakNow(self, generation, text);
                 co_await step;
             } else {
                 auto step = warmUpNow(self);
@@ -189,28 +189,52 @@ QCoro::Task<> TtsService::runStep(QPointer<TtsService> self, quint64 generation,
     done->open();
 }
 
-QCoro::Task<> TtsService::speakNow(QPointer<TtsService> self, QString text) {
+QCoro::Task<> TtsService::speakNow(QPointer<TtsService> self, quint64 generation, QString text) {
     SpeechSynthesizer* engine = self->engine_;
     if (!engine) co_return;
     const QString spoken = speechFormOf(text);
     auto prepared = prepareEngine(self, "utterance");
-    if (!co_await prepared || !self) co_return;
+    if (!co_await prepared) {
+        if (self) self->noteFailure();
+        co_return;
+    }
+    if (!self) co_return;
     auto language = applyLanguage(self, spoken);
     co_await language;
     if (!self) co_return;
     auto rate = settingWithin(engine->setRate(self->speechRate_), self->limits_.setUp, self->unanswered_);
     if (!co_await rate || !self) {
         qCWarning(lcSpeech).noquote() << "[Speech] the engine did not take the rate in time; utterance skipped";
+        if (self) self->noteFailure();
         co_return;
     }
     auto volume = settingWithin(engine->setVolume(1.0), self->limits_.setUp, self->unanswered_);
     if (!co_await volume || !self) {
         qCWarning(lcSpeech).noquote() << "[Speech] the engine did not take the volume in time; utterance skipped";
+        if (self) self->noteFailure();
         co_return;
     }
     auto utterance = speakWithin(engine, spoken, self->limits_.utterance);
-    co_await utterance;
+    const bool finished = co_await utterance;
+    if (!self) co_return;
+    if (finished) {
+        // A blank says nothing about whether anything can be heard.
+        if (!spoken.trimmed().isEmpty()) self->noteSpoken();
+    } else if (self->isCurrent(generation)) {
+        // An utterance cut off by stop() failed nothing.
+        qCWarning(lcSpeech).noquote() << "[Speech] the engine did not finish an utterance";
+        self->noteFailure();
+    }
 }
+
+void TtsService::noteFailure() {
+    if (!engine_ || engine_->switchedOff() || health_ == Health::failing) return;
+    health_ = Health::failing;
+    qCWarning(lcSpeech).noquote() << "[Speech] speech cannot be heard; the user is told once";
+    emit speechUnavailable();
+}
+
+void TtsService::noteSpoken() { health_ = Health::working; }
 
 QCoro::Task<> TtsService::warmUpNow(QPointer<TtsService> self) {
     SpeechSynthesizer* engine = self->engine_;
@@ -220,9 +244,14 @@ QCoro::Task<> TtsService::warmUpNow(QPointer<TtsService> self) {
     bool restored = false;
     try {
         auto prepared = prepareEngine(self, "warm-up");
-        if (co_await prepared && self) {
+        const bool ready = co_await prepared;
+        // An engine that cannot be set up will speak no tile either; the blank itself proves nothing.
+        if (!ready && self) self->noteFailure();
+        if (ready && self) {
             auto quiet = settingWithin(engine->setVolume(kWarmUpVolume), limits.setUp, unanswered);
-            if (co_await quiet) {
+            const bool quietened = co_await quiet;
+            if (!quietened && self) self->noteFailure();
+            if (quietened) {
                 auto blank = speakWithin(engine, QString::fromUtf8(" "), limits.warmUp);
                 co_await blank;
                 auto loud = settingWithin(engine->setVolume(1.0), limits.setUp, unanswered);

@@ -91,13 +91,26 @@ public:
     bool isInitialized() const { return initialized_; }
     const TtsLanguageState& languageState() const { return languageState_; }
 
+    // Whether speech is heard, as far as the service can tell.
+    enum class Health {
+        unknown,  // nothing spoken or failed yet
+        working,  // the engine finished the last utterance it was given
+        failing,  // since then the engine could not be set up, stopped answering or failed an utterance
+    };
+    Health health() const { return health_; }
+
+signals:
+    // Health went to failing from unknown or working: once per such change, however many utterances are skipped
+    // meanwhile. Never while speech is switched off on purpose, or without an engine.
+    void speechUnavailable();
+
 private:
     enum class StepKind { utterance, warmUp };
 
     QCoro::Task<> enqueue(StepKind kind, QString text);
     static QCoro::Task<> runStep(QPointer<TtsService> self, quint64 generation, StepKind kind, QString text,
                                  std::shared_ptr<AsyncLatch> previous, std::shared_ptr<AsyncLatch> done);
-    static QCoro::Task<> speakNow(QPointer<TtsService> self, QString text);
+    static QCoro::Task<> speakNow(QPointer<TtsService> self, quint64 generation, QString text);
     static QCoro::Task<> warmUpNow(QPointer<TtsService> self);
     // Speaks through the engine and waits for the end of the utterance or the limit; false on a failure.
     static QCoro::Task<bool> speakWithin(SpeechSynthesizer* engine, QString text, std::chrono::milliseconds limit);
@@ -109,6 +122,8 @@ private:
     static QCoro::Task<> applyLanguage(QPointer<TtsService> self, QString text);
     static QCoro::Task<std::optional<QString>> probeAvailability(QPointer<TtsService> self, QString locale);
     bool engineHung() const { return unanswered_->count > 0; }
+    void noteFailure();
+    void noteSpoken();
 
 public:
     // Calls that outlived their limit and have not answered yet. Shared with those calls, which may answer after
@@ -125,6 +140,7 @@ private:
     bool initialized_ = false;
     bool disposed_ = false;
     double speechRate_ = kDefaultSpeechRate;
+    Health health_ = Health::unknown;
     quint64 generation_ = 0;
     std::shared_ptr<AsyncLatch> queueTail_;  // opens when the last queued step has finished
     std::shared_ptr<Unanswered> unanswered_ = std::make_shared<Unanswered>();

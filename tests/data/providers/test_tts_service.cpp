@@ -1,3 +1,4 @@
+#include <QSignalSpy>
 #include <QtTest>
 #include <chrono>
 
@@ -316,6 +317,103 @@ private Q_SLOTS:
         QCOMPARE(rig.engine.spokenTexts().last(), he("שלום"));
         rig.engine.releaseAll(true);
         QVERIFY(next.isReady());
+    }
+
+    // Speech that cannot be heard is told once per spell: the first failure tells, the skipped utterances after it
+    // do not, and only an utterance the engine finished arms the notice again.
+    void speechUnavailableIsToldOncePerFailingSpell_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("laterFailure");  // once the engine has spoken (and is set up)
+        QTest::newRow("set-up fails") << "set-up"
+                                      << "unfinished";
+        QTest::newRow("engine stops answering") << "hangs"
+                                                << "hangs";
+        QTest::newRow("speaking throws") << "throws"
+                                         << "throws";
+        QTest::newRow("utterances end unfinished") << "unfinished"
+                                                   << "unfinished";
+    }
+    void speechUnavailableIsToldOncePerFailingSpell() {
+        QFETCH(QString, failure);
+        QFETCH(QString, laterFailure);
+        Rig rig(TtsService::Limits{.utterance = 30000ms, .warmUp = 5000ms, .setUp = 20ms});
+        rig.engine.holdUtterances = false;
+        QSignalSpy notices(&rig.tts, &TtsService::speechUnavailable);
+        const auto breakEngine = [&rig](const QString& how) {
+            rig.engine.setUpFails = how == "set-up";
+            if (how == "hangs") rig.engine.hang();
+            rig.engine.throwOnSpeak = how == "throws";
+            rig.engine.utterancesFail = how == "unfinished";
+        };
+        const auto mendEngine = [&rig] {
+            rig.engine.setUpFails = false;
+            rig.engine.wake();
+            rig.engine.throwOnSpeak = false;
+            rig.engine.utterancesFail = false;
+        };
+        // Whatever is queued, in order, up to the end of the last step.
+        const auto speakAll = [&rig](const QStringList& words) {
+            auto warmUp = rig.tts.warmUp();
+            std::vector<QCoro::Task<>> steps;
+            for (const QString& word : words) steps.push_back(rig.tts.speak(word));
+            QTRY_VERIFY(warmUp.isReady());
+            for (auto& step : steps) QTRY_VERIFY(step.isReady());
+            settle();
+        };
+        QCOMPARE(rig.tts.health(), TtsService::Health::unknown);
+
+        breakEngine(failure);
+        speakAll({he("אחת"), he("שתיים"), he("שלוש")});
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(rig.tts.health(), TtsService::Health::failing);
+        speakAll({he("ארבע"), he("חמש")});
+        QCOMPARE(notices.size(), 1);
+
+        mendEngine();
+        settle();
+        speakAll({he("שש")});
+        QCOMPARE(rig.engine.spokenTexts().last(), he("שש"));
+        QCOMPARE(rig.tts.health(), TtsService::Health::working);
+        QCOMPARE(notices.size(), 1);
+
+        breakEngine(laterFailure);
+        speakAll({he("שבע"), he("שמונה")});
+        QCOMPARE(notices.size(), 2);
+        QCOMPARE(rig.tts.health(), TtsService::Health::failing);
+        mendEngine();
+    }
+
+    // Silence that is no fault tells nothing: a word cut off by stop(), speech switched off on purpose, no engine.
+    void silenceThatIsNoFaultTellsNothing_data() {
+        QTest::addColumn<QString>("silence");
+        QTest::newRow("stopped while speaking") << "stopped";
+        QTest::newRow("switched off") << "off";
+    }
+    void silenceThatIsNoFaultTellsNothing() {
+        QFETCH(QString, silence);
+        Rig rig;
+        QSignalSpy notices(&rig.tts, &TtsService::speechUnavailable);
+        if (silence == "stopped") {
+            auto cut = rig.tts.speak(he("אחת"));
+            rig.tts.stop();
+            QTRY_VERIFY(cut.isReady());
+            QCOMPARE(rig.engine.spokenTexts(), QStringList{he("אחת")});
+        } else {
+            rig.engine.off = true;
+            rig.engine.holdUtterances = false;
+            rig.engine.utterancesFail = true;
+            test::awaitTask(rig.tts.warmUp());
+            test::awaitTask(rig.tts.speak(he("אחת")));
+        }
+        settle();
+        QCOMPARE(notices.size(), 0);
+        QVERIFY(rig.tts.health() != TtsService::Health::failing);
+
+        NeutralTextLanguage neutral;
+        TtsService none(nullptr, neutral);
+        QSignalSpy noEngine(&none, &TtsService::speechUnavailable);
+        test::awaitTask(none.speak(he("שלום")));
+        QCOMPARE(noEngine.size(), 0);
     }
 
     void withoutAnEngineEverythingCompletes() {
