@@ -32,7 +32,9 @@ TOVAKA_APP_API TovakaApp* tovaka_app_create(const char* data_dir, int argc, cons
  * -1 for an unknown, repeated or out-of-order name (the reason goes to standard error). */
 TOVAKA_APP_API int tovaka_app_register_service(TovakaApp* app, const char* name);
 
-/* Creates the root view as a top-level window with this title and outer geometry in logical pixels, and shows it.
+/* Creates the root view as a top-level window with this title and shows it. Sizes are in logical pixels: the window
+ * is width × height where the screen at (x, y) has room for it with its frame, else as large as fits, and it stands
+ * centred on that screen's available area.
  * Returns 0 on success. */
 TOVAKA_APP_API int tovaka_app_show(TovakaApp* app, const char* title, int x, int y, int width, int height);
 

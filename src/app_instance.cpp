@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include "app.h"
+#include "app_window_fit.h"
 #include "core/config/deployment_settings.h"
 #include "core/fonts/bundled_fonts.h"
 #include "core/util/app_data_folder.h"
@@ -121,8 +122,9 @@ bool AppInstance::show(const QString& title, int x, int y, int width, int height
     }
     if (!buildRoot(error)) return false;
     root_->setWindowTitle(title);
-    root_->setGeometry(x, y, width, height);
-    root_->show();
+    // The place asked for names the screen; the window fits inside what that screen offers, frame included, so a
+    // 1280 × 720 window on a 1280 × 800 screen does not reach past its edge.
+    showFitted(*root_, QSize(width, height), QPoint(x, y));
     return true;
 }
 

@@ -33,6 +33,8 @@ public:
     ~AppInstance();
 
     bool registerService(const QString& name, QString* error);
+    // The point (x, y) chooses the screen; the window is as large as asked where that screen has room for it with
+    // its frame, else smaller, and centred on the screen's available area.
     bool show(const QString& title, int x, int y, int width, int height, QString* error);
     // The root view, hidden and frameless, for a host that puts it into its own window (`parent`, 0 for none);
     // the size is in device pixels.

@@ -1,9 +1,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QWindow>
 #include <QtTest>
 
 #include "app.h"
+#include "app_window_fit.h"
 #include "core/fonts/bundled_fonts.h"
 #include "core/localization/app_localizations.h"
 #include "data/database/app_database.h"
@@ -317,6 +320,60 @@ private slots:
         h.speech.speakResult = false;
         awaitTask(p.tts().speak(QStringLiteral("שלום")));
         QCOMPARE(notices(), 2);
+    }
+
+    // The first window fits what the screen offers, frame included, centred; it is never larger than asked.
+    void theFirstWindowFitsTheScreen_data() {
+        QTest::addColumn<QSize>("requested");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QRect>("client");
+        const QSize standard(1280, 720);
+        const QMargins decorated(1, 30, 1, 1);
+        QTest::newRow("room to spare: as asked, centred")
+            << standard << QRect(0, 0, 1920, 1080) << decorated << QRect(320, 194, 1280, 720);
+        QTest::newRow("1280 x 800 with a frame: narrower by the frame")
+            << standard << QRect(0, 0, 1280, 800) << decorated << QRect(1, 54, 1278, 720);
+        QTest::newRow("a panel above: below it")
+            << standard << QRect(0, 32, 1280, 768) << QMargins() << QRect(0, 56, 1280, 720);
+        QTest::newRow("small screen: smaller both ways")
+            << standard << QRect(0, 0, 1024, 600) << QMargins(4, 4, 4, 4) << QRect(4, 4, 1016, 592);
+        QTest::newRow("a second screen to the right")
+            << standard << QRect(1920, 0, 1280, 1024) << QMargins() << QRect(1920, 152, 1280, 720);
+        QTest::newRow("exactly the screen")
+            << standard << QRect(0, 0, 1280, 720) << QMargins() << QRect(0, 0, 1280, 720);
+        QTest::newRow("a small window stays small")
+            << QSize(300, 200) << QRect(0, 0, 1280, 800) << decorated << QRect(490, 314, 300, 200);
+    }
+    void theFirstWindowFitsTheScreen() {
+        QFETCH(QSize, requested);
+        QFETCH(QRect, available);
+        QFETCH(QMargins, frame);
+        QFETCH(QRect, client);
+        const QRect fitted = fitWindowToScreen(requested, available, frame);
+        QCOMPARE(fitted, client);
+        QVERIFY(available.contains(fitted.marginsAdded(frame)));
+    }
+
+    // Shown on the screen the platform offers (offscreen: 800 x 600, windows framed by 2 pixels), the window stands
+    // inside it, frame included, centred: as large as fits when it asks for more, as asked otherwise.
+    void theFirstWindowIsShownInsideTheScreen_data() {
+        QTest::addColumn<QSize>("requested");
+        QTest::newRow("larger than the screen") << QSize(1280, 720);
+        QTest::newRow("smaller than the screen") << QSize(300, 200);
+    }
+    void theFirstWindowIsShownInsideTheScreen() {
+        QFETCH(QSize, requested);
+        QWidget window;
+        showFitted(window, requested, QPoint(10, 10));
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect available = window.screen()->availableGeometry();
+        const QRect outer = window.frameGeometry();
+        QVERIFY2(available.contains(outer), qPrintable(QDebug::toString(outer) + QDebug::toString(available)));
+        QVERIFY(std::abs((outer.left() - available.left()) - (available.right() - outer.right())) <= 1);
+        QVERIFY(std::abs((outer.top() - available.top()) - (available.bottom() - outer.bottom())) <= 1);
+        const QMargins frame = window.windowHandle()->frameMargins();
+        QCOMPARE(window.size(), requested.boundedTo(available.size().shrunkBy(frame)));
     }
 
     void foregroundSyncRunsAtMostEveryThirtySecondsWithASession() {

@@ -1,6 +1,8 @@
 #include <QApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <QtTest>
 
 #include "app_api.h"
@@ -35,7 +37,15 @@ private Q_SLOTS:
         QWidget* window = QApplication::topLevelWidgets().value(0);
         QVERIFY(window);
         QCOMPARE(window->windowTitle(), QString("tovaka"));
-        QCOMPARE(window->size(), QSize(1280, 720));
+        // The host's 1280 x 720 on the offscreen screen (800 wide, windows framed by 2 pixels): as high as asked, as
+        // wide as the screen holds with the frame, centred, the frame inside the screen.
+        const QRect available = window->screen()->availableGeometry();
+        const QMargins frame = window->windowHandle()->frameMargins();
+        QCOMPARE(window->size(), QSize(1280, 720).boundedTo(available.size().shrunkBy(frame)));
+        QCOMPARE(window->height(), 720);
+        QVERIFY(window->width() < 1280);
+        QVERIFY(available.contains(window->frameGeometry()));
+        QCOMPARE(window->frameGeometry().center(), available.center());
         QVERIFY(window->isVisible());
 
         QTimer::singleShot(0, window, [window] { window->close(); });

@@ -24,15 +24,19 @@ private Q_SLOTS:
         QCOMPARE(tovaka_app_screen_dpi(app, -100000, 100000), 120);
         for (const char* name : kPlatformServiceOrder) QCOMPARE(tovaka_app_register_service(app, name), 0);
 
-        QCOMPARE(tovaka_app_show_pixels(app, "tovaka", 12, 12, 1600, 900), 0);
+        // A window that the scaled screen (800 x 800 device pixels, 640 x 640 logical) has room for.
+        QCOMPARE(tovaka_app_show_pixels(app, "tovaka", 12, 12, 600, 400), 0);
         QWidget* window = QApplication::topLevelWidgets().value(0);
         QVERIFY(window);
         QCOMPARE(window->windowTitle(), QString("tovaka"));
         QCOMPARE(window->devicePixelRatioF(), 1.25);
-        QCOMPARE(window->size(), QSize(1280, 720));
-        QCOMPARE(window->size() * window->devicePixelRatioF(), QSize(1600, 900));
-        // 9.6 rounded: Qt places windows in whole logical pixels.
-        QCOMPARE(window->geometry().topLeft(), QPoint(10, 10));
+        QCOMPARE(window->size(), QSize(480, 320));
+        QCOMPARE(window->size() * window->devicePixelRatioF(), QSize(600, 400));
+        // The point chose the screen; the window stands centred on what it offers, in logical pixels.
+        const QRect available = window->screen()->availableGeometry();
+        QCOMPARE(available.size(), QSize(640, 640));
+        QVERIFY(available.contains(window->frameGeometry()));
+        QCOMPARE(window->frameGeometry().center(), available.center());
         QVERIFY(window->isVisible());
 
         QTimer::singleShot(0, window, [window] { window->close(); });
