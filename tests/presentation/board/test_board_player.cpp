@@ -127,7 +127,9 @@ public:
 // The program after start-up, showing the router's pages, with a few boards:
 // "main" (words and links), "food" (words), "band-source" (two dynamic-row words).
 struct Player {
-    Player() {
+    // `beforeBuild` may set up the stores as an earlier run left them.
+    explicit Player(const std::function<void(AppHarness&)>& beforeBuild = {}) {
+        if (beforeBuild) beforeBuild(h);
         AppProviders& p = h.build();
         p.startup().markCompleted();
         awaitTask(p.templateSeeder().seedKeyboardIfMissing());
@@ -390,6 +392,36 @@ private slots:
         QTRY_VERIFY(edit->isVisible());
         finger.click(at);
         QTRY_COMPARE(player.p().router().locationText(), QStringLiteral("/board/main/edit"));
+    }
+
+    // A code the secure store cannot give on this start (kept in a keyring that is not running now) still locks:
+    // the finger-down on the edit button asks for the code, no entry opens it, and the hold never opens the
+    // editor by itself.
+    void aCodeTheStoreCannotGiveStillLocks() {
+        Player player(
+            [](AppHarness& h) { h.preferences.setBool(QString::fromLatin1(PinLockNotifier::kCodeSetKey), true); });
+        BoardScreen* screen = player.open("/board/main");
+        QTRY_VERIFY(screen->readingLine()->editButton());
+        QWidget* edit = screen->readingLine()->editButton();
+        QTRY_VERIFY(edit->isVisible());
+        const QPoint at = test::centreInWindow(*edit);
+        test::TouchFinger finger(*player.view);
+
+        finger.press(at);
+        PinUnlockDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = player.view->findChild<PinUnlockDialog*>()));
+        finger.release(at);
+        test::Finger mouse(*player.view);
+        QSignalSpy completed(dialog->pad(), &PinPad::completed);
+        for (const QChar digit : QStringLiteral("0000")) {
+            auto* key = dialog->pad()->findChild<QAbstractButton*>(QStringLiteral("pinKey") + digit);
+            QVERIFY(key);
+            mouse.click(test::centreInWindow(*key));
+        }
+        QVERIFY(completed.wait(1000));
+        QTRY_VERIFY(dialog->pad()->errorText().has_value());
+        QCOMPARE(player.p().router().locationText(), QStringLiteral("/board/main"));
+        QVERIFY(screen->editGate().isLocked());
     }
 
     void aDiceTileRollsSpeaksTheResultAndLeavesNothingBehind() {
