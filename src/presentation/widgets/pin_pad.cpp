@@ -1,5 +1,6 @@
 #include "presentation/widgets/pin_pad.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPaintEvent>
@@ -153,7 +154,12 @@ PinPad::PinPad(const AppIcons* icons, std::optional<QString> errorText, QWidget*
     dots_ = new PinDots(this);
     column->addWidget(dots_, 0, Qt::AlignHCenter);
 
-    error_ = new QLabel(this);
+    // The error line keeps its room while there is no error, so the keys never move under a finger that is
+    // already on its way to the next digit.
+    auto* errorSlot = new QWidget(this);
+    auto* errorColumn = new QVBoxLayout(errorSlot);
+    errorColumn->setContentsMargins(0, 0, 0, 0);
+    error_ = new QLabel(errorSlot);
     error_->setObjectName(QStringLiteral("pinPadError"));
     error_->setTextFormat(Qt::PlainText);
     error_->setWordWrap(true);
@@ -163,8 +169,10 @@ PinPad::PinPad(const AppIcons* icons, std::optional<QString> errorText, QWidget*
     errorFont.setWeight(QFont::DemiBold);
     error_->setFont(errorFont);
     error_->setProperty("tone", QStringLiteral("error"));
+    errorColumn->addWidget(error_);
+    errorSlot->setMinimumHeight(QFontMetrics(errorFont).lineSpacing());
     column->addSpacing(12);
-    column->addWidget(error_);
+    column->addWidget(errorSlot);
     column->addSpacing(24);
 
     keypad_ = new QWidget(this);

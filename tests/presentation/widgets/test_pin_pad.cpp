@@ -1,4 +1,6 @@
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLayout>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QtTest>
@@ -19,6 +21,12 @@ void tap(PinPad& pad, const QString& keys) {
         QVERIFY2(button, qPrintable(name));
         QTest::mouseClick(button, Qt::LeftButton);
     }
+}
+
+// Lets the pad's layout place its parts after a change, as the next frame would.
+void settle(QWidget& pad) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (pad.layout()) pad.layout()->activate();
 }
 
 struct ShownPad {
@@ -101,6 +109,23 @@ private slots:
         shown.pad.setErrorText(std::nullopt);
         QVERIFY(!shown.pad.isShaking());
         QVERIFY(!shown.error()->isVisible());
+    }
+
+    void theKeysStayPutWhenTheErrorComesAndGoes() {
+        // A quick second tap must land on the digit it aimed at: the error line never pushes the keys down.
+        ShownPad shown;
+        auto* one = shown.pad.findChild<QAbstractButton*>(QStringLiteral("pinKey1"));
+        QVERIFY(one);
+        const QPoint before = one->mapTo(&shown.host, QPoint(0, 0));
+        shown.pad.setErrorText(QStringLiteral("Wrong"));
+        QTRY_VERIFY(shown.error()->isVisible());
+        settle(shown.pad);
+        QCOMPARE(one->mapTo(&shown.host, QPoint(0, 0)), before);
+        QTRY_VERIFY(!shown.pad.isShaking());
+        shown.pad.setErrorText(std::nullopt);
+        QTRY_VERIFY(!shown.error()->isVisible());
+        settle(shown.pad);
+        QCOMPARE(one->mapTo(&shown.host, QPoint(0, 0)), before);
     }
 
     void aPadCreatedWithAnErrorShowsItWithoutShaking() {
