@@ -1,9 +1,16 @@
 #include "core/theme/app_style.h"
 
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTextEdit>
+#include <QTextLayout>
 
 #include "core/theme/app_palette_context.h"
 
@@ -36,8 +43,20 @@ bool AppStyle::isSwitch(const QWidget* widget) {
     return qobject_cast<const QCheckBox*>(widget) && widget->property("variant").toString() == QLatin1String("switch");
 }
 
+bool AppStyle::takesFocusFrame(const QWidget* widget) {
+    if (!widget || widget->isWindow() || !widget->parentWidget()) return false;
+    if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+        qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
+        qobject_cast<const QAbstractScrollArea*>(widget) || isSwitch(widget))
+        return false;
+    if (auto* combo = qobject_cast<const QComboBox*>(widget); combo && combo->isEditable()) return false;
+    return widget->objectName() != QLatin1String("qt_scrollarea_viewport");
+}
+
 void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                              const QWidget* widget) const {
+    // The focus frame outside the control shows its focus; a second mark inside would change its look.
+    if (element == PE_FrameFocusRect && takesFocusFrame(widget)) return;
     if (element != PE_IndicatorCheckBox || !isSwitch(widget)) {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
@@ -70,7 +89,54 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
     painter->restore();
 }
 
+QString AppStyle::brokenIntoLines(const QString& text, const QFont& font, int width, Qt::LayoutDirection direction) {
+    QString source = text;
+    source.replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(source, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    option.setTextDirection(direction);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        QString part = source.mid(line.textStart(), line.textLength());
+        while (!part.isEmpty() && part.back().isSpace()) part.chop(1);
+        lines << part;
+    }
+    layout.endLayout();
+    return lines.join(u'\n');
+}
+
+void AppStyle::drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette, bool enabled,
+                            const QString& text, QPalette::ColorRole textRole) const {
+    // Qt lays a right-to-left line out with the space at its break, and aligned to the right that space pushes the
+    // line's last letter over the box's left edge (a final Hebrew tav loses its stroke). Breaking the lines here,
+    // without those spaces, keeps every line inside the box. Mnemonics change the text's width: left to Qt.
+    const bool mnemonic = (flags & (Qt::TextShowMnemonic | Qt::TextHideMnemonic)) && text.contains(u'&');
+    if (!(flags & Qt::TextWordWrap) || (flags & Qt::TextWrapAnywhere) || mnemonic || text.isEmpty()) {
+        QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
+        return;
+    }
+    Qt::LayoutDirection direction = painter->layoutDirection();
+    if (flags & Qt::TextForceRightToLeft) direction = Qt::RightToLeft;
+    if (flags & Qt::TextForceLeftToRight) direction = Qt::LeftToRight;
+    const QString lines = brokenIntoLines(text, painter->font(), rect.width(), direction);
+    QProxyStyle::drawItemText(painter, rect, flags & ~Qt::TextWordWrap, palette, enabled, lines, textRole);
+}
+
+int AppStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                        QStyleHintReturn* returnData) const {
+    // A bullet of the text's own size: the default black circle is missing from the interface fonts, and the
+    // fallback font draws it about three times as high as the text.
+    if (hint == SH_LineEdit_PasswordCharacter) return 0x2022;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
 int AppStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
+    // The keyboard focus frame stands this far outside its control: its 2 px line and a pixel of air.
+    if (metric == PM_FocusFrameHMargin || metric == PM_FocusFrameVMargin) return focusFrameMargin;
     if (isSwitch(widget)) {
         if (metric == PM_IndicatorWidth) return switchWidth;
         if (metric == PM_IndicatorHeight) return switchHeight;

@@ -1,12 +1,16 @@
 #include "core/theme/app_theme.h"
 
 #include <QApplication>
+#include <QFocusEvent>
+#include <QFocusFrame>
 #include <QHash>
+#include <QPointer>
 #include <QStringList>
 #include <array>
 
 #include "core/theme/app_palette.h"
 #include "core/theme/app_style.h"
+#include "core/theme/settings_section_colors.h"
 
 namespace tovaka {
 
@@ -64,6 +68,7 @@ constexpr int textButtonPaddingX = 12;
 constexpr int textButtonPaddingY = 8;
 constexpr int inputPaddingX = 12;
 constexpr int inputPaddingY = 10;
+constexpr int focusFrameWidth = 2;
 
 QString css(const QColor& token) {
     const QRgb color = token.rgba();
@@ -104,6 +109,21 @@ QPushButton[variant="text"] {
 }
 QPushButton[variant="text"]:pressed { background-color: @disabledFill@; }
 QPushButton[variant="text"]:disabled { background-color: transparent; color: @disabledText@; }
+
+QToolButton[variant="segment"] {
+    background-color: @card@; color: @onScreen@; border: 1px solid @inputBorder@; border-radius: 12px;
+    padding: 8px 16px; margin: 0px 4px; min-height: 24px; font-size: 18px; font-weight: 500;
+}
+QToolButton[variant="segment"]:checked {
+    background-color: @selectedOption@; color: @primary@; border: 2px solid @primary@; padding: 7px 15px;
+    font-weight: 700;
+}
+QToolButton[variant="segment"]:disabled { color: @disabledText@; border-color: @disabledFill@; }
+QToolButton[variant="segment"]:checked:disabled {
+    background-color: @selectedOption@; color: @mutedPrimary@; border: 2px solid @mutedPrimary@;
+}
+
+QFocusFrame { border: @focusWidth@px solid @primary@; border-radius: 14px; }
 
 QLabel[tone="secondary"] { color: @secondaryText@; }
 QLabel[tone="hint"] { color: @hintText@; }
@@ -163,6 +183,49 @@ QFrame[role="snackBar"] { background-color: @card@; border-radius: 12px; }
 QFrame[role="snackBar"] QLabel { color: @onScreen@; font-size: 20px; }
 QFrame[role="snackBar"] QPushButton { background-color: transparent; color: @primary@; }
 )";
+
+// One frame around the control that has the keyboard focus, drawn outside the control so that its own look stays
+// as it is: a QFocusFrame, which the sheet draws (primary, 2 px). It follows focus that moves by the keyboard (Tab,
+// Shift+Tab, a shortcut) and goes when the focus moves by a click or leaves. Text fields show their focus in their
+// own outline, switches in their own ring; areas that scroll show it in their rows.
+class KeyboardFocusFrame : public QObject {
+public:
+    explicit KeyboardFocusFrame(QObject* parent) : QObject(parent) {
+        setObjectName(QStringLiteral("keyboardFocusFrame"));
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            const bool byKeyboard =
+                reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+            if (widget == QApplication::focusWidget())
+                follow(byKeyboard && AppStyle::takesFocusFrame(widget) ? widget : nullptr);
+        } else if (event->type() == QEvent::FocusOut && frame_ && watched == frame_->widget()) {
+            follow(nullptr);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void follow(QWidget* widget) {
+        if (!widget) {
+            if (frame_) frame_->setWidget(nullptr);
+            return;
+        }
+        if (!frame_) {
+            frame_ = new QFocusFrame(widget);
+            frame_->setObjectName(QStringLiteral("keyboard-focus-frame"));
+        }
+        frame_->setWidget(widget);
+        frame_->show();
+    }
+
+    QPointer<QFocusFrame> frame_;
+};
 
 QString typeScaleSheet() {
     QString sheet;
@@ -224,6 +287,9 @@ QPalette AppTheme::palette(bool highContrast) {
 QString AppTheme::styleSheet(bool highContrast) {
     const AppPalette& p = highContrast ? AppPalette::highContrast() : AppPalette::light();
     const ThemeSizes& s = highContrast ? highContrastSizes : lightSizes;
+    // A chosen segment of a disabled selector still reads as chosen, in a quieter primary.
+    QColor mutedPrimary = p.primary;
+    mutedPrimary.setAlpha(180);
     const QHash<QString, QString> values{
         {QStringLiteral("primary"), css(p.primary)},
         {QStringLiteral("onPrimary"), css(p.onPrimary)},
@@ -269,6 +335,9 @@ QString AppTheme::styleSheet(bool highContrast) {
         {QStringLiteral("menuSelected"), css(p.menuSelected)},
         {QStringLiteral("onMenuSelected"), css(p.onMenuSelected)},
         {QStringLiteral("border"), css(p.border)},
+        {QStringLiteral("selectedOption"), css(QColor::fromRgba(settings_section_colors::selectedOptionFill))},
+        {QStringLiteral("mutedPrimary"), css(mutedPrimary)},
+        {QStringLiteral("focusWidth"), QString::number(focusFrameWidth)},
     };
     QString sheet = QString::fromLatin1(commonSheet);
     if (highContrast) sheet += QString::fromLatin1(highContrastSheet);
@@ -286,6 +355,8 @@ void AppTheme::apply(QApplication& app, bool highContrast) {
         QApplication::setStyle(new AppStyle);
         app.setProperty("tovakaAppStyle", true);
     }
+    if (!app.findChild<QObject*>(QStringLiteral("keyboardFocusFrame"), Qt::FindDirectChildrenOnly))
+        new KeyboardFocusFrame(&app);
     QApplication::setPalette(palette(highContrast));
     QApplication::setFont(font(TextRole::bodyMedium));
     app.setStyleSheet(styleSheet(highContrast));

@@ -18,6 +18,8 @@ namespace tovaka {
 // style()->unpolish(w); style()->polish(w)):
 //   QPushButton  variant = "filled" (also when absent), "outlined", "text"   — the three button kinds
 //   QCheckBox    variant = "switch"                                          — drawn as an on/off switch
+//   QToolButton  variant = "segment" (checkable)  — one choice of a row; the checked one framed in primary, also
+//                                                   while its row is disabled
 //   QLabel       textRole = "displayLarge" | "headlineMedium" | "titleLarge" | "titleMedium" | "bodyLarge" |
 //                           "bodyMedium" | "bodySmall" | "labelLarge"        — the type scale (default bodyMedium)
 //   QLabel       tone = "secondary" | "hint" | "error" | "primary"          — textSecondary, textHint, error, primary
@@ -32,7 +34,9 @@ namespace tovaka {
 // QLineEdit / QTextEdit / QPlainTextEdit (outline radius 12, focus outline), QListView (20 px rows, padding
 // 24 x 14), QDialog, QMenu, QProgressBar and QToolTip are styled without properties. Colours that the palette
 // carries (text, window, placeholder, highlight = focus colour) come from the application QPalette, so a widget's
-// own palette still wins there. Elevation shadows are not part of the sheet.
+// own palette still wins there. Elevation shadows are not part of the sheet. The control that takes the keyboard
+// focus by Tab, Shift+Tab or a shortcut gets a 2 px primary frame just outside itself (a QFocusFrame the sheet
+// draws); text fields and switches show focus in their own outline.
 class AppTheme {
 public:
     // "Heebo" with "NotoSansArabic" as fallback, in the role's pixel size and weight.

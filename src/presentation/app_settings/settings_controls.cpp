@@ -2,11 +2,13 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -35,6 +37,28 @@ QLabel* makeSecondaryLabel(QWidget* parent) {
     return label;
 }
 
+// A wrapped title that asks for the width of its text on one line: QLabel's own wish for a wrapped text is a
+// fraction of eighty characters, which broke a three-word heading into three lines beside empty room. Given less,
+// it wraps at the width it gets.
+class HeadingTitleLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    QSize sizeHint() const override {
+        const QMargins frame = contentsMargins();
+        // As wide as wrapping measures the line (bearings and shaping included, rounded up): a pixel short breaks
+        // the last word off.
+        const QRect unbroken =
+            fontMetrics().boundingRect(QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), Qt::TextWordWrap, text());
+        const int textWidth =
+            std::max(unbroken.width(), static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(text())))) +
+            1;
+        const int oneLine = textWidth + 2 * margin() + frame.left() + frame.right();
+        const int width = std::max(oneLine, minimumSizeHint().width());
+        return {width, heightForWidth(width)};
+    }
+};
+
 }  // namespace
 
 QString percentText(double factor) {
@@ -49,7 +73,7 @@ SettingsHeading::SettingsHeading(const SettingsControlServices& services, Headin
     : QWidget(parent),
       services_(services),
       textsFor_(std::move(texts)),
-      title_(new QLabel(this)),
+      title_(new HeadingTitleLabel(this)),
       help_(new QToolButton(this)),
       subtitle_(makeSecondaryLabel(this)) {
     setObjectName(QStringLiteral("settings-heading"));

@@ -111,11 +111,32 @@ void SettingsNavigation::restyle() {
         if (icons_) button->setIcon(icons_->icon(entry.icon, active ? palette.primary : palette.textSecondary));
         button->setToolButtonStyle(compact_ ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
         // "&" would otherwise mark a shortcut letter ("Privacy & sync").
-        button->setText(QString(entry.title).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        const QString title = QString(entry.title).replace(QLatin1Char('&'), QStringLiteral("&&"));
+        button->setText(title);
+        if (!compact_) fitTitle(button, title);
         button->setToolTip(compact_ ? entry.title : QString());
         button->setAccessibleName(entry.title);
     }
     update();
+}
+
+void SettingsNavigation::fitTitle(QToolButton* button, const QString& title) const {
+    // A title wider than the rail goes on two lines, broken where the longer line is shortest, rather than being
+    // cut in its middle.
+    const QMargins margins = list_->contentsMargins();
+    const int room = width() - margins.left() - margins.right();
+    if (button->sizeHint().width() <= room) return;
+    QString best;
+    int bestWidth = button->sizeHint().width();
+    for (qsizetype at = title.indexOf(u' '); at > 0; at = title.indexOf(u' ', at + 1)) {
+        const QString twoLines = title.left(at) + u'\n' + title.mid(at + 1);
+        button->setText(twoLines);
+        if (const int needed = button->sizeHint().width(); needed < bestWidth) {
+            best = twoLines;
+            bestWidth = needed;
+        }
+    }
+    button->setText(best.isEmpty() ? title : best);
 }
 
 void SettingsNavigation::fillMenu(QMenu& menu, const std::vector<SettingsNavEntry>& entries, const QString& active,

@@ -23,9 +23,9 @@ struct SettingsNavEntry {
     bool operator==(const SettingsNavEntry&) const = default;
 };
 
-// The side rail of the settings page: one entry per group with the group in view highlighted. Compact, it shows
-// only the icons, with the titles as tooltips. A tap reports the group's id; the highlight moves only when the
-// page says so.
+// The side rail of the settings page: one entry per group with the group in view highlighted; a title too long
+// for the rail takes two lines. Compact, it shows only the icons, with the titles as tooltips. A tap reports the
+// group's id; the highlight moves only when the page says so.
 class SettingsNavigation : public QWidget {
     Q_OBJECT
 public:
@@ -50,6 +50,7 @@ protected:
 
 private:
     void restyle();
+    void fitTitle(QToolButton* button, const QString& title) const;
 
     const AppIcons* icons_;
     std::function<void(QString)> onSelect_;

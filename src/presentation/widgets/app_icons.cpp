@@ -37,11 +37,13 @@ QColor colorForMode(QColor color, QIcon::Mode mode) {
 // A scalable icon that draws one parsed drawing in one colour at whatever size it is asked for.
 class TintedIconEngine : public QIconEngine {
 public:
-    TintedIconEngine(std::shared_ptr<QSvgRenderer> renderer, QColor color)
-        : renderer_(std::move(renderer)), color_(color) {}
+    TintedIconEngine(QString name, std::shared_ptr<QSvgRenderer> renderer, QColor color)
+        : name_(std::move(name)), renderer_(std::move(renderer)), color_(color) {}
 
-    QIconEngine* clone() const override { return new TintedIconEngine(renderer_, color_); }
+    QIconEngine* clone() const override { return new TintedIconEngine(name_, renderer_, color_); }
     QString key() const override { return QStringLiteral("tovaka.tinted"); }
+    // The shipped name, so that QIcon::name() tells which drawing a control shows (an arrow's way, say).
+    QString iconName() override { return name_; }
     bool isNull() override { return !renderer_; }
 
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
@@ -83,6 +85,7 @@ private:
         return result;
     }
 
+    QString name_;
     std::shared_ptr<QSvgRenderer> renderer_;
     QColor color_;
     QHash<quint64, QPixmap> drawn_;
@@ -118,7 +121,7 @@ QStringList AppIcons::names() const {
 QIcon AppIcons::icon(const QString& name, const QColor& color) const {
     std::shared_ptr<QSvgRenderer> drawing = renderer(name);
     if (!drawing || !color.isValid()) return {};
-    return QIcon(new TintedIconEngine(std::move(drawing), color));
+    return QIcon(new TintedIconEngine(name, std::move(drawing), color));
 }
 
 QPixmap AppIcons::pixmap(const QString& name, const QColor& color, int logicalSize, qreal devicePixelRatio) const {

@@ -121,7 +121,8 @@ private:
 ToastView* AppToast::show(QWidget* context, const QString& message, std::chrono::milliseconds duration,
                           ToastType type) {
     ToastHost* host = ToastHost::of(context);
-    return host ? host->show(message, duration, type) : nullptr;
+    // The context is what the toast answers: it stays in view (a whole screen as context is left as it is).
+    return host ? host->show(message, duration, type, context) : nullptr;
 }
 
 ToastView* AppToast::show(QWidget* context, const QString& message, ToastType type) {

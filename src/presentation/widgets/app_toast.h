@@ -13,7 +13,8 @@ class AppToast {
 public:
     AppToast() = delete;
 
-    // Returns at once; the toast dismisses itself after `duration` or when tapped. Null without a context.
+    // Returns at once; the toast dismisses itself after `duration` or when tapped. Null without a context. The
+    // context is the control the toast answers: the toast never lies over it (see ToastHost).
     static ToastView* show(QWidget* context, const QString& message,
                            std::chrono::milliseconds duration = std::chrono::seconds(4),
                            ToastType type = ToastType::info);

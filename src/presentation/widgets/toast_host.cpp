@@ -1,6 +1,7 @@
 #include "presentation/widgets/toast_host.h"
 
 #include <QEvent>
+#include <algorithm>
 
 namespace tovaka {
 
@@ -21,9 +22,11 @@ ToastHost* ToastHost::of(QWidget* context) {
     return new ToastHost(context->window());
 }
 
-ToastView* ToastHost::show(const QString& message, std::chrono::milliseconds duration, ToastType type) {
+ToastView* ToastHost::show(const QString& message, std::chrono::milliseconds duration, ToastType type,
+                           QWidget* answers) {
     auto* toast = new ToastView(*this, overlay_, message, type, duration, timing_.animation);
     toasts_.append(toast);
+    if (answers && answers != overlay_ && overlay_->isAncestorOf(answers)) answered_.insert(toast, answers);
     relayout();
     toast->start();
     return toast;
@@ -51,19 +54,68 @@ bool ToastHost::eventFilter(QObject* watched, QEvent* event) {
 void ToastHost::relayout() {
     toasts_.removeIf([](const QPointer<ToastView>& toast) { return toast.isNull(); });
     const int width = overlay_->width();
-    const int height = overlay_->height();
     const bool rtl = overlay_->layoutDirection() == Qt::RightToLeft;
+    QList<QSize> sizes;
+    for (ToastView* toast : std::as_const(toasts_)) sizes.append(toast->sizeFor(width));
+    bool otherSide = false;
+    const int base = stackBottom(sizes, rtl, &otherSide);
+    const bool atLeft = rtl != otherSide;
     for (int i = 0; i < toasts_.size(); ++i) {
-        ToastView* toast = toasts_[i];
-        const QSize size = toast->sizeFor(width);
-        const int bottom = height - bottomInset_ - kEdgeMargin - i * kSpacing;
-        const int x = rtl ? kEdgeMargin : width - kEdgeMargin - size.width();
-        toast->setRestGeometry(QRect(QPoint(x, bottom - size.height()), size));
+        const QSize size = sizes[i];
+        const int bottom = base - i * kSpacing;
+        const int x = atLeft ? kEdgeMargin : width - kEdgeMargin - size.width();
+        toasts_[i]->setRestGeometry(QRect(QPoint(x, bottom - size.height()), size));
     }
+}
+
+int ToastHost::stackBottom(const QList<QSize>& sizes, bool rightToLeft, bool* otherSide) const {
+    *otherSide = false;
+    const int width = overlay_->width();
+    const int height = overlay_->height();
+    const int corner = height - bottomInset_ - kEdgeMargin;
+    // The controls the toasts answer, where they are now; a widget of half the overlay or more is a screen.
+    QList<QRect> keepClear;
+    for (const QPointer<ToastView>& toast : toasts_) {
+        const QWidget* control = toast ? answered_.value(toast.data()).data() : nullptr;
+        if (!control || !control->isVisible() || !overlay_->isAncestorOf(control)) continue;
+        const QRect at(control->mapTo(overlay_, QPoint(0, 0)), control->size());
+        if (2 * qint64(at.width()) * at.height() < qint64(width) * height) keepClear.append(at);
+    }
+    const auto stackAt = [&](int base, bool startSide = false) {
+        QRect stack;
+        for (int i = 0; i < sizes.size(); ++i) {
+            const int x = rightToLeft != startSide ? kEdgeMargin : width - kEdgeMargin - sizes[i].width();
+            stack |= QRect(QPoint(x, base - i * kSpacing - sizes[i].height()), sizes[i]);
+        }
+        return stack;
+    };
+    const auto isClear = [&](int base, bool startSide = false) {
+        const QRect stack = stackAt(base, startSide);
+        return std::none_of(keepClear.cbegin(), keepClear.cend(), [&](const QRect& r) { return r.intersects(stack); });
+    };
+    if (keepClear.isEmpty() || sizes.isEmpty() || isClear(corner)) return corner;
+    // Up from the corner, just above each control in the way in turn, while the stack stays in the overlay.
+    for (int base = corner, steps = 0; steps <= keepClear.size(); ++steps) {
+        const QRect stack = stackAt(base);
+        int next = base;
+        for (const QRect& r : std::as_const(keepClear))
+            if (r.intersects(stack)) next = std::min(next, r.top() - kControlGap);
+        if (next == base) break;
+        base = next;
+        if (stackAt(base).top() < kEdgeMargin) break;
+        if (isClear(base)) return base;
+    }
+    // Else at the other side of the window, in its corner, if nothing it answers lies there.
+    if (isClear(corner, true)) {
+        *otherSide = true;
+        return corner;
+    }
+    return corner;
 }
 
 void ToastHost::remove(ToastView* toast) {
     toasts_.removeIf([toast](const QPointer<ToastView>& entry) { return entry.isNull() || entry == toast; });
+    answered_.remove(toast);
     relayout();
 }
 

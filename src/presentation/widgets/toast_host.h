@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -12,12 +13,17 @@
 namespace tovaka {
 
 // The active toasts of the program, shown on one overlay widget (the root window, which owns its host).
-// Lays the toasts out in the bottom end corner, oldest lowest.
+// Lays the toasts out in the bottom end corner, oldest lowest. A toast never lies over the control it answers:
+// where the corner would cover it, the stack stands just above that control, or, without room above, in the
+// bottom corner of the other side. A control counts as such when it takes less than half of the overlay; a whole
+// screen does not.
 class ToastHost : public QObject {
     Q_OBJECT
 public:
     static constexpr int kEdgeMargin = 24;
     static constexpr int kSpacing = 72;
+    // Between the stack and a control it keeps clear of.
+    static constexpr int kControlGap = 8;
 
     struct Timing {
         std::chrono::milliseconds animation{300};
@@ -31,7 +37,9 @@ public:
     static ToastHost* of(QWidget* context);
 
     QWidget* overlay() const { return overlay_; }
-    ToastView* show(const QString& message, std::chrono::milliseconds duration, ToastType type);
+    // `answers`: the control the toast tells about, kept clear of while it lasts (null: none).
+    ToastView* show(const QString& message, std::chrono::milliseconds duration, ToastType type,
+                    QWidget* answers = nullptr);
     // Oldest first.
     QList<ToastView*> activeToasts() const;
 
@@ -45,11 +53,15 @@ protected:
 private:
     friend class ToastView;
     void relayout();
+    // Where the stack's lowest toast has its bottom, given each toast's size, so that no toast covers a control
+    // one of them answers; `otherSide` tells that the stack goes to the start side's corner instead.
+    int stackBottom(const QList<QSize>& sizes, bool rightToLeft, bool* otherSide) const;
     void remove(ToastView* toast);
 
     QWidget* overlay_;
     Timing timing_;
     QList<QPointer<ToastView>> toasts_;
+    QHash<const ToastView*, QPointer<QWidget>> answered_;
     int bottomInset_ = 0;
 };
 

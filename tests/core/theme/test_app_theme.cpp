@@ -2,10 +2,13 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -264,6 +267,143 @@ private Q_SLOTS:
         QVERIFY2(enabledInk > 300, qPrintable(QString::number(enabledInk)));
         QVERIFY2(disabledInk > 0 && disabledInk < enabledInk / 2,
                  qPrintable(QStringLiteral("%1 against %2").arg(disabledInk).arg(enabledInk)));
+    }
+
+    // A segment of a choice row: the chosen one is framed and washed in primary; in a disabled row the chosen
+    // one still reads as chosen, and the others do not (a disabled language selector showed the wrong one).
+    void segmentsShowWhichIsChosen_data() {
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("enabled") << true;
+        QTest::newRow("disabled") << false;
+    }
+    void segmentsShowWhichIsChosen() {
+        QFETCH(bool, enabled);
+        AppTheme::apply(*qApp, false);
+        QWidget row;
+        auto* layout = new QHBoxLayout(&row);
+        QToolButton chosen;
+        QToolButton other;
+        for (QToolButton* segment : {&chosen, &other}) {
+            segment->setParent(&row);
+            segment->setCheckable(true);
+            segment->setProperty("variant", QStringLiteral("segment"));
+            segment->setText(QStringLiteral("עברית"));
+            layout->addWidget(segment);
+        }
+        chosen.setChecked(true);
+        row.setEnabled(enabled);
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        const QImage chosenImage = chosen.grab().toImage();
+        const QImage otherImage = other.grab().toImage();
+        const QColor primary = AppPalette::light().primary;
+        // From the left edge half way down, past the margin's background: the frame.
+        const auto frameAt = [](const QImage& image) {
+            const int y = image.height() / 2;
+            for (int x = 1; x < image.width() / 3; ++x)
+                if (image.pixel(x, y) != image.pixel(0, y)) return image.pixelColor(x + 1, y);
+            return QColor();
+        };
+        const QColor chosenFrame = frameAt(chosenImage);
+        const QColor otherFrame = frameAt(otherImage);
+        QVERIFY(chosenFrame.isValid() && otherFrame.isValid());
+        const auto distance = [](const QColor& a, const QColor& b) {
+            return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
+        };
+        // The chosen frame is primary (over the window's background when muted); the other is not.
+        QVERIFY2(distance(chosenFrame, primary) < (enabled ? 8 : 90),
+                 qPrintable(chosenFrame.name() + QStringLiteral(" against ") + primary.name()));
+        QVERIFY2(distance(otherFrame, primary) > 150, qPrintable(otherFrame.name()));
+        // The chosen one is washed: its middle differs from the other's.
+        const QPoint middle(chosenImage.width() / 2, 6);
+        QVERIFY(distance(chosenImage.pixelColor(middle), otherImage.pixelColor(middle)) > 20);
+    }
+
+    // Tab through a window's controls: each one in turn gets a 2 px primary frame just outside itself, and looks
+    // itself exactly as it does without the focus.
+    void keyboardFocusGetsAFrameOutsideTheControl() {
+        AppTheme::apply(*qApp, false);
+        QWidget window;
+        auto* layout = new QHBoxLayout(&window);
+        layout->setContentsMargins(24, 24, 24, 24);
+        layout->setSpacing(24);
+        auto* push = new QPushButton(QStringLiteral("Go"), &window);
+        auto* tool = new QToolButton(&window);
+        tool->setText(QStringLiteral("Tool"));
+        tool->setProperty("variant", QStringLiteral("segment"));
+        auto* card = new QFrame(&window);
+        card->setProperty("role", QStringLiteral("card"));
+        card->setFocusPolicy(Qt::StrongFocus);
+        card->setFixedSize(120, 80);
+        for (QWidget* w : {static_cast<QWidget*>(push), static_cast<QWidget*>(tool), static_cast<QWidget*>(card)})
+            layout->addWidget(w);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QImage pushAlone = push->grab().toImage();
+        const QImage toolAlone = tool->grab().toImage();
+        const QImage cardAlone = card->grab().toImage();
+        const QColor primary = AppPalette::light().primary;
+        // The window's first control took the focus as the window came up, with no frame: then Tab goes round.
+        QTRY_COMPARE(QApplication::focusWidget(), push);
+        QVERIFY(window.grab().toImage().pixelColor(push->geometry().left() - 2, push->geometry().center().y()) !=
+                primary);
+        const QList<std::pair<QWidget*, QImage>> order{{tool, toolAlone}, {card, cardAlone}, {push, pushAlone}};
+        for (const auto& [control, alone] : order) {
+            QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
+            QTRY_COMPARE(QApplication::focusWidget(), control);
+            QCoreApplication::processEvents();
+            const QImage shot = window.grab().toImage();
+            const QRect box = control->geometry();
+            // The ring 1 to 3 px outside the control, away from the rounded corners.
+            int framed = 0;
+            int looked = 0;
+            for (int y = box.top() + box.height() / 4; y < box.bottom() - box.height() / 4; ++y)
+                for (const int x : {box.left() - 2, box.right() + 2}) {
+                    ++looked;
+                    framed += shot.pixelColor(x, y) == primary;
+                }
+            QVERIFY2(
+                framed > looked * 3 / 4,
+                qPrintable(
+                    QStringLiteral("%1 of %2 for %3").arg(framed).arg(looked).arg(control->metaObject()->className())));
+            QCOMPARE(control->grab().toImage(), alone);
+        }
+        // A click moves the focus without a frame.
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          card->mapTo(&window, card->rect().center()));
+        QTRY_COMPARE(QApplication::focusWidget(), card);
+        const QImage shot = window.grab().toImage();
+        for (QWidget* control : {static_cast<QWidget*>(push), static_cast<QWidget*>(card)})
+            QVERIFY(shot.pixelColor(control->geometry().left() - 2, control->geometry().center().y()) != primary);
+    }
+
+    // Password dots stand about as high as the text's small letters, not three times the text (the default
+    // black circle comes from a fallback font).
+    void passwordDotsAreOfTheTextsSize() {
+        AppTheme::apply(*qApp, false);
+        QLineEdit edit;
+        edit.setFont(AppTheme::font(TextRole::bodyLarge));
+        edit.resize(300, 56);
+        edit.setText(QStringLiteral("secret123"));
+        edit.ensurePolished();
+        const auto inkHeight = [&edit] {
+            const QImage image = render(edit);
+            int top = image.height();
+            int bottom = -1;
+            for (int y = 4; y < image.height() - 4; ++y)
+                for (int x = 16; x < image.width() - 16; ++x)
+                    if (qGray(image.pixel(x, y)) < 128 && qAlpha(image.pixel(x, y)) > 128) {
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+            return bottom - top + 1;
+        };
+        const int text = inkHeight();
+        edit.setEchoMode(QLineEdit::Password);
+        const int dots = inkHeight();
+        QVERIFY2(dots > 0 && dots <= text / 2, qPrintable(QStringLiteral("%1 against %2").arg(dots).arg(text)));
     }
 
     void styleSheetsDiffer() {

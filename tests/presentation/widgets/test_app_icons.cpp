@@ -112,7 +112,10 @@ private slots:
         QVERIFY2(c.ink >= 12, "the icon draws (almost) nothing");
         QVERIFY2(c.transparent >= 24, "the icon fills its whole square");
         QCOMPARE(c.wrongColour, 0);
-        QVERIFY(!icons_->icon(name, black).isNull());
+        const QIcon icon = icons_->icon(name, black);
+        QVERIFY(!icon.isNull());
+        // The icon keeps its name, also through a copy, so a screen's controls tell which drawing they show.
+        QCOMPARE(QIcon(icon).name(), name);
     }
 
     void tintIsTheColourOfCoveredPixels_data() {

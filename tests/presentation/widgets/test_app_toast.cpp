@@ -121,6 +121,53 @@ private Q_SLOTS:
         QCOMPARE(w.host->bottomInset(), 0);
     }
 
+    // A toast never covers the control it answers: the stack stands just above it where the corner would lie on
+    // it, in the other side's corner when there is no room above, and in its corner when the control is elsewhere
+    // or is a whole screen.
+    void aToastKeepsClearOfTheControlItAnswers_data() {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<QRect>("control");
+        QTest::addColumn<int>("toasts");
+        QTest::addColumn<int>("fromBottom");  // of the oldest toast
+        QTest::addColumn<bool>("atLeft");
+        // The window is 800 x 600; toasts stand in a column 24 from the end edge and 24 from the bottom, 72 apart.
+        QTest::newRow("in the corner") << Qt::LeftToRight << QRect(600, 520, 180, 56) << 1 << 600 - 520 + 8 << false;
+        QTest::newRow("in the corner, two toasts")
+            << Qt::LeftToRight << QRect(600, 520, 180, 56) << 2 << 600 - 520 + 8 << false;
+        QTest::newRow("under the second toast")
+            << Qt::LeftToRight << QRect(600, 470, 180, 30) << 2 << 600 - 470 + 8 << false;
+        QTest::newRow("right to left") << Qt::RightToLeft << QRect(20, 500, 200, 60) << 1 << 600 - 500 + 8 << true;
+        QTest::newRow("tall, no room above") << Qt::LeftToRight << QRect(500, 10, 280, 560) << 1 << 24 << true;
+        QTest::newRow("tall, right to left") << Qt::RightToLeft << QRect(10, 10, 280, 560) << 1 << 24 << false;
+        QTest::newRow("at the other side") << Qt::LeftToRight << QRect(20, 520, 180, 56) << 1 << 24 << false;
+        QTest::newRow("a screen") << Qt::LeftToRight << QRect(0, 0, 800, 600) << 1 << 24 << false;
+    }
+
+    void aToastKeepsClearOfTheControlItAnswers() {
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(QRect, control);
+        QFETCH(int, toasts);
+        QFETCH(int, fromBottom);
+        QFETCH(bool, atLeft);
+        Window w;
+        w.window.setLayoutDirection(direction);
+        auto* answered = new QWidget(w.screen);
+        answered->setGeometry(control);
+        answered->show();
+        QList<ToastView*> shown;
+        for (int i = 0; i < toasts; ++i) shown << AppToast::show(answered, QStringLiteral("saved"), 60s);
+        QTRY_VERIFY(settled(shown));
+        const bool screen = control == w.window.rect();
+        for (ToastView* toast : shown) {
+            QVERIFY(w.window.rect().contains(toast->geometry()));
+            if (!screen)
+                QVERIFY2(!toast->geometry().intersects(control),
+                         qPrintable(QStringLiteral("toast at %1,%2").arg(toast->x()).arg(toast->y())));
+            QCOMPARE(atLeft ? toast->x() : w.fromRight(toast), 24);
+        }
+        QCOMPARE(w.fromBottom(shown.first()), fromBottom);
+    }
+
     void rightToLeftStandsInTheBottomLeftCorner() {
         Window w;
         w.window.setLayoutDirection(Qt::RightToLeft);
