@@ -28,6 +28,13 @@ QCoro::Task<> runShare(QCoro::Task<bool> task, std::shared_ptr<Outcome> outcome)
     outcome->done = true;
 }
 
+// The user's answer to the save dialog. It notes what the dialog proposed in `asked` when there is one; all it
+// uses are parameters, so nothing it reads can go before it finishes.
+QCoro::Task<std::optional<QString>> answerWith(std::optional<QString> target, QStringList* asked, QString proposed) {
+    if (asked) asked->append(proposed);
+    co_return target;
+}
+
 QByteArray read(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
@@ -75,11 +82,9 @@ private Q_SLOTS:
         const QString target = tmp_.filePath("documents/lunch.json");
         if (existing) write(target, "older and longer content");
         QStringList asked;
-        SaveAsShareService service(tmp_.filePath("documents"),
-                                   [&asked, target](QString proposed) -> QCoro::Task<std::optional<QString>> {
-                                       asked.append(proposed);
-                                       co_return target;
-                                   });
+        SaveAsShareService service(tmp_.filePath("documents"), [&asked, target](QString proposed) {
+            return answerWith(target, &asked, std::move(proposed));
+        });
         QVERIFY(awaitTask(service.shareFiles({source_}, "Lunch")));
         QCOMPARE(asked, QStringList{tmp_.filePath("documents/tovaka_Lunch_1705314600000.json")});
         QCOMPARE(read(target), QByteArray("{\"exportVersion\": 1}"));
@@ -106,9 +111,9 @@ private Q_SLOTS:
         QFETCH(QString, source);
         QFETCH(QString, target);
         const QString destination = tmp_.filePath(target);
-        SaveAsShareService service(
-            tmp_.filePath("documents"),
-            [destination](QString) -> QCoro::Task<std::optional<QString>> { co_return destination; });
+        SaveAsShareService service(tmp_.filePath("documents"), [destination](QString proposed) {
+            return answerWith(destination, nullptr, std::move(proposed));
+        });
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, awaitTask(service.shareFiles({tmp_.filePath(source)}, {})));
         QVERIFY(!QFile::exists(destination));
     }

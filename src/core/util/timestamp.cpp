@@ -3,12 +3,28 @@
 #include <charconv>
 #include <chrono>
 #include <ctime>
+#include <limits>
 
 namespace tovaka {
 
 namespace {
 
 constexpr qint64 kUsPerSecond = 1'000'000;
+constexpr qint64 kLatest = std::numeric_limits<qint64>::max();
+constexpr qint64 kEarliest = std::numeric_limits<qint64>::min();
+
+// `value` times a positive `factor`, held at the ends of the range.
+qint64 saturatedProduct(qint64 value, qint64 factor) {
+    if (value > kLatest / factor) return kLatest;
+    if (value < kEarliest / factor) return kEarliest;
+    return value * factor;
+}
+
+qint64 saturatedSum(qint64 a, qint64 b) {
+    if (b > 0 && a > kLatest - b) return kLatest;
+    if (b < 0 && a < kEarliest - b) return kEarliest;
+    return a + b;
+}
 
 qint64 floorDiv(qint64 a, qint64 b) {
     qint64 q = a / b;
@@ -129,12 +145,18 @@ Timestamp Timestamp::fromMicrosecondsSinceEpoch(qint64 us, bool utc) {
 }
 
 Timestamp Timestamp::fromMillisecondsSinceEpoch(qint64 ms, bool utc) {
-    return fromMicrosecondsSinceEpoch(ms * 1000, utc);
+    return fromMicrosecondsSinceEpoch(saturatedProduct(ms, 1000), utc);
 }
 
 Timestamp Timestamp::fromSecondsSinceEpoch(qint64 s, bool utc) {
-    return fromMicrosecondsSinceEpoch(s * kUsPerSecond, utc);
+    return fromMicrosecondsSinceEpoch(saturatedProduct(s, kUsPerSecond), utc);
 }
+
+Timestamp Timestamp::addMicroseconds(qint64 us) const {
+    return fromMicrosecondsSinceEpoch(saturatedSum(us_, us), utc_);
+}
+
+Timestamp Timestamp::addSeconds(qint64 s) const { return addMicroseconds(saturatedProduct(s, kUsPerSecond)); }
 
 Timestamp Timestamp::systemNow() {
     const auto now = std::chrono::system_clock::now().time_since_epoch();

@@ -10,6 +10,8 @@ namespace tovaka {
 
 // A point in time with microsecond resolution that remembers whether it is meant as local time or UTC.
 // QDateTime only keeps milliseconds, and the stored and exchanged forms need microseconds and the flag.
+// A number of seconds or milliseconds may come from anywhere (a stored preference, a reply): the conversions and
+// additions stop at the ends of the range instead of overflowing.
 class Timestamp {
 public:
     Timestamp() = default;  // the epoch, as UTC
@@ -38,8 +40,8 @@ public:
 
     Timestamp toUtc() const { return fromMicrosecondsSinceEpoch(us_, true); }
     Timestamp toLocal() const { return fromMicrosecondsSinceEpoch(us_, false); }
-    Timestamp addMicroseconds(qint64 us) const { return fromMicrosecondsSinceEpoch(us_ + us, utc_); }
-    Timestamp addSeconds(qint64 s) const { return addMicroseconds(s * 1'000'000); }
+    Timestamp addMicroseconds(qint64 us) const;
+    Timestamp addSeconds(qint64 s) const;
 
     // "YYYY-MM-DDTHH:MM:SS.mmm", then three more digits when the microseconds are not zero, then "Z" for UTC.
     QString toIso8601() const;

@@ -1,6 +1,7 @@
 #include "data/models/board_mapper.h"
 
 #include "data/database/tables/boards_table.h"
+#include "domain/entities/entity_limits.h"
 
 namespace tovaka {
 
@@ -11,7 +12,7 @@ E exactName(const Row& row, int column, E fallback) {
     return enumFromName<E>(row.text(column), fallback);
 }
 
-int toInt(qint64 v) { return static_cast<int>(v); }
+int toInt(qint64 v) { return entity_limits::storedGridNumber(v); }
 
 }  // namespace
 
@@ -39,7 +40,7 @@ BoardEntity BoardMapper::toEntity(const Row& row) {
         .creationMethod = row.text(c::creationMethod),
         .isTemplate = row.boolean(c::isTemplate),
         .isLocked = row.boolean(c::isLocked),
-        .sortOrder = toInt(row.integer(c::sortOrder)),
+        .sortOrder = entity_limits::sortOrder(row.integer(c::sortOrder)),
         .isFolder = row.boolean(c::isFolder),
         .folderId = row.optText(c::folderId),
         .folderColor = row.optText(c::folderColor),

@@ -1,6 +1,7 @@
 #include "data/models/tile_mapper.h"
 
 #include "data/database/tables/tiles_table.h"
+#include "domain/entities/entity_limits.h"
 
 namespace tovaka {
 
@@ -68,11 +69,11 @@ TileEntity TileMapper::toEntity(const Row& r) {
         .animationPlayMode = r.optText(animationPlayMode),
         .animationLineMode = r.optText(animationLineMode),
         .animationShowBackground = r.optBoolean(animationShowBackground),
-        .gridColumn = static_cast<int>(r.integer(gridColumn)),
-        .gridRow = static_cast<int>(r.integer(gridRow)),
-        .gridColumnSpan = static_cast<int>(r.integer(gridColumnSpan)),
-        .gridRowSpan = static_cast<int>(r.integer(gridRowSpan)),
-        .sortOrder = static_cast<int>(r.integer(sortOrder)),
+        .gridColumn = entity_limits::storedGridNumber(r.integer(gridColumn)),
+        .gridRow = entity_limits::storedGridNumber(r.integer(gridRow)),
+        .gridColumnSpan = entity_limits::storedGridNumber(r.integer(gridColumnSpan)),
+        .gridRowSpan = entity_limits::storedGridNumber(r.integer(gridRowSpan)),
+        .sortOrder = entity_limits::sortOrder(r.integer(sortOrder)),
         .createdAt = r.time(createdAt),
         .updatedAt = r.time(updatedAt),
         .deletedAt = r.optTime(deletedAt),

@@ -6,7 +6,8 @@
 namespace tovaka {
 
 // A tiles row to a TileEntity. The only place where stored tile texts become enum values: a text that names
-// no value gives that field's fallback, so reading never fails. Numbers pass unchanged (no clamping).
+// no value gives that field's fallback, so reading never fails. Numbers pass unchanged (no clamping to the board),
+// except grid numbers beyond ±2^20 and sort orders beyond entity_limits, which are kept at those bounds.
 struct TileMapper {
     static TileEntity toEntity(const Row& row);
 };

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "core/util/alive_flag.h"
 #include "data/providers/user_settings_state.h"
 #include "data/repositories/catalog_image_aliases.h"
 #include "data/repositories/concept_catalog_loader.h"
@@ -25,10 +26,13 @@ CatalogResolverState::CatalogResolverState(const UserSettingsState& settings, To
 QCoro::Task<std::shared_ptr<const CatalogImageResolver>> CatalogResolverState::current() {
     const ImagePreferences preferences = settings_.imagePreferences();
     if (cached_ && cachedPreferences_ == preferences) co_return std::shared_ptr<const CatalogImageResolver>(cached_);
+    const QPointer<CatalogResolverState> self(this);
     auto idsTask = pictograms_.load();
     const QSet<int> ids = co_await idsTask;
+    if (!self) throw GoneException("the picture resolver was closed");
     auto conceptsTask = concepts_.load();
     std::shared_ptr<const ConceptCatalog> concepts = co_await conceptsTask;
+    if (!self) throw GoneException("the picture resolver was closed");
     PackDownloadService* packs = &packs_;
     CatalogImageResolver::PackFileLookup lookup = [packs](const QString& packId, int imageId) {
         return packs->imagePath(packId, imageId);

@@ -35,18 +35,31 @@ bool sameAddress(const QString& a, const QString& b) {
 PinLockNotifier::PinLockNotifier(PinLockServices services, QObject* parent)
     : QObject(parent), services_(std::move(services)) {
     ownSteadyClock_.start();
-    wrongEntries_ =
-        static_cast<int>(std::max<qint64>(0, services_.preferences.getInt(key(kWrongEntriesKey)).value_or(0)));
-    if (const auto at = services_.preferences.getInt(key(kNextEntryAtKey))) {
-        // The wait a previous run imposed goes on from where the wall clock says it is; a time further ahead than
-        // the wait itself (a clock set back since) counts as the whole wait, never as none.
-        const qint64 left = *at - services_.clock.now().millisecondsSinceEpoch();
-        if (left > 0) {
-            const qint64 whole = std::chrono::milliseconds(waitAfter(wrongEntries_)).count();
-            nextEntryAtSteady_ = steadyNow() + std::min(left, whole);
-        }
-    }
+    readWrongEntries();
     startLoad();
+}
+
+void PinLockNotifier::readWrongEntries() {
+    const qint64 now = services_.clock.now().millisecondsSinceEpoch();
+    const qint64 longest = std::chrono::milliseconds(kLongestWait).count();
+    const qint64 count = services_.preferences.getInt(key(kWrongEntriesKey)).value_or(0);
+    const std::optional<qint64> at = services_.preferences.getInt(key(kNextEntryAtKey));
+    if (count < 0 || count > kMostWrongEntries || (at && *at < 0)) {
+        wrongEntries_ = kMostWrongEntries;
+        nextEntryAtSteady_ = steadyNow() + longest;
+        // Written back in range, so that the next start goes on with this wait instead of beginning another.
+        services_.preferences.setInt(key(kWrongEntriesKey), wrongEntries_);
+        services_.preferences.setInt(key(kNextEntryAtKey), now + longest);
+        return;
+    }
+    wrongEntries_ = int(count);
+    // The wait a previous run imposed goes on from where the wall clock says it is; a time further ahead than the
+    // wait itself (a clock set back since) counts as the whole wait, never as none. Both times are at or after the
+    // epoch here, so their difference cannot overflow.
+    if (at && *at > now) {
+        const qint64 whole = std::chrono::milliseconds(waitAfter(wrongEntries_)).count();
+        nextEntryAtSteady_ = steadyNow() + std::min(*at - now, whole);
+    }
 }
 
 PinLockNotifier::~PinLockNotifier() = default;
@@ -357,7 +370,7 @@ std::chrono::seconds PinLockNotifier::waitBeforeNextEntry() const {
 }
 
 void PinLockNotifier::recordWrongEntry() {
-    ++wrongEntries_;
+    wrongEntries_ = std::min(wrongEntries_ + 1, kMostWrongEntries);
     services_.preferences.setInt(key(kWrongEntriesKey), wrongEntries_);
     if (wrongEntries_ < kFreeAttempts) return;
     const std::chrono::milliseconds wait = waitAfter(wrongEntries_);

@@ -38,7 +38,9 @@ struct PinLockServices {
 // owner beside the code cannot be read, and when the preferences note that a code is set but the store has none
 // (a store that lost it, or a keyring that is not running now). A failed read is tried again whenever the lock is
 // asked for. After kFreeAttempts wrong entries each further entry has to wait, longer every time, also across
-// restarts.
+// restarts. The count and the time of the next entry are kept among the preferences, where anything may stand: a
+// count below zero or beyond kMostWrongEntries, or a time before the epoch, reads as the strictest state (the most
+// wrong entries, and the longest wait from now).
 class PinLockNotifier : public QObject {
     Q_OBJECT
 public:
@@ -52,6 +54,8 @@ public:
     static constexpr int kFreeAttempts = 5;
     static constexpr std::chrono::seconds kFirstWait{30};
     static constexpr std::chrono::seconds kLongestWait{std::chrono::hours(1)};
+    // The count stops here; the wait stopped growing long before.
+    static constexpr int kMostWrongEntries = 1'000'000;
 
     enum class Lock {
         none,
@@ -159,6 +163,7 @@ private:
 
     qint64 steadyNow() const;
     static std::chrono::seconds waitAfter(int wrongEntries);
+    void readWrongEntries();
     void recordWrongEntry();
     void resetWrongEntries();
 

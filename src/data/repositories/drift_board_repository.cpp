@@ -17,6 +17,7 @@
 #include "data/repositories/watch_entities.h"
 #include "data/services/debug_log_service.h"
 #include "data/services/media_storage_service.h"
+#include "domain/entities/entity_limits.h"
 #include "platform/clock.h"
 #include "platform/uuid_generator.h"
 
@@ -227,6 +228,7 @@ Watched<BoardList> DriftBoardRepository::watchBuiltinPackBoards() {
 // --- Writes ---------------------------------------------------------------------------------------------
 
 QCoro::Task<void> DriftBoardRepository::createBoard(BoardEntity board) {
+    const AliveFlag::Token alive = alive_.token();
     const bool exempt = isExempt(board);
     if (!exempt && !board.accountUserId) {
         if (std::optional<QString> account = activeAccount()) board = board.copyWith({.accountUserId = *account});
@@ -240,10 +242,14 @@ QCoro::Task<void> DriftBoardRepository::createBoard(BoardEntity board) {
             filter.isTemplate = board.isTemplate;
         }
         const int max = co_await boardDao_.getMaxSortOrder(board.accountUserId, filter);
-        board = board.copyWith({.sortOrder = max + 1});
+        if (!*alive) throw GoneException("the board store was closed");
+        board = board.copyWith({.sortOrder = entity_limits::sortOrderAfter(max)});
     }
-    if (!board.remoteRole && !exempt && co_await newBoardsLocalOnly())
-        board = board.copyWith({.syncMode = BoardSyncMode::localOnly});
+    if (!board.remoteRole && !exempt) {
+        const bool localOnly = co_await newBoardsLocalOnly();
+        if (!*alive) throw GoneException("the board store was closed");
+        if (localOnly) board = board.copyWith({.syncMode = BoardSyncMode::localOnly});
+    }
     co_await boardDao_.insertBoard(BoardEntityMapper::toCompanion(board));
 }
 
@@ -275,24 +281,33 @@ QCoro::Task<void> DriftBoardRepository::deleteBoard(QString id) { co_await board
 
 QCoro::Task<BoardEntity> DriftBoardRepository::duplicateBoard(QString sourceId, QString name,
                                                               std::optional<bool> isTemplate) {
+    const AliveFlag::Token alive = alive_.token();
     const std::optional<Row> sourceRow = co_await boardDao_.getBoardById(sourceId);
+    if (!*alive) throw GoneException("the board store was closed");
     if (!sourceRow) throw BoardNotFoundException(sourceId);
     const BoardEntity source = BoardMapper::toEntity(*sourceRow);
     const Timestamp now = boardDao_.clock().now();
     const bool templateFlag = isTemplate.value_or(source.isTemplate);
     const int max = co_await boardDao_.getMaxSortOrder(activeAccount(), {.isTemplate = templateFlag});
+    if (!*alive) throw GoneException("the board store was closed");
 
     std::vector<TileEntity> sourceTiles;
     const std::vector<Row> tileRows = co_await tileDao_.getAllTilesForBoard(sourceId);
+    if (!*alive) throw GoneException("the board store was closed");
     for (const Row& row : tileRows) sourceTiles.push_back(TileMapper::toEntity(row));
 
     BoardSyncMode syncMode = BoardSyncMode::synced;
-    if (source.syncMode == BoardSyncMode::localOnly || co_await newBoardsLocalOnly())
+    if (source.syncMode == BoardSyncMode::localOnly) {
         syncMode = BoardSyncMode::localOnly;
+    } else {
+        const bool localOnly = co_await newBoardsLocalOnly();
+        if (!*alive) throw GoneException("the board store was closed");
+        if (localOnly) syncMode = BoardSyncMode::localOnly;
+    }
 
     // No structured binding here: GCC 12 mishandles them in coroutine frames.
     std::pair<BoardEntity, std::vector<TileEntity>> clone =
-        buildClone(templateFlag, uuids_.newUuid(), name, now, max + 1, source, sourceTiles);
+        buildClone(templateFlag, uuids_.newUuid(), name, now, entity_limits::sortOrderAfter(max), source, sourceTiles);
     const BoardEntity copy = clone.first.copyWith({.syncMode = syncMode});
     co_await insertBoardWithTiles(boardDao_.database(), BoardEntityMapper::toCompanion(copy), clone.second);
     co_return copy;
@@ -417,6 +432,7 @@ QCoro::Task<TileEntity> DriftBoardRepository::withCanonicalIds(TileEntity tile) 
 
 QCoro::Task<void> DriftBoardRepository::materializeSyncedBoard(BoardEntity board, std::vector<TileEntity> tiles,
                                                                SyncedBoardStamp stamp) {
+    const AliveFlag::Token alive = alive_.token();
     const std::optional<QString> account = stamp.deviceWide ? std::nullopt : activeAccount();
     BoardEntity::Changes changes{.isLocked = false};
     changes.lastSyncedAt = stamp.syncedAt ? Patch<Timestamp>(*stamp.syncedAt) : Patch<Timestamp>(nullptr);
@@ -437,6 +453,7 @@ QCoro::Task<void> DriftBoardRepository::materializeSyncedBoard(BoardEntity board
     tileRows.reserve(tiles.size());
     for (TileEntity& tile : tiles) {
         TileEntity canonical = co_await withCanonicalIds(std::move(tile));
+        if (!*alive) throw GoneException("the board store was closed");
         RowValues row = TileEntityMapper::toCompanion(canonical);
         row.set(tiles_col::boardId, boardId);
         tileRows.push_back(std::move(row));
@@ -448,6 +465,7 @@ QCoro::Task<void> DriftBoardRepository::materializeSyncedBoard(BoardEntity board
     const QStringList skipped =
         co_await storePulledBoard(boardDao_.database(), std::move(boardRow), std::move(tileRows),
                                   boardDao_.clock().now(), activeAccount(), std::move(kind));
+    if (!*alive) co_return;
     if (!skipped.isEmpty() && options_.log) {
         options_.log->log(
             QStringLiteral("[DB] Pulled board %1: skipped %2 tile(s) whose id belongs to another board: %3")

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "core/util/alive_flag.h"
 #include "domain/repositories/board_repository.h"
 
 namespace tovaka {
@@ -87,6 +88,7 @@ private:
     const TileDao& tileDao_;
     UuidGenerator& uuids_;
     DriftBoardRepositoryOptions options_;
+    AliveFlag alive_;
 };
 
 }  // namespace tovaka

@@ -49,27 +49,37 @@ QCoro::Task<TileEntity> DriftTileRepository::withCanonicalIds(TileEntity tile) {
 }
 
 QCoro::Task<void> DriftTileRepository::createTile(TileEntity tile) {
+    const AliveFlag::Token alive = alive_.token();
     const TileEntity stored = co_await withCanonicalIds(std::move(tile));
+    if (!*alive) throw GoneException("the tile store was closed");
     co_await dao_.insertTile(TileEntityMapper::toCompanion(stored));
+    if (!*alive) throw GoneException("the tile store was closed");
     co_await dao_.touchParentBoard(stored.boardId);
 }
 
 QCoro::Task<void> DriftTileRepository::updateTile(TileEntity tile) {
+    const AliveFlag::Token alive = alive_.token();
     const TileEntity canonical = co_await withCanonicalIds(std::move(tile));
+    if (!*alive) throw GoneException("the tile store was closed");
     const TileEntity stored = canonical.copyWith({.updatedAt = clock_.now()});
     co_await dao_.updateTile(TileEntityMapper::toCompanion(stored));
+    if (!*alive) throw GoneException("the tile store was closed");
     co_await dao_.touchParentBoard(stored.boardId);
 }
 
 QCoro::Task<void> DriftTileRepository::deleteTile(QString id) {
+    const AliveFlag::Token alive = alive_.token();
     const std::optional<Row> live = co_await dao_.getTileById(id);
+    if (!*alive) throw GoneException("the tile store was closed");
     co_await dao_.softDeleteTile(id);
+    if (!*alive) throw GoneException("the tile store was closed");
     if (live) co_await dao_.touchParentBoard(live->text(tiles_col::boardId));
 }
 
 QCoro::Task<void> DriftTileRepository::applyTileWrites(TileWrites writes, std::optional<UndoRecord> undo) {
     // Everything that waits (the canonical ids, the entry's JSON) is done before the transaction starts, so the
     // transaction itself is one job on the worker.
+    const AliveFlag::Token alive = alive_.token();
     const Timestamp now = clock_.now();
     std::vector<RowValues> inserts;
     std::vector<RowValues> updates;
@@ -77,12 +87,14 @@ QCoro::Task<void> DriftTileRepository::applyTileWrites(TileWrites writes, std::o
     for (TileEntity& tile : writes.created) {
         QCoro::Task<TileEntity> canonical = withCanonicalIds(std::move(tile));
         const TileEntity stored = co_await canonical;
+        if (!*alive) throw GoneException("the tile store was closed");
         if (!boardIds.contains(stored.boardId)) boardIds << stored.boardId;
         inserts.push_back(TileEntityMapper::toCompanion(stored));
     }
     for (TileEntity& tile : writes.updated) {
         QCoro::Task<TileEntity> canonical = withCanonicalIds(std::move(tile));
         const TileEntity stored = (co_await canonical).copyWith({.updatedAt = now});
+        if (!*alive) throw GoneException("the tile store was closed");
         if (!boardIds.contains(stored.boardId)) boardIds << stored.boardId;
         updates.push_back(TileEntityMapper::toCompanion(stored));
     }

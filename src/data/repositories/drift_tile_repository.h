@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/util/alive_flag.h"
 #include "domain/repositories/tile_repository.h"
 
 namespace tovaka {
@@ -38,6 +39,7 @@ private:
     TovakaIdMap& idMap_;
     ConceptCatalogLoader& concepts_;
     const Clock& clock_;
+    AliveFlag alive_;
 };
 
 }  // namespace tovaka

@@ -97,9 +97,10 @@ QCoro::Task<UserSettings> DriftUserSettingsRepository::getSettings() {
     const std::shared_ptr<bool> alive = alive_;
     auto reading = dao_.getSettings();
     std::optional<Row> row = co_await reading;
-    if (row) co_return UserSettingsDataMapper::toEntity(*row);
-    // The first read of a new store lands here; the program may be closing meanwhile.
+    // The program may be closing meanwhile: a caller that goes on with this store must not find it gone.
     if (!*alive) throw std::runtime_error("the settings store was closed");
+    if (row) co_return UserSettingsDataMapper::toEntity(*row);
+    // The first read of a new store lands here.
     const Timestamp now = clock_.now();
     const UserSettings defaults{
         .id = uuids_.newUuid(),
@@ -109,6 +110,7 @@ QCoro::Task<UserSettings> DriftUserSettingsRepository::getSettings() {
     };
     // Another first read may have won the race: ensureSettings then hands back its row, not ours.
     const Row stored = co_await dao_.ensureSettings(UserSettingsEntityMapper::toCompanion(defaults));
+    if (!*alive) throw std::runtime_error("the settings store was closed");
     co_return UserSettingsDataMapper::toEntity(stored);
 }
 
@@ -128,13 +130,16 @@ QCoro::Task<> DriftUserSettingsRepository::updateSettings(UserSettings settings)
 
 QCoro::Task<UserSettings> DriftUserSettingsRepository::patchSettings(UserSettings::Changes changes) {
     // Creates the row with defaults when there is none, so that the transaction below always finds one.
+    const std::shared_ptr<bool> alive = alive_;
     auto ensuring = getSettings();
     co_await ensuring;
+    if (!*alive) throw std::runtime_error("the settings store was closed");
     changes.updatedAt = clock_.now();
     auto patching = dao_.patchSettings([changes](const Row& row) {
         return UserSettingsEntityMapper::toCompanion(UserSettingsDataMapper::toEntity(row).copyWith(changes));
     });
     const Row stored = co_await patching;
+    if (!*alive) throw std::runtime_error("the settings store was closed");
     co_return UserSettingsDataMapper::toEntity(stored);
 }
 

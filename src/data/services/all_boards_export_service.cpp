@@ -26,13 +26,16 @@ QCoro::Task<BoardList> AllBoardsExportService::boardsToExport(std::optional<QStr
 }
 
 QCoro::Task<QString> AllBoardsExportService::writeExport(std::optional<QString> accountId) {
+    const AliveFlag::Token alive = alive_.token();
     auto choosing = boardsToExport(accountId);
     const BoardList boards = co_await choosing;
+    if (!*alive) throw GoneException("the export was closed");
     std::vector<BoardExportItem> items;
     items.reserve(boards.size());
     for (const BoardPtr& board : boards) {
         auto reading = services_.tiles.getTilesForBoard(board->id);
         TileList tiles = co_await reading;
+        if (!*alive) throw GoneException("the export was closed");
         items.push_back(BoardExportItem{board, std::move(tiles)});
     }
     const QString text = BoardExportService(services_.clock).exportToJson(items);

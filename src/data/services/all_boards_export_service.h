@@ -4,6 +4,7 @@
 #include <QString>
 #include <optional>
 
+#include "core/util/alive_flag.h"
 #include "domain/repositories/board_repository.h"
 
 namespace tovaka {
@@ -35,6 +36,7 @@ public:
 
 private:
     AllBoardsExportServices services_;
+    AliveFlag alive_;
 };
 
 }  // namespace tovaka

@@ -319,17 +319,29 @@ QList<QPair<QByteArray, QByteArray>> ApiTransport::headers(bool authed) const {
     return result;
 }
 
+namespace {
+
+// What a call still on the wire ends with when the transport went away meanwhile.
+OfflineException transportClosed() { return OfflineException(QStringLiteral("The client was closed")); }
+
+}  // namespace
+
 QCoro::Task<bool> ApiTransport::tryRefresh() {
     if (refreshing_ || !refresh_) {
         co_return false;
     }
+    const AliveFlag::Token alive = alive_.token();
     refreshing_ = true;
     const RefreshFunction refresh = refresh_;
     bool refreshed = false;
     try {
-        refreshed = co_await refresh();
+        auto refreshing = refresh();
+        refreshed = co_await refreshing;
     } catch (...) {
         refreshed = false;
+    }
+    if (!*alive) {
+        co_return false;
     }
     refreshing_ = false;
     co_return refreshed;
@@ -342,6 +354,7 @@ QCoro::Task<ApiReply> ApiTransport::perform(ApiRequest request, milliseconds lim
 }
 
 QCoro::Task<Json> ApiTransport::send(HttpMethod method, QString path, SendOptions options) {
+    const AliveFlag::Token alive = alive_.token();
     const milliseconds limit = options.timeout.value_or(limits_.request);
     ApiRequest request;
     request.verb = verbOf(method);
@@ -351,8 +364,15 @@ QCoro::Task<Json> ApiTransport::send(HttpMethod method, QString path, SendOption
         request.body = QByteArray::fromStdString(options.body->dump());
     }
     ApiReply reply = co_await perform(request, limit);
+    if (!*alive) {
+        throw transportClosed();
+    }
     if (reply.status == 401 && options.authed && !options.skipRefresh) {
-        if (co_await tryRefresh()) {
+        const bool refreshed = co_await tryRefresh();
+        if (!*alive) {
+            throw transportClosed();
+        }
+        if (refreshed) {
             request.headers = headers(options.authed);  // the repeat carries the new token
             reply = co_await perform(request, limit);
         }
@@ -370,11 +390,21 @@ QCoro::Task<ApiReply> ApiTransport::performWithBearer(ApiRequest request, millis
         result.removeFirst();
         return result;
     };
+    const AliveFlag::Token alive = alive_.token();
     request.headers = bearerOnly();
     ApiReply reply = co_await perform(request, limit);
-    if (reply.status == 401 && co_await tryRefresh()) {
-        request.headers = bearerOnly();
-        reply = co_await perform(request, limit);
+    if (!*alive) {
+        throw transportClosed();
+    }
+    if (reply.status == 401) {
+        const bool refreshed = co_await tryRefresh();
+        if (!*alive) {
+            throw transportClosed();
+        }
+        if (refreshed) {
+            request.headers = bearerOnly();
+            reply = co_await perform(request, limit);
+        }
     }
     co_return reply;
 }
@@ -385,12 +415,22 @@ QCoro::Task<ApiReply> ApiTransport::uploadWithBearer(ApiRequest request, millise
         result.removeFirst();  // the multipart body brings its own content type
         return result;
     };
+    const AliveFlag::Token alive = alive_.token();
     request.headers = bearerOnly();
     ReplyHandle reply = co_await openReply(network_, request, limit);
-    if (statusOf(reply.get()) == 401 && co_await tryRefresh()) {
-        reply.reset();
-        request.headers = bearerOnly();
-        reply = co_await openReply(network_, request, limit);
+    if (!*alive) {
+        throw transportClosed();
+    }
+    if (statusOf(reply.get()) == 401) {
+        const bool refreshed = co_await tryRefresh();
+        if (!*alive) {
+            throw transportClosed();
+        }
+        if (refreshed) {
+            reply.reset();
+            request.headers = bearerOnly();
+            reply = co_await openReply(network_, request, limit);
+        }
     }
     ApiReply answer = co_await finishReply(std::move(reply), limit);
     co_return answer;
@@ -417,7 +457,8 @@ constexpr milliseconds kTimePerTurn{8};
 struct NdjsonStream::State {
     enum class Phase { NotStarted, Reading, Over };
 
-    ApiTransport* client = nullptr;
+    ApiTransport* client = nullptr;  // only while clientAlive holds
+    AliveFlag::Token clientAlive;
     QUrl url;
     QByteArray body;
     Phase phase = Phase::NotStarted;
@@ -430,6 +471,7 @@ struct NdjsonStream::State {
     qsizetype scanned = 0;
     bool skipLineFeed = false;  // the last line ended with CR; an LF right after it belongs to that end
     bool waiting = false;
+    milliseconds idle{0};  // the client's limit between two lines, read when the stream opened
     int linesThisTurn = 0;
     QElapsedTimer turn;
 
@@ -526,8 +568,12 @@ QCoro::Task<void> NdjsonStream::State::send(std::shared_ptr<State> self, ApiRequ
 }
 
 QCoro::Task<void> NdjsonStream::State::open(std::shared_ptr<State> self) {
+    if (!*self->clientAlive) {
+        throw transportClosed();
+    }
     ApiTransport* client = self->client;
     const milliseconds limit = client->limits_.request;
+    self->idle = client->limits_.streamIdle;
     ApiRequest request;
     request.verb = "POST";
     request.url = self->url;
@@ -539,9 +585,15 @@ QCoro::Task<void> NdjsonStream::State::open(std::shared_ptr<State> self) {
         co_return;
     }
     if (statusOf(self->reply.get()) == 401) {
+        if (!*self->clientAlive) {
+            throw transportClosed();
+        }
         const bool refreshed = co_await client->tryRefresh();
         if (self->phase != Phase::Reading) {
             co_return;
+        }
+        if (!*self->clientAlive) {
+            throw transportClosed();
         }
         if (refreshed) {
             self->reply.reset();
@@ -580,7 +632,7 @@ QCoro::Task<std::optional<QString>> NdjsonStream::State::next(std::shared_ptr<St
             }
             self->newTurn();
         }
-        const milliseconds idle = self->client->limits_.streamIdle;
+        const milliseconds idle = self->idle;
         QDeadlineTimer deadline(idle);
         while (self->phase == Phase::Reading) {
             if (std::optional<QString> line = self->takeLine()) {
@@ -660,6 +712,7 @@ void NdjsonStream::cancel() {
 NdjsonStream ApiTransport::postNdjsonStream(QString path, Json body) {
     auto state = std::make_shared<NdjsonStream::State>();
     state->client = this;
+    state->clientAlive = alive_.token();
     state->url = urlFor(path);
     state->body = QByteArray::fromStdString(body.dump());
     return NdjsonStream(std::move(state));

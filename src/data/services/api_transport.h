@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "core/util/alive_flag.h"
 #include "data/services/api_exception.h"
 
 class QNetworkAccessManager;
@@ -90,7 +91,8 @@ private:
 // The HTTP side of the backend's JSON API under "<origin>/api": builds and sends the requests, adds the JSON and
 // bearer headers, limits the time of each call, refreshes the token once when a bearer call is answered 401 and
 // repeats it once, and turns transport failures into OfflineException and error replies into ApiException.
-// Lives as long as the program; the network manager must outlive it. Never logs a token.
+// Goes with the program's services (a sign-out or a change of account rebuilds them): a call that is still on the
+// wire then ends with OfflineException and touches the transport no more. Never logs a token.
 class ApiTransport {
 public:
     using Json = nlohmann::ordered_json;
@@ -155,6 +157,7 @@ private:
     bool refreshing_ = false;
     QString origin_;
     ApiClientLimits limits_;
+    AliveFlag alive_;
 };
 
 }  // namespace tovaka

@@ -60,12 +60,14 @@ AppConfigService::AppConfigService(TovakaApiClient& client, Preferences& prefere
     : client_(client), preferences_(preferences) {}
 
 QCoro::Task<bool> AppConfigService::sync() {
+    const AliveFlag::Token alive = alive_.token();
     Json config;
     try {
         config = co_await client_.fetchAppConfig();
     } catch (...) {
         co_return false;
     }
+    if (!*alive) co_return false;
     try {
         preferences_.setString(QString::fromLatin1(kCacheKey), QString::fromStdString(config.dump()));
     } catch (...) {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <nlohmann/json.hpp>
 
+#include "core/util/alive_flag.h"
+
 namespace tovaka {
 
 class Preferences;
@@ -61,6 +63,7 @@ public:
 private:
     TovakaApiClient& client_;
     Preferences& preferences_;
+    AliveFlag alive_;
 };
 
 }  // namespace tovaka

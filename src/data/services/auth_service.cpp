@@ -93,6 +93,9 @@ QCoro::Task<AuthSession> AuthService::login(QString email, QString password) {
     TovakaApiClient& client = client_;
     const QString normalized = TovakaApiClient::normalizeEmail(email);
     const QString token = co_await client.login(normalized, password);
+    if (!self) {
+        throw std::runtime_error("AuthService was destroyed during sign-in");
+    }
 
     std::optional<QString> userId;
     std::optional<QString> role;

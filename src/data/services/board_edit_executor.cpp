@@ -12,6 +12,7 @@
 #include "core/theme/board_background_colors.h"
 #include "core/util/describe_error.h"
 #include "core/util/log_categories.h"
+#include "domain/entities/entity_limits.h"
 #include "domain/repositories/aac_image_provider.h"
 #include "domain/repositories/board_repository.h"
 #include "domain/services/board_organizer_service.h"
@@ -102,8 +103,10 @@ void placeInside(TileEntity& tile, const Grid& grid) {
 // The state of one batch, worked out in memory before anything is stored.
 class Batch {
 public:
-    Batch(BoardEditExecutor::Collaborators& c, QString boardId, BoardEntity board, BoardEditScope scope)
+    Batch(BoardEditExecutor::Collaborators& c, AliveFlag::Token executorAlive, QString boardId, BoardEntity board,
+          BoardEditScope scope)
         : c_(c),
+          executorAlive_(std::move(executorAlive)),
           boardId_(std::move(boardId)),
           boardBefore_(board),
           current_(std::move(board)),
@@ -194,7 +197,14 @@ private:
         result_.messages << std::move(note);
     }
 
+    // The collaborators belong to the executor, which may go away while the batch waits: after every wait the
+    // batch goes on only while it is there.
+    void requireExecutor() const {
+        if (!*executorAlive_) throw GoneException("the board edit executor was closed");
+    }
+
     BoardEditExecutor::Collaborators& c_;
+    AliveFlag::Token executorAlive_;
     QString boardId_;
     BoardEntity boardBefore_;
     BoardEntity current_;
@@ -261,6 +271,7 @@ QCoro::Task<bool> Batch::isLinkable(QString id) {
             qCWarning(lcBoard).noquote() << "[BoardEditExecutor] Board lookup failed for" << quoted(id) << ":"
                                          << describeError(std::current_exception());
         }
+        requireExecutor();
     }
     if (live)
         knownBoards_.insert(id);
@@ -287,7 +298,7 @@ Grid Batch::gridFor(const QString& boardId) const {
 
 int Batch::nextSortOrder(const QString& boardId) {
     const int next = sortOrders_.value(boardId, 0);
-    sortOrders_.insert(boardId, next + 1);
+    sortOrders_.insert(boardId, entity_limits::sortOrderAfter(next));
     return next;
 }
 
@@ -307,6 +318,7 @@ QCoro::Task<void> Batch::run(std::vector<BoardEditAction> actions) {
         if (i % kActionsPerTurn == kActionsPerTurn - 1 || turn.elapsed() >= kTimePerTurn.count()) {
             auto pause = QCoro::sleepFor(std::chrono::milliseconds(0));
             co_await pause;
+            requireExecutor();
             turn.restart();
         }
         BoardEditAction action = actions[i];
@@ -315,11 +327,13 @@ QCoro::Task<void> Batch::run(std::vector<BoardEditAction> actions) {
             case BoardEditActionType::createTile: {
                 QCoro::Task<void> step = createTile(index, std::move(action));
                 co_await step;
+                requireExecutor();
                 break;
             }
             case BoardEditActionType::updateTile: {
                 QCoro::Task<void> step = updateTile(std::move(action));
                 co_await step;
+                requireExecutor();
                 break;
             }
             case BoardEditActionType::moveTile:
@@ -365,6 +379,7 @@ QCoro::Task<void> Batch::createTile(int index, BoardEditAction action) {
     if (!lookupWord.isEmpty()) {
         QCoro::Task<QString> looking = lookUpPicture(lookupWord, categoryName);
         imagePath = co_await looking;
+        requireExecutor();
     }
 
     std::optional<QString> link;
@@ -386,14 +401,16 @@ QCoro::Task<void> Batch::createTile(int index, BoardEditAction action) {
     if (target == boardId_ && !editedMaxSortOrder_) {
         QCoro::Task<int> reading = c_.tiles.getMaxSortOrder(boardId_);
         editedMaxSortOrder_ = co_await reading;
-        int next = *editedMaxSortOrder_ + 1;
-        for (const TileEntity& tile : tiles_) next = std::max(next, tile.sortOrder + 1);
+        requireExecutor();
+        int next = entity_limits::sortOrderAfter(*editedMaxSortOrder_);
+        for (const TileEntity& tile : tiles_) next = std::max(next, entity_limits::sortOrderAfter(tile.sortOrder));
         sortOrders_.insert(boardId_, next);
     }
     std::optional<QString> nikud;
     if (c_.nikudFor && !word.isEmpty()) {
         QCoro::Task<std::optional<QString>> pointing = c_.nikudFor(word, categoryName);
         nikud = co_await pointing;
+        requireExecutor();
     }
 
     TileEntity tile{.id = id,
@@ -458,6 +475,7 @@ QCoro::Task<void> Batch::updateTile(BoardEditAction action) {
     if (lookupWord && !lookupWord->isEmpty()) {
         QCoro::Task<QString> looking = lookUpPicture(*lookupWord, categoryName);
         picture = co_await looking;
+        requireExecutor();
     }
 
     Patch<QString> link;
@@ -664,7 +682,8 @@ BoardEditExecutor::BoardEditExecutor(Collaborators collaborators) : c_(std::move
 QCoro::Task<BoardEditResult> BoardEditExecutor::execute(std::vector<BoardEditAction> actions, QString boardId,
                                                         std::vector<TileEntity> tiles, BoardEntity board,
                                                         BoardEditScope scope) {
-    Batch batch(c_, boardId, std::move(board), std::move(scope));
+    const AliveFlag::Token alive = alive_.token();
+    Batch batch(c_, alive, boardId, std::move(board), std::move(scope));
     for (const TileEntity& tile : tiles) batch.addGivenTile(tile);
     batch.setLanguage(languageOf(c_, tiles));
     const std::size_t total = actions.size();
@@ -672,6 +691,7 @@ QCoro::Task<BoardEditResult> BoardEditExecutor::execute(std::vector<BoardEditAct
     try {
         QCoro::Task<void> planning = batch.run(std::move(actions));
         co_await planning;
+        if (!*alive) throw GoneException("the board edit executor was closed");
         if (batch.hasWrites()) {
             QCoro::Task<void> storing = c_.commit(batch.writes());
             co_await storing;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/util/alive_flag.h"
 #include "domain/entities/board_entity.h"
 #include "domain/entities/tile_entity.h"
 #include "domain/models/board_edit_action.h"
@@ -85,6 +86,7 @@ public:
 
 private:
     Collaborators c_;
+    AliveFlag alive_;
 };
 
 }  // namespace tovaka

@@ -7,6 +7,7 @@
 #include "data/models/tile_mapper.h"
 #include "data/repositories/canonical_tile_ids.h"
 #include "data/services/undo_redo_service.h"
+#include "domain/entities/entity_limits.h"
 #include "domain/models/undo_snapshot.h"
 #include "domain/repositories/board_repository.h"
 #include "platform/clock.h"
@@ -43,7 +44,7 @@ void write(SqlConnection& c, const BoardEditWrites& writes, Timestamp now,
         } else {
             filter.isTemplate = board.isTemplate;
         }
-        const int sortOrder = BoardDao::getMaxSortOrder(c, board.accountUserId, filter) + 1;
+        const int sortOrder = entity_limits::sortOrderAfter(BoardDao::getMaxSortOrder(c, board.accountUserId, filter));
         BoardDao::insertBoard(c, BoardEntityMapper::toCompanion(board.copyWith({.sortOrder = sortOrder})));
         createdIds << board.id;
     }
@@ -85,12 +86,14 @@ BoardEditStore::BoardEditStore(TileDao& tiles, UndoRedoService& undo, const Cloc
 
 QCoro::Task<void> BoardEditStore::commit(BoardEditWrites writes) {
     // Everything that waits is done before the transaction, which is then one job on the database worker.
+    const AliveFlag::Token alive = alive_.token();
     const Timestamp now = clock_.now();
     const std::optional<QString> account = options_.activeAccount ? options_.activeAccount() : std::nullopt;
     bool localOnly = false;
     if (options_.newBoardsLocalOnly) {
         QCoro::Task<bool> reading = options_.newBoardsLocalOnly();
         localOnly = co_await reading;
+        if (!*alive) throw GoneException("the board edit store was closed");
     }
     for (BoardEntity& board : writes.createdBoards) {
         if (!board.accountUserId) board.accountUserId = account;
@@ -103,6 +106,7 @@ QCoro::Task<void> BoardEditStore::commit(BoardEditWrites writes) {
         if (canonical) {
             QCoro::Task<TileEntity> resolving = withCanonicalIds(tile, *options_.idMap, *options_.concepts);
             tile = co_await resolving;
+            if (!*alive) throw GoneException("the board edit store was closed");
         }
         tile.createdAt = now;
         tile.updatedAt = now;
@@ -111,6 +115,7 @@ QCoro::Task<void> BoardEditStore::commit(BoardEditWrites writes) {
         if (canonical) {
             QCoro::Task<TileEntity> resolving = withCanonicalIds(tile, *options_.idMap, *options_.concepts);
             tile = co_await resolving;
+            if (!*alive) throw GoneException("the board edit store was closed");
         }
         tile.updatedAt = now;
     }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/util/alive_flag.h"
 #include "data/services/board_edit_executor.h"
 
 namespace tovaka {
@@ -41,6 +42,7 @@ private:
     UndoRedoService& undo_;
     const Clock& clock_;
     Options options_;
+    AliveFlag alive_;
 };
 
 }  // namespace tovaka

@@ -144,8 +144,10 @@ int BoardSetMaterializer::mainBoardReservedCells(int coreColumns, int gridRows, 
 
 QCoro::Task<TileEntity> BoardSetMaterializer::pictureTile(TileEntity tile, QString lookupWord, QString category,
                                                           QString language, bool withNikud) {
+    const AliveFlag::Token alive = alive_.token();
     QCoro::Task<QString> lookup = catalog_.getImagePath(lookupWord, category, language);
     const QString path = co_await lookup;
+    if (!*alive) throw GoneException("the board writer was closed");
     tile.imagePath = path;
     tile.imageSource = path.isEmpty() ? ImageSource::custom : ImageSource::arasaac;
     if (withNikud) {
@@ -156,9 +158,11 @@ QCoro::Task<TileEntity> BoardSetMaterializer::pictureTile(TileEntity tile, QStri
 }
 
 QCoro::Task<QStringList> BoardSetMaterializer::materialize(MaterializeRequest request) {
+    const AliveFlag::Token alive = alive_.token();
     if (request.clipMatcher) {
         QCoro::Task<void> loading = idMap_.ensureLoaded();
         co_await loading;
+        if (!*alive) throw GoneException("the board writer was closed");
     }
     std::vector<GeneratedBoardSpec> specs = request.set.specs;
     std::stable_sort(specs.begin(), specs.end(),
@@ -234,6 +238,7 @@ QCoro::Task<QStringList> BoardSetMaterializer::materialize(MaterializeRequest re
         if (request.prepareBoard) board = request.prepareBoard(std::move(board));
         QCoro::Task<void> saving = boards_.createBoard(board);
         co_await saving;
+        if (!*alive) throw GoneException("the board writer was closed");
         created << boardId;
         if (request.onBoardSaved) request.onBoardSaved(boardId);
 
@@ -275,6 +280,7 @@ QCoro::Task<QStringList> BoardSetMaterializer::materialize(MaterializeRequest re
             QCoro::Task<TileEntity> picturing =
                 pictureTile(std::move(tile), word, storedName(category), language, true);
             tiles.push_back(co_await picturing);
+            if (!*alive) throw GoneException("the board writer was closed");
         }
 
         if (!isMain) {
@@ -286,10 +292,12 @@ QCoro::Task<QStringList> BoardSetMaterializer::materialize(MaterializeRequest re
                 pictureTile(std::move(tile), QString::fromUtf8("חזרה"), QString::fromUtf8("functionWord"),
                             QString::fromUtf8("he"), false);
             TileEntity back = co_await picturing;
+            if (!*alive) throw GoneException("the board writer was closed");
             if (request.language == AppLanguage::he) {
                 QCoro::Task<std::optional<QString>> pointing =
                     overrides_.nikudFor(back.wordHebrew, QString::fromUtf8("functionWord"));
                 back.nikudText = co_await pointing;
+                if (!*alive) throw GoneException("the board writer was closed");
             }
             tiles.push_back(std::move(back));
         }
@@ -302,6 +310,7 @@ QCoro::Task<QStringList> BoardSetMaterializer::materialize(MaterializeRequest re
             QCoro::Task<TileEntity> picturing =
                 pictureTile(std::move(tile), word.wordHebrew, storedName(word.category), language, true);
             TileEntity pictured = co_await picturing;
+            if (!*alive) throw GoneException("the board writer was closed");
             if (request.clipMatcher) {
                 if (const std::optional<AnimatedPictogram> clip =
                         request.clipMatcher->clipFor(pictured.imagePath, pictured.wordHebrew)) {
@@ -326,6 +335,7 @@ QCoro::Task<QStringList> BoardSetMaterializer::materialize(MaterializeRequest re
             QCoro::Task<TileEntity> picturing =
                 pictureTile(std::move(tile), link.word, QString::fromUtf8("noun"), language, true);
             tiles.push_back(co_await picturing);
+            if (!*alive) throw GoneException("the board writer was closed");
         }
 
         // Laid out before anything is written, so the board's tiles go in as one transaction in their final cells.
@@ -339,6 +349,7 @@ QCoro::Task<QStringList> BoardSetMaterializer::materialize(MaterializeRequest re
         writes.created = std::move(laidOut);
         QCoro::Task<void> writing = tiles_.applyTileWrites(std::move(writes), std::nullopt);
         co_await writing;
+        if (!*alive) throw GoneException("the board writer was closed");
     }
     co_return created;
 }

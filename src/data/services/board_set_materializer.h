@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/util/alive_flag.h"
 #include "data/services/backend_board_generator.h"
 #include "domain/entities/board_entity.h"
 #include "domain/entities/enums.h"
@@ -99,6 +100,7 @@ private:
     TovakaIdMap& idMap_;
     UuidGenerator& uuids_;
     const Clock& clock_;
+    AliveFlag alive_;
 };
 
 }  // namespace tovaka

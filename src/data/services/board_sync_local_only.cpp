@@ -71,18 +71,24 @@ QCoro::Task<bool> LocalOnlySync::deviceLocalOnly() {
 }
 
 QCoro::Task<> LocalOnlySync::ensureCloudAllowed(QStringList boardIds) {
+    const AliveFlag::Token alive = alive_.token();
     auto device = deviceLocalOnly();
-    if (co_await device) throw LocalOnlyException(true);
+    const bool deviceWide = co_await device;
+    if (!*alive) throw GoneException("local-only sync was closed");
+    if (deviceWide) throw LocalOnlyException(true);
     for (const QString& id : boardIds) {
         auto load = boards_.getBoardByIdAnyState(id);
         const BoardPtr board = co_await load;
+        if (!*alive) throw GoneException("local-only sync was closed");
         if (board && board->syncMode == BoardSyncMode::localOnly) throw LocalOnlyException(false);
     }
 }
 
 QCoro::Task<> LocalOnlySync::setBoardSyncMode(QString boardId, BoardSyncMode mode) {
+    const AliveFlag::Token alive = alive_.token();
     auto load = boards_.getBoardByIdAnyState(boardId);
     const BoardPtr board = co_await load;
+    if (!*alive) throw GoneException("local-only sync was closed");
     BoardList boards;
     if (board && isOwnSyncableBoard(*board)) boards.push_back(board);
     auto run = setModes(std::move(boards), mode);
@@ -91,8 +97,10 @@ QCoro::Task<> LocalOnlySync::setBoardSyncMode(QString boardId, BoardSyncMode mod
 
 QCoro::Task<> LocalOnlySync::setAllOwnBoardsSyncMode(BoardSyncMode mode) {
     const std::optional<QString> account = sessionUserId();
+    const AliveFlag::Token alive = alive_.token();
     auto load = boards_.getAllBoards();
     const BoardList all = co_await load;
+    if (!*alive) throw GoneException("local-only sync was closed");
     BoardList boards;
     for (const BoardPtr& board : all) {
         if (!board || !isOwnSyncableBoard(*board)) continue;
@@ -117,8 +125,10 @@ QCoro::Task<> LocalOnlySync::setModes(BoardList boards, BoardSyncMode mode) {
     if (mode == BoardSyncMode::synced && pushesAfresh && host_.resetMediaIdMap) host_.resetMediaIdMap();
 
     // Modes and queue in one write: it throws on failure, and then nothing changed.
+    const AliveFlag::Token alive = alive_.token();
     auto write = boards_.setBoardSyncModes(ids, mode);
     const QStringList changed = co_await write;
+    if (!*alive) co_return;  // the switch is stored; a later sync finishes what followed it
 
     if (mode == BoardSyncMode::localOnly) {
         const quint64 number = ++switches_;
@@ -160,10 +170,12 @@ QCoro::Task<> LocalOnlySync::flushPendingPurges() {
 
     // The queue as the database holds it now, right before the request: a board switched back to sync is no
     // longer in it, whatever an earlier flush or switch saw.
+    const AliveFlag::Token alive = alive_.token();
     std::vector<SentPurge> sent;
     try {
         auto read = boards_.getBoardsAwaitingPurge(account);
         const BoardList waiting = co_await read;
+        if (!*alive) co_return;
         for (const BoardPtr& board : waiting) {
             if (!board->lastSyncedAt) continue;
             sent.push_back({.id = board->id, .syncedAt = *board->lastSyncedAt, .queuedBy = queuedBy_.value(board->id)});
@@ -186,6 +198,7 @@ QCoro::Task<> LocalOnlySync::flushPendingPurges() {
         logDeferred(error);
         co_return;
     }
+    if (!*alive) co_return;
 
     std::vector<std::pair<QString, Timestamp>> removed;
     for (const SentPurge& purge : pending_purges::confirmedPurges(results, sent)) {
@@ -201,6 +214,7 @@ QCoro::Task<> LocalOnlySync::flushPendingPurges() {
         logDeferred(error);
         co_return;
     }
+    if (!*alive) co_return;
 
     // A board switched back to sync while its purge was on the way lost the cloud copy all the same: it goes up
     // again as a new one.
@@ -211,9 +225,11 @@ QCoro::Task<> LocalOnlySync::flushPendingPurges() {
             auto load = boards_.getBoardByIdAnyState(id);
             board = co_await load;
         } catch (const std::exception& error) {
+            if (!*alive) co_return;
             logDeferred(error);
             continue;
         }
+        if (!*alive) co_return;
         if (board && board->syncMode == BoardSyncMode::synced && !board->deletedAt && host_.pushBoard)
             host_.pushBoard(id);
     }

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/util/alive_flag.h"
 #include "domain/entities/board_entity.h"
 
 namespace tovaka {
@@ -109,6 +110,7 @@ private:
     // nothing for it.
     QHash<QString, quint64> queuedBy_;
     quint64 switches_ = 0;
+    AliveFlag alive_;
 };
 
 }  // namespace tovaka

@@ -115,10 +115,11 @@ QCoro::Task<std::optional<std::vector<TileEntity>>> BoardSyncMedia::pushMediaFor
                                                                                       BoardSyncContext::MediaIdMap& map,
                                                                                       bool& mapChanged,
                                                                                       std::optional<QString> ownerId) {
-    const LocalOnlyHooks& hooks = context_.deps().localOnly;
     std::vector<TileEntity> sent;
     sent.reserve(tiles.size());
     for (const auto& original : tiles) {
+        // Asked afresh for every tile: deps() ends the run once the service is gone, whose hooks reach it.
+        const LocalOnlyHooks& hooks = context_.deps().localOnly;
         TileEntity tile = *original;
         // Local-only photos never leave the device.
         if (hooks.isLocalOnlyMediaPath && !tile.imagePath.isEmpty() && hooks.isLocalOnlyMediaPath(tile.imagePath))

@@ -14,8 +14,10 @@ DefaultBoardService::DefaultBoardService(UserSettingsRepository& settings, Analy
     : settings_(settings), analytics_(analytics) {}
 
 QCoro::Task<> DefaultBoardService::setDefault(QString boardId, QString source) {
+    const AliveFlag::Token alive = alive_.token();
     QCoro::Task<UserSettings> writing = settings_.patchSettings({.defaultBoardId = boardId});
     co_await writing;
+    if (!*alive) co_return;
     try {
         analytics_.defaultBoardSet(boardId, source);
     } catch (...) {
@@ -25,8 +27,10 @@ QCoro::Task<> DefaultBoardService::setDefault(QString boardId, QString source) {
 }
 
 QCoro::Task<> DefaultBoardService::clearDefault(QString source) {
+    const AliveFlag::Token alive = alive_.token();
     QCoro::Task<UserSettings> writing = settings_.patchSettings({.defaultBoardId = clear});
     co_await writing;
+    if (!*alive) co_return;
     try {
         analytics_.defaultBoardCleared(source);
     } catch (...) {
@@ -36,8 +40,10 @@ QCoro::Task<> DefaultBoardService::clearDefault(QString source) {
 }
 
 QCoro::Task<> DefaultBoardService::clearIfDefault(QStringList boardIds) {
+    const AliveFlag::Token alive = alive_.token();
     QCoro::Task<UserSettings> reading = settings_.getSettings();
     const UserSettings current = co_await reading;
+    if (!*alive) co_return;
     if (!current.defaultBoardId || !boardIds.contains(*current.defaultBoardId)) co_return;
     // Only the one field: the record read above may be older than another control's save by now.
     QCoro::Task<UserSettings> writing = settings_.patchSettings({.defaultBoardId = clear});

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/util/alive_flag.h"
+
 namespace tovaka {
 
 class AnalyticsService;
@@ -25,6 +27,7 @@ public:
 private:
     UserSettingsRepository& settings_;
     AnalyticsService& analytics_;
+    AliveFlag alive_;
 };
 
 }  // namespace tovaka

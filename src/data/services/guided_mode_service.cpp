@@ -49,8 +49,9 @@ QCoro::Task<bool> GuidedModeService::isAvailable() {
 
 QCoro::Task<bool> GuidedModeService::isActive() {
     if (support_ == GuidedModeSupport::unsupported) co_return false;
+    const AliveFlag::Token alive = alive_.token();
     const ChannelAnswer answer = co_await call(QStringLiteral("isActive"));
-    if (answer.failed) co_return false;
+    if (answer.failed || !*alive) co_return false;
     active_ = answer.value.value_or(false);
     co_return active_;
 }
@@ -64,9 +65,10 @@ QCoro::Task<bool> GuidedModeService::start() {
 
 QCoro::Task<bool> GuidedModeService::stop() {
     if (support_ != GuidedModeSupport::androidPinning) co_return false;
+    const AliveFlag::Token alive = alive_.token();
     const ChannelAnswer answer = co_await call(QStringLiteral("stop"));
     const bool stopped = !answer.failed && answer.value.value_or(false);
-    if (stopped) active_ = false;
+    if (stopped && *alive) active_ = false;
     co_return stopped;
 }
 

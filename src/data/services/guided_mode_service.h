@@ -4,6 +4,7 @@
 #include <QString>
 #include <optional>
 
+#include "core/util/alive_flag.h"
 #include "domain/services/tile_action_support.h"
 
 namespace tovaka {
@@ -46,6 +47,7 @@ private:
     NativeChannel& channel_;
     GuidedModeSupport support_;
     bool active_ = false;
+    AliveFlag alive_;
 };
 
 }  // namespace tovaka

@@ -23,10 +23,12 @@ ImagePackAvailability ImagePackService::cached() const {
 }
 
 QCoro::Task<ImagePackAvailability> ImagePackService::sync() {
+    const AliveFlag::Token alive = alive_.token();
     ImagePackAvailability availability = cached();
     bool fromBackend = false;
     try {
         const nlohmann::ordered_json reply = co_await backend_.fetchPacks();
+        if (!*alive) throw GoneException("the picture pack service was closed");
         availability = ImagePackAvailability::fromServer(reply);
         fromBackend = true;
     } catch (...) {
@@ -44,6 +46,7 @@ QCoro::Task<ImagePackAvailability> ImagePackService::sync() {
     }
 
     const UserSettings settings = co_await settings_.getSettings();
+    if (!*alive) throw GoneException("the picture pack service was closed");
     const ImagePack& active = ImagePackRegistry::byId(settings.activeImagePackId);
     if (signInSettled_() && !isAdmin_() && !availability.isEnabled(active)) {
         // Named: GCC 12 may destroy a temporary of a co_await expression twice.

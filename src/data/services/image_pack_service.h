@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <functional>
 
+#include "core/util/alive_flag.h"
 #include "domain/models/image_pack_availability.h"
 
 namespace tovaka {
@@ -36,6 +37,7 @@ private:
     Preferences& preferences_;
     std::function<bool()> isAdmin_;
     std::function<bool()> signInSettled_;
+    AliveFlag alive_;
 };
 
 }  // namespace tovaka

@@ -51,6 +51,7 @@ std::vector<TileEntity> ImportedBoardWriter::tilesOnGrid(const ImportedBoard& im
 }
 
 QCoro::Task<QString> ImportedBoardWriter::create(ImportedBoard imported, BoardEntity board) {
+    const AliveFlag::Token alive = alive_.token();
     const Timestamp now = clock_.now();
     board.id = uuids_.newUuid();
     if (board.name.trimmed().isEmpty()) board.name = imported.name;
@@ -71,9 +72,11 @@ QCoro::Task<QString> ImportedBoardWriter::create(ImportedBoard imported, BoardEn
         const QString category = storedName(tile.wordCategory);
         QCoro::Task<QString> lookup = catalog_.getImagePath(tile.wordHebrew, category, language);
         tile.imagePath = co_await lookup;
+        if (!*alive) throw GoneException("the board writer was closed");
         tile.imageSource = tile.imagePath.isEmpty() ? ImageSource::custom : ImageSource::arasaac;
         QCoro::Task<std::optional<QString>> pointing = overrides_.nikudFor(tile.wordHebrew, category);
         tile.nikudText = co_await pointing;
+        if (!*alive) throw GoneException("the board writer was closed");
         tile.id = uuids_.newUuid();
         tile.createdAt = now;
         tile.updatedAt = now;
@@ -81,6 +84,7 @@ QCoro::Task<QString> ImportedBoardWriter::create(ImportedBoard imported, BoardEn
 
     QCoro::Task<void> saving = boards_.createBoard(board);
     co_await saving;
+    if (!*alive) throw GoneException("the board writer was closed");
     std::exception_ptr failure;
     try {
         TileWrites writes;
@@ -90,6 +94,7 @@ QCoro::Task<QString> ImportedBoardWriter::create(ImportedBoard imported, BoardEn
     } catch (...) {
         failure = std::current_exception();
     }
+    if (failure && !*alive) std::rethrow_exception(failure);
     if (failure) {
         try {
             QCoro::Task<void> removing = boards_.deleteBoard(board.id);

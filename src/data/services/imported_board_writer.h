@@ -4,6 +4,7 @@
 #include <QString>
 #include <vector>
 
+#include "core/util/alive_flag.h"
 #include "data/services/backend_board_importer.h"
 #include "domain/entities/board_entity.h"
 #include "domain/entities/tile_entity.h"
@@ -44,6 +45,7 @@ private:
     const NeutralTextLanguage& neutral_;
     UuidGenerator& uuids_;
     const Clock& clock_;
+    AliveFlag alive_;
 };
 
 }  // namespace tovaka

@@ -53,17 +53,24 @@ std::optional<InspectImportService::ParsedRow> InspectImportService::parseRow(co
     }
     const auto board = payload->find("board");
     if (board == payload->end() || !board->is_object()) return std::nullopt;
-    ParsedRow parsed{.board = BoardEntity::fromJson(*board).copyWith({.remoteRole = QStringLiteral("inspect")}),
-                     .tiles = {}};
-    // Whatever the account did with it, here it is a board to look at.
-    parsed.board.deletedAt.reset();
-    const auto tiles = payload->find("tiles");
-    if (tiles != payload->end() && tiles->is_array()) {
-        for (const Json& tile : *tiles) {
-            if (tile.is_object()) parsed.tiles.push_back(TileEntity::fromJson(tile));
+    // Another account wrote the row: one that cannot be read is left out, and the rest of the collection still
+    // comes in.
+    try {
+        ParsedRow parsed{.board = BoardEntity::fromJson(*board).copyWith({.remoteRole = QStringLiteral("inspect")}),
+                         .tiles = {}};
+        // Whatever the account did with it, here it is a board to look at.
+        parsed.board.deletedAt.reset();
+        const auto tiles = payload->find("tiles");
+        if (tiles != payload->end() && tiles->is_array()) {
+            for (const Json& tile : *tiles) {
+                if (tile.is_object()) parsed.tiles.push_back(TileEntity::fromJson(tile));
+            }
         }
+        return parsed;
+    } catch (const std::exception& error) {
+        qCWarning(lcSync).noquote() << "[Inspect] row" << rowIdText(row) << "skipped:" << describeError(error);
     }
-    return parsed;
+    return std::nullopt;
 }
 
 // Every step below may resume after the program (or a test) has dropped this service: each one keeps the
@@ -221,6 +228,7 @@ QCoro::Task<std::vector<TileEntity>> InspectImportService::pullMedia(std::vector
         if (isRemote(tile.imagePath)) {
             auto resolving = resolveRef(tile.imagePath, true, map);
             if (const std::optional<QString> path = co_await resolving) tile = tile.copyWith({.imagePath = *path});
+            if (!*alive) break;
         }
         if (tile.soundPath && isRemote(*tile.soundPath)) {
             auto resolving = resolveRef(*tile.soundPath, false, map);

@@ -57,7 +57,8 @@ public:
     // Every tile and board row in one transaction, then the inspect_media folder.
     QCoro::Task<void> purgeInspect();
 
-    // A collection row's board (role "inspect", stored live) and tiles; nothing without a usable payload.
+    // A collection row's board (role "inspect", stored live) and tiles; nothing without a usable payload, or when
+    // the payload cannot be read (logged once).
     static std::optional<ParsedRow> parseRow(const Json& row);
     // "inspect_media/<images|audio>/remote-<mediaId><ext>".
     static QString mediaPath(const QString& mediaId, bool isImage, const QString& extension);

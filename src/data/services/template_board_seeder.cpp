@@ -21,18 +21,22 @@ TemplateBoardSeeder::TemplateBoardSeeder(BoardRepository& boards, TileRepository
 QCoro::Task<void> TemplateBoardSeeder::seedKeyboardIfMissing() {
     const std::vector<KeyboardKey> keys = HebrewKeyboardLayout::keys();
     const QString name = HebrewKeyboardLayout::boardName();
+    const AliveFlag::Token alive = alive_.token();
     QCoro::Task<BoardList> readingBoards = boards_.getAllBoards();
     const BoardList boards = co_await readingBoards;
+    if (!*alive) throw GoneException("the keyboard seeder was closed");
     const auto found = std::find_if(boards.begin(), boards.end(),
                                     [&name](const BoardPtr& b) { return b->isLocked && b->name == name; });
     if (found != boards.end()) {
         const QString foundId = (*found)->id;
         QCoro::Task<TileList> readingTiles = tiles_.getTilesForBoard(foundId);
         const TileList tiles = co_await readingTiles;
+        if (!*alive) throw GoneException("the keyboard seeder was closed");
         if (tiles.size() >= keys.size()) co_return;
         // Its tiles stay in the table with the deleted board.
         QCoro::Task<void> deleting = boards_.deleteBoard(foundId);
         co_await deleting;
+        if (!*alive) throw GoneException("the keyboard seeder was closed");
     }
 
     const Timestamp now = clock_.now();
@@ -40,6 +44,7 @@ QCoro::Task<void> TemplateBoardSeeder::seedKeyboardIfMissing() {
     QCoro::Task<void> creating = boards_.createBoard(keyboardBoard(boardId, now));
     co_await creating;
     for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (!*alive) throw GoneException("the keyboard seeder was closed");
         QCoro::Task<void> writing =
             tiles_.createTile(keyboardTile(keys[i], static_cast<int>(i), boardId, uuids_.newUuid(), now));
         co_await writing;

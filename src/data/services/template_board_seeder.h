@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "core/util/alive_flag.h"
 #include "domain/entities/board_entity.h"
 #include "domain/entities/tile_entity.h"
 
@@ -34,6 +35,7 @@ private:
     TileRepository& tiles_;
     UuidGenerator& uuids_;
     const Clock& clock_;
+    AliveFlag alive_;
 };
 
 }  // namespace tovaka

@@ -115,7 +115,11 @@ QCoro::Task<QString> TovakaApiClient::login(QString email, QString password) {
     request.headers = {{"Content-Type", kFormContentType}};
     request.body =
         "username=" + QUrl::toPercentEncoding(normalizeEmail(email)) + "&password=" + QUrl::toPercentEncoding(password);
+    const AliveFlag::Token alive = alive_.token();
     const ApiReply reply = co_await transport_.perform(request, limits().login);
+    if (!*alive) {
+        throw OfflineException(QStringLiteral("The client was closed"));
+    }
     const Json decoded = decodeBody(reply.body);
     const std::optional<Json> whole = decoded.is_null() ? std::nullopt : std::optional<Json>(decoded);
     const QString loginFailed = QStringLiteral("Login failed");

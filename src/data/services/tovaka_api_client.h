@@ -119,6 +119,7 @@ public:
 
 private:
     ApiTransport transport_;
+    AliveFlag alive_;
 };
 
 }  // namespace tovaka

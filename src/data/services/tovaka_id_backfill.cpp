@@ -123,7 +123,9 @@ TovakaIdBackfill::TovakaIdBackfill(Database* db, Preferences& preferences, const
 QCoro::Task<> TovakaIdBackfill::run() {
     if (preferences_.getInt(versionKey()).value_or(0) >= kRepairVersion) co_return;
 
+    const AliveFlag::Token alive = alive_.token();
     const QHash<int, int> arasaacToTovaka = co_await idMap_.arasaacToTovaka();
+    if (!*alive) co_return;
     const QString tag = QStringLiteral("[TovakaIdBackfill:v%1]").arg(kRepairVersion);
     if (arasaacToTovaka.isEmpty()) {
         if (log_) log_->log(tag + QStringLiteral(" id map unavailable"), {.level = QStringLiteral("warn")});
@@ -139,6 +141,7 @@ QCoro::Task<> TovakaIdBackfill::run() {
     };
     QCoro::Task<RepairCounts> repair = db_->transaction<RepairCounts>(std::move(job));
     const RepairCounts counts = co_await repair;
+    if (!*alive) co_return;  // the repair is stored; the next start finds nothing left and marks it done
 
     if (log_) {
         log_->log(tag + QStringLiteral(" updated=%1 unresolved=%2 scanned=%3")

@@ -3,6 +3,8 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include "core/util/alive_flag.h"
+
 namespace tovaka {
 
 class AssetBundle;
@@ -35,6 +37,7 @@ private:
     const AssetBundle& assets_;
     TovakaIdMap& idMap_;
     DebugLogService* log_;
+    AliveFlag alive_;
 };
 
 }  // namespace tovaka

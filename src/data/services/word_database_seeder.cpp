@@ -40,10 +40,15 @@ QCoro::Task<bool> WordDatabaseSeeder::isEmpty() {
 
 QCoro::Task<> WordDatabaseSeeder::seedIfEmpty() {
     const qint64 stored = preferences_.getInt(versionKey()).value_or(0);
+    const AliveFlag::Token alive = alive_.token();
     const bool empty = co_await isEmpty();
-    if (!empty && stored >= kCatalogVersion) co_return;
-    if (!empty) co_await dao_.deleteAll();
+    if (!*alive || (!empty && stored >= kCatalogVersion)) co_return;
+    if (!empty) {
+        co_await dao_.deleteAll();
+        if (!*alive) co_return;
+    }
     co_await seed();
+    if (!*alive) co_return;
     preferences_.setInt(versionKey(), kCatalogVersion);
 }
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "core/util/alive_flag.h"
 #include "data/database/daos/word_entries_dao.h"
 
 namespace tovaka {
@@ -46,6 +47,7 @@ private:
     const AssetBundle& assets_;
     const Clock& clock_;
     UuidGenerator& uuids_;
+    AliveFlag alive_;
 };
 
 }  // namespace tovaka

@@ -2,6 +2,7 @@
 
 #include "core/util/json_reader.h"
 #include "domain/entities/entity_json.h"
+#include "domain/entities/entity_limits.h"
 
 namespace tovaka {
 
@@ -104,8 +105,8 @@ BoardEntity BoardEntity::fromJson(const nlohmann::ordered_json& json) {
         .id = r.requiredText("id"),
         .name = r.requiredText("name"),
         .description = r.optionalText("description"),
-        .gridColumns = r.integer("gridColumns", 4),
-        .gridRows = r.integer("gridRows", 4),
+        .gridColumns = entity_limits::gridColumns(r.integer("gridColumns", 4)),
+        .gridRows = entity_limits::gridRows(r.integer("gridRows", 4)),
         .backgroundColor = r.text("backgroundColor", stored_colors::boardBackground),
         .keepBackgroundOnNavigation = r.boolean("keepBackgroundOnNavigation", false),
         .showReadingLine = r.boolean("showReadingLine", true),
@@ -115,14 +116,14 @@ BoardEntity BoardEntity::fromJson(const nlohmann::ordered_json& json) {
         .defaultTextScale = r.real("defaultTextScale", 1.0),
         .defaultImageScale = r.real("defaultImageScale", 1.0),
         .tileDisplayMode = r.enumValue("tileDisplayMode", TileDisplayMode::pictureAndWord),
-        .visibleColumns = r.integer("visibleColumns", 0),
-        .corePackColumns = r.integer("corePackColumns", 0),
+        .visibleColumns = entity_limits::columnCount(r.integer("visibleColumns", 0)),
+        .corePackColumns = entity_limits::columnCount(r.integer("corePackColumns", 0)),
         .dynamicRowEnabled = r.boolean("dynamicRowEnabled", false),
         .dynamicRowColor = r.optionalText("dynamicRowColor"),
         .creationMethod = r.text("creationMethod", QStringLiteral("unknown")),
         .isTemplate = r.boolean("isTemplate", false),
         .isLocked = r.boolean("isLocked", false),
-        .sortOrder = r.integer("sortOrder", 0),
+        .sortOrder = entity_limits::sortOrder(r.integer("sortOrder", 0)),
         .isFolder = r.boolean("isFolder", false),
         .folderId = r.optionalText("folderId"),
         .folderColor = r.optionalText("folderColor"),

@@ -100,7 +100,8 @@ struct BoardEntity {
     nlohmann::ordered_json toJson() const;
     // The board part of a sync upload: times in UTC, without the sync stamps and account keys (29 keys).
     nlohmann::ordered_json toSyncJson() const;
-    // Missing or null keys take the defaults; syncMode is always synced. Throws JsonFormatException.
+    // Missing or null keys take the defaults; syncMode is always synced. The grid, its column counts and the sort
+    // order are brought into entity_limits. Throws JsonFormatException.
     static BoardEntity fromJson(const nlohmann::ordered_json& json);
 };
 

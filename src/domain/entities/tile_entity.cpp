@@ -2,6 +2,7 @@
 
 #include "core/util/json_reader.h"
 #include "domain/entities/entity_json.h"
+#include "domain/entities/entity_limits.h"
 
 namespace tovaka {
 
@@ -143,11 +144,11 @@ TileEntity TileEntity::fromJson(const nlohmann::ordered_json& json) {
         .animationPlayMode = r.optionalText("animationPlayMode"),
         .animationLineMode = r.optionalText("animationLineMode"),
         .animationShowBackground = r.optionalBoolean("animationShowBackground"),
-        .gridColumn = r.integer("gridColumn", 0),
-        .gridRow = r.integer("gridRow", 0),
-        .gridColumnSpan = r.integer("gridColumnSpan", 1),
-        .gridRowSpan = r.integer("gridRowSpan", 1),
-        .sortOrder = r.integer("sortOrder", 0),
+        .gridColumn = entity_limits::column(r.integer("gridColumn", 0)),
+        .gridRow = entity_limits::row(r.integer("gridRow", 0)),
+        .gridColumnSpan = entity_limits::columnSpan(r.integer("gridColumnSpan", 1)),
+        .gridRowSpan = entity_limits::rowSpan(r.integer("gridRowSpan", 1)),
+        .sortOrder = entity_limits::sortOrder(r.integer("sortOrder", 0)),
         .createdAt = r.requiredTime("createdAt"),
         .updatedAt = r.requiredTime("updatedAt"),
         .deletedAt = r.optionalTime("deletedAt"),

@@ -103,7 +103,8 @@ struct TileEntity {
     // Keys in field order, absent values as null, except "actionTarget", written only when present
     // (39 or 40 keys). Times as held (local or UTC). Also the tile part of sync uploads.
     nlohmann::ordered_json toJson() const;
-    // Missing or null keys take the defaults. Throws JsonFormatException.
+    // Missing or null keys take the defaults. The cell, the spans and the sort order are brought into
+    // entity_limits. Throws JsonFormatException.
     static TileEntity fromJson(const nlohmann::ordered_json& json);
 };
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "domain/entities/entity_limits.h"
+
 namespace tovaka {
 
 namespace {
@@ -43,17 +45,22 @@ public:
 
     // Every rectangle cell free; cells beyond the grid count as free.
     bool allFree(int column, int row, Size size) const {
-        for (int c = column; c < column + size.width; ++c) {
-            for (int r = row; r < row + size.height; ++r) {
+        const auto [fromColumn, toColumn] = onGrid(column, size.width, columns_);
+        const auto [fromRow, toRow] = onGrid(row, size.height, rows_);
+        for (int c = fromColumn; c < toColumn; ++c) {
+            for (int r = fromRow; r < toRow; ++r) {
                 if (contains(c, r)) return false;
             }
         }
         return true;
     }
 
+    // Only the part on the grid is visited: a stored tile may reach far beyond it.
     void insertRect(int column, int row, int width, int height) {
-        for (int c = column; c < column + width; ++c) {
-            for (int r = row; r < row + height; ++r) insert(c, r);
+        const auto [fromColumn, toColumn] = onGrid(column, width, columns_);
+        const auto [fromRow, toRow] = onGrid(row, height, rows_);
+        for (int c = fromColumn; c < toColumn; ++c) {
+            for (int r = fromRow; r < toRow; ++r) insert(c, r);
         }
     }
 
@@ -62,6 +69,12 @@ public:
 
 private:
     bool inside(int column, int row) const { return column >= 0 && column < columns_ && row >= 0 && row < rows_; }
+    // The cells [from, to) of `start` … `start + length` that lie within 0 … limit, summed without overflow.
+    static std::pair<int, int> onGrid(int start, int length, int limit) {
+        const qint64 from = std::clamp<qint64>(start, 0, limit);
+        const qint64 to = std::clamp<qint64>(qint64(start) + std::max(length, 0), from, limit);
+        return {int(from), int(to)};
+    }
     std::size_t index(int column, int row) const {
         return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(column);
     }
@@ -308,9 +321,10 @@ OrganizeResult BoardOrganizerService::organize(const BoardEntity& board, const s
     std::vector<TileEntity> dynamicTiles;
     for (const TileEntity& tile : tiles) (tile.isDynamicRow ? dynamicTiles : gridTiles).push_back(tile);
 
-    const int columns = board.gridColumns;
-    const int rows = board.gridRows;
-    const int core = board.corePackColumns;
+    // A stored board may hold any grid: the layout works on one a board can have, so its cost stays bounded.
+    const int columns = std::min(board.gridColumns, entity_limits::kMaxGridColumns);
+    const int rows = std::min(board.gridRows, entity_limits::kMaxGridRows);
+    const int core = std::min(board.corePackColumns, entity_limits::kMaxGridColumns);
     std::optional<std::vector<TileEntity>> laidOut = Attempt(columns, rows, core, true).run(gridTiles);
     if (!laidOut) laidOut = Attempt(columns, rows, core, false).run(gridTiles);
 

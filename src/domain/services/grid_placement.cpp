@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "domain/entities/entity_limits.h"
+
 namespace tovaka {
 
 const GridCell* PlacementPlan::find(const QString& id) const {
@@ -31,12 +33,15 @@ Occupancy GridPlacement::emptyOccupancy(int columns, int rows) {
 }
 
 GridRect GridPlacement::clampedRect(const TileEntity& tile, int columns, int rows) {
-    return {tile.gridColumn, tile.gridRow, std::clamp(tile.gridColumnSpan, 1, std::max(columns, 1)),
+    return {entity_limits::storedGridNumber(tile.gridColumn), entity_limits::storedGridNumber(tile.gridRow),
+            std::clamp(tile.gridColumnSpan, 1, std::max(columns, 1)),
             std::clamp(tile.gridRowSpan, 1, std::max(rows, 1))};
 }
 
+// A tile far off the grid stays off it, but within ±2^20 cells, so no sum of a cell and a span can overflow.
 GridRect GridPlacement::storedRect(const TileEntity& tile) {
-    return {tile.gridColumn, tile.gridRow, tile.gridColumnSpan, tile.gridRowSpan};
+    return {entity_limits::storedGridNumber(tile.gridColumn), entity_limits::storedGridNumber(tile.gridRow),
+            entity_limits::storedGridNumber(tile.gridColumnSpan), entity_limits::storedGridNumber(tile.gridRowSpan)};
 }
 
 bool GridPlacement::intersects(const GridRect& a, const GridRect& b) {

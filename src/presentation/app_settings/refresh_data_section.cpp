@@ -18,7 +18,7 @@ bool syncWentThrough(const SyncReport& report, SyncStatus statusAfter) {
     return report.failed == 0 && statusAfter != SyncStatus::error;
 }
 
-QCoro::Task<bool> syncBoardsForRefresh(BoardSyncService* sync, const SyncStatusState* status) {
+QCoro::Task<bool> syncBoardsForRefresh(BoardSyncService* sync, QPointer<const SyncStatusState> status) {
     auto syncing = sync->syncAll();
     const SyncReport report = co_await syncing;
     co_return syncWentThrough(report, status ? status->status() : SyncStatus::idle);

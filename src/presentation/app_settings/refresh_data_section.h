@@ -36,7 +36,7 @@ struct RefreshDataServices {
 bool syncWentThrough(const SyncReport& report, SyncStatus statusAfter);
 
 // A full sync for the refresh; true only when it went through whole.
-QCoro::Task<bool> syncBoardsForRefresh(BoardSyncService* sync, const SyncStatusState* status);
+QCoro::Task<bool> syncBoardsForRefresh(BoardSyncService* sync, QPointer<const SyncStatusState> status);
 
 // Pulls the backend's latest shared data on demand: the app configuration, the broadcast, the boards and the
 // patients. Every step runs even when an earlier one failed; the run ends with one toast, an error one when any

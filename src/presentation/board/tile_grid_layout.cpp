@@ -5,8 +5,22 @@
 
 #include "core/responsive/responsive.h"
 #include "core/theme/board_tile_spacing.h"
+#include "domain/entities/entity_limits.h"
 
 namespace tovaka {
+
+namespace {
+
+// A cell as the layout works with it: on a grid a board can have, with spans of at least one cell. A stored tile
+// may name any cell; one beyond the board stays beyond it, and no sum of a cell and a span can overflow.
+TileGridCell onLargestGrid(const TileGridCell& cell) {
+    return {.column = std::clamp(cell.column, 0, entity_limits::kMaxGridColumns - 1),
+            .row = std::clamp(cell.row, 0, entity_limits::kMaxGridRows - 1),
+            .columnSpan = std::clamp(cell.columnSpan, 1, entity_limits::kMaxGridColumns),
+            .rowSpan = std::clamp(cell.rowSpan, 1, entity_limits::kMaxGridRows)};
+}
+
+}  // namespace
 
 int TileGridLayout::effectiveVisibleColumns(int gridColumns, int visibleColumns) {
     return visibleColumns > 0 && visibleColumns < gridColumns ? visibleColumns : gridColumns;
@@ -16,7 +30,10 @@ bool TileGridLayout::isScrollable(int gridColumns, int visibleColumns, const std
     const int v = effectiveVisibleColumns(gridColumns, visibleColumns);
     if (v >= gridColumns) return false;
     int end = 0;
-    for (const TileGridCell& cell : cells) end = std::max(end, cell.column + cell.columnSpan);
+    for (const TileGridCell& given : cells) {
+        const TileGridCell cell = onLargestGrid(given);
+        end = std::max(end, cell.column + cell.columnSpan);
+    }
     return v < end;
 }
 
@@ -26,8 +43,8 @@ double TileGridLayout::maxScrollOffset() const {
 
 TileGridLayout TileGridLayout::compute(const TileGridLayoutInput& input) {
     TileGridLayout l;
-    const int columns = std::max(1, input.gridColumns);
-    const int rows = std::max(1, input.gridRows);
+    const int columns = std::clamp(input.gridColumns, 1, entity_limits::kMaxGridColumns);
+    const int rows = std::clamp(input.gridRows, 1, entity_limits::kMaxGridRows);
     const double width = input.area.width();
     const double height = input.area.height();
     const bool band = input.showBand;
@@ -39,11 +56,14 @@ TileGridLayout TileGridLayout::compute(const TileGridLayoutInput& input) {
     l.magnify = input.magnify;
     l.visibleColumns = effectiveVisibleColumns(columns, input.visibleColumns);
     l.scrollable = isScrollable(columns, input.visibleColumns, input.cells);
+    std::vector<TileGridCell> cells;
+    cells.reserve(input.cells.size());
+    for (const TileGridCell& cell : input.cells) cells.push_back(onLargestGrid(cell));
     l.scrollsSideways = l.scrollable && !l.magnify;
 
     int maxColumn = 0;
     int maxRow = 0;
-    for (const TileGridCell& cell : input.cells) {
+    for (const TileGridCell& cell : cells) {
         maxColumn = std::max(maxColumn, cell.column + cell.columnSpan - 1);
         maxRow = std::max(maxRow, cell.row + cell.rowSpan - 1);
     }
@@ -105,8 +125,8 @@ TileGridLayout TileGridLayout::compute(const TileGridLayoutInput& input) {
 
     const bool rightToLeft = input.direction == Qt::RightToLeft;
     const double contentWidth = l.contentSize.width();
-    l.tileRects.reserve(input.cells.size());
-    for (const TileGridCell& cell : input.cells) {
+    l.tileRects.reserve(cells.size());
+    for (const TileGridCell& cell : cells) {
         const int spanColumns = std::clamp(cell.columnSpan, 1, columns);
         const int spanRows = std::clamp(cell.rowSpan, 1, rows);
         const double fromStart = cell.column * (cw + u);
@@ -116,7 +136,7 @@ TileGridLayout TileGridLayout::compute(const TileGridLayoutInput& input) {
     }
 
     if (input.corePackColumns > 0) {
-        const double panelWidth = extent(input.corePackColumns, cw) + u / 2;
+        const double panelWidth = extent(std::min(input.corePackColumns, columns), cw) + u / 2;
         const double x = rightToLeft ? contentWidth - panelWidth : 0;
         l.corePanel = QRectF(x, 0, panelWidth, l.contentSize.height());
     }

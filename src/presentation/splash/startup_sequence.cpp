@@ -54,7 +54,8 @@ StartupSequence::StartupSequence(StartupOperations operations, DebugLogService& 
       preferences_(preferences),
       status_(status),
       startup_(startup),
-      router_(router) {}
+      router_(router),
+      servicesAlive_(&log) {}
 
 QString StartupSequence::versionText(const QString& version, const QString& buildNumber) {
     return buildNumber.isEmpty() ? version : version + QLatin1Char('+') + buildNumber;
@@ -67,8 +68,8 @@ void StartupSequence::logError(const QString& message, const QString& error, con
     log_.log(message, options);
 }
 
-QCoro::Task<void> StartupSequence::startDetached(std::function<QCoro::Task<void>()> operation, DebugLogService* log,
-                                                 QString failureLine, QString level) {
+QCoro::Task<void> StartupSequence::startDetached(std::function<QCoro::Task<void>()> operation,
+                                                 QPointer<DebugLogService> log, QString failureLine, QString level) {
     try {
         auto task = operation();
         co_await task;
@@ -92,12 +93,15 @@ QCoro::Task<void> StartupSequence::prepareWordTable(bool* firstLaunch) {
             // Not knowing makes this start an ordinary one; seeding still runs.
             *firstLaunch = false;
         }
+        if (servicesGone()) co_return;
         auto seed = ops_.seedWords();
         co_await seed;
+        if (servicesGone()) co_return;
         console(text("[Splash] Word seeding complete"));
         auto repair = ops_.repairPictogramIds();
         co_await repair;
     } catch (...) {
+        if (servicesGone()) co_return;
         logError(text("[Splash] Word seed error"), describeError(std::current_exception()), text("error"));
     }
 }
@@ -108,17 +112,20 @@ QCoro::Task<void> StartupSequence::purgeLegacyTemplates() {
         console(text("[Splash] Purging legacy starter templates..."));
         auto read = ops_.allBoards();
         const auto boards = co_await read;
+        if (servicesGone()) co_return;
         const QStringList names = legacyTemplateNames();
         int count = 0;
         for (const auto& board : boards) {
             if (!board || !board->isTemplate || board->isLocked || !names.contains(board->name)) continue;
             auto remove = ops_.deleteBoard(board->id);
             co_await remove;
+            if (servicesGone()) co_return;
             ++count;
         }
         preferences_.setBool(QString::fromLatin1(kLegacyPurgedKey), true);
         console(text("[Splash] Purged ") + QString::number(count) + text(" legacy template board(s)"));
     } catch (...) {
+        if (servicesGone()) co_return;
         logError(text("[Splash] Legacy template purge error"), describeError(std::current_exception()), text("error"));
     }
 }
@@ -127,10 +134,11 @@ QCoro::Task<std::optional<QString>> StartupSequence::openingBoardLocation() {
     try {
         auto read = ops_.getSettings();
         const UserSettings settings = co_await read;
+        if (servicesGone()) co_return std::nullopt;
         if (!settings.defaultBoardId || settings.defaultBoardId->isEmpty()) co_return std::nullopt;
         auto find = ops_.getBoardById(*settings.defaultBoardId);
         const std::shared_ptr<const BoardEntity> board = co_await find;
-        if (!board) co_return std::nullopt;
+        if (!board || servicesGone()) co_return std::nullopt;
         if (board->accountUserId) {
             const std::optional<AuthSession> session = ops_.currentSession();
             if (!session || !session->userId() || *session->userId() != *board->accountUserId) co_return std::nullopt;
@@ -145,6 +153,7 @@ QCoro::Task<std::optional<QString>> StartupSequence::openingBoardLocation() {
         const QString location = locationPath(QStringList{text("board"), board->id});
         co_return location;
     } catch (...) {
+        if (servicesGone()) co_return std::nullopt;
         logError(text("[Splash] Default board resolve error"), describeError(std::current_exception()), text("warn"));
         co_return std::nullopt;
     }
@@ -219,6 +228,7 @@ QCoro::Task<QString> StartupSequence::run(std::shared_ptr<StartupSequence> self)
     bool firstLaunch = false;
     auto words = s.prepareWordTable(&firstLaunch);
     co_await words;
+    if (s.servicesGone()) co_return text("/login");
 
     try {
         console(text("[Splash] Seeding keyboard board..."));
@@ -226,11 +236,14 @@ QCoro::Task<QString> StartupSequence::run(std::shared_ptr<StartupSequence> self)
         co_await keyboard;
         console(text("[Splash] Keyboard seeding complete"));
     } catch (...) {
-        s.logError(text("[Splash] Keyboard seed error"), describeError(std::current_exception()), text("error"));
+        if (!s.servicesGone())
+            s.logError(text("[Splash] Keyboard seed error"), describeError(std::current_exception()), text("error"));
     }
 
+    if (s.servicesGone()) co_return text("/login");
     auto purge = s.purgeLegacyTemplates();
     co_await purge;
+    if (s.servicesGone()) co_return text("/login");
 
     try {
         s.preferences_.remove(QString::fromLatin1(kObsoletePackVersionKey));
@@ -243,9 +256,12 @@ QCoro::Task<QString> StartupSequence::run(std::shared_ptr<StartupSequence> self)
         auto sections = s.ops_.loadHomeSections();
         co_await sections;
     } catch (...) {
-        s.logError(text("[Splash] Section expand load error"), describeError(std::current_exception()), text("error"));
+        if (!s.servicesGone())
+            s.logError(text("[Splash] Section expand load error"), describeError(std::current_exception()),
+                       text("error"));
     }
 
+    if (s.servicesGone()) co_return text("/login");
     if (firstLaunch) s.analytics_.appFirstLaunch(platformName());
 
     QString version = text("1.0.0");
@@ -274,9 +290,11 @@ QCoro::Task<QString> StartupSequence::run(std::shared_ptr<StartupSequence> self)
     try {
         auto bootstrap = s.ops_.bootstrapSession();
         co_await bootstrap;
+        if (s.servicesGone()) co_return text("/login");
         startDetached(s.ops_.refreshImagePacks, nullptr, QString(), QString());
         route = s.ops_.sessionKnown() && s.ops_.currentSession() ? text("/home") : text("/login");
     } catch (...) {
+        if (s.servicesGone()) co_return text("/login");
         s.logError(text("[Splash] Auth bootstrap error"), describeError(std::current_exception()), text("error"));
         route = text("/login");
     }
@@ -314,6 +332,7 @@ QCoro::Task<QString> StartupSequence::run(std::shared_ptr<StartupSequence> self)
     if (route == QLatin1String("/home")) {
         auto opening = s.openingBoardLocation();
         const std::optional<QString> location = co_await opening;
+        if (s.servicesGone()) co_return text("/login");
         if (location) route = *location;
     }
 

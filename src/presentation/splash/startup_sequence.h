@@ -61,7 +61,8 @@ public:
     static QString platformName() { return QStringLiteral("windows"); }
     static QStringList legacyTemplateNames();
 
-    // Every reference must outlive the sequence and the background tasks it starts.
+    // The references belong to the program's services, which may go while a step waits (the program closes
+    // during its start): after every wait the sequence goes on only while they are there.
     StartupSequence(StartupOperations operations, DebugLogService& log, AnalyticsService& analytics,
                     Preferences& preferences, AppStatusState& status, StartupState& startup, AppRouter& router);
 
@@ -82,13 +83,15 @@ private:
     static QCoro::Task<void> syncConfigInBackground(StartupOperations ops, QPointer<DebugLogService> log,
                                                     QPointer<StartupState> startup);
     // Starts an operation without waiting for it; its failure is swallowed, or logged when `failureLine` is set.
-    static QCoro::Task<void> startDetached(std::function<QCoro::Task<void>()> operation, DebugLogService* log,
+    static QCoro::Task<void> startDetached(std::function<QCoro::Task<void>()> operation, QPointer<DebugLogService> log,
                                            QString failureLine, QString level);
 
     QCoro::Task<void> prepareWordTable(bool* firstLaunch);
     QCoro::Task<void> purgeLegacyTemplates();
     QCoro::Task<std::optional<QString>> openingBoardLocation();
     void logError(const QString& message, const QString& error, const QString& level);
+    // The services go together: while the log is there, so are the others.
+    bool servicesGone() const { return servicesAlive_.isNull(); }
 
     StartupOperations ops_;
     DebugLogService& log_;
@@ -97,6 +100,7 @@ private:
     AppStatusState& status_;
     StartupState& startup_;
     AppRouter& router_;
+    QPointer<DebugLogService> servicesAlive_;
 };
 
 }  // namespace tovaka

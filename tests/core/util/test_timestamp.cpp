@@ -1,5 +1,6 @@
 #include <QtTest>
 #include <ctime>
+#include <limits>
 
 #include "core/util/timestamp.h"
 
@@ -109,6 +110,50 @@ private Q_SLOTS:
         QCOMPARE(*fromLocal, local);
         QVERIFY(fromUtc->isAtSameMomentAs(local));
         QVERIFY(fromUtc->isUtc());
+    }
+
+    // A count of seconds or milliseconds may come from anywhere (a stored preference, a reply): one that no time
+    // can hold stops at the end of the range instead of overflowing.
+    void hostileCountsStopAtTheEndsOfTheRange_data() {
+        QTest::addColumn<int>("kind");  // 0 milliseconds, 1 seconds, 2 seconds added, 3 microseconds added
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<qint64>("expected");
+        const qint64 most = std::numeric_limits<qint64>::max();
+        const qint64 least = std::numeric_limits<qint64>::min();
+        QTest::newRow("largest milliseconds") << 0 << most << most;
+        QTest::newRow("smallest milliseconds") << 0 << least << least;
+        QTest::newRow("largest seconds") << 1 << most << most;
+        QTest::newRow("smallest seconds") << 1 << least << least;
+        // Added to 1'700'000'000 s: the smallest count itself still fits beside it.
+        const qint64 start = 1'700'000'000'000'000;
+        QTest::newRow("largest seconds added") << 2 << most << most;
+        QTest::newRow("smallest seconds added") << 2 << least << least + start;
+        QTest::newRow("largest microseconds added") << 3 << most << most;
+        QTest::newRow("smallest microseconds added") << 3 << least << least + start;
+        QTest::newRow("an ordinary count") << 0 << qint64(1'700'000'000'123) << qint64(1'700'000'000'123'000);
+    }
+    void hostileCountsStopAtTheEndsOfTheRange() {
+        QFETCH(int, kind);
+        QFETCH(qint64, count);
+        QFETCH(qint64, expected);
+        const Timestamp start = Timestamp::fromSecondsSinceEpoch(1'700'000'000, true);
+        Timestamp t;
+        switch (kind) {
+            case 0:
+                t = Timestamp::fromMillisecondsSinceEpoch(count, true);
+                break;
+            case 1:
+                t = Timestamp::fromSecondsSinceEpoch(count, true);
+                break;
+            case 2:
+                t = start.addSeconds(count);
+                break;
+            default:
+                t = start.addMicroseconds(count);
+                break;
+        }
+        QCOMPARE(t.microsecondsSinceEpoch(), expected);
+        QVERIFY(t.isUtc());
     }
 
     void secondsFloorBeforeTheEpoch() {

@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <limits>
 
 #include "data/database/app_database.h"
 #include "data/database/daos/tile_dao.h"
@@ -180,6 +181,24 @@ private Q_SLOTS:
         QCOMPARE(t.gridColumnSpan, 0);
         QCOMPARE(t.gridRowSpan, -2);
         QCOMPARE(t.gridColumn, -1);
+    }
+
+    // A row written by an older version may hold numbers at the ends of the range: read, a tile stays far off the
+    // grid, but near enough that a cell plus a span never overflows, and its sort order leaves room to add.
+    void farNumbersStayWithinReach() {
+        RowValues row = TileEntityMapper::toCompanion(plainTile());
+        row.set("grid_column", qint64(std::numeric_limits<int>::max()))
+            .set("grid_row", std::numeric_limits<qint64>::min())
+            .set("grid_column_span", std::numeric_limits<qint64>::max())
+            .set("grid_row_span", qint64(std::numeric_limits<int>::min()))
+            .set("sort_order", qint64(std::numeric_limits<int>::max()));
+        store(row);
+        const TileEntity t = readBack("t2");
+        QCOMPARE(t.gridColumn, 1 << 20);
+        QCOMPARE(t.gridRow, -(1 << 20));
+        QCOMPARE(t.gridColumnSpan, 1 << 20);
+        QCOMPARE(t.gridRowSpan, -(1 << 20));
+        QCOMPARE(t.sortOrder, 1 << 30);
     }
 };
 

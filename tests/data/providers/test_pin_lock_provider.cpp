@@ -1,5 +1,6 @@
 #include <QCoro/QCoroSignal>
 #include <QtTest>
+#include <limits>
 
 #include "data/providers/pin_lock_provider.h"
 #include "platform/file_secure_store.h"
@@ -307,6 +308,47 @@ private slots:
                                   device.clock.now().addSeconds(10 * 24 * 3600).millisecondsSinceEpoch());
         auto lock = device.notifier();
         QCOMPARE(lock->waitBeforeNextEntry(), std::chrono::seconds(std::chrono::hours(1)));
+    }
+
+    // The preferences may hold anything: a count or a time that no run of the program writes reads as the
+    // strictest state, the longest wait from now, and the next wrong entry after it waits again.
+    void storedCountersOutOfRangeAreTheStrictest_data() {
+        QTest::addColumn<qint64>("wrongEntries");
+        QTest::addColumn<bool>("hasNextEntryAt");
+        QTest::addColumn<qint64>("nextEntryAt");
+        const qint64 most = std::numeric_limits<qint64>::max();
+        const qint64 least = std::numeric_limits<qint64>::min();
+        QTest::newRow("the largest int of wrong entries") << qint64(2147483647) << false << qint64(0);
+        QTest::newRow("wrong entries beyond an int") << qint64(2147483648) << false << qint64(0);
+        QTest::newRow("the largest count") << most << false << qint64(0);
+        QTest::newRow("a negative count") << qint64(-1) << false << qint64(0);
+        QTest::newRow("the next entry at the end of time") << qint64(6) << true << most;
+        QTest::newRow("the next entry before the epoch") << qint64(6) << true << least;
+        QTest::newRow("the next entry just before the epoch") << qint64(6) << true << qint64(-1);
+    }
+    void storedCountersOutOfRangeAreTheStrictest() {
+        QFETCH(qint64, wrongEntries);
+        QFETCH(bool, hasNextEntryAt);
+        QFETCH(qint64, nextEntryAt);
+        Device device;
+        device.secure.values.insert(kKey, QStringLiteral("2468"));
+        device.preferences.setInt(QString::fromLatin1(PinLockNotifier::kWrongEntriesKey), wrongEntries);
+        if (hasNextEntryAt)
+            device.preferences.setInt(QString::fromLatin1(PinLockNotifier::kNextEntryAtKey), nextEntryAt);
+        auto lock = device.notifier();
+        QVERIFY(lock->waitBeforeNextEntry() > std::chrono::seconds(0));
+        QCOMPARE(awaitTask(lock->submit(QStringLiteral("2468"))), PinLockNotifier::Entry::tooSoon);
+        const std::chrono::seconds first = lock->waitBeforeNextEntry();
+        if (!hasNextEntryAt || nextEntryAt < 0) QCOMPARE(first, PinLockNotifier::kLongestWait);
+
+        // A restart goes on with the same wait.
+        lock = device.notifier();
+        QCOMPARE(lock->waitBeforeNextEntry(), first);
+
+        device.pass(first.count());
+        QCOMPARE(lock->waitBeforeNextEntry(), std::chrono::seconds(0));
+        QCOMPARE(awaitTask(lock->submit(QStringLiteral("0000"))), PinLockNotifier::Entry::wrong);
+        QVERIFY(lock->waitBeforeNextEntry() > std::chrono::seconds(0));
     }
 
     // The code lives where it was written: a start that finds the keyring gone still locks, with no code that

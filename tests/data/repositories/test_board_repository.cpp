@@ -1,5 +1,8 @@
 #include <QtTest>
+#include <limits>
 
+#include "core/util/alive_flag.h"
+#include "core/utils/async_latch.h"
 #include "data/database/daos/board_dao.h"
 #include "data/database/daos/tile_dao.h"
 #include "data/database/database_exception.h"
@@ -12,6 +15,7 @@
 #include "data/repositories/tovaka_id_map.h"
 #include "data/services/debug_log_service.h"
 #include "data/services/media_storage_service.h"
+#include "domain/entities/entity_limits.h"
 #include "support/await_task.h"
 #include "support/board_fixture.h"
 #include "support/fake_uuid_generator.h"
@@ -47,6 +51,13 @@ QCoro::Task<bool> answer(bool value, bool fail) {
     co_return value;
 }
 
+// The answer once the latch opens, as a settings read that is still on its way.
+QCoro::Task<bool> answerLater(std::shared_ptr<AsyncLatch> latch, bool value) {
+    auto waiting = latch->wait();
+    co_await waiting;
+    co_return value;
+}
+
 QStringList idsOf(const BoardList& boards) {
     QStringList ids;
     for (const BoardPtr& b : boards) ids << b->id;
@@ -76,6 +87,8 @@ struct Harness {
                                                           .newBoardsLocalOnly =
                                                               [this] {
                                                                   ++localOnlyAsked;
+                                                                  if (holdLocalOnly)
+                                                                      return answerLater(holdLocalOnly, localOnly);
                                                                   return answer(localOnly, localOnlyFails);
                                                               },
                                                           .idMap = idMap,
@@ -97,6 +110,7 @@ struct Harness {
     bool localOnly = false;
     bool localOnlyFails = false;
     int localOnlyAsked = 0;
+    std::shared_ptr<AsyncLatch> holdLocalOnly;  // set: the settings answer once it opens
     std::unique_ptr<DriftBoardRepository> repo;
 };
 
@@ -133,6 +147,41 @@ private Q_SLOTS:
         awaitTask(h.repo->createBoard(newBoard("given", 5)));
         QCOMPARE(h.row("given").integer(boards_col::sortOrder), 5);
         QVERIFY_THROWS_EXCEPTION(DatabaseException, awaitTask(h.repo->createBoard(newBoard("given"))));
+    }
+
+    // A stored sort order may be any number (another device, an older version): the next board still comes
+    // after it, and its order never wraps around to the front.
+    void theNextSortOrderNeverWraps_data() {
+        QTest::addColumn<qint64>("highest");
+        QTest::newRow("the largest int") << qint64(std::numeric_limits<int>::max());
+        QTest::newRow("beyond an int") << (qint64(1) << 40);
+        QTest::newRow("the top of the range") << qint64(entity_limits::kMaxSortOrder);
+    }
+    void theNextSortOrderNeverWraps() {
+        QFETCH(qint64, highest);
+        Harness h(false);
+        h.f.insertBoard(BoardFixture::board("high", 0, fx::accountA).set("sort_order", highest));
+        awaitTask(h.repo->createBoard(newBoard("new")));
+        const BoardEntity stored = *awaitTask(h.repo->getBoardById("new"));
+        const BoardEntity high = *awaitTask(h.repo->getBoardById("high"));
+        QVERIFY2(stored.sortOrder > 0, qPrintable(QString::number(stored.sortOrder)));
+        QVERIFY(stored.sortOrder >= high.sortOrder);
+        const BoardEntity copy = awaitTask(h.repo->duplicateBoard("high", "Copy"));
+        QVERIFY2(copy.sortOrder > 0, qPrintable(QString::number(copy.sortOrder)));
+        QVERIFY(copy.sortOrder >= stored.sortOrder);
+    }
+
+    // Signing out or closing the program drops the repository while a creation waits: the creation ends with an
+    // error and touches nothing of it.
+    void aRepositoryGoneWhileACreationWaitsIsNotTouched() {
+        Harness h(false);
+        h.holdLocalOnly = std::make_shared<AsyncLatch>();
+        QCoro::Task<void> creating = h.repo->createBoard(newBoard("new"));
+        QTRY_COMPARE(h.localOnlyAsked, 1);
+        h.repo.reset();
+        h.holdLocalOnly->open();
+        QVERIFY_THROWS_EXCEPTION(GoneException, awaitTask(std::move(creating)));
+        QVERIFY(!h.f.boardRow("new"));
     }
 
     void exemptBoardsAreStoredAsGiven_data() {

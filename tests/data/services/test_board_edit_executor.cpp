@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <limits>
 
 #include "data/database/daos/tile_dao.h"
 #include "data/services/board_edit_executor.h"
@@ -288,6 +289,37 @@ private Q_SLOTS:
         QVERIFY(created != all.end());
         QCOMPARE((*created)->gridColumns, 1);
         QCOMPARE((*created)->gridRows, 8);
+    }
+
+    // Numbers at the ends of an int, from the model or stored by an older version: the new tile still lands on the
+    // board, after every other tile in order, and nothing on the way overflows.
+    void hostileNumbersNeitherWrapNorLeaveTheBoard_data() {
+        QTest::addColumn<int>("storedOrder");
+        QTest::addColumn<int>("cell");
+        const int most = std::numeric_limits<int>::max();
+        QTest::newRow("a stored tile at the largest sort order") << most << 0;
+        QTest::newRow("the largest cell and spans") << 3 << most;
+        QTest::newRow("the smallest cell and spans") << 3 << std::numeric_limits<int>::min();
+        QTest::newRow("both") << most << most;
+    }
+    void hostileNumbersNeitherWrapNorLeaveTheBoard() {
+        QFETCH(int, storedOrder);
+        QFETCH(int, cell);
+        Harness h;
+        h.store().addTile(BoardStoreFixture::tile(QStringLiteral("old"), kBoard, QStringLiteral("I"), storedOrder));
+        BoardEditAction ball = create(QStringLiteral("ball"));
+        ball.gridColumn = cell;
+        ball.gridRow = cell;
+        ball.gridColumnSpan = cell;
+        ball.gridRowSpan = cell;
+        const BoardEditResult result = h.run({ball});
+        QVERIFY(result.success);
+        QCOMPARE(result.applied, 1);
+        const TileEntity added = h.tileWord(QStringLiteral("ball"));
+        const TileEntity old = h.tileWord(QStringLiteral("I"));
+        QVERIFY2(added.sortOrder > 0 && added.sortOrder >= old.sortOrder, qPrintable(QString::number(added.sortOrder)));
+        QVERIFY(added.gridColumn >= 0 && added.gridRow >= 0);
+        QVERIFY(added.gridColumn + added.gridColumnSpan <= 4 && added.gridRow + added.gridRowSpan <= 3);
     }
 
     // Arranging lays out the edited board's tiles only; a tile the batch put on a new board keeps its cell.

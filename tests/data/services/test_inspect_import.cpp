@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -241,6 +242,34 @@ private slots:
         QCOMPARE(f.requestsTo("GET", QStringLiteral("/admin/users/") + account.id + QStringLiteral("/boards/b-play")),
                  before + 1);
         QCOMPARE(imports.currentAccount(), std::optional<QString>(account.id));
+    }
+
+    // Another account wrote the rows: one that cannot be read is left out with one line in the log, and the rest
+    // of the collection still comes in.
+    void aRowThatCannotBeReadIsSkippedAndTheRestComesIn() {
+        WorkspaceFixture f;
+        nlohmann::ordered_json board =
+            WorkspaceFixture::board(QStringLiteral("b-bad"), QStringLiteral("Bad")).toSyncJson();
+        board["gridColumns"] = "wide";
+        const nlohmann::ordered_json payload{{"board", board}, {"tiles", nlohmann::ordered_json::array()}};
+        const QString id = f.addAccount(QStringLiteral("kid@example.org"));
+        FakeBackendStore::Board row;
+        row.ownerId = id;
+        row.id = QStringLiteral("b-bad");
+        row.name = QStringLiteral("Bad");
+        row.payload = QByteArray::fromStdString(payload.dump());
+        row.updatedUs = f.h.backend.nowMicroseconds();
+        f.h.backend.store().putBoard(row);
+        f.putRemoteBoard(
+            id, WorkspaceFixture::board(QStringLiteral("b-play"), QStringLiteral("Play")),
+            {WorkspaceFixture::tile(QStringLiteral("t-2"), QStringLiteral("b-play"), QStringLiteral("ball"))});
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[Inspect\\] row b-bad skipped: ")));
+        awaitTask(f.p().workspace().inspectImports().ensureImported(id));
+
+        QVERIFY(!inspected(f, QStringLiteral("b-bad")));
+        QVERIFY(inspected(f, QStringLiteral("b-play")));
+        QCOMPARE(awaitTask(f.p().inspectTiles().getTilesForBoard(QStringLiteral("b-play"))).size(), size_t(1));
     }
 };
 

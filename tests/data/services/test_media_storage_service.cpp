@@ -22,6 +22,13 @@ namespace {
 
 constexpr int kRate = 44100;
 
+// Waits for a download and tells where its answer goes. Everything it needs is a parameter, so it lives in the
+// frame for as long as the frame waits.
+QCoro::Task<void> hearOut(QCoro::Task<bool> download, bool* result, bool* done) {
+    *result = co_await download;
+    *done = true;
+}
+
 QByteArray readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -542,10 +549,7 @@ private Q_SLOTS:
         auto second = f.media->ensurePixabayImage("42");
         bool secondDone = false;
         bool secondResult = false;
-        auto watching = [&]() -> QCoro::Task<void> {
-            secondResult = co_await std::move(second);
-            secondDone = true;
-        }();
+        auto watching = hearOut(std::move(second), &secondResult, &secondDone);
         QVERIFY(QCoro::waitFor(first));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QTRY_VERIFY(secondDone);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/utils/async_latch.h"
 #include "data/services/api_exception.h"
 #include "data/services/reply_limits.h"
 #include "data/services/tovaka_api_client.h"
@@ -84,6 +85,19 @@ QCoro::Task<bool> runProbe(RefreshProbe* probe) {
 QCoro::Task<bool> slowProbe(RefreshProbe* probe) {
     ++probe->runs;
     co_await QCoro::sleepFor(20ms);
+    co_return true;
+}
+
+// A refresh on the wire: it starts, then waits until the test lets the backend answer.
+struct HeldRefresh {
+    AsyncLatch answered;
+    bool started = false;
+};
+
+QCoro::Task<bool> runHeld(std::shared_ptr<HeldRefresh> held) {
+    held->started = true;
+    auto waiting = held->answered.wait();
+    co_await waiting;
     co_return true;
 }
 
@@ -276,6 +290,29 @@ FakeHttpResponse successFor(Transfer kind) {
 }  // namespace
 
 Q_DECLARE_METATYPE(Transfer)
+
+namespace {
+
+// How a transfer ended: done, and with which exception if any.
+struct TransferEnd {
+    bool done = false;
+    bool offline = false;
+    QString other;
+};
+
+QCoro::Task<void> watchTransfer(TovakaApiClient* client, Transfer kind, std::shared_ptr<TransferEnd> end) {
+    try {
+        auto running = transfer(client, kind);
+        co_await running;
+    } catch (const OfflineException&) {
+        end->offline = true;
+    } catch (const std::exception& e) {
+        end->other = QString::fromUtf8(e.what());
+    }
+    end->done = true;
+}
+
+}  // namespace
 
 class TestTovakaApiClient : public QObject {
     Q_OBJECT
@@ -642,6 +679,31 @@ private slots:
         QVERIFY(!client.isRefreshing());
         QCOMPARE(awaitTask(client.tryRefresh()), true);  // free again afterwards
         QCOMPARE(probe.runs, 2);
+    }
+
+    // Signing out, a change of account or closing the program drops the client while a refresh is on the wire:
+    // the call ends as offline, and nothing touches the client once the refresh answers.
+    void aClientDroppedDuringARefreshIsNotTouched_data() { unauthorizedRefreshesOnceAndRepeatsWithTheNewToken_data(); }
+    void aClientDroppedDuringARefreshIsNotTouched() {
+        QFETCH(Transfer, kind);
+        FakeHttpServer server;
+        server.setFallback(
+            [&](const FakeHttpRequest& r) { return unauthorizedUnless(r, "new-token", successFor(kind)); });
+        QNetworkAccessManager network;
+        auto client = std::make_unique<TovakaApiClient>(&network, server.baseUrl().toString());
+        client->tokenStore().accessToken = QStringLiteral("old-token");
+        auto held = std::make_shared<HeldRefresh>();
+        client->setRefreshFunction([held] { return runHeld(held); });
+        auto end = std::make_shared<TransferEnd>();
+        QCoro::Task<void> watching = watchTransfer(client.get(), kind, end);
+        QTRY_VERIFY(held->started);
+
+        client.reset();
+        held->answered.open();
+
+        QTRY_VERIFY(end->done);
+        QVERIFY2(end->offline, qPrintable(end->other));
+        QCOMPARE(server.requestCount(), 1);  // nothing went again
     }
 
     void refusedConnectionIsOffline_data() { unauthorizedRefreshesOnceAndRepeatsWithTheNewToken_data(); }

@@ -1,5 +1,6 @@
 #include <QTest>
 #include <ctime>
+#include <limits>
 
 #include "core/util/json_format_exception.h"
 #include "domain/entities/board_entity.h"
@@ -205,6 +206,35 @@ private slots:
             if (!json.contains(key.toStdString())) json[key.toStdString()] = nullptr;
         }
         compareAllFields(BoardEntity::fromJson(json), minimalBoard());
+    }
+
+    // A board that comes from outside (another device, another account) may carry any number: the grid and its
+    // column counts come in as a board can have them, the sort order within a range that leaves room to add.
+    void numbersComeInWithinTheLimits_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<qint64>("value");
+        QTest::addColumn<qint64>("expected");
+        const qint64 most = std::numeric_limits<int>::max();
+        const qint64 least = std::numeric_limits<int>::min();
+        QTest::newRow("columns, largest") << "gridColumns" << most << qint64(16);
+        QTest::newRow("columns, none") << "gridColumns" << qint64(0) << qint64(1);
+        QTest::newRow("columns, as given") << "gridColumns" << qint64(7) << qint64(7);
+        QTest::newRow("rows, largest") << "gridRows" << most << qint64(16);
+        QTest::newRow("rows, smallest") << "gridRows" << least << qint64(1);
+        QTest::newRow("visible columns, largest") << "visibleColumns" << most << qint64(16);
+        QTest::newRow("visible columns, below none") << "visibleColumns" << qint64(-1) << qint64(0);
+        QTest::newRow("core columns, largest") << "corePackColumns" << most << qint64(16);
+        QTest::newRow("sort order, largest") << "sortOrder" << most << qint64(1 << 30);
+        QTest::newRow("sort order, smallest") << "sortOrder" << least << -qint64(1 << 30);
+        QTest::newRow("sort order, as given") << "sortOrder" << qint64(-12) << qint64(-12);
+    }
+    void numbersComeInWithinTheLimits() {
+        QFETCH(QString, key);
+        QFETCH(qint64, value);
+        QFETCH(qint64, expected);
+        Json json = minimalJson();
+        json[key.toStdString()] = value;
+        QCOMPARE(BoardEntity::fromJson(json).toJson().at(key.toStdString()).get<qint64>(), expected);
     }
 
     void readsValuesLeniently_data() {

@@ -1,5 +1,6 @@
 #include <QTest>
 #include <ctime>
+#include <limits>
 
 #include "core/util/json_format_exception.h"
 #include "domain/entities/tile_entity.h"
@@ -183,6 +184,34 @@ private slots:
     void initTestCase() {
         qputenv("TZ", "EET-2");
         tzset();
+    }
+
+    // A tile that comes from outside (another device, another account) may carry any number: its cell and spans
+    // come in on the largest grid a board can have, the sort order within a range that leaves room to add.
+    void numbersComeInWithinTheLimits_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<qint64>("value");
+        QTest::addColumn<qint64>("expected");
+        const qint64 most = std::numeric_limits<int>::max();
+        const qint64 least = std::numeric_limits<int>::min();
+        QTest::newRow("column, largest") << "gridColumn" << most << qint64(15);
+        QTest::newRow("column, smallest") << "gridColumn" << least << qint64(0);
+        QTest::newRow("column, as given") << "gridColumn" << qint64(9) << qint64(9);
+        QTest::newRow("row, largest") << "gridRow" << most << qint64(15);
+        QTest::newRow("column span, largest") << "gridColumnSpan" << most << qint64(16);
+        QTest::newRow("column span, none") << "gridColumnSpan" << qint64(0) << qint64(1);
+        QTest::newRow("row span, largest") << "gridRowSpan" << most << qint64(16);
+        QTest::newRow("row span, as given") << "gridRowSpan" << qint64(3) << qint64(3);
+        QTest::newRow("sort order, largest") << "sortOrder" << most << qint64(1 << 30);
+        QTest::newRow("sort order, smallest") << "sortOrder" << least << -qint64(1 << 30);
+    }
+    void numbersComeInWithinTheLimits() {
+        QFETCH(QString, key);
+        QFETCH(qint64, value);
+        QFETCH(qint64, expected);
+        Json json = minimalJson();
+        json[key.toStdString()] = value;
+        QCOMPARE(TileEntity::fromJson(json).toJson().at(key.toStdString()).get<qint64>(), expected);
     }
 
     void minimalObjectGivesDefaults() {

@@ -123,6 +123,17 @@ private slots:
             << "v1@0,0 n1@1,0" << OrganizeStatus::alreadyOrganized;
         QTest::newRow("empty board") << 4 << 4 << 0 << ""
                                      << "" << OrganizeStatus::alreadyOrganized;
+        // Stored rows may hold any number: only the part of a tile on the board counts, and a board is never
+        // worked on larger than a board can be.
+        QTest::newRow("anchored tile with the widest spans takes only its part of the board")
+            << 3 << 2 << 0 << "a1:noun:2147483647x2147483647:a@1,0 n1:noun"
+            << "a1@1,0:2147483647x2147483647 n1@0,0" << OrganizeStatus::alreadyOrganized;
+        QTest::newRow("anchored tile far past the board takes no cell")
+            << 2 << 1 << 0 << "a1:noun:a@2147483647,0 n1:noun@1,0 n2:noun"
+            << "a1@2147483647,0 n1@0,0 n2@1,0" << organized;
+        QTest::newRow("a grid as wide and high as an int is worked on as the largest board")
+            << 2147483647 << 2147483647 << 0 << "n1:noun v1:verb"
+            << "v1@0,0 n1@0,1" << organized;
     }
 
     void layouts() {

@@ -111,6 +111,24 @@ private Q_SLOTS:
         }
     }
 
+    // A stored tile may hold any number (another device or an older version wrote it): far off the grid it takes
+    // no cell and fits nowhere, and working that out overflows nothing.
+    void hostileTilesTakeNoCell_data() {
+        QTest::addColumn<QString>("tile");
+        QTest::newRow("far column") << "a@2147483647,0";
+        QTest::newRow("far row") << "a@0,2147483647:2x2";
+        QTest::newRow("far cell, widest spans") << "a@2147483647,2147483647:2147483647x2147483647";
+        QTest::newRow("far before the start") << "a@-2147483648,-2147483648:2147483647x2147483647";
+    }
+    void hostileTilesTakeNoCell() {
+        QFETCH(QString, tile);
+        const std::vector<TileEntity> tiles = gridTiles(tile);
+        QCOMPARE(takenCells(GridPlacement::buildOccupancy(tiles)), 0);
+        const Occupancy empty = GridPlacement::emptyOccupancy(GridPlacement::maxColumns, GridPlacement::maxRows);
+        QVERIFY(!GridPlacement::cellsFree(empty, GridPlacement::storedRect(tiles.front())));
+        QVERIFY(!GridPlacement::cellsFree(empty, GridPlacement::clampedRect(tiles.front(), 16, 8)));
+    }
+
     void freeCellsInReadingOrder_data() {
         QTest::addColumn<QString>("tiles");
         QTest::addColumn<int>("columns");

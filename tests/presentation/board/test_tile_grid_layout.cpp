@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <limits>
 
 #include "presentation/board/tile_grid_layout.h"
 
@@ -249,6 +250,38 @@ private Q_SLOTS:
         for (qsizetype i = 0; i < rects.size(); ++i)
             QVERIFY2(near(l.tileRects[size_t(i)], rects[i]),
                      qPrintable(QStringLiteral("tile %1: %2").arg(i).arg(text(l.tileRects[size_t(i)]))));
+    }
+
+    // A stored tile may name any cell and span (another device, an older version wrote it): it lands within the
+    // largest grid a board can have, never thousands of screens away, and nothing in between overflows.
+    void hostileCellsStayOnTheLargestGrid_data() {
+        QTest::addColumn<TileGridLayoutInput>("input");
+        const int most = std::numeric_limits<int>::max();
+        const int least = std::numeric_limits<int>::min();
+        const auto base = board(4, 3, 1000, 616);
+        QTest::newRow("column") << withCells(base, {{most, 0, 1, 1}});
+        QTest::newRow("row") << withCells(base, {{0, most, 1, 1}});
+        QTest::newRow("spans") << withCells(base, {{2, 1, most, most}});
+        QTest::newRow("cell and spans") << withCells(base, {{most, most, most, most}});
+        QTest::newRow("below the grid") << withCells(base, {{least, least, least, least}});
+        QTest::newRow("right to left") << rightToLeft(withCells(base, {{most, most, most, most}}));
+        QTest::newRow("scrolling") << withCells(withVisible(board(6, 2, 886.4, 600), 4), {{most, 0, most, 1}});
+        QTest::newRow("magnified") << magnified(withCells(base, {{most, most, 2, 2}}));
+        auto wide = withCells(board(most, most, 1000, 616), {{most - 1, most - 1, 1, 1}});
+        wide.corePackColumns = most;
+        QTest::newRow("board and core panel") << wide;
+    }
+    void hostileCellsStayOnTheLargestGrid() {
+        QFETCH(TileGridLayoutInput, input);
+        const auto l = TileGridLayout::compute(input);
+        QCOMPARE(l.tileRects.size(), input.cells.size());
+        const double across = 16 * (l.cellWidth + l.gap);
+        const double down = 16 * (l.cellHeight + l.gap);
+        const QRectF reach(-across, -down, 3 * across, 3 * down);
+        for (const QRectF& rect : l.tileRects) QVERIFY2(reach.contains(rect), qPrintable(text(rect)));
+        QVERIFY2(l.contentSize.width() <= across && l.contentSize.height() <= down,
+                 qPrintable(QStringLiteral("%1 x %2").arg(l.contentSize.width()).arg(l.contentSize.height())));
+        if (l.corePanel) QVERIFY2(reach.contains(*l.corePanel), qPrintable(text(*l.corePanel)));
     }
 
     // The core-pack panel against the start edge, k columns plus half a gap wide, over the content's height.

@@ -6,6 +6,7 @@
 #include "data/database/database.h"
 #include "data/database/tables/boards_table.h"
 #include "data/database/tables/tiles_table.h"
+#include "domain/entities/entity_limits.h"
 #include "platform/clock.h"
 
 namespace tovaka {
@@ -165,7 +166,7 @@ int BoardDao::getMaxSortOrder(SqlConnection& c, const std::optional<QString>& ac
     if (filter.isTemplate) w.add(R"("is_template" = ?)", sqlBool(*filter.isTemplate));
     w.inScope(accountId);
     const SqlValue max = c.scalar(R"(SELECT MAX("sort_order") FROM "boards" WHERE )" + w.sql, w.params);
-    if (const auto* v = std::get_if<qint64>(&max)) return static_cast<int>(*v);
+    if (const auto* v = std::get_if<qint64>(&max)) return entity_limits::sortOrder(*v);
     return 0;
 }
 

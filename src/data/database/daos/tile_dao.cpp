@@ -2,6 +2,7 @@
 
 #include "data/database/daos/board_dao.h"
 #include "data/database/tables/tiles_table.h"
+#include "domain/entities/entity_limits.h"
 #include "platform/clock.h"
 
 namespace tovaka {
@@ -65,7 +66,7 @@ int TileDao::getMaxSortOrder(SqlConnection& c, const QString& boardId) {
         "SELECT \"sort_order\" FROM \"tiles\" WHERE \"board_id\" = ? AND \"deleted_at\" IS NULL "
         "ORDER BY \"sort_order\" DESC LIMIT 1",
         {boardId});
-    if (const auto* n = std::get_if<qint64>(&v)) return static_cast<int>(*n);
+    if (const auto* n = std::get_if<qint64>(&v)) return entity_limits::sortOrder(*n);
     return -1;
 }
 
