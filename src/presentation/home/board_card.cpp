@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVariantAnimation>
 #include <cmath>
+#include <utility>
 
 #include "core/responsive/responsive.h"
 #include "core/theme/app_palette_context.h"
@@ -54,6 +55,12 @@ QPainterPath dashedOutline(const QPainterPath& outline, qreal dash, qreal gap) {
     return dashes;
 }
 
+// A tooltip that shows the text as it is: a tooltip that looks like markup is otherwise drawn as markup.
+QString plainToolTip(const QString& text) {
+    if (text.isEmpty()) return {};
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
 void paintBadgeCircle(QPainter& painter, const QRectF& rect, const QColor& fill) {
     // A soft shadow 2 down, blurred over about 4.
     for (int i = 4; i >= 1; --i) {
@@ -76,13 +83,24 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        // Drawn once into a picture, which every lock toggle then only copies.
+        const QColor ink = AppPaletteContext::colors(this).onPrimary;
+        const qreal dpr = devicePixelRatioF();
+        if (drawn_.isNull() || ink != drawnInk_ || !qFuzzyCompare(drawn_.devicePixelRatio(), dpr)) {
+            QPixmap picture((QSizeF(sizeHint()) * dpr).toSize());
+            picture.setDevicePixelRatio(dpr);
+            picture.fill(Qt::transparent);
+            QPainter draw(&picture);
+            draw.setRenderHint(QPainter::Antialiasing);
+            const QRectF circle(0, 0, BoardCard::badgeSize, BoardCard::badgeSize);
+            paintBadgeCircle(draw, circle, QColor::fromRgba(board_card_colors::deleteAction));
+            draw.drawPixmap(circle.center() - QPointF(11, 11), icons_.pixmap(QStringLiteral("close"), ink, 22, dpr));
+            draw.end();
+            drawn_ = picture;
+            drawnInk_ = ink;
+        }
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF circle(0, 0, BoardCard::badgeSize, BoardCard::badgeSize);
-        paintBadgeCircle(painter, circle, QColor::fromRgba(board_card_colors::deleteAction));
-        const QPixmap icon =
-            icons_.pixmap(QStringLiteral("close"), AppPaletteContext::colors(this).onPrimary, 22, devicePixelRatioF());
-        painter.drawPixmap(circle.center() - QPointF(11, 11), icon);
+        painter.drawPixmap(0, 0, drawn_);
     }
     bool hitButton(const QPoint& pos) const override {
         return QLineF(pos, QPointF(BoardCard::badgeSize / 2.0, BoardCard::badgeSize / 2.0)).length() <=
@@ -91,6 +109,8 @@ protected:
 
 private:
     const AppIcons& icons_;
+    QPixmap drawn_;
+    QColor drawnInk_;
 };
 
 }  // namespace
@@ -136,6 +156,7 @@ BoardCardBase::BoardCardBase(const BoardCardServices& services, BoardPtr board, 
     size_->setFont(AppTheme::font(TextRole::bodySmall));
     if (withSyncBadge && services_.syncBadge)
         syncBadge_ = new BoardSyncBadge(*services_.syncBadge, *board_, true, surface_);
+    // Over the surface and its content; the delete badge, made later, stands over it.
     overlay_ = new Overlay(*this);
 
     scaleAnimation_ = new QVariantAnimation(this);
@@ -160,11 +181,20 @@ BoardCardBase::BoardCardBase(const BoardCardServices& services, BoardPtr board, 
 
 BoardCardBase::~BoardCardBase() { stopWatchingReleases(); }
 
+bool BoardCardBase::showsAlike(const BoardEntity& a, const BoardEntity& b) {
+    return a.id == b.id && a.name == b.name && a.gridColumns == b.gridColumns && a.gridRows == b.gridRows &&
+           a.cardBorderColor == b.cardBorderColor && a.isLocked == b.isLocked && a.isTemplate == b.isTemplate &&
+           a.remoteRole == b.remoteRole && a.description == b.description && a.syncMode == b.syncMode &&
+           a.accountUserId == b.accountUserId;
+}
+
 void BoardCardBase::setBoard(BoardPtr board) {
-    if (!board) return;
-    board_ = std::move(board);
+    if (!board || board == board_) return;
+    const BoardPtr before = std::exchange(board_, std::move(board));
+    // The preview and the badge decide themselves whether what they show changed.
     preview_->setBoard(board_);
     if (syncBadge_) syncBadge_->setBoard(*board_);
+    if (before && showsAlike(*before, *board_)) return;
     restyle();
     refresh();
 }
@@ -229,12 +259,14 @@ QString BoardCardBase::elidedName(const QString& name, const QFont& font, int wi
 
 void BoardCardBase::restyle() {
     const bool phone = isPhone();
+    styledForPhone_ = phone;
     name_->setFont(AppTheme::font(phone ? TextRole::titleMedium : TextRole::titleLarge));
+    nameCutWidth_ = -1;  // the font may be another one
     QPalette muted = size_->palette();
     muted.setColor(QPalette::WindowText, AppPaletteContext::colors(this).textSecondary);
     size_->setPalette(muted);
     size_->setText(gridSizeText(*board_));
-    name_->setToolTip(board_->name);
+    name_->setToolTip(plainToolTip(board_->name));
     name_->setAccessibleName(board_->name);
     if (syncBadge_) syncBadge_->setCompact(phone || isLocked());
     relayout();
@@ -248,10 +280,13 @@ void BoardCardBase::refresh() {
 }
 
 void BoardCardBase::relayout() {
-    const QRectF drawn = drawnSurfaceRect();
-    surface_->setGeometry(drawn.toAlignedRect());
+    // The content stands where it stands on the flat card, raised or not: the raised card's margin is only
+    // painted, and comes out of its padding. A lock toggle so moves and resizes nothing on the card.
+    const QRectF flat = QRectF(rect()).adjusted(outerRoom, outerRoom, -outerRoom, -outerRoom);
+    const QSizeF scaled = flat.size() * scale_;
+    const QRectF content(flat.center() - QPointF(scaled.width() / 2, scaled.height() / 2), scaled);
+    surface_->setGeometry(content.toAlignedRect());
     overlay_->setGeometry(rect());
-    overlay_->raise();
 
     const QRect inner = QRect(QPoint(0, 0), surface_->size()).adjusted(padding, padding, -padding, -padding);
     const int h = inner.height();
@@ -271,8 +306,14 @@ void BoardCardBase::relayout() {
         int badgeWidth = 0;
         if (syncBadge_ && syncBadge_->isShowing()) badgeWidth = syncBadge_->sizeHint().width() + 4;
         const int textWidth = std::max(1, inner.width() - badgeWidth);
-        const QString text = elidedName(board_->name, name_->font(), textWidth, maxLines);
-        name_->setText(text);
+        // Cut again only when the name, the room or the line count changed.
+        if (nameCutFor_ != board_->name || nameCutWidth_ != textWidth || nameCutLines_ != maxLines) {
+            name_->setText(elidedName(board_->name, name_->font(), textWidth, maxLines));
+            nameCutFor_ = board_->name;
+            nameCutWidth_ = textWidth;
+            nameCutLines_ = maxLines;
+        }
+        const QString text = name_->text();
         const int lines = std::max(1, static_cast<int>(text.count(QLatin1Char('\n'))) + 1);
         const int nameHeight = QFontMetrics(name_->font()).lineSpacing() * lines + 2;
         const int top = bottom - nameHeight;
@@ -305,13 +346,32 @@ QRect BoardCardBase::badgeRect(bool startCorner) const {
 
 void BoardCardBase::paintOverlays(QPainter& painter, const QRectF& surface) const {
     if (!showsDashedOutline()) return;
-    QPainterPath outline;
-    outline.addRoundedRect(surface, cornerRadius, cornerRadius);
+    // Walking the outline and stroking its dashes is dear: they are drawn once into a picture for the size,
+    // colour and pixel density, which a repaint then only copies.
     const QColor color =
         withAlpha(AppPaletteContext::colors(this).textSecondary, board_card_colors::dashedOutlineAlpha);
-    painter.setPen(QPen(color, dashWidth, Qt::SolidLine, Qt::FlatCap));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(dashedOutline(outline, dashLength, dashGap));
+    const qreal dpr = devicePixelRatioF();
+    const QSizeF size = surface.size();
+    if (size != dashedFor_.size() || color != dashColor_ || !qFuzzyCompare(dashes_.devicePixelRatio(), dpr)) {
+        QPainterPath outline;
+        outline.addRoundedRect(QRectF(QPointF(0, 0), size), cornerRadius, cornerRadius);
+        // Room for half the stroke on every side.
+        const qreal margin = dashWidth;
+        QPixmap picture((QSizeF(size.width() + 2 * margin, size.height() + 2 * margin) * dpr).toSize());
+        picture.setDevicePixelRatio(dpr);
+        picture.fill(Qt::transparent);
+        QPainter draw(&picture);
+        draw.setRenderHint(QPainter::Antialiasing);
+        draw.translate(margin, margin);
+        draw.setPen(QPen(color, dashWidth, Qt::SolidLine, Qt::FlatCap));
+        draw.setBrush(Qt::NoBrush);
+        draw.drawPath(dashedOutline(outline, dashLength, dashGap));
+        draw.end();
+        dashes_ = picture;
+        dashedFor_ = QRectF(QPointF(0, 0), size);
+        dashColor_ = color;
+    }
+    painter.drawPixmap(surface.topLeft() - QPointF(dashWidth, dashWidth), dashes_);
 }
 
 void BoardCardBase::paintEvent(QPaintEvent*) {
@@ -349,7 +409,23 @@ void BoardCardBase::paintEvent(QPaintEvent*) {
 
 void BoardCardBase::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    relayout();
+    // A card is made before it sits in its window, and the window may change its size class later: the type
+    // sizes follow the window the card is in now.
+    if (isPhone() != styledForPhone_)
+        restyle();
+    else
+        relayout();
+}
+
+void BoardCardBase::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The size class is the window's, which can change while the card keeps its own size.
+    if (watchedWindow_ != window()) {
+        if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+        watchedWindow_ = window();
+        if (watchedWindow_ != this) watchedWindow_->installEventFilter(this);
+    }
+    if (isPhone() != styledForPhone_) restyle();
 }
 
 void BoardCardBase::changeEvent(QEvent* event) {
@@ -394,6 +470,10 @@ void BoardCardBase::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 bool BoardCardBase::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watchedWindow_ && watched != this && event->type() == QEvent::Resize) {
+        if (isPhone() != styledForPhone_) restyle();
+        return false;
+    }
     if (event->type() == QEvent::MouseButtonRelease && pressActive_) {
         // Decide once this release has been delivered: if it never reached the card, the press was taken away.
         QTimer::singleShot(0, this, [this] {
@@ -436,6 +516,13 @@ void BoardCardBase::setScale(qreal scale) {
 
 // --- own boards ---
 
+void BoardCard::setOptions(BoardCardOptions options) {
+    const bool looksAlike = options.isTemplate == options_.isTemplate && options.isPack == options_.isPack;
+    options_ = std::move(options);
+    // The actions and the grid's hold only change what a later tap or hold does.
+    if (!looksAlike) refresh();
+}
+
 BoardCard::BoardCard(const BoardCardServices& services, BoardPtr board, BoardCardOptions options, QWidget* parent)
     : BoardCardBase(services, std::move(board), true, parent), options_(std::move(options)) {
     setObjectName(QStringLiteral("board-card-") + this->board()->id);
@@ -471,12 +558,13 @@ bool BoardCard::showsOpeningBadge() const {
 void BoardCard::refresh() {
     BoardCardBase::refresh();
     if (!deleteBadge_) return;
-    const bool show = showsDeleteBadge();
-    deleteBadge_->setVisible(show);
-    if (!show) return;
+    if (!showsDeleteBadge()) {
+        deleteBadge_->hide();
+        return;
+    }
     const QRect at = badgeRect(true);
     deleteBadge_->setGeometry(QRect(at.topLeft(), deleteBadge_->sizeHint()));
-    deleteBadge_->raise();
+    deleteBadge_->show();
 }
 
 void BoardCard::resizeEvent(QResizeEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QPointer>
 #include <QRectF>
 #include <QString>
@@ -99,8 +100,11 @@ public:
     ~BoardCardBase() override;
 
     const BoardPtr& board() const { return board_; }
-    // The card's row changed: redraw with the new board (same id).
+    // The card's row changed: shows the new entity (same id) in place. Only what the card shows is redrawn: a
+    // change of nothing it shows (a sync stamp, a new order) redraws nothing, and open menus and dialogs stay.
     void setBoard(BoardPtr board);
+    // Whether the card of `a` and of `b` look alike: the same name, grid size, frame, kind and sync mode.
+    static bool showsAlike(const BoardEntity& a, const BoardEntity& b);
 
     bool isLocked() const;
     bool isPressed() const { return pressed_; }
@@ -146,12 +150,15 @@ protected:
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    // Lays the surface and its content out for the current size and scale.
+    // Lays the surface and its content out for the current size and scale. The content keeps its place and size
+    // whether the card is raised or flat: the raised card's margin comes out of its padding, so a lock toggle
+    // moves no preview and draws none of them again.
     void relayout();
     // Positions a 36 × 36 badge at a top corner of the drawn surface, 8 beyond its edges.
     QRect badgeRect(bool startCorner) const;
@@ -171,6 +178,17 @@ private:
 
     BoardCardServices services_;
     BoardPtr board_;
+    // What the name label was last cut for: the name, the width and the line count.
+    // The dashed outline as drawn last, for its size and colour.
+    mutable QRectF dashedFor_;
+    mutable QColor dashColor_;
+    mutable QPixmap dashes_;
+    // The size class the type sizes were chosen for, and the window whose size tells it.
+    bool styledForPhone_ = false;
+    QPointer<QWidget> watchedWindow_;
+    QString nameCutFor_;
+    int nameCutWidth_ = -1;
+    int nameCutLines_ = 0;
     BoardPreview* preview_ = nullptr;
     QLabel* name_ = nullptr;
     QLabel* size_ = nullptr;
@@ -195,6 +213,8 @@ public:
     BoardCard(const BoardCardServices& services, BoardPtr board, BoardCardOptions options, QWidget* parent = nullptr);
 
     const BoardCardOptions& options() const { return options_; }
+    // The grid or the collection's actions changed: the same card follows.
+    void setOptions(BoardCardOptions options);
 
     // Derived each time from the shared state; never stored.
     bool isPackBoard() const;

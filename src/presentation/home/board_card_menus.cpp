@@ -65,6 +65,13 @@ void showError(QWidget* card, QWidget* window, const QString& text) {
 
 QString failureText(std::exception_ptr error) { return describeError(error); }
 
+// The board as its card shows it now: an entry chosen after the board changed (a sync stamp, a rename elsewhere)
+// acts on the board as it is, not as it was when the menu opened.
+BoardPtr currentBoard(const QPointer<QWidget>& card, const BoardPtr& asOpened) {
+    if (const auto* shown = qobject_cast<const BoardCardBase*>(card.data())) return shown->board();
+    return asOpened;
+}
+
 // A step that nobody waits for; its failure is logged.
 QCoro::Task<void> clearIfDefaultInBackground(DefaultBoardService* service, QString boardId) {
     try {
@@ -92,6 +99,10 @@ BoardCardSheet::BoardCardSheet(QWidget* host, const QList<Entry>& entries, bool 
     : WindowOverlay(host->window()), entries_(entries), limitHeight_(limitHeight) {
     setObjectName(QStringLiteral("boardCardSheet"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // The menu of a card lasts as long as the card, that is as long as its board.
+    connect(host, &QObject::destroyed, this, [this] {
+        if (!isFinished()) dismiss();
+    });
     const AppPalette& colors = AppPaletteContext::colors(this);
 
     panel_ = new QFrame(this);
@@ -312,6 +323,7 @@ QCoro::Task<void> BoardCardMenus::showContextMenu(QPointer<QWidget> card, BoardC
     auto choosing = BoardCardSheet::choose(QPointer<BoardCardSheet>(sheet));
     const std::optional<QString> chosen = co_await choosing;
     if (!chosen || !card) co_return;
+    board = currentBoard(card, board);
     if (*chosen == kOpen) {
         services.navigate(editorRoute(*board));
     } else if (*chosen == kRename) {
@@ -353,6 +365,7 @@ QCoro::Task<void> showShortMenu(QPointer<QWidget> card, BoardCardServices servic
     auto choosing = BoardCardSheet::choose(QPointer<BoardCardSheet>(sheet));
     const std::optional<QString> chosen = co_await choosing;
     if (!chosen || !card) co_return;
+    board = currentBoard(card, board);
     if (*chosen == kOpen) {
         services.navigate(playerRoute(*board));
     } else if (*chosen == kDuplicate) {
@@ -390,6 +403,7 @@ void BoardCardMenus::openSettings(const BoardCardServices& services, const Board
 
 QCoro::Task<void> BoardCardMenus::rename(QPointer<QWidget> card, BoardCardServices services, BoardPtr board) {
     if (!card) co_return;
+    board = currentBoard(card, board);
     const QPointer<QWidget> window = card->window();
     auto* dialog = new RenameBoardDialog(*board, services.previews.neutralText, card);
     const QPointer<RenameBoardDialog> guard(dialog);
@@ -399,11 +413,14 @@ QCoro::Task<void> BoardCardMenus::rename(QPointer<QWidget> card, BoardCardServic
     // Kept until its text has been read.
     const QString name = guard->field()->text().trimmed();
     guard->deleteLater();
-    if (!saved) co_return;
-    if (name.isEmpty() || name == board->name) co_return;
-    BoardEntity renamed = *board;
-    renamed.name = name;
+    if (!saved || name.isEmpty()) co_return;
     try {
+        // The board as stored now: what changed while the dialog was open (a sync, a border) stays.
+        auto reading = services.boards.getBoardById(board->id);
+        const BoardPtr current = co_await reading;
+        if (!current || name == current->name) co_return;
+        BoardEntity renamed = *current;
+        renamed.name = name;
         auto writing = services.boards.updateBoard(renamed);
         co_await writing;
     } catch (...) {

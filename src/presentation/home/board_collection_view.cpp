@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -21,6 +22,7 @@
 #include "core/localization/app_localizations.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_palette_context.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/collection_style.h"
 #include "core/util/describe_error.h"
 #include "core/util/log_categories.h"
@@ -36,20 +38,20 @@ namespace tovaka {
 
 namespace {
 
-QColor over(QColor color, int alpha, const QColor& surface) {
-    const qreal a = alpha / 255.0;
-    return QColor::fromRgbF(color.redF() * a + surface.redF() * (1 - a),
-                            color.greenF() * a + surface.greenF() * (1 - a),
-                            color.blueF() * a + surface.blueF() * (1 - a));
-}
-
-// A card framed by the collection in the board's border colour; the frame lets touches through to the card.
+// A card framed by the collection in the board's border colour (no frame without one); the frame lets touches
+// through to the card.
 class FramedCard : public QWidget {
 public:
-    FramedCard(QWidget* card, BorderSpec border, QWidget* parent = nullptr) : QWidget(parent), card_(card) {
+    FramedCard(QWidget* card, std::optional<BorderSpec> border, QWidget* parent = nullptr)
+        : QWidget(parent), card_(card) {
+        setObjectName(QStringLiteral("framedCard"));
         card->setParent(this);
-        frame_ = new Frame(border, this);
+        frame_ = new Frame(this);
+        setBorder(border);
     }
+
+    QWidget* card() const { return card_; }
+    void setBorder(std::optional<BorderSpec> border) { frame_->setBorder(border); }
 
 protected:
     void resizeEvent(QResizeEvent*) override {
@@ -61,23 +63,32 @@ protected:
 private:
     class Frame : public QWidget {
     public:
-        Frame(BorderSpec border, QWidget* parent) : QWidget(parent), border_(border) {
+        explicit Frame(QWidget* parent) : QWidget(parent) {
             setObjectName(QStringLiteral("collectionCardFrame"));
             setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
+
+        void setBorder(std::optional<BorderSpec> border) {
+            const bool same = border.has_value() == border_.has_value() &&
+                              (!border || (border->color == border_->color && border->width == border_->width));
+            border_ = border;
+            setVisible(border_.has_value());
+            if (!same) update();
         }
 
     protected:
         void paintEvent(QPaintEvent*) override {
             QPainter painter(this);
             painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(QPen(border_.color, border_.width));
+            if (!border_) return;
+            painter.setPen(QPen(border_->color, border_->width));
             painter.setBrush(Qt::NoBrush);
-            const qreal half = border_.width / 2;
+            const qreal half = border_->width / 2;
             painter.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), 16, 16);
         }
 
     private:
-        BorderSpec border_;
+        std::optional<BorderSpec> border_;
     };
 
     QWidget* card_;
@@ -144,13 +155,15 @@ void BoardCollectionView::setInputs(Inputs inputs) {
     }
     deferredInputs_.reset();
     deferredBoards_.reset();
-    // The card builder may have changed: every card is built again.
     inputs_ = std::move(inputs);
-    setupGrid(root_, std::nullopt);
-    band_.clear();
-    root_->setExpansion(std::nullopt, nullptr);
+    configureGrid(root_);
+    if (ReorderableBoardGrid* grid = folderGrid()) configureGrid(grid);
     applyColumns();
     refresh();
+    // What the cards are told besides their board (the actions, the caller's own state) may have changed: each
+    // card follows in place, and only a card that cannot is built again.
+    root_->refreshItems();
+    if (ReorderableBoardGrid* grid = folderGrid()) grid->refreshItems();
 }
 
 void BoardCollectionView::setBoards(BoardList boards) {
@@ -257,13 +270,17 @@ BoardList BoardCollectionView::membersOf(const QString& folderId) const {
     return BoardCollection(inputs_.boards).visible(folderId);
 }
 
-void BoardCollectionView::setupGrid(ReorderableBoardGrid* grid, std::optional<QString> folderId) {
-    grid->disconnect(this);
-    grid->setDragGroup(this);
+void BoardCollectionView::configureGrid(ReorderableBoardGrid* grid) {
     grid->setDragEnabled(inputs_.editable && static_cast<bool>(inputs_.onReorder));
     grid->setScrollArea(inputs_.scrollArea);
+}
+
+void BoardCollectionView::setupGrid(ReorderableBoardGrid* grid, std::optional<QString> folderId) {
+    grid->setDragGroup(this);
+    configureGrid(grid);
     grid->setAnimationsEnabled(animationsEnabled_);
     grid->setItemBuilder([this](const BoardPtr& board) { return buildItem(board); });
+    grid->setItemUpdater([this](QWidget* card, const BoardPtr& board) { return updateItem(card, board); });
     connect(grid, &ReorderableBoardGrid::pressEnded, this, [this] { applyDeferred(); });
     connect(grid, &ReorderableBoardGrid::reordered, this, [this](BoardList order) {
         if (inputs_.onReorder) inputs_.onReorder(std::move(order));
@@ -298,31 +315,89 @@ QWidget* BoardCollectionView::buildItem(const BoardPtr& board) {
     std::optional<CollectionBoardActions> actions;
     if (inputs_.editable) actions = actionsFor(board);
     QWidget* card = inputs_.cardBuilder ? inputs_.cardBuilder(board, actions) : new QWidget;
-    if (!inputs_.cardDrawsBorder && board->cardBorderColor) {
+    if (!inputs_.cardDrawsBorder) {
         if (const std::optional<BorderSpec> border = CollectionStyle::boardBorder(board->cardBorderColor))
             return new FramedCard(card, *border);
     }
     return card;
 }
 
+bool BoardCollectionView::updateItem(QWidget* item, const BoardPtr& board) {
+    auto* folderCard = qobject_cast<BoardFolderCard*>(item);
+    if (board->isFolder != (folderCard != nullptr)) return false;
+    if (folderCard) {
+        folderCard->setFolder(*board);
+        folderCard->setColor(folderColor(*board, this));
+        folderCard->setMembers(membersOf(board->id));
+        folderCard->setOpen(openFolderId() == std::optional<QString>(board->id));
+        folderCard->setCanAddBoards(inputs_.editable && !busy_);
+        return true;
+    }
+    if (!inputs_.cardUpdater) return false;
+    QWidget* card = item;
+    auto* framed = dynamic_cast<FramedCard*>(item);
+    const std::optional<BorderSpec> border =
+        inputs_.cardDrawsBorder ? std::nullopt : CollectionStyle::boardBorder(board->cardBorderColor);
+    // A frame that comes or goes is a new item around a new card.
+    if (border.has_value() != (framed != nullptr)) return false;
+    if (framed) {
+        framed->setBorder(border);
+        card = framed->card();
+    }
+    std::optional<CollectionBoardActions> actions;
+    if (inputs_.editable) actions = actionsFor(board);
+    return inputs_.cardUpdater(card, board, std::move(actions));
+}
+
+BoardPtr BoardCollectionView::boardById(const QString& id) const {
+    for (const BoardPtr& board : inputs_.boards)
+        if (board->id == id) return board;
+    return nullptr;
+}
+
 CollectionBoardActions BoardCollectionView::actionsFor(const BoardPtr& board) {
+    // By id: an entry chosen after the board changed acts on the board as it is then, and on nothing once it has
+    // left the collection.
     QPointer<BoardCollectionView> self(this);
+    const QString id = board->id;
     CollectionBoardActions actions;
-    actions.onMoveToFolder = [self, board] {
-        if (self) self->moveToFolder(board);
+    actions.onMoveToFolder = [self, id] {
+        if (!self) return;
+        if (BoardPtr current = self->boardById(id)) self->moveToFolder(current);
     };
-    actions.onEditBorder = [self, board] {
-        if (self) self->editBorder(board);
+    actions.onEditBorder = [self, id] {
+        if (!self) return;
+        if (BoardPtr current = self->boardById(id)) self->editBorder(current);
     };
     if (board->folderId) {
-        actions.onRemoveFromFolder = [self, board] {
-            if (self) self->removeFromFolder(board);
+        actions.onRemoveFromFolder = [self, id] {
+            if (!self) return;
+            if (BoardPtr current = self->boardById(id)) self->removeFromFolder(current);
         };
     }
     return actions;
 }
 
+void BoardCollectionView::trackDialog(const QString& boardId, QWidget* dialog) {
+    boardDialogs_.append({boardId, QPointer<QWidget>(dialog)});
+}
+
+void BoardCollectionView::closeDialogsOfGoneBoards() {
+    for (auto it = boardDialogs_.begin(); it != boardDialogs_.end();) {
+        if (!it->second) {
+            it = boardDialogs_.erase(it);
+        } else if (!boardById(it->first)) {
+            QPointer<QWidget> dialog = it->second;
+            it = boardDialogs_.erase(it);
+            dialog->close();
+        } else {
+            ++it;
+        }
+    }
+}
+
 void BoardCollectionView::refresh() {
+    closeDialogsOfGoneBoards();
     const BoardCollection collection(inputs_.boards);
     const BoardList top = collection.visible(std::nullopt);
     const BoardPtr open = openFolder();
@@ -382,9 +457,16 @@ void BoardCollectionView::refresh() {
     updateGeometry();
 }
 
+qreal BoardCollectionView::textScale() const {
+    if (inputs_.textScale) return *inputs_.textScale;
+    // The theme sets the body text in pixels; a larger font given to the view is the user's larger text.
+    const qreal body = AppTheme::pixelSize(TextRole::bodyMedium);
+    return body > 0 ? QFontInfo(font()).pixelSize() / body : 1.0;
+}
+
 void BoardCollectionView::applyColumns() {
     const int columns = columnsForWidth(width());
-    const qreal ratio = aspectRatioFor(columns, inputs_.textScale);
+    const qreal ratio = aspectRatioFor(columns, textScale());
     root_->setColumns(columns);
     root_->setAspectRatio(ratio);
     if (ReorderableBoardGrid* grid = folderGrid()) {
@@ -403,6 +485,10 @@ void BoardCollectionView::resizeEvent(QResizeEvent* event) {
 void BoardCollectionView::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::LocaleChange) refresh();
+    if (event->type() == QEvent::FontChange) {
+        applyColumns();
+        updateGeometry();
+    }
 }
 
 int BoardCollectionView::heightForWidth(int width) const {
@@ -507,6 +593,7 @@ QCoro::Task<void> BoardCollectionView::runMove(QPointer<BoardCollectionView> sel
         option(QStringLiteral("move-option-") + folder->id, folder->name,
                icons.icon(QStringLiteral("folder"), folderColor(*folder, self)), folder->id);
     }
+    self->trackDialog(board->id, dialog);
     auto waiting = openUntilGone(dialog);
     co_await waiting;
     if (!self || !choice->has_value()) co_return;
@@ -535,14 +622,37 @@ QCoro::Task<void> BoardCollectionView::runBorder(QPointer<BoardCollectionView> s
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     dialog->layout()->addWidget(buttons);
     dialog->resize(std::max(dialog->sizeHint().width(), 440), dialog->sizeHint().height());
+    self->trackDialog(board->id, dialog);
     auto waiting = openUntilGone(dialog);
     const bool saved = co_await waiting;
     if (!self || !saved) co_return;
-    BoardEntity changed = *board;
-    changed.cardBorderColor = *selection;
     BoardRepository* boards = &self->services_.boards;
-    auto saving = self->save([boards, changed]() { return boards->updateBoard(changed); });
+    const QString id = board->id;
+    const std::optional<QString> color = *selection;
+    auto saving = self->save([boards, id, color]() { return writeBorder(boards, id, color); });
     co_await saving;
+}
+
+QCoro::Task<void> BoardCollectionView::writeBorder(BoardRepository* boards, QString id, std::optional<QString> color) {
+    auto reading = boards->getBoardById(id);
+    const BoardPtr current = co_await reading;
+    if (!current) co_return;  // deleted meanwhile
+    BoardEntity changed = *current;
+    changed.cardBorderColor = color;
+    auto writing = boards->updateBoard(changed);
+    co_await writing;
+}
+
+QCoro::Task<void> BoardCollectionView::writeFolderDetails(BoardRepository* boards, QString id, QString name,
+                                                          QString color) {
+    auto reading = boards->getBoardById(id);
+    const BoardPtr current = co_await reading;
+    if (!current) co_return;
+    BoardEntity changed = *current;
+    changed.name = name;
+    changed.folderColor = color;
+    auto writing = boards->updateBoard(changed);
+    co_await writing;
 }
 
 QCoro::Task<void> BoardCollectionView::runAddBoards(QPointer<BoardCollectionView> self, BoardPtr folder) {
@@ -567,11 +677,11 @@ QCoro::Task<void> BoardCollectionView::runEditFolder(QPointer<BoardCollectionVie
     auto asking = showFolderDetails(self, *folder);
     const std::optional<FolderDetails> details = co_await asking;
     if (!self || !details) co_return;
-    BoardEntity changed = *folder;
-    changed.name = details->name;
-    changed.folderColor = details->color;
     BoardRepository* boards = &self->services_.boards;
-    auto saving = self->save([boards, changed]() { return boards->updateBoard(changed); });
+    const QString id = folder->id;
+    const QString name = details->name;
+    const QString color = details->color;
+    auto saving = self->save([boards, id, name, color]() { return writeFolderDetails(boards, id, name, color); });
     co_await saving;
 }
 
@@ -620,210 +730,5 @@ bool BoardCollectionView::acceptsBoardDrag(const BoardGridDrag& drag) const {
 }
 
 void BoardCollectionView::dropBoardDrag(BoardGridDrag& drag) { dropMembership(drag, std::nullopt); }
-
-// --- the band ---
-
-FolderBand::FolderBand(BoardCollectionView& view, BoardPtr folder, int column, int columns, QWidget* parent)
-    : QWidget(parent), view_(view), folder_(std::move(folder)), column_(column), columns_(std::max(1, columns)) {
-    setObjectName(QStringLiteral("folder-band-") + folder_->id);
-    // The box is painted under the contents: below the bridge, above the 16 pixels of space after the band.
-    const int inset = BoardCollectionView::bandInset;
-    boxLayout_ = new QVBoxLayout(this);
-    boxLayout_->setContentsMargins(inset, BoardCollectionView::bridgeHeight + inset, inset,
-                                   inset + BoardCollectionView::bandSpacing);
-    boxLayout_->setSpacing(8);
-
-    bridge_ = new QWidget(this);
-    bridge_->setObjectName(QStringLiteral("folder-bridge-") + folder_->id);
-    bridge_->setAttribute(Qt::WA_TransparentForMouseEvents);
-
-    hoverAnimation_ = new QVariantAnimation(this);
-    hoverAnimation_->setDuration(BoardCollectionView::bandAnimationMs);
-    connect(hoverAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        hoverAmount_ = value.toReal();
-        update();
-    });
-}
-
-void FolderBand::setFolder(BoardPtr folder, BoardList members, int column, int columns) {
-    folder_ = std::move(folder);
-    column_ = column;
-    columns_ = std::max(1, columns);
-    rebuildContent(members);
-    bridge_->setGeometry(bridgeRect());
-    update();
-}
-
-void FolderBand::rebuildContent(const BoardList& members) {
-    const AppLocalizations& l10n = AppLocalizations::of(&view_);
-    const AppPalette& colors = AppPaletteContext::colors(&view_);
-    const AppIcons& icons = view_.services_.previews.pictures.icons;
-    const QString id = folder_->id;
-    const bool editable = view_.inputs().editable;
-
-    // The header is built again (the name may change); the grid stays, so its cards keep their state.
-    delete header_;
-    editButtons_.clear();
-    header_ = new QWidget(this);
-    auto* row = new QHBoxLayout(header_);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    auto* collapse = new QPushButton(header_);
-    collapse->setObjectName(QStringLiteral("folder-collapse-") + id);
-    collapse->setFlat(true);
-    collapse->setText(folder_->name + QStringLiteral(" · ") + l10n.folderCollapse());
-    QPixmap chevron = icons.pixmap(QStringLiteral("expand_more"), colors.textPrimary, 24, devicePixelRatioF());
-    collapse->setIcon(QIcon(chevron.transformed(QTransform().rotate(180))));
-    connect(collapse, &QPushButton::clicked, &view_, [this] { view_.setOpenFolder(std::nullopt); });
-    row->addWidget(collapse);
-    row->addStretch(1);
-    if (editable) {
-        BoardCollectionView* view = &view_;
-        BoardPtr folder = folder_;
-        const auto button = [&](const QString& name, const QString& icon, const QString& tip,
-                                std::function<void()> run) {
-            auto* b = new QToolButton(header_);
-            b->setObjectName(name);
-            b->setIcon(icons.icon(icon, colors.textSecondary));
-            b->setIconSize(QSize(22, 22));
-            b->setToolTip(tip);
-            b->setAccessibleName(tip);
-            b->setAutoRaise(true);
-            connect(b, &QToolButton::clicked, view, std::move(run));
-            row->addWidget(b);
-            editButtons_.append(b);
-        };
-        button(QStringLiteral("folder-band-add-") + id, QStringLiteral("add"), l10n.folderAddBoards(),
-               [view, folder] { view->addBoards(folder); });
-        button(QStringLiteral("folder-band-edit-") + id, QStringLiteral("edit"), l10n.folderNameAndColor(),
-               [view, folder] { view->editFolder(folder); });
-        button(QStringLiteral("folder-band-delete-") + id, QStringLiteral("delete"), l10n.deleteFolder(),
-               [view, folder] { view->deleteFolder(folder); });
-    }
-    boxLayout_->insertWidget(0, header_);
-
-    if (members.empty()) {
-        if (grid_) {
-            grid_->hide();
-            grid_->deleteLater();
-            grid_ = nullptr;
-        }
-        if (!empty_) {
-            auto* label = new QLabel(this);
-            label->setObjectName(QStringLiteral("folderEmptyText"));
-            label->setWordWrap(true);
-            label->setContentsMargins(24, 24, 24, 24);
-            label->setAlignment(Qt::AlignCenter);
-            empty_ = label;
-            boxLayout_->addWidget(empty_);
-        }
-        static_cast<QLabel*>(empty_)->setText(editable ? l10n.folderEmptyEditable() : l10n.folderEmptyReadOnly());
-    } else {
-        if (empty_) {
-            delete empty_;
-            empty_ = nullptr;
-        }
-        if (!grid_) {
-            grid_ = new ReorderableBoardGrid(this);
-            grid_->setObjectName(QStringLiteral("children"));
-            grid_->setColumns(view_.rootGrid()->columns());
-            grid_->setAspectRatio(view_.rootGrid()->aspectRatio());
-            view_.setupGrid(grid_, folder_->id);
-            boxLayout_->addWidget(grid_);
-        }
-        grid_->setColumns(view_.rootGrid()->columns());
-        grid_->setAspectRatio(view_.rootGrid()->aspectRatio());
-        grid_->setDragEnabled(editable && static_cast<bool>(view_.inputs().onReorder));
-        grid_->setBoards(members);
-    }
-}
-
-void FolderBand::setBusy(bool busy) {
-    for (QWidget* button : std::as_const(editButtons_)) button->setEnabled(!busy);
-}
-
-QColor FolderBand::blend(int alpha) const {
-    return over(BoardCollectionView::folderColor(*folder_, &view_), alpha, AppPaletteContext::colors(&view_).surface);
-}
-
-QColor FolderBand::bandColor() const {
-    return blend(hovered_ ? BoardCollectionView::bandHoverAlpha : BoardCollectionView::bandAlpha);
-}
-
-QColor FolderBand::bridgeColor() const { return blend(BoardCollectionView::bridgeAlpha); }
-
-QRect FolderBand::bridgeRect() const {
-    const int gap = BoardGridLayout::gap;
-    const qreal cell = std::max<qreal>(0, (width() - (columns_ - 1) * gap) / static_cast<qreal>(columns_));
-    qreal x = column_ * (gap + cell);
-    if (layoutDirection() == Qt::RightToLeft) x = width() - x - cell;
-    return QRectF(x, 0, cell, BoardCollectionView::bridgeHeight).toRect();
-}
-
-bool FolderBand::acceptsBoardDrag(const BoardGridDrag& drag) const {
-    return view_.sameCollection(drag) && drag.board->folderId != std::optional<QString>(folder_->id);
-}
-
-void FolderBand::setBoardDragHover(const BoardGridDrag* drag) {
-    const bool hovered = drag != nullptr;
-    if (hovered == hovered_) return;
-    hovered_ = hovered;
-    hoverAnimation_->stop();
-    hoverAnimation_->setStartValue(hoverAmount_);
-    hoverAnimation_->setEndValue(hovered ? 1.0 : 0.0);
-    hoverAnimation_->start();
-}
-
-void FolderBand::dropBoardDrag(BoardGridDrag& drag) { view_.dropMembership(drag, folder_->id); }
-
-void FolderBand::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const int a = BoardCollectionView::bandAlpha +
-                  static_cast<int>(std::round((BoardCollectionView::bandHoverAlpha - BoardCollectionView::bandAlpha) *
-                                              hoverAmount_));
-    const QColor band = blend(a);
-    const QColor bridge = bridgeColor();
-
-    const QRect bridgeBox = bridgeRect();
-    QLinearGradient gradient(bridgeBox.topLeft(), bridgeBox.bottomLeft());
-    gradient.setColorAt(0, bridge);
-    gradient.setColorAt(1, band);
-    // Reaches one pixel into the box so no seam shows.
-    painter.fillRect(bridgeBox.adjusted(0, 0, 0, 1), gradient);
-
-    const QRectF box =
-        QRectF(rect()).adjusted(0, BoardCollectionView::bridgeHeight, 0, -BoardCollectionView::bandSpacing);
-    const qreal r = 16;
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const bool squareLeft = rtl ? squareEndCorner() : squareStartCorner();
-    const bool squareRight = rtl ? squareStartCorner() : squareEndCorner();
-    QPainterPath path;
-    path.moveTo(box.left() + (squareLeft ? 0 : r), box.top());
-    path.lineTo(box.right() - (squareRight ? 0 : r), box.top());
-    if (!squareRight) path.quadTo(box.topRight(), QPointF(box.right(), box.top() + r));
-    path.lineTo(box.right(), box.bottom() - r);
-    path.quadTo(box.bottomRight(), QPointF(box.right() - r, box.bottom()));
-    path.lineTo(box.left() + r, box.bottom());
-    path.quadTo(box.bottomLeft(), QPointF(box.left(), box.bottom() - r));
-    path.lineTo(box.left(), box.top() + (squareLeft ? 0 : r));
-    if (!squareLeft) path.quadTo(box.topLeft(), QPointF(box.left() + r, box.top()));
-    path.closeSubpath();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(band);
-    painter.drawPath(path);
-}
-
-void FolderBand::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    bridge_->setGeometry(bridgeRect());
-}
-
-bool FolderBand::event(QEvent* event) {
-    const bool handled = QWidget::event(event);
-    // Its content changed size: the grid that holds the band lays it out again.
-    if (event->type() == QEvent::LayoutRequest) updateGeometry();
-    return handled;
-}
 
 }  // namespace tovaka

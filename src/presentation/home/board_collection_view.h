@@ -9,15 +9,13 @@
 
 #include "domain/repositories/board_repository.h"
 #include "presentation/home/collection_actions.h"
+#include "presentation/home/folder_band.h"
 #include "presentation/home/reorderable_board_grid.h"
 
 class QAbstractScrollArea;
 class QVBoxLayout;
-class QVariantAnimation;
 
 namespace tovaka {
-
-class FolderBand;
 
 // One collection of boards (a home section, the boards received from one person, a patient's workspace) as a grid
 // in which folders are folder cards. Tapping a folder card opens it: its boards appear in a band under the folder's
@@ -27,16 +25,27 @@ class FolderBand;
 //
 // Writes run one at a time; a change asked for while another runs waits for it and then runs, so no move of the
 // user is lost. A failed write shows "Error: <text>" and changes nothing.
+//
+// New inputs and lists update the view in place, by board id: cards are added, removed, moved and shown with their
+// board's newer entity, never built again for a change of another board (given a card updater). So a card's open
+// menu or dialog lives as long as its board, and the view's own dialogs for a board (move, border) close when the
+// board goes away; every action reads the board as it is when it runs.
 class BoardCollectionView : public QWidget, public BoardDropZone {
     Q_OBJECT
 public:
     // The card of a non-folder board; the actions come only in an editable view.
     using CardBuilder = std::function<QWidget*(const BoardPtr& board, std::optional<CollectionBoardActions> actions)>;
+    // Shows a newer entity of the card's board, or the view's changed actions, on a card that the builder made, in
+    // place; false when it cannot (the card is then built anew).
+    using CardUpdater =
+        std::function<bool(QWidget* card, const BoardPtr& board, std::optional<CollectionBoardActions> actions)>;
     using Change = std::function<QCoro::Task<void>()>;
 
     struct Inputs {
         BoardList boards;  // folders included, in display order
         CardBuilder cardBuilder;
+        // None: every card is built anew when its board changes or the inputs are set again.
+        CardUpdater cardUpdater{};
         bool editable = false;
         // After each successful write and after each add-boards dialog, not awaited.
         std::function<void()> onChanged{};
@@ -55,8 +64,9 @@ public:
         bool showCreateButton = false;
         // The boards whose folders "Move to folder" offers; none: `boards`.
         std::optional<BoardList> moveTargets{};
-        // The user's text scale; the cells grow taller with it (clamped to 1.0 … 1.8).
-        qreal textScale = 1.0;
+        // The user's text scale; the cells grow taller with it (clamped to 1.0 … 1.8). None: the scale of the text
+        // the view is given (its font against the theme's body text), followed as it changes.
+        std::optional<qreal> textScale{};
     };
 
     static constexpr int bandAlpha = 22;
@@ -81,6 +91,8 @@ public:
     static int columnsForWidth(int width);
     // Width over height of a cell: 0.95 with 2 columns, else 1.3, divided by the text scale clamped to 1.0 … 1.8.
     static qreal aspectRatioFor(int columns, qreal textScale);
+    // The text scale in force: the input's, else the view's font against the theme's body text.
+    qreal textScale() const;
     // The folder card's colour: the folder's own, or the palette's primary colour when missing or malformed.
     static QColor folderColor(const BoardEntity& folder, const QWidget* context);
 
@@ -136,15 +148,27 @@ private:
     bool holdsPress() const;
     void applyDeferred();
     void applyColumns();
+    // Once per grid: its builders and signals.
     void setupGrid(ReorderableBoardGrid* grid, std::optional<QString> folderId);
+    // After every change of the inputs.
+    void configureGrid(ReorderableBoardGrid* grid);
     QWidget* buildItem(const BoardPtr& board);
+    bool updateItem(QWidget* item, const BoardPtr& board);
     BoardList membersOf(const QString& folderId) const;
+    // The board of that id in the current list; null when it has gone.
+    BoardPtr boardById(const QString& id) const;
     CollectionBoardActions actionsFor(const BoardPtr& board);
+    // A dialog of the view about one board: closed as soon as the board leaves the collection.
+    void trackDialog(const QString& boardId, QWidget* dialog);
+    void closeDialogsOfGoneBoards();
     void changed();
     void showError(const QString& text);
     Change moveChange(QStringList ids, std::optional<QString> folderId);
 
     static QCoro::Task<void> runSave(QPointer<BoardCollectionView> self);
+    // Reads the board as stored when the write runs, so a change made meanwhile (a rename, a sync) is kept.
+    static QCoro::Task<void> writeBorder(BoardRepository* boards, QString id, std::optional<QString> color);
+    static QCoro::Task<void> writeFolderDetails(BoardRepository* boards, QString id, QString name, QString color);
     static QCoro::Task<void> runMove(QPointer<BoardCollectionView> self, BoardPtr board);
     static QCoro::Task<void> runBorder(QPointer<BoardCollectionView> self, BoardPtr board);
     static QCoro::Task<void> runAddBoards(QPointer<BoardCollectionView> self, BoardPtr folder);
@@ -160,6 +184,7 @@ private:
     std::deque<Change> pending_;
     bool animationsEnabled_ = true;
     QMetaObject::Connection openFoldersConnection_;
+    QList<QPair<QString, QPointer<QWidget>>> boardDialogs_;
 
     QVBoxLayout* layout_ = nullptr;
     CollectionCreateButton* createButton_ = nullptr;
@@ -167,55 +192,6 @@ private:
     QPointer<FolderBand> band_;
     std::optional<Inputs> deferredInputs_;
     std::optional<BoardList> deferredBoards_;
-};
-
-// The open folder's band under its row: a bridge hanging from the folder card into a tinted box with the header
-// (collapse, and in an editable view add, edit and delete) and the folder's boards or an empty-folder text. It
-// takes boards dropped on it into the folder.
-class FolderBand : public QWidget, public BoardDropZone {
-    Q_OBJECT
-public:
-    FolderBand(BoardCollectionView& view, BoardPtr folder, int column, int columns, QWidget* parent = nullptr);
-
-    const BoardPtr& folder() const { return folder_; }
-    void setFolder(BoardPtr folder, BoardList members, int column, int columns);
-    void setBusy(bool busy);
-    ReorderableBoardGrid* grid() const { return grid_; }
-    // The colours once the hover animation has ended.
-    QColor bandColor() const;
-    QColor bridgeColor() const;
-    bool hovered() const { return hovered_; }
-    // Where the bridge stands and which top corners of the box are square, for the current width.
-    QRect bridgeRect() const;
-    bool squareStartCorner() const { return column_ == 0; }
-    bool squareEndCorner() const { return column_ == columns_ - 1; }
-
-    bool acceptsBoardDrag(const BoardGridDrag& drag) const override;
-    void setBoardDragHover(const BoardGridDrag* drag) override;
-    void dropBoardDrag(BoardGridDrag& drag) override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    bool event(QEvent* event) override;
-
-private:
-    void rebuildContent(const BoardList& members);
-    QColor blend(int alpha) const;
-
-    BoardCollectionView& view_;
-    BoardPtr folder_;
-    int column_ = 0;
-    int columns_ = 1;
-    bool hovered_ = false;
-    qreal hoverAmount_ = 0;
-    QWidget* bridge_ = nullptr;
-    QVBoxLayout* boxLayout_ = nullptr;
-    QWidget* header_ = nullptr;
-    QList<QWidget*> editButtons_;
-    QWidget* empty_ = nullptr;
-    ReorderableBoardGrid* grid_ = nullptr;
-    QVariantAnimation* hoverAnimation_ = nullptr;
 };
 
 }  // namespace tovaka

@@ -1,6 +1,8 @@
 #include "presentation/home/board_folder_card.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QBoxLayout>
 #include <QEvent>
 #include <QLabel>
@@ -40,14 +42,56 @@ const QString kChevronIcon = QStringLiteral("expand_more");
 
 }  // namespace
 
-// The card's one tap target, under everything else on the card; it draws nothing.
+// The card's one tap target, under everything else on the card; it draws nothing. For assistive technology it is a
+// button that is marked expanded while its folder is open.
 class FolderToggle : public QAbstractButton {
 public:
     using QAbstractButton::QAbstractButton;
 
+    bool isOpen() const { return open_; }
+    void setOpen(bool open) {
+        if (open == open_) return;
+        open_ = open;
+        QAccessible::State changed;
+        changed.expanded = true;
+        changed.collapsed = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override {}
+
+private:
+    bool open_ = false;
 };
+
+namespace {
+
+class FolderToggleAccessible : public QAccessibleWidget {
+public:
+    explicit FolderToggleAccessible(FolderToggle* toggle) : QAccessibleWidget(toggle, QAccessible::Button) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        const bool open = static_cast<const FolderToggle*>(widget())->isOpen();
+        state.expandable = true;
+        state.expanded = open;
+        state.collapsed = !open;
+        return state;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override {
+        if (name == pressAction()) static_cast<FolderToggle*>(widget())->click();
+    }
+};
+
+QAccessibleInterface* folderToggleAccessible(const QString&, QObject* object) {
+    if (auto* toggle = dynamic_cast<FolderToggle*>(object)) return new FolderToggleAccessible(toggle);
+    return nullptr;
+}
+
+}  // namespace
 
 // A round outlined icon button: the add button.
 class OutlinedIconButton : public QAbstractButton {
@@ -272,6 +316,11 @@ BoardFolderCard::BoardFolderCard(const BoardPreviewServices& services, BoardEnti
     setAttribute(Qt::WA_Hover);
     color_ = colorFromHex(folder_.folderColor.value_or(QString()), AppPalette::light().primary);
 
+    static const bool accessible = [] {
+        QAccessible::installFactory(&folderToggleAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     toggle_ = new FolderToggle(this);
     toggle_->setObjectName(QStringLiteral("folder-toggle-") + folder_.id);
     toggle_->setCheckable(false);
@@ -342,11 +391,14 @@ BoardFolderCard::BoardFolderCard(const BoardPreviewServices& services, BoardEnti
 BoardFolderCard::~BoardFolderCard() = default;
 
 void BoardFolderCard::setFolder(BoardEntity folder) {
+    const bool sameName = folder.name == folder_.name;
     folder_ = std::move(folder);
-    retranslate();
+    if (!sameName) retranslate();
 }
 
 void BoardFolderCard::setMembers(BoardList members) {
+    // The same entities: nothing to show anew.
+    if (members == members_ && !members_.empty()) return;
     members_ = std::move(members);
     previews_->setMembers(members_);
     previews_->setVisible(!members_.empty());
@@ -357,6 +409,7 @@ void BoardFolderCard::setMembers(BoardList members) {
 void BoardFolderCard::setOpen(bool open) {
     if (open == open_) return;
     open_ = open;
+    static_cast<FolderToggle*>(toggle_)->setOpen(open);
     animateTo(open);
     restyle();
     retranslate();

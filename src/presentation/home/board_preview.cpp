@@ -271,8 +271,22 @@ BoardPreview::BoardPreview(const BoardPreviewServices& services, QWidget* parent
 
 BoardPreview::~BoardPreview() = default;
 
+bool BoardPreview::drawsAlike(const BoardEntity& a, const BoardEntity& b) {
+    return a.id == b.id && a.gridColumns == b.gridColumns && a.gridRows == b.gridRows &&
+           a.visibleColumns == b.visibleColumns && a.corePackColumns == b.corePackColumns &&
+           a.backgroundColor == b.backgroundColor && a.tileDisplayMode == b.tileDisplayMode &&
+           a.defaultTileShape == b.defaultTileShape && a.defaultImageScale == b.defaultImageScale &&
+           a.defaultTextScale == b.defaultTextScale;
+}
+
 void BoardPreview::setBoard(BoardPtr board) {
+    if (board == board_) return;
     const bool sameId = board_ && board && board_->id == board->id;
+    if (sameId && drawsAlike(*board_, *board)) {
+        // Nothing drawn changed (a new name, a sync stamp): the miniature stays as drawn.
+        board_ = std::move(board);
+        return;
+    }
     board_ = std::move(board);
     setObjectName(board_ ? QStringLiteral("board-preview-") + board_->id : QString());
     if (!ownTiles_ && !sameId) {

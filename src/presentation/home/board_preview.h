@@ -76,8 +76,11 @@ public:
     explicit BoardPreview(const BoardPreviewServices& services, QWidget* parent = nullptr);
     ~BoardPreview() override;
 
-    // The board to draw; its live tiles are watched unless setTiles gave the tiles.
+    // The board to draw; its live tiles are watched unless setTiles gave the tiles. A newer entity of the same
+    // board that draws alike changes nothing on screen and draws nothing again.
     void setBoard(BoardPtr board);
+    // Whether the two entities give the same miniature (with the same tiles): the fields of the board it draws.
+    static bool drawsAlike(const BoardEntity& a, const BoardEntity& b);
     const BoardPtr& board() const { return board_; }
     // Draws exactly these tiles and never reads the database.
     void setTiles(std::vector<TileEntity> tiles);

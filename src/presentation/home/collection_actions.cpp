@@ -121,8 +121,11 @@ CollectionCreateButton::CollectionCreateButton(const CollectionServices& service
 }
 
 void CollectionCreateButton::setInputs(Inputs inputs) {
+    // A new list of boards alone changes nothing on the buttons.
+    const bool looksAlike = inputs.isTemplate == inputs_.isTemplate &&
+                            static_cast<bool>(inputs.onCreateBoard) == static_cast<bool>(inputs_.onCreateBoard);
     inputs_ = std::move(inputs);
-    restyle();
+    if (!looksAlike) restyle();
 }
 
 void CollectionCreateButton::restyle() {

@@ -17,6 +17,7 @@
 #include "data/services/analytics_service.h"
 #include "platform/asset_bundle.h"
 #include "presentation/board/help_bubble.h"
+#include "presentation/home/board_card.h"
 #include "presentation/home/board_collection_view.h"
 #include "presentation/home/board_load_error.h"
 #include "presentation/home/board_preview.h"
@@ -86,7 +87,34 @@ BoardCollectionView::CardBuilder ownCards(const HomeSectionServices& services, H
     };
 }
 
+BoardCollectionView::CardUpdater ownCardUpdates(const HomeSectionServices& services, HomeCardKind kind) {
+    return [&services, kind](QWidget* card, const BoardPtr& board, std::optional<CollectionBoardActions> actions) {
+        HomeCardKind now = kind;
+        now.collectionActions = std::move(actions);
+        return services.cards.updateOwnCard ? services.cards.updateOwnCard(card, board, std::move(now))
+                                            : updateHomeCard(card, board, std::move(now));
+    };
+}
+
 }  // namespace
+
+bool updateHomeCard(QWidget* card, BoardPtr board, HomeCardKind kind) {
+    auto* own = qobject_cast<BoardCard*>(card);
+    if (!own || !board || own->board()->id != board->id) return false;
+    own->setBoard(std::move(board));
+    own->setOptions(BoardCardOptions{.isTemplate = kind.isTemplate,
+                                     .isPack = kind.isPack,
+                                     .reorderable = kind.reorderable,
+                                     .collectionActions = std::move(kind.collectionActions)});
+    return true;
+}
+
+bool updateReceivedCard(QWidget* card, BoardPtr board) {
+    auto* received = qobject_cast<ReceivedBoardCard*>(card);
+    if (!received || !board || received->board()->id != board->id) return false;
+    received->setBoard(std::move(board));
+    return true;
+}
 
 // One of the four fixed sections, following its list, the lock, the selection mode and its open state.
 class HomeFixedSection : public QWidget {
@@ -137,6 +165,7 @@ protected:
         delete inlineCreate_;
         // Its label is in the language it was made in.
         delete pill_;
+        actionsPlaced_ = false;
         refresh();
     }
     // The size class is the window's, which can change while this section keeps its own size, and a section made
@@ -197,11 +226,13 @@ private:
             const AppLocalizations& l10n = AppLocalizations::of(this);
             pill_ = new SectionActionPill(&services_.icons,
                                           {.iconName = QStringLiteral("check"),
+                                           .selectedIconName = QStringLiteral("check_circle"),
                                            .label = l10n.homeMultiSelect(),
                                            .compact = ResponsiveContext(this).isPhone(),
                                            .tooltip = l10n.homeMultiSelectTooltip()},
                                           section_);
             pill_->setObjectName(QStringLiteral("section-multi-select"));
+            actionsPlaced_ = false;
             connect(pill_, &QAbstractButton::clicked, this, [this] {
                 HomeUiState& state = services_.home.ui();
                 const bool on = !state.selectionMode();
@@ -210,6 +241,7 @@ private:
             });
         } else if (!wantPill && pill_) {
             delete pill_;
+            actionsPlaced_ = false;
         }
         if (pill_) {
             pill_->setSelected(ui.selectionMode());
@@ -222,8 +254,10 @@ private:
                                                    ResponsiveContext(this).isPhonePortrait(), section_);
             connect(inlineCreate_, &QAbstractButton::clicked, this,
                     [this] { HomeBoardSections::onCreateTap(services_, spec_.createRoute); });
+            actionsPlaced_ = false;
         } else if (!wantInline && inlineCreate_) {
             delete inlineCreate_;
+            actionsPlaced_ = false;
         }
 
         const bool wantCreate = !spec_.readOnly && !isLocked;
@@ -237,16 +271,20 @@ private:
         if (wantCreate && !create_) {
             create_ = new CollectionCreateButton(services_.collections, std::move(inputs), section_);
             create_->setObjectName(QStringLiteral("section-create"));
+            actionsPlaced_ = false;
         } else if (wantCreate) {
             create_->setInputs(std::move(inputs));
         } else if (create_) {
             delete create_;
+            actionsPlaced_ = false;
         }
 
         QList<QWidget*> actions;
         if (pill_) actions.append(pill_);
         if (inlineCreate_) actions.append(inlineCreate_);
         if (create_) actions.append(create_);
+        if (actionsPlaced_) return;
+        actionsPlaced_ = true;
         section_->setActions(actions);
         if (inlineCreate_) section_->setHiddenWhileClosed(inlineCreate_);
         if (create_) section_->setHiddenWhileClosed(create_);
@@ -288,7 +326,8 @@ private:
         }
         const bool isLocked = locked();
         if (list_.boards().empty() && !spec_.isTemplate && (isLocked || spec_.readOnly)) {
-            if (body_ == Body::empty && emptyLocked_ == isLocked) return;
+            // Without a create button the lock changes nothing on the empty state.
+            if (body_ == Body::empty && (emptyLocked_ == isLocked || spec_.createRoute.isEmpty())) return;
             dropBody();
             auto* empty = new EmptyUserState(mascot_, &services_.icons, !spec_.createRoute.isEmpty(), isLocked, this);
             connect(empty, &EmptyUserState::createRequested, this,
@@ -299,15 +338,22 @@ private:
             return;
         }
         const bool canEdit = editable();
+        if (body_ == Body::boards && view_ && viewEditable_ == canEdit) {
+            // Only the list changed: the view follows it card by card.
+            view_->setBoards(list_.boards());
+            return;
+        }
         const HomeSectionServices& services = services_;
         const bool isTemplate = spec_.isTemplate;
         QPointer<QWidget> context(this);
+        const HomeCardKind kind{.isTemplate = spec_.isTemplate,
+                                .isPack = spec_.isPack,
+                                .reorderable = canEdit,
+                                .collectionActions = std::nullopt};
         BoardCollectionView::Inputs inputs{
             .boards = list_.boards(),
-            .cardBuilder = ownCards(services_, {.isTemplate = spec_.isTemplate,
-                                                .isPack = spec_.isPack,
-                                                .reorderable = canEdit,
-                                                .collectionActions = std::nullopt}),
+            .cardBuilder = ownCards(services_, kind),
+            .cardUpdater = ownCardUpdates(services_, kind),
             .editable = canEdit,
             .onChanged = services_.syncAll,
             .onReorder = canEdit ? std::function<void(BoardList)>([&services, isTemplate, context](BoardList boards) {
@@ -324,7 +370,9 @@ private:
             .cardDrawsBorder = true,
             .showCreateButton = false,
         };
+        viewEditable_ = canEdit;
         if (body_ == Body::boards && view_) {
+            // The lock or the selection mode: the same cards follow in place.
             view_->setInputs(std::move(inputs));
             return;
         }
@@ -349,6 +397,9 @@ private:
     QString failedWith_;
     bool emptyLocked_ = false;
     BoardCollectionView* view_ = nullptr;
+    bool viewEditable_ = false;
+    // The header's controls are placed again only when one of them was made or dropped.
+    bool actionsPlaced_ = false;
 };
 
 // --- HomeBoardSections ---
@@ -449,6 +500,7 @@ void HomeBoardSections::refreshSearch() {
     BoardCollectionView::Inputs inputs{
         .boards = results.boards(),
         .cardBuilder = ownCards(services_, {}),
+        .cardUpdater = ownCardUpdates(services_, {}),
         .editable = !services_.lock.isLocked(),
         .onChanged = services.syncAll,
         .cardDrawsBorder = true,

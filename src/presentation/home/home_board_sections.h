@@ -42,7 +42,16 @@ struct HomeCardKind {
 struct HomeCardFactory {
     std::function<QWidget*(BoardPtr, HomeCardKind)> ownCard;
     std::function<QWidget*(BoardPtr)> receivedCard;
+    // Show a newer entity of the card's board (and, for own cards, the section's kind) on a card made above, in
+    // place; false when they cannot, and the card is built anew. None: updateHomeCard and updateReceivedCard.
+    std::function<bool(QWidget* card, BoardPtr, HomeCardKind)> updateOwnCard{};
+    std::function<bool(QWidget* card, BoardPtr)> updateReceivedCard{};
 };
+
+// The home's own cards in place: a BoardCard takes the board and the kind, a ReceivedBoardCard the board; any other
+// widget gives false.
+bool updateHomeCard(QWidget* card, BoardPtr board, HomeCardKind kind);
+bool updateReceivedCard(QWidget* card, BoardPtr board);
 
 // What the home sections use. Every referenced object must outlive the sections.
 struct HomeSectionServices {

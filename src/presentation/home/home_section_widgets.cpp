@@ -267,6 +267,7 @@ SectionActionPill::SectionActionPill(const AppIcons* icons, Options options, QWi
 }
 
 void SectionActionPill::setSelected(bool selected) {
+    if (selected == options_.selected) return;
     options_.selected = selected;
     refresh();
     update();
@@ -285,6 +286,10 @@ void SectionActionPill::refresh() {
         setToolTip(*options_.tooltip);
     else
         setToolTip(options_.compact ? options_.label : QString());
+}
+
+QString SectionActionPill::shownIconName() const {
+    return options_.selected && options_.selectedIconName ? *options_.selectedIconName : options_.iconName;
 }
 
 QSize SectionActionPill::sizeHint() const {
@@ -310,7 +315,7 @@ void SectionActionPill::paintEvent(QPaintEvent*) {
         painter.setBrush(ripple);
         painter.drawRoundedRect(QRectF(rect()), 12, 12);
     }
-    const QPixmap icon = icons_ ? icons_->pixmap(options_.iconName, ink, 18, devicePixelRatioF()) : QPixmap();
+    const QPixmap icon = icons_ ? icons_->pixmap(shownIconName(), ink, 18, devicePixelRatioF()) : QPixmap();
     if (options_.compact) {
         if (!icon.isNull()) painter.drawPixmap(QRect((width() - 18) / 2, (height() - 18) / 2, 18, 18), icon);
         return;
@@ -740,6 +745,11 @@ void RemoteControllerSection::refreshBody() {
         .cardBuilder = [&cards](const BoardPtr& board, std::optional<CollectionBoardActions>) -> QWidget* {
             return cards.receivedCard ? cards.receivedCard(board) : new QWidget;
         },
+        .cardUpdater =
+            [&cards](QWidget* card, const BoardPtr& board, std::optional<CollectionBoardActions>) {
+                return cards.updateReceivedCard ? cards.updateReceivedCard(card, board)
+                                                : updateReceivedCard(card, board);
+            },
         .editable = false,
         .isTemplate = false,
         .collectionKey = key,

@@ -143,6 +143,8 @@ class SectionActionPill : public QAbstractButton {
 public:
     struct Options {
         QString iconName{};  // drawn in the pill's text colour
+        // Drawn instead while selected; none: iconName.
+        std::optional<QString> selectedIconName{};
         QString label{};
         bool compact = false;
         bool selected = false;
@@ -155,6 +157,8 @@ public:
     bool isSelected() const { return options_.selected; }
     void setCompact(bool compact);
     bool isCompact() const { return options_.compact; }
+    // The icon drawn now.
+    QString shownIconName() const;
     const QString& label() const { return options_.label; }
 
     QSize sizeHint() const override;

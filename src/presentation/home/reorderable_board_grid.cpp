@@ -87,6 +87,8 @@ public:
     }
 
     const BoardPtr& board() const { return board_; }
+    // The card stays; it shows the newer entity itself.
+    void setBoard(const BoardPtr& board) { board_ = board; }
     QWidget* card() const { return card_; }
 
     void setCard(const BoardPtr& board, QWidget* card) {
@@ -192,6 +194,20 @@ void ReorderableBoardGrid::setItemBuilder(ItemBuilder builder) {
     syncCells();
 }
 
+void ReorderableBoardGrid::setItemUpdater(ItemUpdater updater) { updater_ = std::move(updater); }
+
+void ReorderableBoardGrid::refreshItems() {
+    for (BoardGridCell* cell : std::as_const(cells_)) updateCard(cell, cell->board());
+}
+
+void ReorderableBoardGrid::updateCard(BoardGridCell* cell, const BoardPtr& board) {
+    if (cell->card() && updater_ && updater_(cell->card(), board)) {
+        cell->setBoard(board);
+        return;
+    }
+    cell->setCard(board, builder_ ? builder_(board) : nullptr);
+}
+
 void ReorderableBoardGrid::setBoards(BoardList boards) {
     boards_ = std::move(boards);
     if (order_ && !isDragging()) {
@@ -282,8 +298,8 @@ void ReorderableBoardGrid::syncCells() {
         if (!cell) {
             cell = makeCell(board);
         } else if (cell->board() != board) {
-            // Another entity object: the board changed, so its card is built again.
-            cell->setCard(board, builder_ ? builder_(board) : nullptr);
+            // Another entity object: the board changed; its card shows the change.
+            updateCard(cell, board);
         }
         kept.insert(board->id, cell);
     }

@@ -47,8 +47,10 @@ class BoardGridLayout;
 // card, dropping it on another card moves it there, on a folder card puts the board into the folder, and on a card
 // of another grid with the same drag group moves it across. The grid writes nothing: it reports each decision
 // through its signals and keeps a working order only while a drag runs and, after a move, until the owner's list
-// has caught up. Cards are built once per board id and keep their identity while the order changes; a card is
-// built again when its board's entity object changes.
+// has caught up. Cards are built once per board id and keep their identity while the order changes; when a
+// board's entity object changes, the item updater shows the new one on the same card, and only a card that it
+// cannot update is built again. A card therefore outlives any change of its board, and so do the dialogs and menus
+// it has open.
 //
 // The owner's slots run after the grid has finished with the mouse event that caused them, so they may replace the
 // grid's boards; they must not delete the grid directly (deleteLater is fine).
@@ -56,6 +58,9 @@ class ReorderableBoardGrid : public QWidget {
     Q_OBJECT
 public:
     using ItemBuilder = std::function<QWidget*(const BoardPtr& board)>;
+    // Shows `board` (a newer entity of the card's board, or the same one after the owner's other inputs changed) on
+    // the card the builder made; false when it cannot, and the card is then built anew.
+    using ItemUpdater = std::function<bool(QWidget* card, const BoardPtr& board)>;
 
     static constexpr int holdMs = 350;
     // Travel beyond which a lifted card counts as moved.
@@ -72,6 +77,10 @@ public:
 
     // Cards are built from it; setting it builds every card anew.
     void setItemBuilder(ItemBuilder builder);
+    // Without one, a changed board's card is built anew.
+    void setItemUpdater(ItemUpdater updater);
+    // Brings every card up to date through the updater, in place; only cards it cannot update are built anew.
+    void refreshItems();
     void setBoards(BoardList boards);
     const BoardList& boards() const { return boards_; }
     // The order on screen: the working order while there is one, else the owner's.
@@ -150,6 +159,7 @@ private:
 
     void syncCells();
     BoardGridCell* makeCell(const BoardPtr& board);
+    void updateCard(BoardGridCell* cell, const BoardPtr& board);
     void watchTree(QObject* object);
     BoardGridCell* cellOf(QObject* object) const;
 
@@ -172,6 +182,7 @@ private:
     void relayout();
 
     ItemBuilder builder_;
+    ItemUpdater updater_;
     BoardList boards_;
     std::optional<BoardList> order_;
     QHash<QString, BoardGridCell*> cells_;

@@ -62,12 +62,22 @@ struct CollectionFixture {
         layout->setContentsMargins(0, 0, 0, 0);
         BoardCollectionView::Inputs inputs{
             .boards = {},
-            .cardBuilder = [](const BoardPtr& b, std::optional<CollectionBoardActions> actions) -> QWidget* {
+            .cardBuilder = [this](const BoardPtr& b, std::optional<CollectionBoardActions> actions) -> QWidget* {
+                ++builds;
                 auto* card = new QPushButton(b->name);
                 card->setObjectName(QStringLiteral("card-") + b->id);
                 card->setProperty("hasActions", actions.has_value());
                 return card;
             },
+            // A card shows a newer board and the view's actions in place.
+            .cardUpdater =
+                [](QWidget* card, const BoardPtr& b, std::optional<CollectionBoardActions> actions) {
+                    auto* button = qobject_cast<QPushButton*>(card);
+                    if (!button || button->objectName() != QStringLiteral("card-") + b->id) return false;
+                    button->setText(b->name);
+                    button->setProperty("hasActions", actions.has_value());
+                    return true;
+                },
             .editable = editable,
             .onChanged = [this] { ++changes; },
             .collectionKey = key,
@@ -135,6 +145,8 @@ struct CollectionFixture {
     std::unique_ptr<WatchSubscription> watch;
     int lists = 0;
     int changes = 0;
+    // Cards the builder made.
+    int builds = 0;
     QList<BoardList> reorders;
 };
 

@@ -4,12 +4,14 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
 #include <memory>
 #include <stdexcept>
 
+#include "core/theme/app_theme.h"
 #include "data/providers/home_lock_state.h"
 #include "data/providers/home_ui_state.h"
 #include "data/services/analytics_service.h"
@@ -272,6 +274,25 @@ private slots:
         if (size) QCOMPARE(card->sizeLabel()->text(), QStringLiteral("4×4"));
     }
 
+    // A card is made before it stands in its window: once there, its type sizes are those of the window's size
+    // class (the title size of a tablet, not a phone's), and they follow the window when it changes class.
+    void theTypeSizesFollowTheWindowTheCardIsIn() {
+        CardFixture f;
+        f.lock.setLocked(false);
+        f.showWindow();
+        awaitTask(f.previews.store.boards().createBoard(CardFixture::board("b", "Lunch")));
+        BoardCardServices services = f.services();
+        services.isPhone = {};  // by the window, as the program does
+        auto* card = new BoardCard(services, f.stored("b"), {});
+        card->setAnimationsEnabled(false);
+        card->setFixedSize(260, 240);
+        f.layout->addWidget(card);
+        QTRY_VERIFY(card->isVisible());
+        QTRY_COMPARE(card->nameLabel()->font().pixelSize(), AppTheme::pixelSize(TextRole::titleLarge));
+        f.window->resize(500, 400);
+        QTRY_COMPARE(card->nameLabel()->font().pixelSize(), AppTheme::pixelSize(TextRole::titleMedium));
+    }
+
     // A name is the user's text, never markup: its angle brackets show.
     void namesArePlainText() {
         CardFixture f;
@@ -280,6 +301,10 @@ private slots:
         BoardCard* card = f.show(CardFixture::board("b", "<b>x</b>"));
         QCOMPARE(card->nameLabel()->textFormat(), Qt::PlainText);
         QCOMPARE(card->nameLabel()->text(), QStringLiteral("<b>x</b>"));
+        // Its tooltip too shows the brackets, not bold text.
+        QTextDocument tooltip;
+        tooltip.setHtml(card->nameLabel()->toolTip());
+        QCOMPARE(tooltip.toPlainText(), QStringLiteral("<b>x</b>"));
         QTest::mouseClick(card->deleteBadge(), Qt::LeftButton, {}, QPoint(18, 18));
         QDialog* question = f.dialog("deleteBoardDialog");
         QVERIFY(question);

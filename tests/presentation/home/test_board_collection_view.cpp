@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "core/theme/app_theme.h"
 #include "presentation/home/board_folder_card.h"
 #include "presentation/home/collection_fixture.h"
 #include "presentation/home/folder_dialogs.h"
@@ -351,6 +352,235 @@ private slots:
         QVERIFY(details->grab().save(folder + QStringLiteral("/i19-collections-folder-dialog-") + tag +
                                      QStringLiteral(".png")));
         details->reject();
+    }
+
+    // "Move to folder" offers "Outside folders" first, then the folders of the board's own kind (template or not,
+    // the same remote role and counterpart), its own folder included, in list order.
+    void moveToFolderOffersTheFoldersOfTheBoardsKind_data() {
+        QTest::addColumn<QString>("board");
+        QTest::addColumn<QStringList>("offered");
+        QTest::newRow("own board in a folder") << "a" << QStringList{"outside", "F", "G"};
+        QTest::newRow("own board outside folders") << "b" << QStringList{"outside", "F", "G"};
+        QTest::newRow("template") << "t" << QStringList{"outside", "T"};
+        QTest::newRow("a patient's board") << "m" << QStringList{"outside", "P1"};
+    }
+    void moveToFolderOffersTheFoldersOfTheBoardsKind() {
+        QFETCH(QString, board);
+        QFETCH(QStringList, offered);
+        CollectionFixture f;
+        f.add(f.folder("F", 40));
+        f.add(f.folder("G", 35));
+        BoardEntity templates = f.folder("T", 30);
+        templates.isTemplate = true;
+        f.add(templates);
+        f.add(f.board("a", QStringLiteral("F"), 20));
+        f.add(f.board("b", std::nullopt, 10));
+        BoardEntity t = f.board("t", std::nullopt, 5);
+        t.isTemplate = true;
+        f.add(t);
+        BoardCollectionView& view = f.show(true);
+        // Folders of two patients' workspaces, and a board of the first, among the boards offered.
+        const auto managed = [&f](const QString& id, const QString& patient, bool folder) {
+            BoardEntity b = folder ? f.folder(id) : f.board(id);
+            b.remoteRole = QStringLiteral("managed");
+            b.remoteCounterpartUserId = patient;
+            return std::make_shared<const BoardEntity>(b);
+        };
+        BoardCollectionView::Inputs inputs = view.inputs();
+        BoardList targets = inputs.boards;
+        targets.push_back(managed("P1", "p1", true));
+        targets.push_back(managed("P2", "p2", true));
+        inputs.moveTargets = targets;
+        view.setInputs(std::move(inputs));
+        const BoardPtr chosen = board == "m" ? managed("m", "p1", false) : f.stored(board);
+
+        view.moveToFolder(chosen);
+        QDialog* chooser = f.dialog("moveToFolderDialog");
+        QVERIFY(chooser);
+        QStringList shown;
+        for (QPushButton* option : chooser->findChildren<QPushButton*>())
+            if (option->objectName().startsWith("move-option-")) shown.append(option->objectName().mid(12));
+        QCOMPARE(shown, offered);
+        QCOMPARE(child(chooser, "move-option-outside")->text(), QStringLiteral("Outside folders"));
+        chooser->reject();
+    }
+
+    // Each choice of "Move to folder" is written: a folder, then "Outside folders".
+    void moveToFolderWritesTheChoice() {
+        CollectionFixture f;
+        f.add(f.folder("F", 40));
+        f.add(f.folder("G", 35));
+        f.add(f.board("a", QStringLiteral("F"), 20));
+        BoardCollectionView& view = f.show(true);
+
+        view.moveToFolder(f.stored("a"));
+        QDialog* chooser = f.dialog("moveToFolderDialog");
+        QVERIFY(chooser);
+        child(chooser, "move-option-G")->click();
+        QVERIFY(f.settled("a", QStringLiteral("G")));
+        QCOMPARE(f.changes, 1);
+
+        view.moveToFolder(f.stored("a"));
+        chooser = f.dialog("moveToFolderDialog");
+        QVERIFY(chooser);
+        child(chooser, "move-option-outside")->click();
+        QVERIFY(f.settled("a", std::nullopt));
+        QCOMPARE(f.folderOf("a"), std::nullopt);
+        QCOMPARE(f.changes, 2);
+    }
+
+    // A border is saved onto the board as it is when "Save" is pressed: a rename written while the dialog was open
+    // stays, and the card shows both.
+    void aBorderIsSavedOntoTheBoardAsItIsThen() {
+        CollectionFixture f;
+        f.add(f.board("b", std::nullopt, 10));
+        BoardCollectionView& view = f.show(true);
+        view.editBorder(f.stored("b"));
+        QPointer<QDialog> border = f.dialog("boardBorderDialog");
+        QVERIFY(border);
+        child(border, "collection-color-E53935")->click();
+
+        BoardEntity renamed = *f.stored("b");
+        renamed.name = QStringLiteral("Lunch");
+        test::awaitTask(f.previews.store.boards().updateBoard(renamed));
+        QTRY_COMPARE(qobject_cast<QPushButton*>(view.rootGrid()->cardFor("b"))->text(), QStringLiteral("Lunch"));
+        QVERIFY(border && border->isVisible());
+
+        child(border, "boardBorderSave")->click();
+        QTRY_COMPARE(f.stored("b")->cardBorderColor, std::optional<QString>("#E53935"));
+        QCOMPARE(f.stored("b")->name, QStringLiteral("Lunch"));
+        QTRY_COMPARE(f.changes, 1);
+        // The view frames the card in the new colour.
+        QTRY_VERIFY(child<QWidget>(view.rootGrid()->cellFor("b"), "collectionCardFrame"));
+    }
+
+    // A dialog of the view about one board closes when the board goes; nothing is written.
+    void aBoardsDialogClosesWhenTheBoardGoes_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("border") << "boardBorderDialog";
+        QTest::newRow("move to folder") << "moveToFolderDialog";
+    }
+    void aBoardsDialogClosesWhenTheBoardGoes() {
+        QFETCH(QString, dialog);
+        CollectionFixture f;
+        f.add(f.folder("F", 40));
+        f.add(f.board("b", std::nullopt, 10));
+        BoardCollectionView& view = f.show(true);
+        if (dialog == "boardBorderDialog")
+            view.editBorder(f.stored("b"));
+        else
+            view.moveToFolder(f.stored("b"));
+        QPointer<QDialog> open = f.dialog(dialog);
+        QVERIFY(open);
+        test::awaitTask(f.previews.store.boards().deleteBoard(QStringLiteral("b")));
+        QTRY_VERIFY(!open || !open->isVisible());
+        QVERIFY(!f.stored("b"));
+        QCOMPARE(f.changes, 0);
+    }
+
+    // A change of one board shows on that board's card in place: no card is built again, neither for it nor for
+    // its neighbours, and none when the view turns read-only and back (the cards take the actions there are).
+    void cardsFollowTheirBoardsInPlace() {
+        CollectionFixture f;
+        fillOneFolder(f);
+        BoardCollectionView& view = f.show(true);
+        tapFolder(f, "F");
+        QVERIFY(view.folderGrid());
+        const int built = f.builds;
+        QPointer<QWidget> b = view.rootGrid()->cardFor("b");
+        QPointer<QWidget> a = view.folderGrid()->cardFor("a");
+        QPointer<QWidget> folder = view.rootGrid()->cardFor("F");
+        QVERIFY(b && a && folder);
+
+        BoardEntity renamed = *f.stored("a");
+        renamed.name = QStringLiteral("Lunch");
+        test::awaitTask(f.previews.store.boards().updateBoard(renamed));
+        QTRY_COMPARE(qobject_cast<QPushButton*>(a.data())->text(), QStringLiteral("Lunch"));
+        BoardEntity folderRenamed = *f.stored("F");
+        folderRenamed.name = QStringLiteral("Food");
+        test::awaitTask(f.previews.store.boards().updateBoard(folderRenamed));
+        QTRY_COMPARE(qobject_cast<BoardFolderCard*>(folder.data())->folder().name, QStringLiteral("Food"));
+
+        BoardCollectionView::Inputs inputs = view.inputs();
+        inputs.editable = false;
+        view.setInputs(inputs);
+        QVERIFY(!b->property("hasActions").toBool());
+        QVERIFY(!view.rootGrid()->dragEnabled());
+        inputs.editable = true;
+        view.setInputs(inputs);
+        QVERIFY(b->property("hasActions").toBool());
+
+        QVERIFY(b && a && folder);
+        QCOMPARE(view.rootGrid()->cardFor("b"), b.data());
+        QCOMPARE(view.folderGrid()->cardFor("a"), a.data());
+        QCOMPARE(f.builds, built);
+    }
+
+    // The cells grow taller with the text the view is given: its font against the theme's body text, clamped to
+    // 1.0 … 1.8 (4 columns at this width).
+    void theTextScaleShapesTheCells_data() {
+        QTest::addColumn<qreal>("scale");
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("theme's text") << 1.0 << 1.3;
+        QTest::newRow("half as large again") << 1.5 << 1.3 / 1.5;
+        QTest::newRow("two and a half times") << 2.5 << 1.3 / 1.8;
+        QTest::newRow("smaller") << 0.75 << 1.3;
+    }
+    void theTextScaleShapesTheCells() {
+        QFETCH(qreal, scale);
+        QFETCH(qreal, ratio);
+        CollectionFixture f;
+        f.add(f.board("b", std::nullopt, 10));
+        BoardCollectionView& view = f.show(true);
+        QFont font = f.window->font();
+        font.setPixelSize(qRound(AppTheme::pixelSize(TextRole::bodyMedium) * scale));
+        f.window->setFont(font);
+        QTRY_COMPARE(view.rootGrid()->columns(), 4);
+        QTRY_VERIFY2(qAbs(view.rootGrid()->aspectRatio() - ratio) < 0.02,
+                     qPrintable(QString::number(view.rootGrid()->aspectRatio())));
+    }
+
+    // The band's header keeps to the band's width: the buttons go to a line of their own when the name and they do
+    // not fit side by side, and a name too long for a whole line is cut, the whole of it kept for screen readers.
+    void theBandsHeaderKeepsToItsWidth_data() {
+        QTest::addColumn<int>("nameLength");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("wrapped");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("short, wide") << 4 << 1000 << false << false;
+        QTest::newRow("medium, narrow") << 16 << 380 << true << false;
+        QTest::newRow("long, narrow") << 200 << 380 << true << true;
+    }
+    void theBandsHeaderKeepsToItsWidth() {
+        QFETCH(int, nameLength);
+        QFETCH(int, width);
+        QFETCH(bool, wrapped);
+        QFETCH(bool, cut);
+        CollectionFixture f;
+        BoardEntity folder = f.folder("F", 40);
+        folder.name = QString(nameLength, QLatin1Char('w'));
+        f.add(folder);
+        f.add(f.board("a", QStringLiteral("F"), 30));
+        BoardCollectionView& view = f.show(true);
+        f.window->resize(width, 900);
+        QTRY_COMPARE(view.width(), width);
+        tapFolder(f, "F");
+        FolderBand* band = view.band();
+        QVERIFY(band);
+        FolderBandHeader* header = band->header();
+        QTRY_VERIFY(header->width() > 0 && band->width() <= view.width());
+        QCOMPARE(header->wrapped(), wrapped);
+        const QString whole = folder.name + QStringLiteral(" · Collapse folder");
+        QCOMPARE(header->collapseText(), whole);
+        QCOMPARE(header->collapseButton()->accessibleName(), whole);
+        QCOMPARE(header->shownText() != whole, cut);
+        if (cut) QVERIFY(header->shownText().endsWith(QChar(0x2026)));
+        // Everything of the header lies inside it, the buttons at its end.
+        QVERIFY(header->rect().contains(header->collapseButton()->geometry()));
+        for (QAbstractButton* button : header->actionButtons()) QVERIFY(header->rect().contains(button->geometry()));
+        const QRect last = header->actionButtons().last()->geometry();
+        QVERIFY2(header->width() - last.right() <= 2, qPrintable(QString::number(last.right())));
+        if (wrapped) QVERIFY(last.top() > header->collapseButton()->geometry().bottom());
     }
 
     void theBandHangsUnderItsFolder_data() {

@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QtTest>
@@ -199,6 +200,34 @@ private slots:
         QCOMPARE(toggle->accessibleDescription(), closed);
         card->setOpen(true);
         QCOMPARE(toggle->accessibleDescription(), open);
+    }
+
+    // For assistive technology the card is a button with the folder's name, marked expanded while the folder is
+    // open and collapsed while it is closed; pressing it through the interface toggles the folder.
+    void assistiveTechnologyHearsWhetherItIsOpen() {
+        PreviewFixture fx;
+        auto card = cardOf(fx, 2, QLocale::English);
+        card->show();
+        auto* toggle = card->findChild<QAbstractButton*>(QStringLiteral("folder-toggle-folder-1"));
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(toggle);
+        QVERIFY(button);
+        QCOMPARE(button->role(), QAccessible::Button);
+        QCOMPARE(button->text(QAccessible::Name), QStringLiteral("Food"));
+        QVERIFY(button->state().expandable);
+        QVERIFY(!button->state().expanded);
+        QVERIFY(button->state().collapsed);
+
+        card->setOpen(true);
+        QVERIFY(button->state().expanded);
+        QVERIFY(!button->state().collapsed);
+        card->setOpen(false);
+        QVERIFY(!button->state().expanded);
+
+        QSignalSpy tapped(card.get(), &BoardFolderCard::tapped);
+        QAccessibleActionInterface* actions = button->actionInterface();
+        QVERIFY(actions);
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(tapped.count(), 1);
     }
 
     // The name keeps to the start side whatever its script: a Latin name in a right-to-left card stays by the

@@ -378,6 +378,60 @@ private slots:
         QVERIFY(near(settledImage(preview).pixelColor(104, 54), kBlue));
     }
 
+    // A newer entity of the board draws the miniature again only when something drawn changed: a new name, order
+    // or sync stamp leaves the drawing as it is (and keeps following the live tiles); a new background redraws it.
+    void aNewerEntityRedrawsOnlyWhatItDraws_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("redrawn");
+        QTest::newRow("name") << "name" << false;
+        QTest::newRow("order") << "order" << false;
+        QTest::newRow("sync stamp") << "stamp" << false;
+        QTest::newRow("border of the card") << "border" << false;
+        QTest::newRow("background") << "background" << true;
+        QTest::newRow("grid size") << "grid" << true;
+        QTest::newRow("core columns") << "core" << true;
+    }
+    void aNewerEntityRedrawsOnlyWhatItDraws() {
+        QFETCH(QString, change);
+        QFETCH(bool, redrawn);
+        PreviewFixture fx;
+        fx.store.addBoard(QStringLiteral("board-1"));
+        fx.store.addTile(tile("a", 0, 0, "", kBlue));
+        BoardPreview preview(fx.services());
+        preview.resize(208, 108);
+        BoardEntity b = board(2, 2);
+        b.backgroundColor = QStringLiteral("#FFFFFF");
+        preview.setBoard(shared(b));
+        QTRY_COMPARE(int(preview.tiles().size()), 1);
+        QVERIFY(!settledImage(preview).isNull());
+        QSignalSpy changed(&preview, &BoardPreview::contentChanged);
+
+        if (change == "name")
+            b.name = QStringLiteral("Lunch");
+        else if (change == "order")
+            b.sortOrder = 7;
+        else if (change == "stamp")
+            b.lastSyncedAt = Timestamp::fromSecondsSinceEpoch(1800000000);
+        else if (change == "border")
+            b.cardBorderColor = QStringLiteral("#E53935");
+        else if (change == "background")
+            b.backgroundColor = QStringLiteral("#FFEB3B");
+        else if (change == "grid")
+            b.gridColumns = 3;
+        else
+            b.corePackColumns = 1;
+        const BoardPtr newer = shared(b);
+        preview.setBoard(newer);
+        QCOMPARE(preview.board(), newer);
+        QCOMPARE(changed.count() > 0, redrawn);
+
+        // It still follows the board's tiles.
+        changed.clear();
+        fx.store.addTile(tile("b", 1, 0, "", kRed));
+        QTRY_COMPARE(int(preview.tiles().size()), 2);
+        QVERIFY(changed.count() > 0);
+    }
+
     void givenTilesNeverReadTheDatabase() {
         PreviewFixture fx(true);
         auto preview = previewOf(fx, board(1, 1), {tile("a", 0, 0, "", kBlue)});

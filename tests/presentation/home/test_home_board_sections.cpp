@@ -9,13 +9,17 @@
 #include <memory>
 
 #include "core/localization/app_localizations.h"
+#include "data/database/daos/board_dao.h"
 #include "data/providers/board_sync_providers.h"
 #include "data/providers/home_lock_state.h"
 #include "data/providers/home_state.h"
 #include "data/services/analytics_service.h"
 #include "data/services/auth_service.h"
 #include "data/services/debug_log_service.h"
+#include "data/services/default_board_service.h"
 #include "data/services/tovaka_api_client.h"
+#include "presentation/home/board_card.h"
+#include "presentation/home/board_card_menus.h"
 #include "presentation/home/board_collection_view.h"
 #include "presentation/home/board_load_error.h"
 #include "presentation/home/collection_fixture.h"
@@ -24,6 +28,7 @@
 #include "presentation/widgets/toast_host.h"
 #include "support/fake_help_bubble.h"
 #include "support/fake_pin_lock_gate.h"
+#include "support/fake_share_service.h"
 #include "support/memory_preferences.h"
 #include "support/memory_secure_store.h"
 
@@ -51,7 +56,18 @@ public:
 
 QCoro::Task<QSet<QString>> noTileWords(QString) { co_return QSet<QString>{}; }
 
+QStringList idsOf(const BoardList& boards) {
+    QStringList ids;
+    for (const BoardPtr& board : boards) ids.append(board->id);
+    return ids;
+}
+
 QCoro::Task<void> noReset() { co_return; }
+
+const QString kMine = QStringLiteral("home-own-boards");
+const QString kPack = QStringLiteral("home-builtin-boards");
+const QString kTemplates = QStringLiteral("home-template-boards");
+const QString kSpecial = QStringLiteral("home-special-boards");
 
 // The home's state over a real board store, signed out (every board in scope), with the sections in a window.
 // Cards are stand-ins named "card-<id>" that remember how they were asked for.
@@ -66,6 +82,38 @@ struct SectionsFixture {
 
     BoardStoreFixture& store() { return collections.previews.store; }
 
+    // The home's own cards, with their menus and dialogs, over the same store.
+    HomeCardFactory realCardFactory() {
+        cardServices = std::make_unique<BoardCardServices>(BoardCardServices{
+            .lock = lock,
+            .ui = home->ui(),
+            .settings = *collections.previews.pictures.settings,
+            .boards = store().boards(),
+            .tiles = store().tiles(),
+            .defaultBoard = defaultBoard,
+            .share = share,
+            .clock = store().clock(),
+            .previews = collections.previews.services(),
+            .icons = *collections.previews.pictures.icons,
+            .navigate = [this](QString route) { routes.append(route); },
+            .pushBoard = [this](QString id) { pushes.append(id); },
+            .patients = [] { return QList<Patient>{}; },
+        });
+        BoardCardServices* card = cardServices.get();
+        return HomeCardFactory{
+            .ownCard = [card](BoardPtr board, HomeCardKind kind) -> QWidget* {
+                auto* own = new BoardCard(*card, std::move(board),
+                                          BoardCardOptions{.isTemplate = kind.isTemplate,
+                                                           .isPack = kind.isPack,
+                                                           .reorderable = kind.reorderable,
+                                                           .collectionActions = std::move(kind.collectionActions)});
+                own->setAnimationsEnabled(false);
+                return own;
+            },
+            .receivedCard = [card](BoardPtr board) -> QWidget* { return new ReceivedBoardCard(*card, board); },
+        };
+    }
+
     HomeSectionServices services() {
         return HomeSectionServices{
             .home = *home,
@@ -76,19 +124,20 @@ struct SectionsFixture {
             .received = *receivedState,
             .syncStatus = syncStatus,
             .collections = collections.services(),
-            .cards = {.ownCard = [](BoardPtr board, HomeCardKind kind) -> QWidget* {
-                          auto* card = new QLabel(board->name);
-                          card->setObjectName(QStringLiteral("card-") + board->id);
-                          card->setProperty("reorderable", kind.reorderable);
-                          card->setProperty("isTemplate", kind.isTemplate);
-                          card->setProperty("isPack", kind.isPack);
-                          return card;
-                      },
-                      .receivedCard = [](BoardPtr board) -> QWidget* {
-                          auto* card = new QLabel(board->name);
-                          card->setObjectName(QStringLiteral("received-card-") + board->id);
-                          return card;
-                      }},
+            .cards = realCards ? realCardFactory()
+                               : HomeCardFactory{.ownCard = [](BoardPtr board, HomeCardKind kind) -> QWidget* {
+                                                     auto* card = new QLabel(board->name);
+                                                     card->setObjectName(QStringLiteral("card-") + board->id);
+                                                     card->setProperty("reorderable", kind.reorderable);
+                                                     card->setProperty("isTemplate", kind.isTemplate);
+                                                     card->setProperty("isPack", kind.isPack);
+                                                     return card;
+                                                 },
+                                                 .receivedCard = [](BoardPtr board) -> QWidget* {
+                                                     auto* card = new QLabel(board->name);
+                                                     card->setObjectName(QStringLiteral("received-card-") + board->id);
+                                                     return card;
+                                                 }},
             .helpBubble = bubble,
             .pinLock = pin,
             .debugLog = log,
@@ -143,6 +192,58 @@ struct SectionsFixture {
         });
     }
     QString title(const QString& identity) { return in<QLabel>(identity, QStringLiteral("section-title"))->text(); }
+    BoardCard* card(const QString& id) { return in<BoardCard>(kMine, QStringLiteral("board-card-") + id); }
+    BoardPtr stored(const QString& id) { return awaitTask(store().boards().getBoardById(id)); }
+    // The board as "My boards" shows it now.
+    BoardPtr listed(const QString& id) {
+        for (const BoardPtr& board : home->lists().userBoards().boards())
+            if (board->id == id) return board;
+        return nullptr;
+    }
+    void rename(const QString& id, const QString& name) {
+        BoardEntity board = *stored(id);
+        board.name = name;
+        awaitTask(store().boards().updateBoard(board));
+    }
+    // As a push does once the backend has the board.
+    void stampSynced(const QString& id) {
+        const Timestamp at = store().clock().now();
+        BoardDao dao(&store().db(), store().clock());
+        awaitTask(dao.markBoardSynced(id, at));
+        QTRY_VERIFY(listed(id) && listed(id)->lastSyncedAt.has_value());
+    }
+    // Taps the card and waits for its menu.
+    BoardCardSheet* openMenu(BoardCard* card) {
+        if (!card) return nullptr;
+        click(card);
+        BoardCardSheet* found = nullptr;
+        const bool shown = QTest::qWaitFor([&] {
+            found = window->findChild<BoardCardSheet*>();
+            return found && found->isVisible();
+        });
+        return shown ? found : nullptr;
+    }
+    static QToolButton* entry(BoardCardSheet* sheet, const QString& key) {
+        return sheet ? sheet->findChild<QToolButton*>(QStringLiteral("board-card-menu-") + key) : nullptr;
+    }
+    template <typename T = QDialog>
+    T* dialog(const QString& name) {
+        T* found = nullptr;
+        const bool shown = QTest::qWaitFor([&] {
+            found = window->findChild<T*>(name);
+            return found && found->isVisible();
+        });
+        return shown ? found : nullptr;
+    }
+    // Every preview of "My boards" is drawn with its tiles and pictures.
+    bool previewsSettled() {
+        return QTest::qWaitFor([&] {
+            const QList<BoardPreview*> previews = section(kMine)->findChildren<BoardPreview*>();
+            return !previews.isEmpty() && std::all_of(previews.begin(), previews.end(), [](BoardPreview* p) {
+                return p->tilesState() == BoardPreview::TilesState::ready && !p->hasPendingPictures();
+            });
+        });
+    }
     void click(QWidget* widget) {
         QVERIFY(widget);
         QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
@@ -163,6 +264,11 @@ struct SectionsFixture {
     std::unique_ptr<ControllersState> controllers;
     std::unique_ptr<ReceivedBoardsState> receivedState;
     SyncStatusState syncStatus;
+    bool realCards = false;
+    FakeShareService share;
+    DefaultBoardService defaultBoard{collections.previews.pictures.settingsRepository, analytics};
+    std::unique_ptr<BoardCardServices> cardServices;
+    QStringList pushes;
     FakeHelpBubble bubble;
     FakePinLockGate pin;
     DebugLogService log;
@@ -174,11 +280,6 @@ struct SectionsFixture {
     QPushButton* lockButton = nullptr;
     HomeBoardSections* sections = nullptr;
 };
-
-const QString kMine = QStringLiteral("home-own-boards");
-const QString kPack = QStringLiteral("home-builtin-boards");
-const QString kTemplates = QStringLiteral("home-template-boards");
-const QString kSpecial = QStringLiteral("home-special-boards");
 
 }  // namespace
 
@@ -295,14 +396,18 @@ private slots:
         QVERIFY(!f.in(kTemplates, QStringLiteral("section-multi-select")));
 
         f.home->ui().setSelectedBoardIds({QStringLiteral("b1")});
+        QCOMPARE(pill->shownIconName(), QStringLiteral("check"));
         pill->click();
         QVERIFY(f.home->ui().selectionMode());
         QVERIFY(pill->isSelected());
+        // On, it shows its second icon.
+        QCOMPARE(pill->shownIconName(), QStringLiteral("check_circle"));
         // Switching it on keeps a selection already there; switching it off clears it.
         QCOMPARE(f.home->ui().selectedBoardIds().size(), 1);
         pill->click();
         QVERIFY(!f.home->ui().selectionMode());
         QVERIFY(f.home->ui().selectedBoardIds().isEmpty());
+        QCOMPARE(pill->shownIconName(), QStringLiteral("check"));
 
         f.click(f.in(kMine, QStringLiteral("section-toggle")));
         QTRY_VERIFY(!f.in(kMine, QStringLiteral("section-multi-select")));
@@ -691,6 +796,203 @@ private slots:
         QCOMPARE(f.in(id, QStringLiteral("section-refresh-ring"))->isVisible(), syncing);
         f.click(refresh);
         QCOMPARE(f.syncs, syncing ? 0 : 1);
+    }
+
+    // The dialog a user has open on a card outlives what happens meanwhile to other boards and its own board's sync
+    // stamp (a push landing), and its Save writes the name typed into it.
+    void aRenameDialogOutlivesOtherChangesAndItsBoardsSyncStamp() {
+        SectionsFixture f;
+        f.realCards = true;
+        f.add(f.own(QStringLiteral("b1"), 2));
+        f.add(f.own(QStringLiteral("b2"), 1));
+        f.lock.setLocked(false);
+        f.show();
+        QVERIFY(f.settled(kMine));
+        QTRY_VERIFY(f.card(QStringLiteral("b1")));
+        BoardCardSheet* menu = f.openMenu(f.card(QStringLiteral("b1")));
+        QVERIFY(menu);
+        f.entry(menu, QStringLiteral("rename"))->click();
+        QPointer<RenameBoardDialog> dialog = f.dialog<RenameBoardDialog>(QStringLiteral("renameBoardDialog"));
+        QVERIFY(dialog);
+        dialog->field()->selectAll();
+        QTest::keyClicks(dialog->field(), QStringLiteral("Breakfast"));
+
+        f.rename(QStringLiteral("b2"), QStringLiteral("Park"));
+        QTRY_COMPARE(f.card(QStringLiteral("b2"))->nameLabel()->text(), QStringLiteral("Park"));
+        f.stampSynced(QStringLiteral("b1"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->field()->text(), QStringLiteral("Breakfast"));
+        dialog->findChild<QPushButton*>(QStringLiteral("renameBoardSave"))->click();
+        QTRY_COMPARE(f.stored(QStringLiteral("b1"))->name, QStringLiteral("Breakfast"));
+        QTRY_COMPARE(f.card(QStringLiteral("b1"))->nameLabel()->text(), QStringLiteral("Breakfast"));
+        QCOMPARE(f.stored(QStringLiteral("b2"))->name, QStringLiteral("Park"));
+    }
+
+    // An entry chosen in a card's menu after its board changed (a push's stamp, a rename written elsewhere) still
+    // acts, on the board as it is then.
+    void aMenuAnsweredAfterItsBoardChangedActsOnIt_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("outcome");  // the names of the own boards afterwards
+        QTest::newRow("stamp, duplicate") << "stamp"
+                                          << "duplicate"
+                                          << "Board b1,Board b1 (copy),Board b2";
+        QTest::newRow("renamed, duplicate") << "rename"
+                                            << "duplicate"
+                                            << "Board b2,Lunch,Lunch (copy)";
+        QTest::newRow("stamp, delete") << "stamp"
+                                       << "delete"
+                                       << "Board b2";
+        QTest::newRow("renamed, rename") << "rename"
+                                         << "rename"
+                                         << "Board b2,Lunch at noon";
+    }
+    void aMenuAnsweredAfterItsBoardChangedActsOnIt() {
+        QFETCH(QString, change);
+        QFETCH(QString, entry);
+        QFETCH(QString, outcome);
+        SectionsFixture f;
+        f.realCards = true;
+        f.add(f.own(QStringLiteral("b1"), 2));
+        f.add(f.own(QStringLiteral("b2"), 1));
+        f.lock.setLocked(false);
+        f.show();
+        QVERIFY(f.settled(kMine));
+        QTRY_VERIFY(f.card(QStringLiteral("b1")));
+        BoardCardSheet* menu = f.openMenu(f.card(QStringLiteral("b1")));
+        QVERIFY(menu);
+
+        if (change == "stamp") {
+            f.stampSynced(QStringLiteral("b1"));
+        } else {
+            f.rename(QStringLiteral("b1"), QStringLiteral("Lunch"));
+            QTRY_COMPARE(f.listed(QStringLiteral("b1"))->name, QStringLiteral("Lunch"));
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QToolButton* chosen = f.entry(menu, entry);
+        QVERIFY(chosen);
+        chosen->click();
+        if (entry == "delete") {
+            QDialog* question = f.dialog(QStringLiteral("deleteBoardDialog"));
+            QVERIFY(question);
+            question->findChild<QPushButton*>(QStringLiteral("deleteBoardConfirm"))->click();
+        } else if (entry == "rename") {
+            auto* dialog = f.dialog<RenameBoardDialog>(QStringLiteral("renameBoardDialog"));
+            QVERIFY(dialog);
+            // It starts from the name the board has now.
+            QCOMPARE(dialog->field()->text(), QStringLiteral("Lunch"));
+            QTest::keyClick(dialog->field(), Qt::Key_End);
+            QTest::keyClicks(dialog->field(), QStringLiteral(" at noon"));
+            dialog->findChild<QPushButton*>(QStringLiteral("renameBoardSave"))->click();
+        }
+        const auto names = [&f] {
+            QStringList all;
+            for (const BoardPtr& board : awaitTask(f.store().boards().getAllBoards())) all.append(board->name);
+            all.sort();
+            return all.join(u',');
+        };
+        QTRY_COMPARE(names(), outcome);
+    }
+
+    // A card's menu and dialog last as long as its board: a board deleted elsewhere takes them away.
+    void aCardsMenuAndDialogGoWithItsBoard_data() {
+        QTest::addColumn<bool>("dialog");
+        QTest::newRow("menu") << false;
+        QTest::newRow("rename dialog") << true;
+    }
+    void aCardsMenuAndDialogGoWithItsBoard() {
+        QFETCH(bool, dialog);
+        SectionsFixture f;
+        f.realCards = true;
+        f.add(f.own(QStringLiteral("b1"), 2));
+        f.add(f.own(QStringLiteral("b2"), 1));
+        f.lock.setLocked(false);
+        f.show();
+        QVERIFY(f.settled(kMine));
+        QTRY_VERIFY(f.card(QStringLiteral("b1")));
+        QPointer<BoardCardSheet> menu = f.openMenu(f.card(QStringLiteral("b1")));
+        QVERIFY(menu);
+        QPointer<QWidget> open = menu.data();
+        if (dialog) {
+            f.entry(menu, QStringLiteral("rename"))->click();
+            open = f.dialog<RenameBoardDialog>(QStringLiteral("renameBoardDialog"));
+            QVERIFY(open);
+        }
+        awaitTask(f.store().boards().deleteBoard(QStringLiteral("b1")));
+        QTRY_VERIFY(!f.card(QStringLiteral("b1")));
+        QTRY_VERIFY(!open || !open->isVisible());
+        // The rest of the home goes on: the other card opens its menu.
+        QVERIFY(f.openMenu(f.card(QStringLiteral("b2"))));
+    }
+
+    // What changes on the home updates the cards in place: no card of "My boards" is built again, and no preview
+    // is drawn again whose drawing did not change. Each change shows.
+    void changesUpdateTheCardsInPlace_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("sync stamp") << "stamp";
+        QTest::newRow("rename of one board") << "rename";
+        QTest::newRow("lock toggle") << "lock";
+        QTest::newRow("multi-select on") << "select";
+        QTest::newRow("new order") << "order";
+        QTest::newRow("board added") << "add";
+    }
+    void changesUpdateTheCardsInPlace() {
+        QFETCH(QString, change);
+        SectionsFixture f;
+        f.realCards = true;
+        const QStringList ids{QStringLiteral("b1"), QStringLiteral("b2"), QStringLiteral("b3")};
+        for (int i = 0; i < ids.size(); ++i) {
+            f.add(f.own(ids[i], 3 - i));
+            f.store().addTile(BoardStoreFixture::tile(ids[i] + QStringLiteral("-t"), ids[i], QStringLiteral("cat")));
+        }
+        f.lock.setLocked(false);
+        f.show();
+        QVERIFY(f.settled(kMine));
+        QTRY_VERIFY(f.card(QStringLiteral("b3")));
+        QVERIFY(f.previewsSettled());
+        QHash<QString, QPointer<BoardCard>> cards;
+        QSet<QString> redrawn;
+        for (const QString& id : ids) {
+            BoardCard* card = f.card(id);
+            cards.insert(id, card);
+            QObject::connect(card->preview(), &BoardPreview::contentChanged, card,
+                             [&redrawn, id] { redrawn.insert(id); });
+        }
+        const QSize previewSize = cards.value(QStringLiteral("b2"))->preview()->size();
+
+        if (change == "stamp") {
+            f.stampSynced(QStringLiteral("b2"));
+        } else if (change == "rename") {
+            f.rename(QStringLiteral("b2"), QStringLiteral("Lunch"));
+            QTRY_COMPARE(cards.value(QStringLiteral("b2"))->nameLabel()->text(), QStringLiteral("Lunch"));
+        } else if (change == "lock") {
+            f.lock.setLocked(true);
+            QVERIFY(cards.value(QStringLiteral("b2"))->isLocked());
+            QVERIFY(!cards.value(QStringLiteral("b2"))->showsDashedOutline());
+        } else if (change == "select") {
+            f.home->ui().setSelectionMode(true);
+            QVERIFY(cards.value(QStringLiteral("b2"))->isSelectable());
+            QVERIFY(!cards.value(QStringLiteral("b2"))->deleteBadge()->isVisible());
+        } else if (change == "order") {
+            awaitTask(f.store().boards().updateBoardOrders(ids, {1, 2, 3}));
+            auto* view = f.in<BoardCollectionView>(kMine, QStringLiteral("section-collection"));
+            QTRY_COMPARE(idsOf(view->rootGrid()->displayBoards()), (QStringList{"b3", "b2", "b1"}));
+        } else {
+            f.add(f.own(QStringLiteral("b4"), 9));
+            QTRY_VERIFY(f.card(QStringLiteral("b4")));
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(f.previewsSettled());
+
+        for (const QString& id : ids) {
+            QVERIFY2(cards.value(id), qPrintable(id));
+            QCOMPARE(f.card(id), cards.value(id).data());
+        }
+        QCOMPARE(cards.value(QStringLiteral("b2"))->preview()->size(), previewSize);
+        QCOMPARE(redrawn, QSet<QString>{});
     }
 
     void underArabicThePackSectionShowsHebrew() {

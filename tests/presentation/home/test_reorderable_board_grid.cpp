@@ -1,3 +1,4 @@
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -319,6 +320,49 @@ private slots:
         QVERIFY(reports.log.isEmpty());
         QVERIFY(!grid->hasWorkingOrder());
         QCOMPARE(idsOf(grid->displayBoards()), (QStringList{"b0", "b1", "b2"}));
+    }
+
+    // A board's newer entity goes to its card through the updater, in place; a card the updater cannot take is built
+    // anew. Moving boards keeps every card.
+    void aChangedBoardKeepsItsCardWhenTheUpdaterTakesIt_data() {
+        QTest::addColumn<bool>("updates");
+        QTest::newRow("updater takes it") << true;
+        QTest::newRow("updater refuses") << false;
+    }
+    void aChangedBoardKeepsItsCardWhenTheUpdaterTakesIt() {
+        QFETCH(bool, updates);
+        GridWindow w;
+        auto* grid = w.addGrid(boardsOf(3), &kGroup);
+        QStringList updated;
+        grid->setItemUpdater([&](QWidget* card, const BoardPtr& board) {
+            if (!updates) return false;
+            qobject_cast<QPushButton*>(card)->setText(board->name);
+            updated.append(board->id);
+            return true;
+        });
+        w.show();
+        QPointer<QWidget> first = grid->cardFor("b0");
+        QPointer<QWidget> second = grid->cardFor("b1");
+
+        BoardEntity renamed = *grid->boards()[1];
+        renamed.name = QStringLiteral("Lunch");
+        BoardList next{grid->boards()[2], std::make_shared<const BoardEntity>(renamed), grid->boards()[0]};
+        grid->setBoards(next);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QCOMPARE(idsOf(grid->displayBoards()), (QStringList{"b2", "b1", "b0"}));
+        QCOMPARE(grid->cardFor("b0"), first.data());
+        QCOMPARE(qobject_cast<QPushButton*>(grid->cardFor("b1"))->text(), QStringLiteral("Lunch"));
+        QCOMPARE(grid->cardFor("b1") == second.data(), updates);
+        QCOMPARE(!second.isNull(), updates);
+        QCOMPARE(updated, updates ? QStringList{"b1"} : QStringList{});
+
+        // Brought up to date as a whole (the owner's other inputs changed): again in place when it can.
+        updated.clear();
+        grid->refreshItems();
+        QCOMPARE(grid->cardFor("b0") == first.data(), updates);
+        updated.sort();
+        QCOMPARE(updated, updates ? QStringList({"b0", "b1", "b2"}) : QStringList{});
     }
 
     void autoScrollStepsWhileThePointerMovesNearAnEdge() {
