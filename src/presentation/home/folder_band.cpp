@@ -47,8 +47,11 @@ FolderBandHeader::FolderBandHeader(const AppIcons& icons, QWidget* parent) : QWi
     restyle();
 }
 
-void FolderBandHeader::setCollapseText(const QString& text) {
+void FolderBandHeader::setCollapseText(const QString& name, const QString& action) {
+    const QString text = name + QStringLiteral(" · ") + action;
     if (text == text_) return;
+    name_ = name;
+    action_ = action;
     text_ = text;
     collapse_->setAccessibleName(text_);
     place();
@@ -148,10 +151,15 @@ void FolderBandHeader::place() {
     const int natural = collapseWidth();
     const int lineWidth = wrapped_ ? w : std::max(0, w - groupGap - actionsWidth());
     const int collapseWidth = std::min(natural, std::max(0, buttons_.isEmpty() ? w : lineWidth));
-    const int chrome = natural - collapse_->fontMetrics().horizontalAdvance(text_);
-    shown_ = natural <= collapseWidth
-                 ? text_
-                 : collapse_->fontMetrics().elidedText(text_, Qt::ElideRight, std::max(0, collapseWidth - chrome));
+    const QFontMetrics metrics = collapse_->fontMetrics();
+    const int chrome = natural - metrics.horizontalAdvance(text_);
+    if (natural <= collapseWidth) {
+        shown_ = text_;
+    } else {
+        const QString tail = QStringLiteral(" · ") + action_;
+        const int room = std::max(0, collapseWidth - chrome - metrics.horizontalAdvance(tail));
+        shown_ = metrics.elidedText(name_, Qt::ElideRight, room) + tail;
+    }
     // A name is the user's text: an ampersand in it is a character, not a shortcut mark.
     collapse_->setText(QString(shown_).replace(QLatin1Char('&'), QStringLiteral("&&")));
     const int first = collapse_->sizeHint().height();
@@ -233,7 +241,7 @@ void FolderBand::rebuildContent(const BoardList& members) {
 
     // The header and the grid stay: the grid's cards keep their state, a button keeps the press it may hold.
     header_->collapseButton()->setObjectName(QStringLiteral("folder-collapse-") + id);
-    header_->setCollapseText(folder_->name + QStringLiteral(" · ") + l10n.folderCollapse());
+    header_->setCollapseText(folder_->name, l10n.folderCollapse());
     QList<FolderBandHeader::Action> actions;
     if (editable) {
         // By id: a button pressed after the folder changed acts on the folder as it is then.

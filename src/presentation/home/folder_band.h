@@ -42,10 +42,11 @@ public:
 
     explicit FolderBandHeader(const AppIcons& icons, QWidget* parent = nullptr);
 
-    // The collapse button's whole text; it is shown cut when it does not fit.
-    void setCollapseText(const QString& text);
+    // The collapse button's text: the folder's name, " · " and the action. When it does not fit, the name is cut so
+    // that the action still shows.
+    void setCollapseText(const QString& name, const QString& action);
     QString collapseText() const { return text_; }
-    // The text as shown now: the whole text, or its start and an ellipsis.
+    // The text as shown now: the whole text, or the name cut with an ellipsis and then the action.
     QString shownText() const { return shown_; }
     // The buttons at the end, in order; buttons are made again only when their names change.
     void setActions(QList<Action> actions);
@@ -76,6 +77,8 @@ private:
     void restyle();
 
     const AppIcons& icons_;
+    QString name_;
+    QString action_;
     QString text_;
     QString shown_;  // the text as shown, cut to fit
     QPushButton* collapse_ = nullptr;

@@ -315,6 +315,7 @@ private slots:
         QTest::addColumn<QLocale::Language>("language");
         QTest::newRow("he") << QLocale::Hebrew;
         QTest::newRow("en") << QLocale::English;
+        QTest::newRow("ar") << QLocale::Arabic;
     }
     void screenshots() {
         QFETCH(QLocale::Language, language);
@@ -352,6 +353,15 @@ private slots:
         QVERIFY(details->grab().save(folder + QStringLiteral("/i19-collections-folder-dialog-") + tag +
                                      QStringLiteral(".png")));
         details->reject();
+
+        // A long folder name in a narrow window: the band's buttons on a line of their own, the name cut.
+        BoardEntity longName = *f.stored("F");
+        longName.name = QStringLiteral("Breakfast, lunch and dinner at grandmother's house on Fridays");
+        test::awaitTask(f.previews.store.boards().updateBoard(longName));
+        f.window->resize(380, 900);
+        QTest::qWait(300);
+        QVERIFY(f.window->grab().save(folder + QStringLiteral("/i19-collections-band-narrow-") + tag +
+                                      QStringLiteral(".png")));
     }
 
     // "Move to folder" offers "Outside folders" first, then the folders of the board's own kind (template or not,
@@ -574,7 +584,8 @@ private slots:
         QCOMPARE(header->collapseText(), whole);
         QCOMPARE(header->collapseButton()->accessibleName(), whole);
         QCOMPARE(header->shownText() != whole, cut);
-        if (cut) QVERIFY(header->shownText().endsWith(QChar(0x2026)));
+        // The name is cut, never the action.
+        if (cut) QVERIFY(header->shownText().endsWith(QChar(0x2026) + QStringLiteral(" · Collapse folder")));
         // Everything of the header lies inside it, the buttons at its end.
         QVERIFY(header->rect().contains(header->collapseButton()->geometry()));
         for (QAbstractButton* button : header->actionButtons()) QVERIFY(header->rect().contains(button->geometry()));
