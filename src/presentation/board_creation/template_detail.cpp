@@ -6,7 +6,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/localization/app_localizations.h"
 #include "core/theme/app_borders.h"
@@ -44,29 +46,33 @@ TemplatePreviewCard::TemplatePreviewCard(const BoardCreateServices& services, Bo
     setSizePolicy(policy);
     preview_->setAttribute(Qt::WA_TransparentForMouseEvents);
     preview_->setBoard(board_);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(preview_, 1);
-    auto* footer = new QWidget(this);
-    footer->setFixedHeight(kFooterHeight);
-    auto* row = new QHBoxLayout(footer);
+    // No layout on the card itself: a layout would answer for its height, and the card's height follows its width.
+    footer_ = new QWidget(this);
+    auto* row = new QHBoxLayout(footer_);
     row->setContentsMargins(12, 8, 12, 8);
-    auto* name = new QLabel(footer);
+    auto* name = new QLabel(footer_);
     name->setTextFormat(Qt::PlainText);
     name->setText(name->fontMetrics().elidedText(board_->name, Qt::ElideRight, 220));
     name->setObjectName(QStringLiteral("template-name"));
-    auto* size = new QLabel(QStringLiteral("%1×%2").arg(board_->gridColumns).arg(board_->gridRows), footer);
+    auto* size = new QLabel(QStringLiteral("%1×%2").arg(board_->gridColumns).arg(board_->gridRows), footer_);
     size->setObjectName(QStringLiteral("template-size"));
     QPalette secondary = size->palette();
     secondary.setColor(QPalette::WindowText, AppPaletteContext::colors(this).textSecondary);
     size->setPalette(secondary);
     row->addWidget(name, 1);
     row->addWidget(size);
-    column->addWidget(footer);
 }
 
 int TemplatePreviewCard::heightForWidth(int width) const { return int(width / kAspect); }
+
+QSize TemplatePreviewCard::sizeHint() const { return {280, heightForWidth(280)}; }
+
+void TemplatePreviewCard::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int footerHeight = std::min(kFooterHeight, height());
+    preview_->setGeometry(0, 0, width(), height() - footerHeight);
+    footer_->setGeometry(0, height() - footerHeight, width(), footerHeight);
+}
 
 void TemplatePreviewCard::mousePressEvent(QMouseEvent* event) { event->setAccepted(event->button() == Qt::LeftButton); }
 

@@ -29,8 +29,10 @@ public:
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -39,6 +41,7 @@ private:
     BoardPtr board_;
     std::function<void()> action_;
     BoardPreview* preview_;
+    QWidget* footer_ = nullptr;
 };
 
 // The "Choose a template" mode: the account's templates (folders left out) as miniatures, two to a line when

@@ -384,6 +384,15 @@ private slots:
         TemplatePreviewCard* card = detail->cards().first();
         QCOMPARE(card->templateBoard()->id, QStringLiteral("t1"));
         QTRY_VERIFY(card->isVisible() && card->width() > 0);
+        // The card stands as high as its width asks: its miniature above its name, never squeezed to nothing.
+        const auto standsAsHighAsWide = [detail] {
+            if (detail->cards().isEmpty()) return false;
+            TemplatePreviewCard* shown = detail->cards().first();
+            return shown->width() > 0 && shown->height() == shown->heightForWidth(shown->width()) &&
+                   shown->preview()->height() > shown->height() / 2;
+        };
+        QTRY_VERIFY(standsAsHighAsWide());
+        card = detail->cards().first();
         card->activate();
         card->activate();
         QTRY_COMPARE(f.locations.size(), 1);
