@@ -963,19 +963,19 @@ private slots:
         }
         const QSize previewSize = cards.value(QStringLiteral("b2"))->preview()->size();
 
+        // The card the section shows for b2 now, whichever it is.
+        const auto shown = [&f] { return f.card(QStringLiteral("b2")); };
         if (change == "stamp") {
             f.stampSynced(QStringLiteral("b2"));
         } else if (change == "rename") {
             f.rename(QStringLiteral("b2"), QStringLiteral("Lunch"));
-            QTRY_COMPARE(cards.value(QStringLiteral("b2"))->nameLabel()->text(), QStringLiteral("Lunch"));
+            QTRY_COMPARE(shown() ? shown()->nameLabel()->text() : QString(), QStringLiteral("Lunch"));
         } else if (change == "lock") {
             f.lock.setLocked(true);
-            QVERIFY(cards.value(QStringLiteral("b2"))->isLocked());
-            QVERIFY(!cards.value(QStringLiteral("b2"))->showsDashedOutline());
+            QTRY_VERIFY(shown() && shown()->isLocked() && !shown()->showsDashedOutline());
         } else if (change == "select") {
             f.home->ui().setSelectionMode(true);
-            QVERIFY(cards.value(QStringLiteral("b2"))->isSelectable());
-            QVERIFY(!cards.value(QStringLiteral("b2"))->deleteBadge()->isVisible());
+            QTRY_VERIFY(shown() && shown()->isSelectable() && !shown()->deleteBadge()->isVisible());
         } else if (change == "order") {
             awaitTask(f.store().boards().updateBoardOrders(ids, {1, 2, 3}));
             auto* view = f.in<BoardCollectionView>(kMine, QStringLiteral("section-collection"));
@@ -991,7 +991,7 @@ private slots:
             QVERIFY2(cards.value(id), qPrintable(id));
             QCOMPARE(f.card(id), cards.value(id).data());
         }
-        QCOMPARE(cards.value(QStringLiteral("b2"))->preview()->size(), previewSize);
+        QCOMPARE(shown()->preview()->size(), previewSize);
         QCOMPARE(redrawn, QSet<QString>{});
     }
 
