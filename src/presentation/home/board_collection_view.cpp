@@ -573,7 +573,8 @@ QCoro::Task<void> BoardCollectionView::runMove(QPointer<BoardCollectionView> sel
     auto choice = std::make_shared<std::optional<std::optional<QString>>>();
     const auto option = [&](const QString& name, const QString& text, const QIcon& icon,
                             std::optional<QString> folderId) {
-        auto* button = new QPushButton(icon, text, dialog);
+        // A name is shown as written: an "&" in it is not a keyboard shortcut.
+        auto* button = new QPushButton(icon, QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")), dialog);
         button->setObjectName(name);
         button->setFlat(true);
         button->setStyleSheet(QStringLiteral("text-align: start; padding: 8px;"));

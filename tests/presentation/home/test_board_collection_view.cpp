@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -412,6 +413,24 @@ private slots:
             if (option->objectName().startsWith("move-option-")) shown.append(option->objectName().mid(12));
         QCOMPARE(shown, offered);
         QCOMPARE(child(chooser, "move-option-outside")->text(), QStringLiteral("Outside folders"));
+        chooser->reject();
+    }
+
+    // A folder's name is offered as written: an "&" in it is no keyboard shortcut that swallows the character.
+    void moveToFolderShowsNamesAsWritten() {
+        CollectionFixture f;
+        BoardEntity named = f.folder("F", 40);
+        named.name = QStringLiteral("Tom &Jerry");
+        f.add(named);
+        f.add(f.board("a", std::nullopt, 20));
+        BoardCollectionView& view = f.show(true);
+        view.moveToFolder(f.stored("a"));
+        QDialog* chooser = f.dialog("moveToFolderDialog");
+        QVERIFY(chooser);
+        auto* option = child(chooser, "move-option-F");
+        QVERIFY(option);
+        QVERIFY(QKeySequence::mnemonic(option->text()).isEmpty());
+        QCOMPARE(option->text().replace(QStringLiteral("&&"), QStringLiteral("&")), QStringLiteral("Tom &Jerry"));
         chooser->reject();
     }
 

@@ -74,6 +74,7 @@ public:
         thumb->setFixedHeight(width - 40);
         column->addWidget(thumb);
         word_ = new QLabel(this);
+        word_->setTextFormat(Qt::PlainText);
         word_->setProperty("textRole", QStringLiteral("bodySmall"));
         word_->setAlignment(Qt::AlignCenter);
         word_->setLayoutDirection(detectScript(tile.wordHebrew) == TextScript::latinOrOther ? Qt::LeftToRight

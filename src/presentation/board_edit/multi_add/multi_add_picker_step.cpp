@@ -77,6 +77,7 @@ public:
                                                 this),
                           1);
         auto* word = new QLabel(this);
+        word->setTextFormat(Qt::PlainText);
         word->setProperty("textRole", QStringLiteral("bodySmall"));
         word->setAlignment(Qt::AlignCenter);
         word->setLayoutDirection(directionOf(hit.word));
