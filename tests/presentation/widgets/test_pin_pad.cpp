@@ -1,7 +1,7 @@
 #include <QAbstractButton>
 #include <QApplication>
-#include <QLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QSignalSpy>
 #include <QtTest>
 
