@@ -119,8 +119,9 @@ QToolButton[variant="segment"]:checked {
     font-weight: 700;
 }
 QToolButton[variant="segment"]:disabled { color: @disabledText@; border-color: @disabledFill@; }
+/* A chosen segment of a disabled selector still reads as chosen: its frame and wash stay, its word quiets. */
 QToolButton[variant="segment"]:checked:disabled {
-    background-color: @selectedOption@; color: @mutedPrimary@; border: 2px solid @mutedPrimary@;
+    background-color: @selectedOption@; color: @disabledText@; border: 2px solid @primary@;
 }
 
 QFocusFrame { border: @focusWidth@px solid @primary@; border-radius: 14px; }
@@ -287,9 +288,6 @@ QPalette AppTheme::palette(bool highContrast) {
 QString AppTheme::styleSheet(bool highContrast) {
     const AppPalette& p = highContrast ? AppPalette::highContrast() : AppPalette::light();
     const ThemeSizes& s = highContrast ? highContrastSizes : lightSizes;
-    // A chosen segment of a disabled selector still reads as chosen, in a quieter primary.
-    QColor mutedPrimary = p.primary;
-    mutedPrimary.setAlpha(180);
     const QHash<QString, QString> values{
         {QStringLiteral("primary"), css(p.primary)},
         {QStringLiteral("onPrimary"), css(p.onPrimary)},
@@ -336,7 +334,6 @@ QString AppTheme::styleSheet(bool highContrast) {
         {QStringLiteral("onMenuSelected"), css(p.onMenuSelected)},
         {QStringLiteral("border"), css(p.border)},
         {QStringLiteral("selectedOption"), css(QColor::fromRgba(settings_section_colors::selectedOptionFill))},
-        {QStringLiteral("mutedPrimary"), css(mutedPrimary)},
         {QStringLiteral("focusWidth"), QString::number(focusFrameWidth)},
     };
     QString sheet = QString::fromLatin1(commonSheet);

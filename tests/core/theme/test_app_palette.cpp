@@ -5,6 +5,7 @@
 
 #include "core/theme/app_palette.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/settings_section_colors.h"
 
 using namespace tovaka;
 
@@ -140,6 +141,8 @@ private Q_SLOTS:
         const AppPalette& p = paletteFor(highContrast);
         QSet<QRgb> tokens;
         for (const Token token : allTokens) tokens.insert((p.*token).rgba());
+        // The chosen-option wash of the settings is a theme colour of its own, shared by the choice segments.
+        tokens.insert(settings_section_colors::selectedOptionFill);
         static const QRegularExpression colour(
             QStringLiteral(R"((#[0-9A-Fa-f]{3,8})\b|rgba\((\d+),\s*(\d+),\s*(\d+),\s*(\d+)\))"));
         const QString sheet = AppTheme::styleSheet(highContrast);
