@@ -38,6 +38,7 @@
 #include "presentation/board_edit/edit_tile_grid.h"
 #include "presentation/board_edit/edit_toolbar.h"
 #include "presentation/board_edit/edit_toolbar_controls.h"
+#include "presentation/board_edit/editor_toasts.h"
 #include "presentation/board_edit/editor_toolbar_button.h"
 #include "presentation/board_settings/board_settings_panel.h"
 #include "presentation/home/home_section_widgets.h"
@@ -88,7 +89,17 @@ BoardEditScreen::BoardEditScreen(BoardEditScreenServices services, BoardEditRout
     setAutoFillBackground(true);
     build();
     if (s_.dynamicRow) {
-        dynamicRow_ = new DynamicRowEditing(route_.boardId, *s_.dynamicRow, this);
+        DynamicRowEditingServices row = *s_.dynamicRow;
+        // The row's messages are the editor's: they stand where its other toasts do, off the grid.
+        if (!row.showToast)
+            row.showToast = [this](QWidget*, const QString& message, ToastType type,
+                                   std::chrono::milliseconds duration) {
+                if (state_ == State::shown)
+                    toasts_->show(message, duration, type);
+                else
+                    AppToast::show(this, message, duration, type);
+            };
+        dynamicRow_ = new DynamicRowEditing(route_.boardId, std::move(row), this);
         connect(dynamicRow_, &DynamicRowEditing::stateChanged, this, &BoardEditScreen::updateGrid);
     }
     boardWatch_ = &s_.boardWatches.board(route_.boardId);
@@ -205,6 +216,7 @@ void BoardEditScreen::build() {
     stack_->addWidget(page_);
     stack_->setCurrentWidget(spinner_);
 
+    toasts_ = new PlacedToasts(this, [this](const std::function<QSize(int)>& sizeIn) { return toastPlace(sizeIn); });
     drawer_ = new BoardEditDrawer(this);
     back_ = new BackIntercept(this, s_.guidedMode, s_.closeApplication, [this] {
         if (isWorkspace()) {
@@ -822,8 +834,68 @@ QCoro::Task<void> BoardEditScreen::applyMultiAdd(MultiAddResult result) {
 // --- Messages ---
 
 void BoardEditScreen::showToast(const QString& text, int type) {
-    AppToast::show(this, text, static_cast<ToastType>(type));
+    if (state_ == State::shown)
+        toasts_->show(text, std::chrono::seconds(4), static_cast<ToastType>(type));
+    else
+        AppToast::show(this, text, static_cast<ToastType>(type));
     emit messageShown(text);
+}
+
+// The editor's toasts never lie on the grid: they stand in the app bar, centred in its widest stretch that shows no
+// control and, where there is the room, not the board's name either (else over the name), reaching down at most to
+// the toolbar's controls. Where the bar has no such stretch wide enough (a phone's bar is full), a toast lies over the
+// bar across its width: for its few seconds the bar's controls are under it, while every tile stays in view.
+QRect BoardEditScreen::toastPlace(const std::function<QSize(int width)>& sizeIn) const {
+    constexpr int gap = 8;
+    constexpr int inset = 4;
+    const QRect bar(appBar_->mapTo(this, QPoint(0, 0)), appBar_->size());
+    const BoardEditTitle* title = appBar_->titleLabel();
+    QList<std::pair<int, int>> controls;
+    for (const QWidget* w : appBar_->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w == title || w->isAncestorOf(title)) continue;
+        // A container counts through what it holds.
+        const QList<QWidget*> inside = w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        if (std::any_of(inside.cbegin(), inside.cend(), [](const QWidget* c) { return c->isVisible(); })) continue;
+        const QRect at(w->mapTo(this, QPoint(0, 0)), w->size());
+        controls.append({at.left() - gap, at.right() + gap});
+    }
+    const auto widestFree = [&bar](QList<std::pair<int, int>> taken) {
+        std::sort(taken.begin(), taken.end());
+        int freeLeft = bar.left() + gap;
+        QRect widest;
+        for (const auto& [left, right] : std::as_const(taken)) {
+            if (left - freeLeft > widest.width()) widest = QRect(freeLeft, bar.top(), left - freeLeft, bar.height());
+            freeLeft = std::max(freeLeft, right + 1);
+        }
+        if (bar.right() - gap + 1 - freeLeft > widest.width())
+            widest = QRect(freeLeft, bar.top(), bar.right() - gap + 1 - freeLeft, bar.height());
+        return widest;
+    };
+    QList<std::pair<int, int>> controlsAndName = controls;
+    if (title->isVisible() && !title->text().isEmpty()) {
+        const int nameWidth = title->fontMetrics().horizontalAdvance(title->shownText());
+        const int centre = title->mapTo(this, title->rect().center()).x();
+        controlsAndName.append({centre - nameWidth / 2 - gap, centre + nameWidth / 2 + gap});
+    }
+
+    // The first thing under the bar that a toast must leave free: the toolbar's controls, or the grid's first row.
+    int floor = bar.bottom() + 1;
+    if (isToolbarOnTop() && toolbar_->isVisible()) {
+        if (const QWidget* row = toolbar_->surface()->content()) floor = row->mapTo(this, QPoint(0, 0)).y();
+    } else if (grid_ && grid_->isVisible()) {
+        floor = std::max(floor, grid_->layer()->mapTo(this, grid_->cellRect(0, 0).toAlignedRect().topLeft()).y());
+    }
+    for (const QRect& room : {widestFree(controlsAndName), widestFree(controls)}) {
+        if (room.width() <= 0) continue;
+        const QSize size = sizeIn(room.width());
+        if (size.width() > room.width() || size.height() > floor - bar.top()) continue;
+        // In the middle of the bar's height where it is high enough, else from its top down into the toolbar's margin.
+        const int top = size.height() <= bar.height() ? bar.top() + (bar.height() - size.height()) / 2
+                                                      : bar.top() + std::min(inset, floor - bar.top() - size.height());
+        return QRect(QPoint(room.center().x() - size.width() / 2, top), size);
+    }
+    const QSize size = sizeIn(bar.width() - 2 * gap);
+    return QRect(QPoint(bar.center().x() - size.width() / 2, bar.top() + inset), size);
 }
 
 void BoardEditScreen::reportFailure(const QString& error) {
@@ -870,6 +942,7 @@ void BoardEditScreen::resizeEvent(QResizeEvent* event) {
         placeToolbar();
         updateAppBar();
     }
+    toasts_->replace();
 }
 
 }  // namespace tovaka

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QCoro/QCoroTask>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -31,6 +32,7 @@ class DynamicRowEditing;
 class EditTileGrid;
 class EditToolbar;
 class BoardEditDrawer;
+class PlacedToasts;
 struct WordTileStyle;
 
 struct BoardEditRoute {
@@ -127,6 +129,7 @@ private:
     void closeBatchEdit();
     TileList gridTiles() const;
     void showToast(const QString& text, int type);
+    QRect toastPlace(const std::function<QSize(int width)>& sizeIn) const;
     void reportFailure(const QString& error);
     QCoro::Task<void> reread();
     std::shared_ptr<const WordTileStyle> tileStyle();
@@ -170,6 +173,7 @@ private:
     EditTileGrid* grid_ = nullptr;
     BoardEditDrawer* drawer_ = nullptr;
     BackIntercept* back_ = nullptr;
+    PlacedToasts* toasts_ = nullptr;
     std::shared_ptr<const WordTileStyle> style_;
 };
 

@@ -243,6 +243,16 @@ EditorToolbarButton* EditToolbar::previewButton() const {
     return content_ == Content::protectedBoard ? protectedPreview_ : preview_;
 }
 
+bool EditToolbar::wantsSettingsIconOnly(int width) const {
+    if (ResponsiveContext(static_cast<const QWidget*>(this)).isPhone()) return true;
+    // The labelled button only where every editing button still shows whole beside it (a long language fills a
+    // desktop's row): the icon leaves them the room, and the row scrolls only where even that is not enough.
+    QWidget* row = scroller_->content();
+    if (QLayout* layout = row->layout()) layout->invalidate();
+    const int needed = row->sizeHint().width() + kGap + settings_->sizeHint().width();
+    return needed > EditorToolbarSurface::contentWidthFor(width);
+}
+
 QWidget* EditToolbar::settingsButton() const {
     return settingsIcon_->isVisibleTo(normal_) ? static_cast<QWidget*>(settingsIcon_)
                                                : static_cast<QWidget*>(settings_);
@@ -282,8 +292,9 @@ void EditToolbar::refresh() {
             });
             preview_->setVisible(inputs_.hasPreview);
             highlight(dynamicRow_, inputs_.dynamicRowOn, palette);
-            settings_->setVisible(!phone);
-            settingsIcon_->setVisible(phone);
+            const bool iconOnly = wantsSettingsIconOnly(width());
+            settings_->setVisible(!iconOnly);
+            settingsIcon_->setVisible(iconOnly);
             surface_->setContent(normal_);
             break;
         }
@@ -310,15 +321,19 @@ void EditToolbar::retranslate() {
 
 void EditToolbar::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::LocaleChange) retranslate();
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::LocaleChange) {
+        retranslate();
+        // Labels of another length may need another settings button.
+        refresh();
+    }
     if (event->type() == QEvent::PaletteChange) refresh();
 }
 
 void EditToolbar::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // The phone size class follows the window.
+    // The phone size class follows the window, and the settings button the room.
     const bool phone = ResponsiveContext(static_cast<const QWidget*>(this)).isPhone();
-    if (settingsIcon_->isVisibleTo(normal_) != phone ||
+    if (settingsIcon_->isVisibleTo(normal_) != wantsSettingsIconOnly(width()) ||
         surface_->minHeight() != minHeightFor(phone, inputs_.readingLineDisplayMode))
         refresh();
 }

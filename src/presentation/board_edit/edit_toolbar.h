@@ -96,7 +96,8 @@ public:
     EditorToolbarButton* multiAddButton() const { return multiAdd_; }
     EditorToolbarButton* dynamicRowButton() const;
     EditorToolbarButton* previewButton() const;
-    // The Board settings control in use: a labelled button, or an icon button on phones.
+    // The Board settings control in use: a labelled button, or an icon button on phones and wherever the labelled
+    // one would leave the editing buttons too little room to show whole.
     QWidget* settingsButton() const;
     SelectionToolbar* selectionToolbar() const { return selection_; }
 
@@ -115,6 +116,8 @@ private:
     void watchUndoState();
     void refresh();
     void retranslate();
+    // Whether the settings button shows its icon only at this width of the toolbar.
+    bool wantsSettingsIconOnly(int width) const;
 
     EditToolbarServices services_;
     EditToolbarActions actions_;

@@ -15,6 +15,7 @@
 #include "core/localization/app_localizations.h"
 #include "core/theme/app_palette_context.h"
 #include "core/theme/board_edit_colors.h"
+#include "presentation/board_edit/directional_icons.h"
 #include "presentation/widgets/app_icons.h"
 
 namespace tovaka {
@@ -64,6 +65,8 @@ void EditorToolbarSurface::setContent(QWidget* content) {
     placeContent();
     updateGeometry();
 }
+
+int EditorToolbarSurface::contentWidthFor(int width) { return std::max(0, width - 2 * kSurfaceSide); }
 
 int EditorToolbarSurface::heightForWidth(int width) const {
     int contentHeight = 0;
@@ -160,12 +163,15 @@ void ToolbarIconButton::paintFace(QPainter& painter, const QRectF& face) {
     if (!icons_) return;
     const QRectF icon(face.center().x() - m.iconSize / 2.0, face.center().y() - m.iconSize / 2.0, m.iconSize,
                       m.iconSize);
-    painter.drawPixmap(icon.toRect(), icons_->pixmap(iconName_, palette.textPrimary, m.iconSize, devicePixelRatioF()));
+    // Undo and redo turn with the reading direction: back is to the right in a right-to-left layout.
+    painter.drawPixmap(icon.toRect(), directionalPixmap(*icons_, iconName_, palette.textPrimary, m.iconSize,
+                                                        devicePixelRatioF(), layoutDirection()));
 }
 
 void ToolbarIconButton::changeEvent(QEvent* event) {
     PressScaleButton::changeEvent(event);
     if (event->type() == QEvent::FontChange) updateGeometry();
+    if (event->type() == QEvent::LayoutDirectionChange) update();
 }
 
 // --- AiToolbarButton ---

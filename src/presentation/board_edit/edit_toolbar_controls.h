@@ -30,6 +30,9 @@ public:
     void setContent(QWidget* content);
     QWidget* content() const { return content_; }
 
+    // The width its content gets in a surface this wide.
+    static int contentWidthFor(int width);
+
     QSize sizeHint() const override;
     // As narrow as its content can be: the editing buttons scroll sideways rather than widen the screen.
     QSize minimumSizeHint() const override;

@@ -39,6 +39,7 @@ namespace tovaka {
 namespace {
 
 constexpr int kMessageMs = 4000;
+constexpr int kFunctionBoxWidth = 269;
 
 QString problemText(const AppLocalizations& l10n, TileEditProblem problem) {
     switch (problem) {
@@ -241,6 +242,7 @@ void TileEditScreen::layOutPhone() {
         body_->removeWidget(tabletPage_);
         tabletPage_->deleteLater();
         tabletPage_ = nullptr;
+        tabletFunctionBox_ = nullptr;
     }
     phonePage_ = new QWidget(body_);
     phonePage_->setObjectName(QStringLiteral("tile-edit-phone"));
@@ -374,7 +376,10 @@ void TileEditScreen::layOutTablet() {
             .arg(cardFill.green())
             .arg(cardFill.blue())
             .arg(cardFill.alpha()));
-    functionBox->setFixedWidth(269);
+    // 269 wide, or the whole column where the column is narrower (a tablet held upright).
+    functionBox->setFixedWidth(kFunctionBoxWidth);
+    tabletFunctionBox_ = functionBox;
+    area->viewport()->installEventFilter(this);
     auto* functionColumn = new QVBoxLayout(functionBox);
     functionColumn->setContentsMargins(12, 12, 12, 12);
     functionColumn->addWidget(function_.widget);
@@ -723,6 +728,15 @@ void TileEditScreen::resizeEvent(QResizeEvent* event) {
     chooseLayout();
     if (wasPhone != phone_) retranslate();
     if (message_->isVisible()) message_->move((width() - message_->width()) / 2, height() - message_->height() - 24);
+}
+
+bool TileEditScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && tabletFunctionBox_ && tabletPage_ &&
+        watched == tabletFunctionBox_->parentWidget()->parentWidget()) {
+        const int room = static_cast<QWidget*>(watched)->width();
+        tabletFunctionBox_->setFixedWidth(std::max(0, std::min(kFunctionBoxWidth, room)));
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TileEditScreen::changeEvent(QEvent* event) {

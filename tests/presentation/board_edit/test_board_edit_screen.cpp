@@ -5,6 +5,10 @@
 #include <QtTest>
 #include <memory>
 
+#include "core/fonts/bundled_fonts.h"
+#include "core/localization/app_localizations.h"
+#include "core/localization/l10n.h"
+#include "core/theme/app_theme.h"
 #include "data/database/daos/undo_dao.h"
 #include "data/database/tables/undo_entries_table.h"
 #include "data/providers/magnifier_notifier.h"
@@ -25,6 +29,7 @@
 #include "presentation/home/grid_pointer.h"
 #include "presentation/navigation/app_router.h"
 #include "presentation/widgets/help_popup.h"
+#include "presentation/widgets/toast_view.h"
 #include "presentation/widgets/word_tile.h"
 #include "support/app_harness.h"
 #include "support/await_task.h"
@@ -36,6 +41,8 @@ using namespace tovaka;
 using tovaka::test::AppHarness;
 using tovaka::test::awaitTask;
 using tovaka::test::Finger;
+
+Q_DECLARE_METATYPE(tovaka::AppLanguage)
 
 namespace {
 
@@ -143,7 +150,8 @@ class TestBoardEditScreen : public QObject {
         addTile(tileAt(QStringLiteral("d"), QStringLiteral("milk"), WordCategory::noun, 2, 0, 3));
     }
 
-    void open(std::optional<QString> workspace = std::nullopt, QSize size = QSize(1280, 800)) {
+    void open(std::optional<QString> workspace = std::nullopt, QSize size = QSize(1280, 800),
+              AppLanguage language = AppLanguage::en) {
         BoardEditScreenServices defaults = boardEditServicesFor(p(), {});
         BoardEditScreenServices services{
             .boardWatches = p().boardWatches(),
@@ -184,7 +192,8 @@ class TestBoardEditScreen : public QObject {
             .colorName = {},
         };
         window_ = std::make_unique<QWidget>();
-        window_->setLocale(QLocale(QLocale::English));
+        window_->setLocale(language == AppLanguage::en ? QLocale(QLocale::English) : localeFor(language));
+        window_->setLayoutDirection(uiDirectionFor(language));
         window_->resize(size);
         screen_ = new BoardEditScreen(std::move(services), BoardEditRoute{.boardId = kBoard, .workspace = workspace},
                                       window_.get());
@@ -786,6 +795,89 @@ private slots:
         QFETCH(bool, highContrast);
         QFETCH(bool, light);
         QCOMPARE(BoardEditScreen::isLightBoard(color, highContrast), light);
+    }
+
+    // The editor's toasts ("27 tiles added" after a multi-add) never lie on a cell of the grid, toolbar above or
+    // below it; where the app bar has the room (a tablet's, a desktop's) they cover none of its controls or the
+    // toolbar's, nor the board's name. Only the toast takes a tap: beside it, a tap reaches the screen under its band.
+    void toastsStandOffTheGrid_data() {
+        QTest::addColumn<AppLanguage>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("toolbarOnTop");
+        QTest::addColumn<bool>("barHasRoom");
+        for (const AppLanguage language : {AppLanguage::he, AppLanguage::en, AppLanguage::ar}) {
+            const QByteArray code = languageCode(language).toLatin1();
+            QTest::addRow("%s/phone", code.data()) << language << QSize(400, 800) << true << false;
+            QTest::addRow("%s/tablet", code.data()) << language << QSize(800, 1100) << true << true;
+            QTest::addRow("%s/desktop", code.data()) << language << QSize(1280, 800) << true << true;
+            QTest::addRow("%s/desktop, toolbar below", code.data()) << language << QSize(1280, 800) << false << true;
+        }
+    }
+    void toastsStandOffTheGrid() {
+        QFETCH(AppLanguage, language);
+        QFETCH(QSize, size);
+        QFETCH(bool, toolbarOnTop);
+        QFETCH(bool, barHasRoom);
+        static bool fontsLoaded = false;
+        if (!fontsLoaded) loadBundledFonts(qEnvironmentVariable("TOVAKA_SOURCE_DIR") + QStringLiteral("/assets/fonts"));
+        fontsLoaded = true;
+        AppTheme::apply(*qApp, false);
+        seedBoard([toolbarOnTop](BoardEntity& b) {
+            b.gridColumns = 6;
+            b.gridRows = 5;
+            b.readingLinePosition = toolbarOnTop ? ReadingLinePosition::top : ReadingLinePosition::bottom;
+        });
+        open(std::nullopt, size, language);
+        QTRY_VERIFY(screen_->grid());
+        MultiAddResult added;
+        for (int i = 0; i < 27; ++i)
+            added.tiles.push_back(tileAt(QStringLiteral("n%1").arg(i), QStringLiteral("w%1").arg(i), WordCategory::noun,
+                                         i % 6, i / 6, i));
+        added.symbolCount = 27;
+        awaitTask(screen_->applyMultiAdd(added));
+        QCOMPARE(messages_,
+                 QStringList{AppLocalizations::of(screen_).text(MessageId::beTilesAdded, {QStringLiteral("27")})});
+
+        const QList<ToastView*> toasts = window_->findChildren<ToastView*>();
+        QCOMPARE(toasts.size(), 1);
+        ToastView* toast = toasts.first();
+        QTRY_VERIFY(!toast->isAnimating());
+        const QRect at(toast->mapTo(window_.get(), QPoint(0, 0)), toast->size());
+        QVERIFY(window_->rect().contains(at));
+        EditTileGrid* grid = screen_->grid();
+        for (int row = 0; row < 5; ++row)
+            for (int column = 0; column < 6; ++column) {
+                const QRect cell = grid->cellRect(column, row).toAlignedRect();
+                const QRect inWindow(grid->layer()->mapTo(window_.get(), cell.topLeft()), cell.size());
+                QVERIFY2(!inWindow.intersects(at),
+                         qPrintable(QStringLiteral("the toast lies on cell %1,%2").arg(column).arg(row)));
+            }
+        if (barHasRoom) {
+            QList<QWidget*> controls;
+            for (QAbstractButton* b : screen_->appBar()->findChildren<QAbstractButton*>()) controls << b;
+            for (QAbstractButton* b : screen_->toolbar()->findChildren<QAbstractButton*>()) controls << b;
+            controls << screen_->appBar()->editModeLabel();
+            for (const QWidget* control : std::as_const(controls)) {
+                if (!control->isVisible()) continue;
+                const QRect r(control->mapTo(window_.get(), QPoint(0, 0)), control->size());
+                QVERIFY2(!r.intersects(at), qPrintable(control->objectName() + QStringLiteral(" is under the toast")));
+            }
+            // With that room, the board's name stays in view beside it.
+            const BoardEditTitle* title = screen_->appBar()->titleLabel();
+            const int nameWidth = title->fontMetrics().horizontalAdvance(title->shownText());
+            const QPoint centre = title->mapTo(window_.get(), title->rect().center());
+            QVERIFY(!QRect(centre.x() - nameWidth / 2, centre.y() - 4, nameWidth, 8).intersects(at));
+        }
+        // A tap on the toast is the toast's; a tap just beside it is not its band's.
+        QWidget* onToast = window_->childAt(at.center());
+        QVERIFY(onToast == toast || toast->isAncestorOf(onToast));
+        for (const QPoint beside :
+             {at.bottomLeft() + QPoint(at.width() / 2, 12), at.topRight() + QPoint(12, at.height() / 2)}) {
+            if (!window_->rect().contains(beside)) continue;
+            QWidget* under = window_->childAt(beside);
+            QVERIFY(under != toast && !toast->isAncestorOf(under));
+            QVERIFY(!under || under->objectName() != QStringLiteral("placedToastBand"));
+        }
     }
 };
 

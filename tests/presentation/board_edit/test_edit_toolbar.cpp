@@ -1,14 +1,20 @@
 #include <QtTest>
 #include <memory>
 
+#include "core/fonts/bundled_fonts.h"
 #include "core/localization/app_localizations.h"
+#include "core/localization/l10n.h"
 #include "core/theme/app_palette.h"
+#include "core/theme/app_theme.h"
 #include "data/services/analytics_service.h"
 #include "data/services/undo_redo_service.h"
+#include "editor_fit_checks.h"
+#include "platform/file_asset_bundle.h"
 #include "presentation/board_edit/edit_toolbar.h"
 #include "presentation/board_edit/edit_toolbar_controls.h"
 #include "presentation/board_edit/editor_toolbar_button.h"
 #include "presentation/board_edit/horizontal_overflow_scroller.h"
+#include "presentation/widgets/app_icons.h"
 #include "presentation/widgets/toast_view.h"
 #include "support/app_harness.h"
 #include "support/await_task.h"
@@ -20,9 +26,26 @@ using tovaka::test::awaitTask;
 using tovaka::test::BoardStoreFixture;
 using tovaka::test::RecordingAnalytics;
 
+Q_DECLARE_METATYPE(tovaka::AppLanguage)
+
 namespace {
 
 const QString kBoard = QStringLiteral("board-1");
+
+// The look of the program: its fonts, style and style sheet (the widths of labels depend on them).
+void useProgramLook() {
+    static bool loaded = false;
+    if (!loaded) loadBundledFonts(qEnvironmentVariable("TOVAKA_SOURCE_DIR") + QStringLiteral("/assets/fonts"));
+    loaded = true;
+    AppTheme::apply(*qApp, false);
+}
+
+// The undo or redo button as drawn, at full strength.
+QImage drawnIconButton(ToolbarIconButton* button) {
+    button->setAction(true, [] {});
+    button->finishFade();
+    return button->grab().toImage();
+}
 
 }  // namespace
 
@@ -37,24 +60,27 @@ class TestEditToolbar : public QObject {
     EditToolbar* toolbar_ = nullptr;
     QStringList calls_;
 
-    void open(EditToolbarInputs inputs, QSize windowSize = QSize(1280, 800)) {
+    void open(EditToolbarInputs inputs, QSize windowSize = QSize(1280, 800), AppLanguage language = AppLanguage::en,
+              const AppIcons* icons = nullptr) {
         window_ = std::make_unique<QWidget>();
-        window_->setLocale(QLocale(QLocale::English));
+        window_->setLocale(localeFor(language));
+        window_->setLayoutDirection(uiDirectionFor(language));
         window_->resize(windowSize);
         auto record = [this](const QString& name) { return [this, name] { calls_ << name; }; };
-        toolbar_ = new EditToolbar(EditToolbarServices{.undo = store_->undo(), .analytics = *analytics_},
-                                   EditToolbarActions{.onAi = record("ai"),
-                                                      .onOrganize = record("organize"),
-                                                      .onPdf = record("pdf"),
-                                                      .onSettings = record("settings"),
-                                                      .onMultiAdd = record("multiAdd"),
-                                                      .onDynamicRow = record("dynamicRow"),
-                                                      .onCancelSelection = record("cancel"),
-                                                      .onToggleSelectAll = record("toggleAll"),
-                                                      .onDelete = record("delete"),
-                                                      .onBatchEdit = record("batch"),
-                                                      .onPreview = record("preview")},
-                                   window_.get());
+        toolbar_ =
+            new EditToolbar(EditToolbarServices{.undo = store_->undo(), .analytics = *analytics_, .icons = icons},
+                            EditToolbarActions{.onAi = record("ai"),
+                                               .onOrganize = record("organize"),
+                                               .onPdf = record("pdf"),
+                                               .onSettings = record("settings"),
+                                               .onMultiAdd = record("multiAdd"),
+                                               .onDynamicRow = record("dynamicRow"),
+                                               .onCancelSelection = record("cancel"),
+                                               .onToggleSelectAll = record("toggleAll"),
+                                               .onDelete = record("delete"),
+                                               .onBatchEdit = record("batch"),
+                                               .onPreview = record("preview")},
+                            window_.get());
         toolbar_->setGeometry(0, 0, windowSize.width(), 140);
         toolbar_->setInputs(inputs);
         window_->show();
@@ -290,6 +316,49 @@ private slots:
         QFETCH(int, mode);
         QFETCH(int, height);
         QCOMPARE(EditToolbar::minHeightFor(phone, ReadingLineDisplayMode(mode)), height);
+    }
+
+    // In the program's look, every editing button shows whole in a desktop's window in each language, without
+    // scrolling: the settings button gives up its label where it would leave them too little room (Arabic), and
+    // keeps it where the room is there.
+    void everyButtonShowsWholeOnADesktop_data() {
+        QTest::addColumn<AppLanguage>("language");
+        QTest::addColumn<bool>("labelledSettings");
+        QTest::newRow("he") << AppLanguage::he << true;
+        QTest::newRow("en") << AppLanguage::en << true;
+        QTest::newRow("ar") << AppLanguage::ar << false;
+    }
+    void everyButtonShowsWholeOnADesktop() {
+        QFETCH(AppLanguage, language);
+        QFETCH(bool, labelledSettings);
+        useProgramLook();
+        FileAssetBundle assets{qEnvironmentVariable("TOVAKA_SOURCE_DIR")};
+        AppIcons icons{assets};
+        open(inputs(), QSize(1280, 800), language, &icons);
+        QCoreApplication::processEvents();
+        const QStringList cut = test::textsNotShownWhole(*toolbar_);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+        QVERIFY(!toolbar_->scroller()->hiddenBefore());
+        QVERIFY(!toolbar_->scroller()->hiddenAfter());
+        QCOMPARE(qobject_cast<EditorToolbarButton*>(toolbar_->settingsButton()) != nullptr, labelledSettings);
+        // The same window in English again: the label comes back.
+        window_->setLocale(localeFor(AppLanguage::en));
+        window_->setLayoutDirection(Qt::LeftToRight);
+        QTRY_VERIFY(qobject_cast<EditorToolbarButton*>(toolbar_->settingsButton()));
+    }
+
+    // Undo and redo point back and forward along the reading line: in a right-to-left toolbar each is drawn as the
+    // mirror image of its left-to-right drawing.
+    void undoAndRedoPointTheWayTheToolbarReads() {
+        FileAssetBundle assets{qEnvironmentVariable("TOVAKA_SOURCE_DIR")};
+        AppIcons icons{assets};
+        open(inputs(), QSize(1280, 800), AppLanguage::en, &icons);
+        const QImage undoLeftToRight = drawnIconButton(toolbar_->undoButton());
+        const QImage redoLeftToRight = drawnIconButton(toolbar_->redoButton());
+        window_->setLayoutDirection(Qt::RightToLeft);
+        QCoreApplication::processEvents();
+        QVERIFY(test::isMirrorOf(drawnIconButton(toolbar_->undoButton()), undoLeftToRight));
+        QVERIFY(test::isMirrorOf(drawnIconButton(toolbar_->redoButton()), redoLeftToRight));
     }
 
     void surfaceColour_data() {

@@ -4,27 +4,35 @@
 #include <QTabBar>
 #include <QtTest>
 
+#include "core/fonts/bundled_fonts.h"
 #include "core/localization/app_localizations.h"
+#include "core/localization/l10n.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/category_colors.h"
 #include "core/utils/neutral_text_language.h"
 #include "data/services/analytics_client.h"
 #include "data/services/analytics_service.h"
+#include "editor_fit_checks.h"
 #include "presentation/board_edit/panels/content_panel.h"
 #include "presentation/board_edit/panels/tile_edit_section.h"
 #include "presentation/board_edit/tile_edit_screen.h"
 #include "presentation/board_edit/tile_edit_screen_transition.h"
 #include "presentation/board_edit/widgets/word_autocomplete_field.h"
 #include "presentation/widgets/word_tile.h"
+#include "support/app_harness.h"
 #include "support/await_task.h"
 #include "support/fake_aac_image_provider.h"
 #include "support/fake_clock.h"
 #include "support/fake_uuid_generator.h"
 #include "support/window_input.h"
+#include "wiring/tile_edit_wiring.h"
 
 using namespace tovaka;
+using tovaka::test::AppHarness;
 using tovaka::test::awaitTask;
 using tovaka::test::FakeAacImageProvider;
+
+Q_DECLARE_METATYPE(tovaka::AppLanguage)
 
 namespace {
 
@@ -592,6 +600,50 @@ private slots:
         QVERIFY2(qAbs(inside.red() - expected.red()) <= 2 && qAbs(inside.green() - expected.green()) <= 2 &&
                      qAbs(inside.blue() - expected.blue()) <= 2,
                  qPrintable(inside.name() + QLatin1String(" / ") + expected.name()));
+    }
+
+    // The whole editor as the program builds it, in its look: every label, button and field shows its words
+    // whole in each language on a phone (both tabs), a tablet and a desktop. The tile's action is never cut, the
+    // picture sources all stand in view (they wrap rather than scroll sideways), the voice modes keep their labels.
+    void everyTextOfTheEditorShowsWhole_data() {
+        QTest::addColumn<AppLanguage>("language");
+        QTest::addColumn<QSize>("size");
+        for (const AppLanguage language : {AppLanguage::he, AppLanguage::en, AppLanguage::ar}) {
+            const QByteArray code = languageCode(language).toLatin1();
+            QTest::addRow("%s/phone", code.data()) << language << QSize(400, 820);
+            QTest::addRow("%s/tablet", code.data()) << language << QSize(800, 1100);
+            QTest::addRow("%s/desktop", code.data()) << language << QSize(1280, 800);
+        }
+    }
+    void everyTextOfTheEditorShowsWhole() {
+        QFETCH(AppLanguage, language);
+        QFETCH(QSize, size);
+        static bool fontsLoaded = false;
+        if (!fontsLoaded) loadBundledFonts(qEnvironmentVariable("TOVAKA_SOURCE_DIR") + QStringLiteral("/assets/fonts"));
+        fontsLoaded = true;
+        AppTheme::apply(*qApp, false);
+        AppHarness harness;
+        harness.build();
+        QWidget host;
+        host.setLocale(localeFor(language));
+        host.setLayoutDirection(uiDirectionFor(language));
+        host.resize(size);
+        auto* screen = new TileEditScreen(tileEditServicesFor(harness.providers()), Fixture::editing(), &host);
+        screen->setGeometry(host.rect());
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        // Once the layouts have settled (a wrapped line asks for its height a round later).
+        const auto settled = [screen] {
+            (void)QTest::qWaitFor([screen] { return test::textsNotShownWhole(*screen).isEmpty(); }, 1000);
+            return test::textsNotShownWhole(*screen);
+        };
+        QStringList cut = settled();
+        if (screen->isPhoneLayout()) {
+            screen->findChild<QTabBar*>(QStringLiteral("tile-edit-tabs"))->setCurrentIndex(1);
+            cut << settled();
+        }
+        qApp->setStyleSheet(QString());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
     }
 
     // Not a check: writes the two layouts in Hebrew, English and Arabic for a person to look at, when asked.

@@ -22,6 +22,7 @@
 #include "core/utils/text_script.h"
 #include "data/services/reply_limits.h"
 #include "presentation/board_edit/ai_chat/ai_chat_bubbles.h"
+#include "presentation/board_edit/directional_icons.h"
 #include "presentation/widgets/app_icons.h"
 
 namespace tovaka {
@@ -192,7 +193,7 @@ AiEditChatPanel::AiEditChatPanel(QRect anchor, AiEditChatPanelCallbacks callback
     input->addWidget(field_, 1);
     send_ = iconButton(QStringLiteral("aiChatSend"), QStringLiteral("send"), icons_, inputRow_);
     send_->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    if (icons_) send_->setIcon(icons_->icon(QStringLiteral("send"), colors.primary));
+    turnSendIcon();
     connect(send_, &QToolButton::clicked, this, &AiEditChatPanel::submit);
     input->addWidget(send_, 0, Qt::AlignBottom);
     cardLayout->addWidget(inputRow_);
@@ -480,11 +481,19 @@ void AiEditChatPanel::mouseReleaseEvent(QMouseEvent* event) {
     QWidget::mouseReleaseEvent(event);
 }
 
+void AiEditChatPanel::turnSendIcon() {
+    // The message goes the way the text reads: to the left in a right-to-left layout.
+    if (icons_)
+        send_->setIcon(directionalIcon(*icons_, QStringLiteral("send"), AppPaletteContext::colors(this).primary,
+                                       layoutDirection()));
+}
+
 void AiEditChatPanel::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LocaleChange) {
         retranslate();
         rebuild();
     }
+    if (event->type() == QEvent::LayoutDirectionChange) turnSendIcon();
     QWidget::changeEvent(event);
 }
 

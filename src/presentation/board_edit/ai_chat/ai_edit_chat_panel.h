@@ -108,6 +108,7 @@ private:
     void placeCard();
     void scrollToBottom();
     void focusField();
+    void turnSendIcon();
     void retranslate();
     void startEntry();
     void endEntry();

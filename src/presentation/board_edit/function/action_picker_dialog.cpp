@@ -9,6 +9,7 @@
 #include "core/localization/app_localizations.h"
 #include "core/theme/app_palette_context.h"
 #include "core/theme/app_theme.h"
+#include "presentation/board_edit/directional_icons.h"
 #include "presentation/board_edit/function/tappable_box.h"
 #include "presentation/board_edit/function/tile_action_label.h"
 #include "presentation/home/folder_dialogs.h"
@@ -87,7 +88,8 @@ ActionPickerDialog::ActionPickerDialog(QWidget* context, const AppIcons& icons, 
         auto* row = new QHBoxLayout(notice);
         row->setContentsMargins(0, 0, 0, 0);
         auto* icon = new QLabel(notice);
-        icon->setPixmap(icons.pixmap(tileActionIconName(current), colors.textSecondary, 20, devicePixelRatioF()));
+        icon->setPixmap(directionalPixmap(icons, tileActionIconName(current), colors.textSecondary, 20,
+                                          devicePixelRatioF(), context->layoutDirection()));
         row->addWidget(icon, 0, Qt::AlignTop);
         auto* text = plainLabel(notice, tileActionLabel(texts, current) + texts.text(MessageId::tfKeyboardOnlySuffix),
                                 sized(14), colors.textSecondary);
@@ -140,6 +142,8 @@ TappableBox* ActionPickerDialog::addCard(QWidget* parent, const AppIcons& icons,
     const AppLocalizations& texts = AppLocalizations::of(this);
     auto* card = new TappableBox(Qt::Horizontal, parent);
     card->setObjectName(entryName(action));
+    // As wide as the list, however long its words are: they wrap, never widening the list past the dialog.
+    card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     card->setMarkStyle(TappableBox::MarkStyle::tint);
     card->boxLayout()->setContentsMargins(14, 12, 14, 12);
     card->boxLayout()->setSpacing(12);

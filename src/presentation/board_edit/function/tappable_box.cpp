@@ -7,6 +7,7 @@
 
 #include "core/theme/app_palette_context.h"
 #include "core/theme/tile_function_colors.h"
+#include "presentation/board_edit/directional_icons.h"
 #include "presentation/widgets/app_icons.h"
 
 namespace tovaka {
@@ -65,6 +66,12 @@ QLabel* TappableBox::addIcon(const AppIcons& icons, const QString& name, int siz
     return label;
 }
 
+void TappableBox::setIconName(QLabel* icon, const QString& name) {
+    if (!icon || icon->parentWidget() != this) return;
+    icon->setProperty(kIconName, name);
+    restyle();
+}
+
 void TappableBox::restyle() {
     const AppPalette& colors = AppPaletteContext::colors(this);
     const QColor main = ink();
@@ -74,7 +81,9 @@ void TappableBox::restyle() {
         const QString icon = label->property(kIconName).toString();
         if (!icon.isEmpty() && icons_) {
             const int size = label->property(kIconSize).toInt();
-            label->setPixmap(icons_->pixmap(icon, isSecondary ? secondary : main, size, devicePixelRatioF()));
+            // An arrow of the box points the way its layout reads.
+            label->setPixmap(directionalPixmap(*icons_, icon, isSecondary ? secondary : main, size, devicePixelRatioF(),
+                                               layoutDirection()));
             continue;
         }
         QPalette ink = label->palette();
@@ -111,7 +120,9 @@ void TappableBox::paintEvent(QPaintEvent*) {
 }
 
 void TappableBox::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::PaletteChange) restyle();
+    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::PaletteChange ||
+        event->type() == QEvent::LayoutDirectionChange)
+        restyle();
     QAbstractButton::changeEvent(event);
 }
 

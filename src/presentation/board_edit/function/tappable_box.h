@@ -30,8 +30,11 @@ public:
 
     // A label of the box, plain text, in the box's ink unless `secondary`.
     QLabel* addLabel(const QString& text, QFont font, bool secondary = false, QBoxLayout* into = nullptr);
-    // An icon of `size` logical pixels, drawn in the box's ink (or the secondary colour).
+    // An icon of `size` logical pixels, drawn in the box's ink (or the secondary colour); one that points along the
+    // reading line faces the way the box's layout reads.
     QLabel* addIcon(const AppIcons& icons, const QString& name, int size, QBoxLayout* into = nullptr);
+    // Shows another drawing in an icon made by addIcon.
+    void setIconName(QLabel* icon, const QString& name);
 
     // The colour its labels and icons take in its current state.
     QColor ink() const;

@@ -29,6 +29,7 @@
 #include "data/providers/home_section_state.h"
 #include "platform/clock.h"
 #include "platform/uuid_generator.h"
+#include "presentation/board_edit/directional_icons.h"
 #include "presentation/board_edit/function/tappable_box.h"
 #include "presentation/widgets/app_icons.h"
 #include "presentation/widgets/app_toast.h"
@@ -208,7 +209,8 @@ TargetBoardPicker::TargetBoardPicker(QWidget* context, const TargetBoardPickerSe
         speak_ = addSwitch(QStringLiteral("targetBoardSpeak"), MessageId::tfSpeakWord, speakOnNavigate_);
         speak_->setIcon(services_.icons.icon(QStringLiteral("volume_up"), colors.textSecondary));
         return_ = addSwitch(QStringLiteral("targetBoardReturn"), MessageId::tfReturnAfterTap, returnAfterTap_);
-        return_->setIcon(services_.icons.icon(QStringLiteral("undo"), colors.textSecondary));
+        return_->setIcon(
+            directionalIcon(services_.icons, QStringLiteral("undo"), colors.textSecondary, layoutDirection()));
         connect(speak_, &QCheckBox::toggled, this, [this](bool on) {
             speakOnNavigate_ = on;
             emitChange();

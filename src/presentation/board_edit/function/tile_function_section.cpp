@@ -1,11 +1,10 @@
 #include "presentation/board_edit/function/tile_function_section.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -36,23 +35,6 @@ bool isSystemAction(TileAction action) {
 bool isNavigation(TileAction action) {
     return action == TileAction::navigate || action == TileAction::navigateAndReturn;
 }
-
-// One line, cut with an ellipsis at the end of its reading direction.
-class ElidedLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.setFont(font());
-        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
-        painter.drawText(contentsRect(),
-                         int(Qt::AlignVCenter | QStyle::visualAlignment(layoutDirection(), Qt::AlignLeading)), shown);
-    }
-};
 
 QFont pixelFont(int pixels, QFont::Weight weight = QFont::Normal) {
     QFont font = AppTheme::font(TextRole::bodyMedium);
@@ -129,12 +111,17 @@ TileFunctionSection::TileFunctionSection(const TileFunctionServices& services, Q
     actionField_->setObjectName(QStringLiteral("tileFunctionAction"));
     actionField_->setRadius(10);
     actionIcon_ = actionField_->addIcon(services_.icons, tileActionIconName(state_.action), 22);
-    actionLabel_ = new ElidedLabel(actionField_);
+    // The whole action, on as many lines as the field's width needs: a cut name would not tell which it is.
+    actionLabel_ = new QLabel(actionField_);
+    actionLabel_->setTextFormat(Qt::PlainText);
+    actionLabel_->setWordWrap(true);
     actionLabel_->setFont(pixelFont(15, QFont::DemiBold));
     actionLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
     actionLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     actionField_->boxLayout()->addWidget(actionLabel_, 1);
     actionField_->addIcon(services_.icons, QStringLiteral("expand_more"), 22);
+    actionField_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    actionField_->installEventFilter(this);
     connect(actionField_, &QAbstractButton::clicked, this,
             [this] { openActionPicker(QPointer<TileFunctionSection>(this)); });
     column->addWidget(actionField_);
@@ -202,11 +189,10 @@ QString TileFunctionSection::appTargetLabel() const {
 void TileFunctionSection::refresh() {
     const AppLocalizations& texts = AppLocalizations::of(this);
     const AppPalette& colors = AppPaletteContext::colors(this);
-    actionIcon_->setPixmap(
-        services_.icons.pixmap(tileActionIconName(state_.action), actionField_->ink(), 22, devicePixelRatioF()));
+    actionField_->setIconName(actionIcon_, tileActionIconName(state_.action));
     actionLabel_->setText(actionDisplayLabel());
     actionField_->setAccessibleName(actionDisplayLabel());
-    actionLabel_->update();
+    fitActionField();
     QPalette ink = actionLabel_->palette();
     ink.setColor(QPalette::WindowText, colors.textPrimary);
     actionLabel_->setPalette(ink);
@@ -220,6 +206,17 @@ void TileFunctionSection::refresh() {
     websiteBox_->setVisible(action == TileAction::openUrl);
     if (website_->text() != state_.websiteText) website_->setText(state_.websiteText);
     note_->parentWidget()->setVisible(isSystemAction(action));
+}
+
+void TileFunctionSection::fitActionField() {
+    // The layouts above the field do not ask a wrapping label for its height at the width it gets: it is set here.
+    const int height = actionField_->heightForWidth(actionField_->width());
+    if (height > 0 && actionField_->minimumHeight() != height) actionField_->setMinimumHeight(height);
+}
+
+bool TileFunctionSection::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == actionField_ && event->type() == QEvent::Resize) fitActionField();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TileFunctionSection::commit() {

@@ -99,9 +99,14 @@ signals:
     // A picked app's name filled the empty word.
     void wordFilled(const QString& word);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     static QCoro::Task<void> showBoardPicker(QPointer<TileFunctionSection> self, TileFunctionState before);
     void refresh();
+    // The action field as high as its label's lines need at its width.
+    void fitActionField();
     void commit();
 
     TileFunctionServices services_;

@@ -9,8 +9,10 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/localization/app_localizations.h"
 #include "core/theme/app_palette_context.h"
@@ -25,6 +27,7 @@
 #pragma GCC diagnostic ignored "-Wshadow"
 #include "presentation/board_edit/editor_names.h"
 #pragma GCC diagnostic pop
+#include "presentation/board_edit/directional_icons.h"
 #include "presentation/board_edit/panels/picture_section.h"
 #include "presentation/board_edit/panels/tile_edit_section.h"
 #include "presentation/board_edit/widgets/word_autocomplete_field.h"
@@ -62,6 +65,39 @@ public:
 
 private:
     const CategoryColors& colors_;
+};
+
+// The category drop-down. Its arrow is the shared expand sign in the box's ink, with room of its own inside the
+// rounded frame: the style's own arrow button stood on the frame, cut by its corner.
+class CategoryBox : public QComboBox {
+public:
+    static constexpr int kArrowRoom = 36;
+    static constexpr int kArrowSize = 24;
+
+    CategoryBox(const AppIcons* icons, QWidget* parent) : QComboBox(parent), icons_(icons) {}
+
+    void setInk(const QColor& ink) {
+        ink_ = ink;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QComboBox::paintEvent(event);
+        if (!icons_ || !ink_.isValid()) return;
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        const QRect arrow = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this);
+        const int side = std::min({arrow.width(), arrow.height(), kArrowSize});
+        QRect icon(0, 0, side, side);
+        icon.moveCenter(arrow.center());
+        QPainter painter(this);
+        painter.drawPixmap(icon, icons_->pixmap(QStringLiteral("expand_more"), ink_, side, devicePixelRatioF()));
+    }
+
+private:
+    const AppIcons* icons_;
+    QColor ink_;
 };
 
 QCoro::Task<bool> askInDialog(QWidget* parent, QString title, QString text, QString confirm) {
@@ -279,7 +315,7 @@ void ContentPanel::rebuildLowerSections() {
     auto* section = new TileEditSection(index, l10n.text(MessageId::teSectionCategory), inner);
     section->setObjectName(QStringLiteral("content-section-category"));
     categorySection_ = section;
-    auto* box = new QComboBox(section);
+    auto* box = new CategoryBox(services_.icons, section);
     box->setObjectName(QStringLiteral("content-category"));
     box->setItemDelegate(new CategoryChipDelegate(services_.categoryColors, box));
     for (WordCategory category : editableCategories()) box->addItem(categoryDisplayName(l10n, category), int(category));
@@ -403,7 +439,8 @@ void ContentPanel::refreshGlobalNikudButton() {
         const QString icon = submittingGlobalNikud_ ? QStringLiteral("refresh")
                              : clearing             ? QStringLiteral("remove_circle")
                                                     : QStringLiteral("send");
-        globalNikudButton_->setIcon(services_.icons->icon(icon, AppPaletteContext::colors(this).outlinedButton));
+        globalNikudButton_->setIcon(
+            directionalIcon(*services_.icons, icon, AppPaletteContext::colors(this).outlinedButton, layoutDirection()));
     }
     globalNikudButton_->setEnabled(mutation.has_value() && !submittingGlobalNikud_);
     globalNikudButton_->show();
@@ -417,9 +454,16 @@ void ContentPanel::refreshCategoryBox() {
     const int row = found == categories.end() ? 0 : int(found - categories.begin());
     categoryBox_->setCurrentIndex(row);
     const CategoryColorSet set = services_.categoryColors.forCategory(inputs_.category);
-    categoryBox_->setStyleSheet(QStringLiteral("QComboBox { background-color: %1; border: 2px solid %2; color: %3; "
-                                               "border-radius: 12px; padding: 6px 12px; }")
-                                    .arg(set.background.name(), set.border.name(), set.text.name()));
+    // The arrow's room lies inside the frame, at the end of the reading line; the box paints the sign itself.
+    categoryBox_->setStyleSheet(
+        QStringLiteral("QComboBox { background-color: %1; border: 2px solid %2; color: %3; border-radius: 12px; "
+                       "padding: 6px 12px; } "
+                       "QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; "
+                       "width: %4px; border: none; background: transparent; } "
+                       "QComboBox::down-arrow { image: none; width: 0px; height: 0px; }")
+            .arg(set.background.name(), set.border.name(), set.text.name())
+            .arg(CategoryBox::kArrowRoom));
+    static_cast<CategoryBox*>(categoryBox_.data())->setInk(set.text);
 }
 
 void ContentPanel::commitText() {

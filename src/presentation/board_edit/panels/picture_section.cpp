@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/localization/app_localizations.h"
@@ -20,9 +19,11 @@
 #include "core/util/log_categories.h"
 #include "core/utils/text_script.h"
 #include "data/services/media_storage_service.h"
+#include "presentation/board_edit/directional_icons.h"
 #include "presentation/board_edit/panels/content_panel.h"
 #include "presentation/board_edit/panels/image_mode_chip.h"
 #include "presentation/board_edit/widgets/word_autocomplete_field.h"
+#include "presentation/home/folder_dialogs.h"
 #include "presentation/widgets/app_icons.h"
 #include "presentation/widgets/dialog_wait.h"
 #include "presentation/widgets/tile_image.h"
@@ -113,6 +114,8 @@ CurrentPictureRow::CurrentPictureRow(QWidget* parent) : QWidget(parent) {
     row_->setSpacing(8);
     label_ = new QLabel(this);
     label_->setObjectName(QStringLiteral("current-picture-label"));
+    // Beside the picture in a narrow column the words take a second line rather than widen the panel.
+    label_->setWordWrap(true);
     reset_ = new QPushButton(this);
     reset_->setObjectName(QStringLiteral("current-picture-reset"));
     reset_->setProperty("variant", QStringLiteral("text"));
@@ -198,35 +201,24 @@ WebSearchValues PictureSection::webValues() const {
 }
 
 void PictureSection::buildChips() {
-    auto* strip = new QScrollArea(this);
-    strip->setObjectName(QStringLiteral("picture-chips"));
-    strip->setFrameShape(QFrame::NoFrame);
-    strip->setWidgetResizable(true);
-    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* inner = new QWidget(strip);
-    auto* row = new QHBoxLayout(inner);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    // The chips wrap onto a second line where the panel is narrow: each one stays whole and in view.
+    auto* row = new QWidget(this);
+    row->setObjectName(QStringLiteral("picture-chips"));
+    auto* wrap = new WrapLayout(row, 8);
     const bool phone = ResponsiveContext(this).isPhone();
     const std::array<const char*, 5> names{"picture-chip-symbols", "picture-chip-web", "picture-chip-upload",
                                            "picture-chip-video", "picture-chip-none"};
     for (std::size_t i = 0; i < chips_.size(); ++i) {
         const auto chip = ImageChip(i);
         if (chip == ImageChip::web && !panel_.services().webSearch) continue;
-        // As wide as the label needs: the row scrolls when the chips do not fit.
-        auto* button = new ImageModeChip(phone, inner);
+        // As wide as the label needs.
+        auto* button = new ImageModeChip(phone, row);
         button->setObjectName(QString::fromLatin1(names[i]));
         connect(button, &QAbstractButton::clicked, this, [this, chip] { selectChip(chip); });
-        row->addWidget(button);
+        wrap->addWidget(button);
         chips_[i] = button;
     }
-    row->addStretch(1);
-    strip->setWidget(inner);
-    // Room for the chips and, below them, the scroll bar of a row that does not fit: it never covers a chip.
-    const int chipHeight = chips_[0] ? chips_[0]->sizeHint().height() : 0;
-    strip->setFixedHeight(chipHeight + strip->horizontalScrollBar()->sizeHint().height() + 4);
-    column_->addWidget(strip);
+    column_->addWidget(row);
 }
 
 void PictureSection::buildSymbolControls() {
@@ -718,8 +710,8 @@ void PictureSection::refreshRows() {
         // The way back is a button with a sign of its own, named for those who cannot see it.
         row->resetButton()->setAccessibleName(tooltip);
         if (const AppIcons* icons = panel_.services().icons)
-            row->resetButton()->setIcon(
-                icons->icon(QStringLiteral("undo"), AppPaletteContext::colors(this).outlinedButton));
+            row->resetButton()->setIcon(directionalIcon(
+                *icons, QStringLiteral("undo"), AppPaletteContext::colors(this).outlinedButton, layoutDirection()));
     };
     show(symbolRow_, !in.imagePath.isEmpty(), mode == ImageMode::search);
     show(uploadRow_, hasUploadedTileImage(in), true);

@@ -30,6 +30,51 @@ namespace {
 constexpr int kLevelHeight = 40;
 constexpr MessageId kModeTexts[3] = {MessageId::voiceTts, MessageId::voiceCustom, MessageId::voiceRecording};
 
+// The voice modes side by side where the row has room for every label, each share as wide as its label asks (the
+// room left over shared out in the same proportion); else one under the other across the whole width. A label is
+// never cut.
+class VoiceModeRow : public QWidget {
+public:
+    explicit VoiceModeRow(QWidget* parent) : QWidget(parent) {
+        layout_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+        layout_->setContentsMargins(0, 0, 0, 0);
+        layout_->setSpacing(0);
+    }
+
+    void add(QWidget* segment) {
+        segment->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        layout_->addWidget(segment, 1);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        arrange();
+    }
+    bool event(QEvent* event) override {
+        // A new label (another language) asks for a new layout.
+        if (event->type() == QEvent::LayoutRequest) arrange();
+        return QWidget::event(event);
+    }
+
+private:
+    void arrange() {
+        int needed = 0;
+        for (int i = 0; i < layout_->count(); ++i) {
+            QWidget* segment = layout_->itemAt(i)->widget();
+            if (!segment) continue;
+            const int hint = std::max(1, segment->sizeHint().width());
+            needed += hint;
+            // Only a change: setting a stretch asks for another layout.
+            if (layout_->stretch(i) != hint) layout_->setStretch(i, hint);
+        }
+        const QBoxLayout::Direction direction = needed <= width() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (layout_->direction() != direction) layout_->setDirection(direction);
+    }
+
+    QBoxLayout* layout_;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -85,21 +130,18 @@ TileVoiceSection::TileVoiceSection(Services services, QString tileId, const Tile
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
-    auto* selector = new QWidget(this);
-    auto* selectorRow = new QHBoxLayout(selector);
-    selectorRow->setContentsMargins(0, 0, 0, 0);
-    selectorRow->setSpacing(0);
+    auto* selector = new VoiceModeRow(this);
+    selector->setObjectName(QStringLiteral("voice-modes"));
     const char* names[3] = {"voice-mode-tts", "voice-mode-custom", "voice-mode-recording"};
     for (int i = 0; i < 3; ++i) {
         auto* button = new QToolButton(selector);
         button->setObjectName(QLatin1String(names[i]));
         button->setCheckable(true);
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        // Three equal thirds of the width the panel has: a long label never widens the panel past its column.
-        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         const auto mode = VoiceMode(i);
         connect(button, &QToolButton::clicked, this, [this, mode] { selectMode(mode); });
-        selectorRow->addWidget(button, 1);
+        // Within the width the panel has: a long label never widens the panel past its column.
+        selector->add(button);
         modeButtons_[i] = button;
     }
     column->addWidget(selector);

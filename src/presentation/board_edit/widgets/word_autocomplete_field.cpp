@@ -187,7 +187,10 @@ void WordAutocompleteField::showSuggestions() {
         }
         const Qt::LayoutDirection direction =
             neutralText_ ? scriptDirectionOf(hit.word, *neutralText_) : layoutDirection();
-        item->setTextAlignment(Qt::AlignVCenter | (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+        // Each word at the side its own script starts from, whatever the list's direction: a plain right in a
+        // right-to-left list would mean its left.
+        item->setTextAlignment(Qt::AlignVCenter | Qt::AlignAbsolute |
+                               (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     }
     connect(list, &QListWidget::itemClicked, this,
             [this, list](QListWidgetItem* item) { chooseSuggestion(list->row(item)); });

@@ -5,8 +5,11 @@
 #include <QtTest>
 
 #include "core/utils/neutral_text_language.h"
+#include "platform/file_asset_bundle.h"
 #include "presentation/board_edit/ai_chat/ai_chat_bubbles.h"
 #include "presentation/board_edit/ai_chat/ai_edit_chat_panel.h"
+#include "presentation/board_edit/editor_fit_checks.h"
+#include "presentation/widgets/app_icons.h"
 
 using namespace tovaka;
 
@@ -393,6 +396,29 @@ private Q_SLOTS:
         QFETCH(double, phase);
         QFETCH(double, opacity);
         QVERIFY(std::abs(TypingIndicator::dotOpacity(dot, phase) - opacity) < 1e-9);
+    }
+
+    // The send arrow points the way the text reads: in a right-to-left window it is the mirror image of the
+    // left-to-right arrow, also when the window turns after the chat was built.
+    void theSendArrowPointsTheWayTheTextReads() {
+        FileAssetBundle assets{qEnvironmentVariable("TOVAKA_SOURCE_DIR")};
+        AppIcons icons{assets};
+        NeutralTextLanguage neutral;
+        QWidget window;
+        window.resize(800, 600);
+        auto* panel = new AiEditChatPanel(QRect(), {}, &icons, neutral, QPixmap(), &window);
+        auto* send = panel->findChild<QToolButton*>(QStringLiteral("aiChatSend"));
+        QVERIFY(send);
+        const auto drawn = [send] { return send->icon().pixmap(QSize(24, 24), 1.0).toImage(); };
+        const QImage leftToRight = drawn();
+        window.setLayoutDirection(Qt::RightToLeft);
+        QVERIFY(test::isMirrorOf(drawn(), leftToRight));
+        QWidget rightToLeftWindow;
+        rightToLeftWindow.setLayoutDirection(Qt::RightToLeft);
+        auto* built = new AiEditChatPanel(QRect(), {}, &icons, neutral, QPixmap(), &rightToLeftWindow);
+        QVERIFY(test::isMirrorOf(
+            built->findChild<QToolButton*>(QStringLiteral("aiChatSend"))->icon().pixmap(QSize(24, 24), 1.0).toImage(),
+            leftToRight));
     }
 };
 

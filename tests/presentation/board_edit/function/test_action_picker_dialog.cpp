@@ -1,8 +1,11 @@
 #include <QLabel>
 #include <QtTest>
 
+#include "core/fonts/bundled_fonts.h"
 #include "core/localization/app_localizations.h"
+#include "core/theme/app_theme.h"
 #include "function_test_window.h"
+#include "presentation/board_edit/editor_fit_checks.h"
 #include "presentation/board_edit/function/action_picker_dialog.h"
 #include "presentation/board_edit/function/tappable_box.h"
 #include "presentation/board_edit/function/tile_action_label.h"
@@ -12,6 +15,7 @@ using test::FunctionTestWindow;
 
 Q_DECLARE_METATYPE(tovaka::TileAction)
 Q_DECLARE_METATYPE(tovaka::DevicePlatform)
+Q_DECLARE_METATYPE(QLocale::Language)
 
 namespace {
 
@@ -19,6 +23,13 @@ QList<TileAction> allActions() {
     QList<TileAction> all;
     for (int i = 0; i <= static_cast<int>(TileAction::goToHomeScreen); ++i) all.append(static_cast<TileAction>(i));
     return all;
+}
+
+// The drawing of an entry's icon.
+QImage entryIcon(const TappableBox* entry) {
+    for (const QLabel* label : entry->findChildren<QLabel*>())
+        if (!label->pixmap().isNull()) return label->pixmap().toImage();
+    return {};
 }
 
 }  // namespace
@@ -142,6 +153,28 @@ private Q_SLOTS:
         dialog->dismiss();
     }
 
+    // The entries whose sign is an arrow along the reading line point the way the list reads: in a right-to-left
+    // list each is drawn as the mirror image of its left-to-right drawing.
+    void arrowsPointTheWayTheListReads_data() {
+        QTest::addColumn<TileAction>("action");
+        QTest::newRow("back to the previous board") << TileAction::goBack;
+        QTest::newRow("delete the last word") << TileAction::deleteLastWord;
+    }
+    void arrowsPointTheWayTheListReads() {
+        QFETCH(TileAction, action);
+        FunctionTestWindow leftToRight(QLocale::English);
+        FunctionTestWindow rightToLeft(QLocale::Hebrew);
+        auto* english = new ActionPickerDialog(&leftToRight.window, leftToRight.icons, TileAction::addWord,
+                                               std::nullopt, DevicePlatform::linuxDesktop);
+        auto* hebrew = new ActionPickerDialog(&rightToLeft.window, rightToLeft.icons, TileAction::addWord, std::nullopt,
+                                              DevicePlatform::linuxDesktop);
+        const QImage drawn = entryIcon(hebrew->entryFor(action));
+        QVERIFY(!drawn.isNull());
+        QVERIFY(test::isMirrorOf(drawn, entryIcon(english->entryFor(action))));
+        english->dismiss();
+        hebrew->dismiss();
+    }
+
     // A tap answers its action, the current one too; a tap beside the card or Escape answers none.
     void answers_data() {
         QTest::addColumn<QString>("how");
@@ -176,6 +209,39 @@ private Q_SLOTS:
         const std::optional<TileAction> answer = *pending->value;
         QCOMPARE(answer ? int(*answer) : -1, expected);
         QTRY_VERIFY(!w.window.findChild<ActionPickerDialog*>());
+    }
+
+    // In the program's look, every card and chip shows its words whole in each language, in a phone's window and
+    // a desktop's: a card is as wide as the list and its words wrap, never pushing the list past the dialog.
+    void everyEntryShowsWhole_data() {
+        QTest::addColumn<QLocale::Language>("language");
+        QTest::addColumn<QSize>("size");
+        for (const QLocale::Language language : {QLocale::Hebrew, QLocale::English, QLocale::Arabic}) {
+            const QByteArray code = QLocale(language).name().left(2).toLatin1();
+            QTest::addRow("%s/phone", code.data()) << language << QSize(400, 800);
+            QTest::addRow("%s/desktop", code.data()) << language << QSize(1280, 800);
+        }
+    }
+    void everyEntryShowsWhole() {
+        QFETCH(QLocale::Language, language);
+        QFETCH(QSize, size);
+        static bool fontsLoaded = false;
+        if (!fontsLoaded) loadBundledFonts(qEnvironmentVariable("TOVAKA_SOURCE_DIR") + QStringLiteral("/assets/fonts"));
+        fontsLoaded = true;
+        AppTheme::apply(*qApp, false);
+        FunctionTestWindow w(language, size);
+        auto pending = std::make_shared<test::Pending<std::optional<TileAction>>>();
+        auto running =
+            test::collect(ActionPickerDialog::show(&w.window, w.icons, TileAction::addWord, std::nullopt), pending);
+        auto* dialog = w.shown<ActionPickerDialog>();
+        QVERIFY(dialog);
+        // Once the layouts have settled (a wrapped line asks for its height a round later).
+        (void)QTest::qWaitFor([dialog] { return test::textsNotShownWhole(*dialog).isEmpty(); }, 1000);
+        const QStringList cut = test::textsNotShownWhole(*dialog);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(pending->done);
+        qApp->setStyleSheet(QString());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
     }
 };
 

@@ -1,22 +1,27 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyleOptionComboBox>
 #include <QtTest>
 
 #include "core/localization/app_localizations.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/category_colors.h"
 #include "core/utils/neutral_text_language.h"
 #include "data/services/api_exception.h"
+#include "platform/file_asset_bundle.h"
 #include "presentation/board_edit/panels/content_panel.h"
 #include "presentation/board_edit/panels/picture_section.h"
 #include "presentation/board_edit/panels/tile_edit_section.h"
 #include "presentation/board_edit/widgets/word_autocomplete_field.h"
+#include "presentation/widgets/app_icons.h"
 #include "support/fake_aac_image_provider.h"
 
 using namespace tovaka;
 using tovaka::test::FakeAacImageProvider;
 
 Q_DECLARE_METATYPE(SoundSource)
+Q_DECLARE_METATYPE(Qt::LayoutDirection)
 
 namespace {
 
@@ -34,6 +39,7 @@ struct Fixture {
     FakeAacImageProvider catalog;
     CategoryColors colors;
     NeutralTextLanguage neutral;
+    const AppIcons* icons = nullptr;
     TextController word;
     TileEditState state;
     bool editing = true;
@@ -77,6 +83,7 @@ struct Fixture {
             .catalog = catalog,
             .categoryColors = colors,
             .neutralText = &neutral,
+            .icons = icons,
             .nikudFor = [this](QString w, QString c) { return lookUpNikud(this, w, c); },
             .invalidateOverrides = [this] { ++invalidations; },
             .isAdmin = [this] { return admin; },
@@ -332,6 +339,48 @@ private slots:
         f.editing = false;
         ContentPanel* panel = f.open(QString());
         QTRY_COMPARE(f.window.focusWidget(), static_cast<QWidget*>(panel->wordField()->lineEdit()));
+    }
+
+    // In the program's look the category box's arrow has room of its own inside the rounded frame, at the end of
+    // the reading line, and its sign is drawn there in the box's ink: no sliver of a button standing on the frame.
+    void theCategoryArrowHasRoomInsideTheFrame_data() {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+    void theCategoryArrowHasRoomInsideTheFrame() {
+        QFETCH(Qt::LayoutDirection, direction);
+        AppTheme::apply(*qApp, false);
+        FileAssetBundle assets{qEnvironmentVariable("TOVAKA_SOURCE_DIR")};
+        AppIcons shipped{assets};
+        Fixture f;
+        f.icons = &shipped;
+        f.window.setLayoutDirection(direction);
+        f.open(QStringLiteral("ball"));
+        QComboBox* box = f.panel->categoryBox();
+        QVERIFY(box);
+        QTRY_VERIFY(box->isVisible());
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.subControls = QStyle::SC_All;
+        const QRect arrow = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box);
+        const QImage drawn = box->grab().toImage();
+        qApp->setStyleSheet(QString());
+        QVERIFY2(arrow.width() >= 24, qPrintable(QString::number(arrow.width())));
+        // Clear of the 2-pixel frame and of its rounded corners.
+        QVERIFY(box->rect().adjusted(2, 2, -2, -2).contains(arrow));
+        QVERIFY(direction == Qt::LeftToRight ? arrow.left() > box->width() / 2 : arrow.right() < box->width() / 2);
+        const QColor ink = f.colors.forCategory(WordCategory::noun).text;
+        int inked = 0;
+        for (int y = arrow.top(); y <= arrow.bottom(); ++y)
+            for (int x = arrow.left(); x <= arrow.right(); ++x) {
+                const QColor pixel = drawn.pixelColor(x, y);
+                if (qAbs(pixel.red() - ink.red()) + qAbs(pixel.green() - ink.green()) +
+                        qAbs(pixel.blue() - ink.blue()) <
+                    90)
+                    ++inked;
+            }
+        QVERIFY2(inked >= 20, qPrintable(QString::number(inked)));
     }
 };
 

@@ -15,6 +15,8 @@ using namespace tovaka;
 using tovaka::test::FakeAacImageProvider;
 using tovaka::test::Finger;
 
+Q_DECLARE_METATYPE(Qt::LayoutDirection)
+
 namespace {
 
 ImageSuggestion hit(const QString& word, std::optional<QString> category = QStringLiteral("noun")) {
@@ -275,6 +277,59 @@ private slots:
         QCOMPARE(h.field->lineEdit()->layoutDirection(), Qt::LeftToRight);
         h.type(QString::fromUtf8("שלום"));
         QCOMPARE(h.field->lineEdit()->layoutDirection(), Qt::RightToLeft);
+    }
+
+    // Each suggestion stands at the side its script starts from, whatever the window's direction: Hebrew and
+    // Arabic words at the right (also in a right-to-left window, where a plain "right" is read as the left), English
+    // words at the left.
+    void suggestionsStandWhereTheirScriptStarts_data() {
+        QTest::addColumn<Qt::LayoutDirection>("window");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<bool>("atTheRight");
+        const QStringList hebrew{QString::fromUtf8("כלב"), QString::fromUtf8("כלבלב")};
+        QTest::newRow("Hebrew in a right-to-left window")
+            << Qt::RightToLeft << QString::fromUtf8("כל") << hebrew << true;
+        QTest::newRow("Arabic in a right-to-left window")
+            << Qt::RightToLeft << QString::fromUtf8("قط")
+            << QStringList{QString::fromUtf8("قطة"), QString::fromUtf8("قطار")} << true;
+        QTest::newRow("English in a left-to-right window")
+            << Qt::LeftToRight << QStringLiteral("ca") << QStringList{QStringLiteral("cat"), QStringLiteral("car")}
+            << false;
+        QTest::newRow("Hebrew in a left-to-right window")
+            << Qt::LeftToRight << QString::fromUtf8("כל") << hebrew << true;
+    }
+    void suggestionsStandWhereTheirScriptStarts() {
+        QFETCH(Qt::LayoutDirection, window);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, words);
+        QFETCH(bool, atTheRight);
+        Harness h;
+        h.window.setLayoutDirection(window);
+        for (const QString& word : words) h.catalog.hits[typed].append(hit(word));
+        h.type(typed);
+        QTRY_VERIFY(h.field->suggestionList());
+        auto* list = qobject_cast<QListWidget*>(h.field->suggestionList());
+        QVERIFY(list);
+        const QImage drawn = list->viewport()->grab().toImage();
+        for (int row = 0; row < list->count(); ++row) {
+            const QRect item = list->visualItemRect(list->item(row)).intersected(list->viewport()->rect());
+            // The dark ink of the word (the category dot is a light colour).
+            qint64 sum = 0;
+            qint64 count = 0;
+            for (int y = item.top(); y <= item.bottom(); ++y)
+                for (int x = item.left(); x <= item.right(); ++x)
+                    if (qGray(drawn.pixel(x, y)) < 110) {
+                        sum += x;
+                        ++count;
+                    }
+            QVERIFY2(count > 0, qPrintable(words.at(row)));
+            const qint64 middle = sum / count;
+            QVERIFY2(
+                atTheRight ? middle > item.center().x() : middle < item.center().x(),
+                qPrintable(
+                    QStringLiteral("%1 drawn around x %2 of %3").arg(words.at(row)).arg(middle).arg(item.width())));
+        }
     }
 };
 
