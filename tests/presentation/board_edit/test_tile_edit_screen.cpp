@@ -12,6 +12,7 @@
 #include "core/utils/neutral_text_language.h"
 #include "data/services/analytics_client.h"
 #include "data/services/analytics_service.h"
+#include "data/services/animated_pictogram_set.h"
 #include "editor_fit_checks.h"
 #include "presentation/board_edit/panels/content_panel.h"
 #include "presentation/board_edit/panels/tile_edit_section.h"
@@ -608,16 +609,21 @@ private slots:
     void everyTextOfTheEditorShowsWhole_data() {
         QTest::addColumn<AppLanguage>("language");
         QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("clip");
         for (const AppLanguage language : {AppLanguage::he, AppLanguage::en, AppLanguage::ar}) {
             const QByteArray code = languageCode(language).toLatin1();
-            QTest::addRow("%s/phone", code.data()) << language << QSize(400, 820);
-            QTest::addRow("%s/tablet", code.data()) << language << QSize(800, 1100);
-            QTest::addRow("%s/desktop", code.data()) << language << QSize(1280, 800);
+            QTest::addRow("%s/phone", code.data()) << language << QSize(400, 820) << false;
+            QTest::addRow("%s/tablet", code.data()) << language << QSize(800, 1100) << false;
+            QTest::addRow("%s/desktop", code.data()) << language << QSize(1280, 800) << false;
+            // A clip for a picture: its playback choices under it.
+            QTest::addRow("%s/phone, a clip", code.data()) << language << QSize(400, 820) << true;
+            QTest::addRow("%s/tablet, a clip", code.data()) << language << QSize(800, 1100) << true;
         }
     }
     void everyTextOfTheEditorShowsWhole() {
         QFETCH(AppLanguage, language);
         QFETCH(QSize, size);
+        QFETCH(bool, clip);
         static bool fontsLoaded = false;
         if (!fontsLoaded) loadBundledFonts(qEnvironmentVariable("TOVAKA_SOURCE_DIR") + QStringLiteral("/assets/fonts"));
         fontsLoaded = true;
@@ -628,7 +634,17 @@ private slots:
         host.setLocale(localeFor(language));
         host.setLayoutDirection(uiDirectionFor(language));
         host.resize(size);
-        auto* screen = new TileEditScreen(tileEditServicesFor(harness.providers()), Fixture::editing(), &host);
+        TileEntity tile = storedTile();
+        if (clip) {
+            constexpr int kClip = 100013;
+            tile.imageSource = ImageSource::animation;
+            tile.imagePath = animationAssetPath(kClip);
+            tile.tovakaId = kClip;
+            tile.imagePinned = true;
+            tile.animationPlayMode = QStringLiteral("loop");
+            tile.animationLineMode = QStringLiteral("static");
+        }
+        auto* screen = new TileEditScreen(tileEditServicesFor(harness.providers()), Fixture::editing(tile), &host);
         screen->setGeometry(host.rect());
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));

@@ -1,5 +1,6 @@
 #include "presentation/board_edit/panels/animation_panel.h"
 
+#include <QBoxLayout>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -195,11 +196,15 @@ AnimationPanel::AnimationPanel(AnimationPanelServices services, AnimationPanelCa
     });
     lineChoice_->setObjectName(QStringLiteral("animation-line-mode"));
     playbackColumn->addWidget(playCaption_);
-    // The segments keep their own width, at the start side.
+    // The segments keep their own width, at the start side. A row of them never widens the column: where the column
+    // is narrower than the row, they stand one under the other.
+    for (SegmentedChoice* choice : {playChoice_, lineChoice_})
+        choice->setSizePolicy(QSizePolicy::Ignored, choice->sizePolicy().verticalPolicy());
     playbackColumn->addWidget(playChoice_, 0, Qt::AlignLeading);
     playbackColumn->addSpacing(6);
     playbackColumn->addWidget(lineCaption_);
     playbackColumn->addWidget(lineChoice_, 0, Qt::AlignLeading);
+    playback_->installEventFilter(this);
     column->addWidget(playback_);
     column->addStretch(1);
     stack_->addWidget(body);
@@ -327,6 +332,20 @@ void AnimationPanel::retranslate() {
     playChoice_->setTexts({texts.text(MessageId::lookPlayOnTap), texts.text(MessageId::lookPlayLoop)});
     lineChoice_->setTexts({texts.text(MessageId::lookPlayLoop), texts.text(MessageId::lookPlayWhenAdded),
                            texts.text(MessageId::lookStillImage)});
+    stackChoicesToFit();
+}
+
+void AnimationPanel::stackChoicesToFit() {
+    for (SegmentedChoice* choice : {playChoice_, lineChoice_}) {
+        auto* row = qobject_cast<QBoxLayout*>(choice->layout());
+        if (!row) continue;
+        int needed = 0;
+        for (int i = 0; i < row->count(); ++i)
+            if (const QWidget* segment = row->itemAt(i)->widget()) needed += segment->sizeHint().width();
+        const QBoxLayout::Direction direction =
+            needed <= playback_->width() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (row->direction() != direction) row->setDirection(direction);
+    }
 }
 
 void AnimationPanel::followSearchScript() {
@@ -346,6 +365,7 @@ void AnimationPanel::changeEvent(QEvent* event) {
 
 bool AnimationPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == gridScroll_->viewport() && event->type() == QEvent::Resize) layoutGrid();
+    if (watched == playback_ && event->type() == QEvent::Resize) stackChoicesToFit();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -121,6 +121,8 @@ private:
     void layoutGrid();
     void refreshSelection();
     void retranslate();
+    // The playback choices side by side where the column has their room, else one under the other.
+    void stackChoicesToFit();
     void followSearchScript();
     QImage poster(int id);
 
