@@ -4,6 +4,7 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -119,10 +120,9 @@ void AppStyle::drawItemText(QPainter* painter, const QRect& rect, int flags, con
         QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
         return;
     }
-    Qt::LayoutDirection direction = painter->layoutDirection();
-    if (flags & Qt::TextForceRightToLeft) direction = Qt::RightToLeft;
-    if (flags & Qt::TextForceLeftToRight) direction = Qt::LeftToRight;
-    const QString lines = brokenIntoLines(text, painter->font(), rect.width(), direction);
+    // Broken where Qt's own measure breaks it (QFontMetrics, which sizes labels, lays out left to right), so that
+    // the lines are as many as the box was made for.
+    const QString lines = brokenIntoLines(text, painter->font(), rect.width(), Qt::LeftToRight);
     QProxyStyle::drawItemText(painter, rect, flags & ~Qt::TextWordWrap, palette, enabled, lines, textRole);
 }
 
@@ -137,6 +137,11 @@ int AppStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidge
 int AppStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
     // The keyboard focus frame stands this far outside its control: its 2 px line and a pixel of air.
     if (metric == PM_FocusFrameHMargin || metric == PM_FocusFrameVMargin) return focusFrameMargin;
+    // A dialog's content, its buttons last, stands clear of its edges (Qt's 11 put them against the bottom).
+    if ((metric == PM_LayoutLeftMargin || metric == PM_LayoutTopMargin || metric == PM_LayoutRightMargin ||
+         metric == PM_LayoutBottomMargin) &&
+        qobject_cast<const QDialog*>(widget))
+        return dialogMargin;
     if (isSwitch(widget)) {
         if (metric == PM_IndicatorWidth) return switchWidth;
         if (metric == PM_IndicatorHeight) return switchHeight;

@@ -6,12 +6,15 @@ namespace tovaka {
 
 // The application style under the theme's style sheet: Fusion, plus check boxes with variant="switch" drawn as a
 // switch (track and thumb) in the colours of the palette in effect (style sheets cannot draw a thumb), wrapped
-// texts that stay inside their box in right-to-left lines too, and password dots of the text's own size.
+// texts that stay inside their box in right-to-left lines too, password dots of the text's own size, and dialogs
+// whose content keeps off their edges.
 class AppStyle : public QProxyStyle {
 public:
     static constexpr int switchWidth = 52;
     static constexpr int switchHeight = 32;
     static constexpr int focusFrameMargin = 3;
+    // Around a dialog's layout, where the dialog's code sets none of its own.
+    static constexpr int dialogMargin = 24;
 
     AppStyle();
 

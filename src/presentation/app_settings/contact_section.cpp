@@ -33,6 +33,9 @@ ContactSection::ContactSection(ContactServices services, QWidget* parent)
     auto* buttons = new QWidget(this);
     auto* wrap = new WrapLayout(buttons, 12);
     keepWrappedHeight(buttons);
+    // The section as a whole keeps the height its wrapped texts and buttons take at its width: the page's layouts
+    // gave it the height of one row of buttons and cut off the second.
+    keepWrappedHeight(this);
     guide_ = sectionButton(buttons, QStringLiteral("contact-guide"), ButtonKind::outlined);
     whatsapp_ = sectionButton(buttons, QStringLiteral("contact-whatsapp"), ButtonKind::filled);
     mail_ = sectionButton(buttons, QStringLiteral("contact-mail"), ButtonKind::outlined);
@@ -76,7 +79,12 @@ void ContactSection::retranslate() {
     guide_->setText(l10n.text(MessageId::stUserGuide));
     setButtonIcon(guide_, icons, QStringLiteral("menu_book"), palette.outlinedButton);
     whatsapp_->setText(l10n.text(MessageId::stWhatsApp));
-    setButtonIcon(whatsapp_, icons, QStringLiteral("send"), palette.onPrimary);
+    // The paper plane flies along the reading line: to the left in a right-to-left layout.
+    if (icons) {
+        whatsapp_->setIcon(
+            icons->icon(QStringLiteral("send"), palette.onPrimary, layoutDirection() == Qt::RightToLeft));
+        whatsapp_->setIconSize(QSize(20, 20));
+    }
     mail_->setText(l10n.text(MessageId::stEmail));
     setButtonIcon(mail_, icons, QStringLiteral("mail"), palette.outlinedButton);
     instagram_->setText(l10n.text(MessageId::stInstagram));
@@ -95,7 +103,9 @@ void ContactSection::retranslate() {
 
 void ContactSection::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LocaleChange || event->type() == QEvent::PaletteChange) retranslate();
+    if (event->type() == QEvent::LocaleChange || event->type() == QEvent::PaletteChange ||
+        event->type() == QEvent::LayoutDirectionChange)
+        retranslate();
 }
 
 }  // namespace tovaka

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QString>
 #include <functional>
+#include <memory>
 
 namespace tovaka {
 
@@ -26,6 +28,9 @@ struct AuthScreenContext {
     std::function<void()> closeApplication;
     // Null: lines go to the console only.
     DebugLogService* log = nullptr;
+    // The address last typed into the sign-in or the sign-up form, shared by the copies of one context: the other
+    // form starts with it, so going from one to the other (a tab, the back key) keeps what was typed.
+    std::shared_ptr<QString> typedEmail = std::make_shared<QString>();
 };
 
 }  // namespace tovaka

@@ -50,6 +50,11 @@ AuthTextField::AuthTextField(Validator validator, QWidget* parent)
     layout->addWidget(label_);
     layout->addWidget(input_);
     layout->addWidget(error_);
+    // Once a message shows, it answers the text as it is typed: a red frame that stayed on a valid text said the
+    // text was still wrong.
+    connect(input_, &QLineEdit::textChanged, this, [this] {
+        if (validatedText_) validate();
+    });
 }
 
 QString AuthTextField::text() const { return input_->text(); }
@@ -77,11 +82,13 @@ std::optional<QString> AuthTextField::errorText() const {
 
 void AuthTextField::showError() {
     const std::optional<QString> message = errorText();
+    const bool wasShown = !error_->isHidden();
     error_->setText(message.value_or(QString()));
     error_->setStyleSheet(colorSheet("QLabel", AppPaletteContext::colors(this).error));
     error_->setVisible(message.has_value());
     input_->setProperty("error", message.has_value());
     repolish(input_);
+    if (wasShown != message.has_value()) emit errorShownChanged(message.has_value());
 }
 
 void AuthTextField::retranslate() {

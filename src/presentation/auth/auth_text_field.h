@@ -12,9 +12,9 @@ namespace tovaka {
 
 class AppLocalizations;
 
-// A labelled one-line input with a validator. The error under it shows from validate() until the next
-// validate(), and follows a change of the UI language. The text is always laid out left to right; its edit menu
-// follows the interface direction.
+// A labelled one-line input with a validator. The error under it shows from a failed validate() and from then on
+// follows the text as it is typed, going as soon as the text is valid; it follows a change of the UI language. The text
+// is always laid out left to right; its edit menu follows the interface direction.
 class AuthTextField : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +28,10 @@ public:
     bool validate();
     // The message shown under the field, if any.
     std::optional<QString> errorText() const;
+
+signals:
+    // The message under the field came or went.
+    void errorShownChanged(bool shown);
 
 protected:
     AuthTextField(Validator validator, QWidget* parent);

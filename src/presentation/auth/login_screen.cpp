@@ -37,6 +37,10 @@ LoginScreen::LoginScreen(const AuthScreenContext& context, AuthService& auth, QW
 
     email_ = new EmailField(form);
     email_->setObjectName(QStringLiteral("loginEmail"));
+    // What was typed into the sign-up form before coming here.
+    email_->setText(*context.typedEmail);
+    connect(email_->input(), &QLineEdit::textChanged, this,
+            [typed = context.typedEmail](const QString& text) { *typed = text; });
     password_ = new PasswordField(context.icons, form);
     password_->setObjectName(QStringLiteral("loginPassword"));
     layout->addWidget(email_);

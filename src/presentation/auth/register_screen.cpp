@@ -41,7 +41,9 @@ RegisterScreen::RegisterScreen(const AuthScreenContext& context, AuthService& au
     layout->setSpacing(0);
     email_ = new EmailField(formView_);
     email_->setObjectName(QStringLiteral("registerEmail"));
-    email_->setText(initialEmail);
+    email_->setText(initialEmail.isEmpty() ? *context.typedEmail : initialEmail);
+    connect(email_->input(), &QLineEdit::textChanged, this,
+            [typed = context.typedEmail](const QString& text) { *typed = text; });
     password_ = new PasswordField(context.icons, formView_);
     password_->setObjectName(QStringLiteral("registerPassword"));
     hint_ = new QLabel(formView_);
@@ -82,6 +84,8 @@ RegisterScreen::RegisterScreen(const AuthScreenContext& context, AuthService& au
     scaffold_->backIntercept()->setOnBack([this] { goToLogin(); });
     scaffold_->setChild(views);
 
+    // The hint and the error under the password say the same: the error stands in the hint's place.
+    connect(password_, &AuthTextField::errorShownChanged, hint_, [this](bool shown) { hint_->setVisible(!shown); });
     connect(submit_, &QAbstractButton::clicked, this, &RegisterScreen::submit);
     connect(password_->input(), &QLineEdit::returnPressed, this, &RegisterScreen::submit);
     connect(email_->input(), &QLineEdit::returnPressed, password_->input(), qOverload<>(&QWidget::setFocus));

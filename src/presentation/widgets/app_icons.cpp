@@ -37,13 +37,14 @@ QColor colorForMode(QColor color, QIcon::Mode mode) {
 // A scalable icon that draws one parsed drawing in one colour at whatever size it is asked for.
 class TintedIconEngine : public QIconEngine {
 public:
-    TintedIconEngine(QString name, std::shared_ptr<QSvgRenderer> renderer, QColor color)
-        : name_(std::move(name)), renderer_(std::move(renderer)), color_(color) {}
+    TintedIconEngine(QString name, std::shared_ptr<QSvgRenderer> renderer, QColor color, bool mirrored)
+        : name_(std::move(name)), renderer_(std::move(renderer)), color_(color), mirrored_(mirrored) {}
 
-    QIconEngine* clone() const override { return new TintedIconEngine(name_, renderer_, color_); }
+    QIconEngine* clone() const override { return new TintedIconEngine(name_, renderer_, color_, mirrored_); }
     QString key() const override { return QStringLiteral("tovaka.tinted"); }
-    // The shipped name, so that QIcon::name() tells which drawing a control shows (an arrow's way, say).
-    QString iconName() override { return name_; }
+    // The shipped name, so that QIcon::name() tells which drawing a control shows (an arrow's way, say); a
+    // mirrored drawing names itself "<name>.mirrored".
+    QString iconName() override { return mirrored_ ? name_ + QStringLiteral(".mirrored") : name_; }
     bool isNull() override { return !renderer_; }
 
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
@@ -81,6 +82,7 @@ private:
         if (found != drawn_.cend()) return *found;
         if (drawn_.size() >= 8) drawn_.clear();
         QPixmap result = AppIcons::render(*renderer_, colorForMode(color_, mode), pixelSize);
+        if (mirrored_) result = QPixmap::fromImage(result.toImage().mirrored(true, false));
         drawn_.insert(key, result);
         return result;
     }
@@ -88,6 +90,7 @@ private:
     QString name_;
     std::shared_ptr<QSvgRenderer> renderer_;
     QColor color_;
+    bool mirrored_;
     QHash<quint64, QPixmap> drawn_;
 };
 
@@ -118,10 +121,12 @@ QStringList AppIcons::names() const {
     return result;
 }
 
-QIcon AppIcons::icon(const QString& name, const QColor& color) const {
+QIcon AppIcons::icon(const QString& name, const QColor& color) const { return icon(name, color, false); }
+
+QIcon AppIcons::icon(const QString& name, const QColor& color, bool mirrored) const {
     std::shared_ptr<QSvgRenderer> drawing = renderer(name);
     if (!drawing || !color.isValid()) return {};
-    return QIcon(new TintedIconEngine(name, std::move(drawing), color));
+    return QIcon(new TintedIconEngine(name, std::move(drawing), color, mirrored));
 }
 
 QPixmap AppIcons::pixmap(const QString& name, const QColor& color, int logicalSize, qreal devicePixelRatio) const {

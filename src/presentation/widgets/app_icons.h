@@ -36,8 +36,12 @@ public:
     // Every shipped icon name, sorted, from the bundle's index; empty when there is no index.
     QStringList names() const;
 
-    // The icon in one colour at any size; disabled mode draws it at reduced opacity.
+    // The icon in one colour at any size; disabled mode draws it at reduced opacity. Its QIcon::name() is the
+    // shipped name.
     QIcon icon(const QString& name, const QColor& color) const;
+    // The same, turned left to right when `mirrored` (a drawing that points along the line, such as "send", in a
+    // right-to-left layout); a mirrored icon's name is "<name>.mirrored".
+    QIcon icon(const QString& name, const QColor& color, bool mirrored) const;
 
     // The icon drawn in the colour, logicalSize device-independent pixels square at the pixel ratio.
     // Null for an unknown name, a size below 1 or an invalid colour.

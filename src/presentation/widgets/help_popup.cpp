@@ -66,16 +66,37 @@ HelpPopupPlacement HelpPopupPlacement::compute(QSizeF window, QRectF anchor) {
     return p;
 }
 
+HelpPopupPlacement HelpPopupPlacement::compute(QSizeF window, QRectF anchor, QRectF bar) {
+    HelpPopupPlacement p = compute(window, anchor);
+    if (bar.isEmpty()) return p;
+    const double below = window.height() - bar.bottom();
+    p.downward = below > kRoomBelow || below >= bar.top();
+    p.edgeY = p.downward ? bar.bottom() + kBarGap : bar.top() - kBarGap;
+    return p;
+}
+
+// The bar or row that holds the anchor, in window coordinates: its largest ancestor below the window that is no
+// higher than a quarter of the window and holds more than the anchor; empty when there is none.
+static QRectF barHolding(const QWidget* anchor, const QWidget* window) {
+    const QWidget* bar = nullptr;
+    for (const QWidget* w = anchor->parentWidget(); w && w != window; w = w->parentWidget()) {
+        if (w->height() > window->height() / 4) break;
+        if (w->width() > anchor->width() || w->height() > anchor->height()) bar = w;
+    }
+    if (!bar) return {};
+    return QRectF(bar->mapTo(window, QPoint(0, 0)), bar->size());
+}
+
 // --- HelpPopup ---
 
 HelpPopup::HelpPopup(QWidget* window, QRectF anchorInWindow, QString text, std::function<void()> onDismiss,
-                     std::chrono::milliseconds autoHide)
+                     std::chrono::milliseconds autoHide, QRectF barInWindow)
     : QWidget(window), text_(std::move(text)), onDismiss_(std::move(onDismiss)) {
     setObjectName(QStringLiteral("helpPopup"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     setAccessibleDescription(text_);
-    placement_ = HelpPopupPlacement::compute(window->size(), anchorInWindow);
+    placement_ = HelpPopupPlacement::compute(window->size(), anchorInWindow, barInWindow);
 
     document_ = new QTextDocument(this);
     layoutText();
@@ -212,7 +233,7 @@ std::function<void()> PopupHelpBubble::showUntilClosed(QWidget* anchor, const QS
         popup->deleteLater();
         if (onClosed) onClosed();
     };
-    *holder = new HelpPopup(window, anchorRect, text, dismiss, autoHide_);
+    *holder = new HelpPopup(window, anchorRect, text, dismiss, autoHide_, barHolding(anchor, window));
     return dismiss;
 }
 

@@ -32,6 +32,11 @@ struct HelpPopupPlacement {
     double maxWidth = 0;     // the room left for the popup, clamped to [0, 720]
 
     static HelpPopupPlacement compute(QSizeF window, QRectF anchor);
+    // For an anchor that is one control of a bar or row (`bar`, in window coordinates): hung from the anchor as
+    // above, but beside the bar instead of over it, 8 under it when it grows downwards, 8 above it when upwards, so
+    // that the bar's other controls stay in view (a hint at a top bar's lock lay over the whole bar).
+    static HelpPopupPlacement compute(QSizeF window, QRectF anchor, QRectF bar);
+    static constexpr double kBarGap = 8;
 };
 
 // The help popup itself: a card with the text, shown over everything in the anchor's window. It scales up and fades
@@ -45,8 +50,9 @@ public:
     static constexpr double padding = 16;
     static constexpr double fontSize = 17.6;
 
+    // `barInWindow`: the bar or row that holds the anchor, when it is one control of several (empty: none).
     HelpPopup(QWidget* window, QRectF anchorInWindow, QString text, std::function<void()> onDismiss,
-              std::chrono::milliseconds autoHide);
+              std::chrono::milliseconds autoHide, QRectF barInWindow = {});
     ~HelpPopup() override;
 
     const QString& text() const { return text_; }
@@ -74,7 +80,8 @@ private:
     bool watching_ = false;
 };
 
-// The program's help popups (HelpPopup), anchored to any widget on screen. Every show opens a new popup.
+// The program's help popups (HelpPopup), anchored to any widget on screen. Every show opens a new popup. An anchor
+// inside a bar or row (an ancestor no higher than a quarter of the window) has its popup beside that bar.
 class PopupHelpBubble : public HelpBubble {
 public:
     static constexpr std::chrono::milliseconds kAutoHide{8000};

@@ -374,13 +374,35 @@ void WordTile::rebuildPicture() {
         picture->show();
     }
     holdPicture();
-    if (picture_) {
-        auto* effect = dynamic_cast<WordTileContrastEffect*>(picture_->graphicsEffect());
-        if (style_->highContrast && !effect)
-            picture_->setGraphicsEffect(new WordTileContrastEffect(picture_));
-        else if (!style_->highContrast && effect)
-            picture_->setGraphicsEffect(nullptr);
+    treatPicture();
+}
+
+bool WordTile::picturePointsBack() const {
+    // A back tile's pictogram is an arrow drawn for boards that read left to right; a picture of the user's own
+    // (a photo, a saved web image, a generated one) is shown as it is.
+    return tile_.tileAction == TileAction::goBack &&
+           (tile_.imageSource == ImageSource::arasaac || tile_.imageSource == ImageSource::animation);
+}
+
+void WordTile::treatPicture() {
+    if (!picture_) return;
+    const bool contrast = style_->highContrast;
+    const bool mirrored = picturePointsBack() && layoutDirection() == Qt::RightToLeft;
+    auto* effect = dynamic_cast<WordTileContrastEffect*>(picture_->graphicsEffect());
+    if (!contrast && !mirrored) {
+        if (effect) picture_->setGraphicsEffect(nullptr);
+        return;
     }
+    if (!effect) {
+        effect = new WordTileContrastEffect(picture_);
+        picture_->setGraphicsEffect(effect);
+    }
+    effect->setTreatments(contrast, mirrored);
+}
+
+bool WordTile::isPictureMirrored() const {
+    const auto* effect = picture_ ? dynamic_cast<const WordTileContrastEffect*>(picture_->graphicsEffect()) : nullptr;
+    return effect && effect->isMirrored();
 }
 
 QRectF WordTile::outlineRect() const {
@@ -548,9 +570,10 @@ void WordTile::moveEvent(QMoveEvent* event) {
 
 void WordTile::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    // The pin sits at the end edge of the surrounding direction.
+    // The pin sits at the end edge of the surrounding direction; a back arrow points to its start.
     if (event->type() == QEvent::LayoutDirectionChange) {
         body_ = QPixmap();
+        treatPicture();
         update();
     }
 }

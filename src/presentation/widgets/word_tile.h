@@ -135,6 +135,9 @@ public:
     qreal currentScale() const { return scale_; }
     // The picture view, or null (word only, or no factory).
     QWidget* pictureView() const { return picture_; }
+    // Whether the picture is shown turned left to right: a back tile's pictogram in a board that reads right to
+    // left, so that its arrow points back there too.
+    bool isPictureMirrored() const;
 
     // Geometry at rest (scale 1), in the tile's coordinates.
     QRectF outlineRect() const;
@@ -180,6 +183,8 @@ private:
     void rebuildLabel();
     void layOutLabel();
     void rebuildPicture();
+    bool picturePointsBack() const;
+    void treatPicture();
     void holdPicture();
     void dropPicture();
     void relayout();

@@ -40,7 +40,17 @@ QRgb WordTileContrastEffect::contrastPixel(QRgb pixel) {
     return qRgba(out[0], out[1], out[2], qAlpha(pixel));
 }
 
+void WordTileContrastEffect::setTreatments(bool contrast, bool mirrored) {
+    if (contrast == contrast_ && mirrored == mirrored_) return;
+    contrast_ = contrast;
+    mirrored_ = mirrored;
+    sourceKey_ = 0;
+    updateBoundingRect();
+    update();
+}
+
 QRectF WordTileContrastEffect::boundingRectFor(const QRectF& rect) const {
+    if (!contrast_) return rect;
     return rect.adjusted(-contrastOutline, -contrastOutline, contrastOutline, contrastOutline);
 }
 
@@ -48,6 +58,17 @@ void WordTileContrastEffect::draw(QPainter* painter) {
     QPoint offset;
     const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
     if (source.isNull()) return;
+    if (!contrast_) {
+        const QRectF box(QPointF(offset), source.deviceIndependentSize());
+        painter->save();
+        if (mirrored_) {
+            painter->translate(2 * box.center().x(), 0);
+            painter->scale(-1, 1);
+        }
+        painter->drawPixmap(box.topLeft(), source);
+        painter->restore();
+        return;
+    }
     // The source pixmap is cached until the picture changes; so is its treated form.
     if (source.cacheKey() != sourceKey_) {
         sourceKey_ = source.cacheKey();
@@ -72,6 +93,7 @@ void WordTileContrastEffect::treat(const QPixmap& source) {
             if (qAlpha(line[x]) != 0) line[x] = contrastPixel(line[x]);
         }
     }
+    if (mirrored_) picture_.mirror(true, false);
     picture_.setDevicePixelRatio(dpr);
 
     // The eight white copies, composed once into one outline image with room for the shifts.
@@ -99,6 +121,8 @@ void WordTileContrastEffect::treat(const QPixmap& source) {
         }};
         for (const QPointF& shift : shifts) composer.drawImage(QPointF(margin_, margin_) + shift * dpr, white);
     }
+    // The outline's shifts are symmetric: turned with the picture, it still surrounds it.
+    if (mirrored_) outline_.mirror(true, false);
     outline_.setDevicePixelRatio(dpr);
 }
 

@@ -140,6 +140,71 @@ private slots:
         QCOMPARE(f.apiCalls(), QStringList());
     }
 
+    // A password too short shows its message once, in place of the hint that says the same, and the message and
+    // the red frame go as soon as the password is long enough.
+    void aShortPasswordsMessageShowsOnceAndGoesWhenItIsLongEnough() {
+        AuthScreenFixture f;
+        auto* screen = new RegisterScreen(f.context, f.auth, "bob@example.org");
+        f.show(screen);
+        const QString message = QStringLiteral("At least 6 characters");
+        const auto showing = [screen, &message] {
+            int count = 0;
+            for (const QLabel* label : screen->findChildren<QLabel*>())
+                count += label->isVisible() && label->text() == message ? 1 : 0;
+            return count;
+        };
+        QCOMPARE(showing(), 1);  // the hint
+
+        typeInto(screen->passwordField()->input(), "12345");
+        QTest::mouseClick(screen->submitButton(), Qt::LeftButton);
+        QCOMPARE(screen->passwordField()->errorText(), std::optional<QString>(message));
+        QCOMPARE(showing(), 1);
+        QVERIFY(!screen->passwordHint()->isVisible());
+        QVERIFY(screen->passwordField()->input()->property("error").toBool());
+
+        QTest::keyClicks(screen->passwordField()->input(), "6789");
+        QCOMPARE(screen->passwordField()->text().size(), 9);
+        QCOMPARE(screen->passwordField()->errorText(), std::nullopt);
+        QVERIFY(!screen->passwordField()->input()->property("error").toBool());
+        QVERIFY(!screen->passwordField()->findChild<QLabel*>("authFieldError")->isVisible());
+        QVERIFY(screen->passwordHint()->isVisible());
+        QCOMPARE(showing(), 1);
+        QCOMPARE(f.apiCalls(), QStringList());
+    }
+
+    // The address typed into sign-up is in the sign-in form that the back key, the sign-in tab or the
+    // verification view's button leads to; and the other way round.
+    void theTypedAddressGoesAlongToSignIn_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("back key") << "back key";
+        QTest::newRow("sign-in tab") << "tab";
+    }
+
+    void theTypedAddressGoesAlongToSignIn() {
+        QFETCH(QString, way);
+        AuthScreenFixture f;
+        f.router.go("/register");
+        auto* screen = new RegisterScreen(f.context, f.auth);
+        f.show(screen);
+        typeInto(screen->emailField()->input(), "bob@example.org");
+        if (way == QLatin1String("tab"))
+            QTest::mouseClick(screen->scaffold()->tabBar()->tabButton(AuthTab::login), Qt::LeftButton);
+        else
+            QTest::keyClick(screen->scaffold(), Qt::Key_Escape);
+        QVERIFY(f.router.locationText().startsWith(QStringLiteral("/login")));
+
+        auto* login = new LoginScreen(f.context, f.auth);
+        f.show(login);
+        QCOMPARE(login->emailField()->text(), QStringLiteral("bob@example.org"));
+
+        // Changed there, it comes back to sign-up by its tab.
+        typeInto(login->emailField()->input(), "carol@example.org");
+        QTest::mouseClick(login->scaffold()->tabBar()->tabButton(AuthTab::registerAccount), Qt::LeftButton);
+        auto* again = new RegisterScreen(f.context, f.auth);
+        f.show(again);
+        QCOMPARE(again->emailField()->text(), QStringLiteral("carol@example.org"));
+    }
+
     void theBackKeyLeadsToSignIn_data() {
         QTest::addColumn<bool>("verificationView");
         QTest::newRow("form") << false;

@@ -114,8 +114,13 @@ private slots:
         QCOMPARE(c.wrongColour, 0);
         const QIcon icon = icons_->icon(name, black);
         QVERIFY(!icon.isNull());
-        // The icon keeps its name, also through a copy, so a screen's controls tell which drawing they show.
+        // The icon keeps its name, also through a copy, so a screen's controls tell which drawing they show; a
+        // mirrored one is the same drawing turned left to right, and says so.
         QCOMPARE(QIcon(icon).name(), name);
+        const QIcon mirrored = icons_->icon(name, black, true);
+        QCOMPARE(mirrored.name(), name + QStringLiteral(".mirrored"));
+        QCOMPARE(mirrored.pixmap(24).toImage().convertToFormat(QImage::Format_ARGB32),
+                 icon.pixmap(24).toImage().mirrored(true, false).convertToFormat(QImage::Format_ARGB32));
     }
 
     void tintIsTheColourOfCoveredPixels_data() {

@@ -93,6 +93,42 @@ private slots:
         QVERIFY(popup->testAttribute(Qt::WA_TransparentForMouseEvents));
     }
 
+    // A hint at one control of a bar (the edit-mode lock in the home's top bar) stands beside the bar, not over
+    // it: under a bar at the top, above a bar at the bottom; the bar's other controls stay in view.
+    void aPopupKeepsOffTheBarOfItsAnchor_data() {
+        QTest::addColumn<int>("barTop");
+        QTest::addColumn<bool>("downward");
+        QTest::newRow("top bar") << 0 << true;
+        QTest::newRow("bottom bar") << 400 - 72 << false;
+    }
+
+    void aPopupKeepsOffTheBarOfItsAnchor() {
+        QFETCH(int, barTop);
+        QFETCH(bool, downward);
+        QWidget window;
+        window.resize(600, 400);
+        auto* bar = new QWidget(&window);
+        bar->setGeometry(0, barTop, 600, 72);
+        auto* lock = new QPushButton(QStringLiteral("lock"), bar);
+        lock->setGeometry(20, 16, 120, 40);
+        auto* title = new QPushButton(QStringLiteral("title"), bar);
+        title->setGeometry(160, 4, 300, 64);
+        window.show();
+        PopupHelpBubble help(1h);
+        help.show(lock, QStringLiteral("The home screen is locked. To unlock, press and hold the button."));
+        HelpPopup* popup = window.findChild<HelpPopup*>(QStringLiteral("helpPopup"));
+        QVERIFY(popup);
+        QCOMPARE(popup->placement().downward, downward);
+        QVERIFY2(!popup->geometry().intersects(bar->geometry()),
+                 qPrintable(QStringLiteral("popup at y %1 to %2").arg(popup->y()).arg(popup->geometry().bottom())));
+        if (downward)
+            QCOMPARE(popup->geometry().top(), bar->geometry().bottom() + 1 + int(HelpPopupPlacement::kBarGap));
+        else
+            QCOMPARE(popup->geometry().bottom() + 1, bar->geometry().top() - int(HelpPopupPlacement::kBarGap));
+        // Hung from the lock's side, as beside any anchor.
+        QVERIFY(!popup->placement().fromRight);
+    }
+
     void dismissingTwiceOrAfterItClosedDoesNothing() {
         Window w;
         PopupHelpBubble help(1h);

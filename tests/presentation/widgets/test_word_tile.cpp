@@ -22,6 +22,8 @@ using namespace tovaka;
 Q_DECLARE_METATYPE(tovaka::TileShape)
 Q_DECLARE_METATYPE(tovaka::TileDisplayMode)
 Q_DECLARE_METATYPE(tovaka::WordTile::Content)
+Q_DECLARE_METATYPE(tovaka::TileAction)
+Q_DECLARE_METATYPE(tovaka::ImageSource)
 
 namespace {
 
@@ -45,6 +47,15 @@ TileEntity withPicture(TileEntity tile) {
     tile.imagePath = QStringLiteral("media/picture.png");
     return tile;
 }
+
+// A picture view that paints its left half black and leaves its right half empty: an arrow's tip, say.
+class LeftHalfPicture : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(0, 0, width() / 2, height(), Qt::black); }
+};
 
 // A picture view that paints one colour over its whole box (transparent: paints nothing).
 class SolidPicture : public QWidget {
@@ -842,6 +853,61 @@ private Q_SLOTS:
         const QImage normal = render(view);
         QCOMPARE(hex(normal.pixel(box.center())), hex(qRgb(100, 150, 200)));
         QVERIFY(normal.pixel(box.left() - 2, box.center().y()) != 0xFFFFFFFF);
+    }
+
+    // A back tile's pictogram (an arrow drawn for left-to-right boards) is turned left to right where the board
+    // reads right to left, so that it points back there too, also in high contrast; a word tile's picture, and a
+    // back tile's own photo, are shown as they are.
+    void aBackTilesArrowPointsToTheStartSide_data() {
+        QTest::addColumn<TileAction>("action");
+        QTest::addColumn<ImageSource>("source");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<bool>("highContrast");
+        QTest::addColumn<bool>("mirrored");
+        QTest::newRow("back, left to right")
+            << TileAction::goBack << ImageSource::arasaac << Qt::LeftToRight << false << false;
+        QTest::newRow("back, right to left")
+            << TileAction::goBack << ImageSource::arasaac << Qt::RightToLeft << false << true;
+        QTest::newRow("back, right to left, high contrast")
+            << TileAction::goBack << ImageSource::arasaac << Qt::RightToLeft << true << true;
+        QTest::newRow("back with a photo")
+            << TileAction::goBack << ImageSource::custom << Qt::RightToLeft << false << false;
+        QTest::newRow("a word") << TileAction::addWord << ImageSource::arasaac << Qt::RightToLeft << false << false;
+    }
+
+    void aBackTilesArrowPointsToTheStartSide() {
+        QFETCH(TileAction, action);
+        QFETCH(ImageSource, source);
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(bool, highContrast);
+        QFETCH(bool, mirrored);
+        auto s = style(highContrast);
+        s->displayMode = TileDisplayMode::pictureOnly;
+        s->createPicture = [](const TileEntity&, TilePlayTrigger&, QWidget* parent) {
+            return new LeftHalfPicture(parent);
+        };
+        TileEntity tile = withPicture(makeTile(QStringLiteral("חזרה")));
+        tile.tileAction = action;
+        tile.imageSource = source;
+        tile.tileShape = TileShape::square;
+        QWidget board;
+        board.setLayoutDirection(direction);
+        auto* view = new WordTile(tile, s, &board);
+        view->resize(200, 200);
+        QCOMPARE(view->isPictureMirrored(), mirrored);
+        const QImage image = render(*view);
+        const QRect box = view->imageScaleBox().toRect();
+        const QRect leftHalf(box.left() + 4, box.top() + 4, box.width() / 2 - 8, box.height() - 8);
+        const QRect rightHalf = leftHalf.translated(box.width() / 2, 0);
+        const int left = countPixels(image, leftHalf, darkish);
+        const int right = countPixels(image, rightHalf, darkish);
+        QVERIFY2(mirrored ? right > 0 && left == 0 : left > 0 && right == 0,
+                 qPrintable(QStringLiteral("dark pixels left %1, right %2").arg(left).arg(right)));
+
+        // The board turning round turns the arrow with it.
+        board.setLayoutDirection(direction == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft);
+        const bool turned = action == TileAction::goBack && source == ImageSource::arasaac;
+        QCOMPARE(view->isPictureMirrored(), turned ? !mirrored : false);
     }
 
     void folderContentSitsInTheFlap() {
