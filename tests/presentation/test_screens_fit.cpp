@@ -370,8 +370,11 @@ QList<QWidget*> windowLayers(const QWidget& window, const QList<QWidget*>& paint
     QList<QWidget*> layers;
     const qint64 whole = qint64(window.width()) * window.height();
     for (QWidget* painter : painters) {
+        // Only what fills its box hides what lies under it; a grid of tiles over a page does not.
+        const bool opaque = painter->autoFillBackground() || painter->testAttribute(Qt::WA_OpaquePaintEvent) ||
+                            (painter->testAttribute(Qt::WA_StyledBackground) && !painter->styleSheet().isEmpty());
         const QRect at = shownInWindow(*painter);
-        if (10 * qint64(at.width()) * at.height() >= 9 * whole) layers << painter;
+        if (opaque && 10 * qint64(at.width()) * at.height() >= 9 * whole) layers << painter;
     }
     return layers;
 }
@@ -577,17 +580,16 @@ class TestScreensFit : public QObject {
 private:
     static constexpr const char* kBoard = "food-board";
     static constexpr const char* kMainBoard = "main-board";
+    static constexpr const char* kQuietBoard = "quiet-board";
 
     // The screens the walk opens, by name; each opener leaves the screen shown, settled and ready to walk.
     static QStringList screens() {
-        return {QStringLiteral("sign-in"),          QStringLiteral("sign-up"),
-                QStringLiteral("sign-up-short"),    QStringLiteral("home"),
-                QStringLiteral("home-help"),        QStringLiteral("board"),
-                QStringLiteral("editor"),           QStringLiteral("tile-editor"),
-                QStringLiteral("create"),           QStringLiteral("create-blank"),
-                QStringLiteral("create-ai"),        QStringLiteral("settings"),
-                QStringLiteral("settings-preview"), QStringLiteral("patients"),
-                QStringLiteral("workspace"),        QStringLiteral("dialog-confirm"),
+        return {QStringLiteral("sign-in"),      QStringLiteral("sign-up"),       QStringLiteral("sign-up-short"),
+                QStringLiteral("home"),         QStringLiteral("home-help"),     QStringLiteral("board"),
+                QStringLiteral("board-quiet"),  QStringLiteral("board-missing"), QStringLiteral("editor"),
+                QStringLiteral("tile-editor"),  QStringLiteral("create"),        QStringLiteral("create-blank"),
+                QStringLiteral("create-ai"),    QStringLiteral("settings"),      QStringLiteral("settings-preview"),
+                QStringLiteral("patients"),     QStringLiteral("workspace"),     QStringLiteral("dialog-confirm"),
                 QStringLiteral("dialog-folder")};
     }
 
@@ -604,7 +606,8 @@ private:
                         << screen << language << size;
     }
 
-    // The boards the screens show: a Hebrew food board with a back tile, and a main board that links to it.
+    // The boards the screens show: a Hebrew food board with a back tile, a board without a reading line, and a main
+    // board that links to both.
     void addBoards() {
         AppProviders& p = world_->p();
         const Timestamp now = Timestamp::systemNow();
@@ -617,6 +620,9 @@ private:
         };
         awaitTask(p.boards().createBoard(board(kMainBoard, QStringLiteral("לוח ראשי"))));
         awaitTask(p.boards().createBoard(board(kBoard, QStringLiteral("אוכל ושתייה"))));
+        BoardEntity quiet = board(kQuietBoard, QStringLiteral("משחקים"));
+        quiet.showReadingLine = false;
+        awaitTask(p.boards().createBoard(quiet));
         int order = 0;
         const auto tile = [&](const char* boardId, const QString& word, int column, int row) {
             TileEntity t{.id = QStringLiteral("%1-%2").arg(QString::fromLatin1(boardId)).arg(order),
@@ -644,6 +650,12 @@ private:
         link.navigationBoardId = QString::fromLatin1(kBoard);
         awaitTask(p.tiles().createTile(link));
         awaitTask(p.tiles().createTile(tile(kMainBoard, QStringLiteral("אני"), 1, 0)));
+        TileEntity games = tile(kMainBoard, QStringLiteral("משחקים"), 2, 0);
+        games.tileAction = TileAction::navigate;
+        games.navigationBoardId = QString::fromLatin1(kQuietBoard);
+        quietLink_ = games.id;
+        awaitTask(p.tiles().createTile(games));
+        awaitTask(p.tiles().createTile(tile(kQuietBoard, QStringLiteral("כדור"), 0, 0)));
     }
 
     RouterView& view() { return *world_->view; }
@@ -704,6 +716,26 @@ private:
             }
         }
         if (screen == QLatin1String("board")) go(QStringLiteral("/board/%1").arg(QString::fromLatin1(kBoard)));
+        // A board that is gone: its page says so and offers the way back.
+        if (screen == QLatin1String("board-missing")) go(QStringLiteral("/board/gone-board"));
+        if (screen == QLatin1String("board-quiet")) {
+            // Reached from another board, a board without a reading line shows a floating way back.
+            go(QStringLiteral("/board/%1").arg(QString::fromLatin1(kMainBoard)));
+            WordTile* link = nullptr;
+            if (!QTest::qWaitFor([&] {
+                    for (WordTile* tile : v.window()->findChildren<WordTile*>())
+                        if (tile->tile().id == quietLink_ && tile->isVisible()) link = tile;
+                    return link != nullptr;
+                }))
+                return nullptr;
+            settle();
+            QTest::mouseClick(v.window()->windowHandle(), Qt::LeftButton, Qt::NoModifier, test::centreInWindow(*link));
+            if (!QTest::qWaitFor([&v] {
+                    auto* floating = v.window()->findChild<QToolButton*>(QStringLiteral("floatingHomeButton"));
+                    return floating && floating->isVisible() && floating->icon().name() != QLatin1String("home");
+                }))
+                return nullptr;
+        }
         if (screen == QLatin1String("patients")) go(QStringLiteral("/manage-patients"));
         if (screen == QLatin1String("workspace")) {
             go(QStringLiteral("/manage-patients/%1?email=dana%40example.org").arg(patient_));
@@ -772,6 +804,7 @@ private:
 
     std::unique_ptr<WorkspaceFixture> world_;
     QString patient_;
+    QString quietLink_;
     std::optional<QCoro::Task<std::optional<FolderDetails>>> folderAsking_;
 
 private Q_SLOTS:

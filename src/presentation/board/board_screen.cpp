@@ -405,7 +405,6 @@ void BoardScreen::buildStateViews() {
         deletedHint_->setWordWrap(true);
         deletedBack_ = new QPushButton(deletedView_);
         deletedBack_->setObjectName(QStringLiteral("boardDeletedBack"));
-        deletedBack_->setIcon(s_.icons.icon(QStringLiteral("arrow_back"), AppPalette::light().onPrimary));
         deletedBack_->setIconSize(QSize(28, 28));
         connect(deletedBack_, &QPushButton::clicked, this, [this] { navigateBack(); });
         layout->addWidget(deletedTitle_);
@@ -474,10 +473,14 @@ QWidget* BoardScreen::boardPage() const { return effectsHost_ ? static_cast<QWid
 
 // Shown instead of the reading line's home/back button when the board hides its reading line.
 void BoardScreen::buildFloatingHome() {
-    floatingHome_ = new QToolButton(gridArea_);
+    // Over the grid's area but not one of the grid's states: the state stack raises the state it shows, which put
+    // the grid, and a tile in the button's corner, over the button.
+    floatingHome_ = new QToolButton(boardView_);
     floatingHome_->setObjectName(QStringLiteral("floatingHomeButton"));
     floatingHome_->setAutoRaise(true);
     floatingHome_->hide();
+    // It keeps to the grid's corner as the grid's area moves (a reading line shown or hidden above it).
+    gridArea_->installEventFilter(this);
     connect(floatingHome_, &QToolButton::clicked, this, [this] {
         if (s_.backStack.isEmpty()) {
             goHome();
@@ -559,12 +562,17 @@ void BoardScreen::retranslate() {
     deletedTitle_->setText(l10n.boardDeleted());
     deletedHint_->setText(l10n.boardDeletedHint());
     deletedBack_->setText(l10n.commonBack());
+    // Back points to the start side of the interface.
+    deletedBack_->setIcon(s_.icons.icon(
+        layoutDirection() == Qt::RightToLeft ? QStringLiteral("arrow_forward") : QStringLiteral("arrow_back"),
+        AppPalette::light().onPrimary));
     if (viewOnlyLabel_) viewOnlyLabel_->setText(l10n.boardViewOnly());
     if (copyButton_) copyButton_->setToolTip(l10n.boardCopyToMine());
 }
 
 void BoardScreen::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LocaleChange) retranslate();
+    if (event->type() == QEvent::LocaleChange || event->type() == QEvent::LayoutDirectionChange) retranslate();
+    if (event->type() == QEvent::LayoutDirectionChange && floatingHome_) updateFloatingHome();
     QWidget::changeEvent(event);
 }
 
@@ -816,8 +824,12 @@ void BoardScreen::updateFloatingHome() {
     floatingHome_->setFixedSize(diameter, diameter);
     const AppPalette& palette = AppPaletteContext::colors(this);
     const bool back = !s_.backStack.isEmpty();
-    floatingHome_->setIcon(
-        s_.icons.icon(back ? QStringLiteral("arrow_back") : QStringLiteral("home"), palette.onPrimary));
+    // Back points to the start side of the interface, as the reading line's does.
+    const QString backArrow =
+        layoutDirection() == Qt::RightToLeft ? QStringLiteral("arrow_forward") : QStringLiteral("arrow_back");
+    floatingHome_->setIcon(s_.icons.icon(back ? backArrow : QStringLiteral("home"), palette.onPrimary));
+    const AppLocalizations& l10n = AppLocalizations::of(this);
+    floatingHome_->setAccessibleName(back ? l10n.commonBack() : l10n.screenHome());
     floatingHome_->setIconSize(QSize(diameter * 8 / 15, diameter * 8 / 15));
     floatingHome_->setStyleSheet(
         QStringLiteral("QToolButton { background: %1; border-radius: %2px; border: %3; }")
@@ -828,8 +840,10 @@ void BoardScreen::updateFloatingHome() {
 
 void BoardScreen::placeOverlays() {
     if (floatingHome_ && floatingHome_->isVisible()) {
-        const int x = layoutDirection() == Qt::RightToLeft ? gridArea_->width() - 8 - floatingHome_->width() : 8;
-        floatingHome_->move(x, 8);
+        const QRect area = gridArea_->geometry();
+        const int x =
+            layoutDirection() == Qt::RightToLeft ? area.right() + 1 - 8 - floatingHome_->width() : area.left() + 8;
+        floatingHome_->move(x, area.top() + 8);
         floatingHome_->raise();
     }
     if (viewOnlyChip_) {
@@ -838,6 +852,11 @@ void BoardScreen::placeOverlays() {
         viewOnlyChip_->move(x, 4);
         viewOnlyChip_->raise();
     }
+}
+
+bool BoardScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == gridArea_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) placeOverlays();
+    return QWidget::eventFilter(watched, event);
 }
 
 void BoardScreen::resizeEvent(QResizeEvent* event) {
