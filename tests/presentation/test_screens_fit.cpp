@@ -26,6 +26,7 @@
 #include "core/fonts/bundled_fonts.h"
 #include "core/localization/app_localizations.h"
 #include "core/localization/l10n.h"
+#include "core/theme/app_style.h"
 #include "core/theme/app_theme.h"
 #include "data/providers/board_sync_providers.h"
 #include "data/providers/user_settings_state.h"
@@ -277,9 +278,9 @@ bool isControl(const QWidget& widget) {
 // a row that scrolls sideways, toasts (whose places have tests of their own) and help popups over the page (which
 // must keep off the app bar, below).
 bool coversByDesign(const QWidget& widget) {
-    return widget.inherits("QFocusFrame") || widget.objectName().startsWith(QLatin1String("edge-tint")) ||
-           widget.inherits("tovaka::ToastView") || widget.objectName() == QLatin1String("appToastShadow") ||
-           widget.objectName() == QLatin1String("helpPopup");
+    return widget.objectName() == QLatin1String("keyboard-focus-frame") ||
+           widget.objectName().startsWith(QLatin1String("edge-tint")) || widget.inherits("tovaka::ToastView") ||
+           widget.objectName() == QLatin1String("appToastShadow") || widget.objectName() == QLatin1String("helpPopup");
 }
 
 // Whether a widget draws anything of its own: a plain holder of a layout draws nothing, so it covers nothing.
@@ -858,6 +859,52 @@ private Q_SLOTS:
         QVERIFY(label->heightForWidth(label->width()) > label->fontMetrics().height());  // it does wrap
         const std::optional<QString> clipped = clippedLabelText(*label);
         QVERIFY2(!clipped, qPrintable(clipped.value_or(QString())));
+    }
+
+    // A keyboard user Tabs through the creation screen and the home: every control the focus lands on that shows
+    // focus in a frame (buttons, cards) has the frame around it, in view.
+    void everyTabStopIsFramed_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<AppLanguage>("language");
+        for (const char* screen : {"create", "home", "settings"})
+            for (const AppLanguage language : {AppLanguage::he, AppLanguage::en})
+                QTest::addRow("%s/%s", screen, qPrintable(languageCode(language)))
+                    << QString::fromLatin1(screen) << language;
+    }
+
+    void everyTabStopIsFramed() {
+        QFETCH(QString, screen);
+        QFETCH(AppLanguage, language);
+        QWidget* window = open(screen, language, QSize(1280, 800));
+        QVERIFY(window);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        int framed = 0;
+        for (int stop = 0; stop < 12; ++stop) {
+            QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            QWidget* focused = QApplication::focusWidget();
+            if (!focused || !AppStyle::takesFocusFrame(focused)) continue;
+            QCoreApplication::processEvents();
+            const QWidget* frame = nullptr;
+            for (const QWidget* f : window->findChildren<QWidget*>(QStringLiteral("keyboard-focus-frame")))
+                if (f->isVisible()) frame = f;
+            QVERIFY2(frame, qPrintable(QStringLiteral("no frame around ") + describe(*focused)));
+            const QRect around(frame->mapTo(window, QPoint(0, 0)), frame->size());
+            const QRect control(focused->mapTo(window, QPoint(0, 0)), focused->size());
+            QVERIFY2(around.contains(control) && around != control, qPrintable(describe(*focused)));
+            // Whole where its control is whole in view: not cut off by the control's parent.
+            if (shownInWindow(*focused) == control)
+                QVERIFY2(shownInWindow(*frame) == around,
+                         qPrintable(QStringLiteral("the frame around %1 is cut off").arg(describe(*focused))));
+            ++framed;
+            if (!qEnvironmentVariableIsEmpty("TOVAKA_FIT_PICTURES"))
+                window->grab().save(QStringLiteral("%1/tab-%2-%3.png")
+                                        .arg(qEnvironmentVariable("TOVAKA_FIT_PICTURES"),
+                                             QString::fromLatin1(QTest::currentDataTag()).replace(u'/', u'-'))
+                                        .arg(stop));
+        }
+        QVERIFY2(framed >= 3, qPrintable(QString::number(framed)));
     }
 
     void everyScreenFits_data() { addRows(); }

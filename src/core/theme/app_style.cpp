@@ -135,8 +135,6 @@ int AppStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidge
 }
 
 int AppStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
-    // The keyboard focus frame stands this far outside its control: its 2 px line and a pixel of air.
-    if (metric == PM_FocusFrameHMargin || metric == PM_FocusFrameVMargin) return focusFrameMargin;
     // A dialog's content, its buttons last, stands clear of its edges (Qt's 11 put them against the bottom).
     if ((metric == PM_LayoutLeftMargin || metric == PM_LayoutTopMargin || metric == PM_LayoutRightMargin ||
          metric == PM_LayoutBottomMargin) &&

@@ -12,6 +12,7 @@ class AppStyle : public QProxyStyle {
 public:
     static constexpr int switchWidth = 52;
     static constexpr int switchHeight = 32;
+    // How far the keyboard focus frame stands outside its control: its 2 px line and a pixel of air.
     static constexpr int focusFrameMargin = 3;
     // Around a dialog's layout, where the dialog's code sets none of its own.
     static constexpr int dialogMargin = 24;

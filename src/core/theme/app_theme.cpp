@@ -2,7 +2,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
-#include <QFocusFrame>
+#include <QFrame>
 #include <QHash>
 #include <QPointer>
 #include <QStringList>
@@ -124,7 +124,9 @@ QToolButton[variant="segment"]:checked:disabled {
     background-color: @selectedOption@; color: @disabledText@; border: 2px solid @primary@;
 }
 
-QFocusFrame { border: @focusWidth@px solid @primary@; border-radius: 14px; }
+QFrame[role="focusFrame"] {
+    background-color: transparent; border: @focusWidth@px solid @primary@; border-radius: 14px;
+}
 
 QLabel[tone="secondary"] { color: @secondaryText@; }
 QLabel[tone="hint"] { color: @hintText@; }
@@ -186,9 +188,11 @@ QFrame[role="snackBar"] QPushButton { background-color: transparent; color: @pri
 )";
 
 // One frame around the control that has the keyboard focus, drawn outside the control so that its own look stays
-// as it is: a QFocusFrame, which the sheet draws (primary, 2 px). It follows focus that moves by the keyboard (Tab,
-// Shift+Tab, a shortcut) and goes when the focus moves by a click or leaves. Text fields show their focus in their
-// own outline, switches in their own ring; areas that scroll show it in their rows.
+// as it is: a QFrame with the role "focusFrame", which the sheet draws (primary, 2 px). It follows focus that moves
+// by the keyboard (Tab, Shift+Tab, a shortcut) and goes when the focus moves by a click or leaves. Text fields show
+// their focus in their own outline, switches in their own ring; areas that scroll show it in their rows. The frame
+// lies in the page that holds the control (the content of the scroll area around it, else the window), not in the
+// control's own parent, whose edge would cut it where the control stands against it.
 class KeyboardFocusFrame : public QObject {
 public:
     explicit KeyboardFocusFrame(QObject* parent) : QObject(parent) {
@@ -198,34 +202,72 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::FocusIn && watched->isWidgetType()) {
             auto* widget = static_cast<QWidget*>(watched);
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
             const bool byKeyboard =
                 reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
             if (widget == QApplication::focusWidget())
                 follow(byKeyboard && AppStyle::takesFocusFrame(widget) ? widget : nullptr);
-        } else if (event->type() == QEvent::FocusOut && frame_ && watched == frame_->widget()) {
+        } else if (type == QEvent::FocusOut && watched == target_) {
             follow(nullptr);
+        } else if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide ||
+                    type == QEvent::ParentChange) &&
+                   target_ && watched->isWidgetType() &&
+                   (watched == target_ || static_cast<QWidget*>(watched)->isAncestorOf(target_))) {
+            // Posted: the target's own geometry is final once its move has been handled.
+            QMetaObject::invokeMethod(this, &KeyboardFocusFrame::place, Qt::QueuedConnection);
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    // The page the frame lies in: the content of the nearest scroll area around the widget, else its window.
+    static QWidget* pageOf(QWidget* widget) {
+        QWidget* page = widget->window();
+        for (QWidget* w = widget->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+            if (w->parentWidget() && w->parentWidget()->objectName() == QLatin1String("qt_scrollarea_viewport")) {
+                page = w;
+                break;
+            }
+        return page;
+    }
+
     void follow(QWidget* widget) {
+        target_ = widget;
         if (!widget) {
-            if (frame_) frame_->setWidget(nullptr);
+            if (frame_) frame_->hide();
             return;
         }
-        if (!frame_) {
-            frame_ = new QFocusFrame(widget);
+        QWidget* page = pageOf(widget);
+        if (!frame_ || frame_->parentWidget() != page) {
+            delete frame_.data();
+            frame_ = new QFrame(page);
             frame_->setObjectName(QStringLiteral("keyboard-focus-frame"));
+            frame_->setProperty("role", QStringLiteral("focusFrame"));
+            frame_->setAttribute(Qt::WA_TransparentForMouseEvents);
+            frame_->setFocusPolicy(Qt::NoFocus);
         }
-        frame_->setWidget(widget);
+        place();
+    }
+
+    void place() {
+        if (!frame_) return;
+        if (!target_ || !target_->isVisible() ||
+            (frame_->parentWidget() != target_->window() && !frame_->parentWidget()->isAncestorOf(target_))) {
+            frame_->hide();
+            return;
+        }
+        const int m = AppStyle::focusFrameMargin;
+        const QRect at(target_->mapTo(frame_->parentWidget(), QPoint(0, 0)), target_->size());
+        frame_->setGeometry(at.adjusted(-m, -m, m, m));
+        frame_->raise();
         frame_->show();
     }
 
-    QPointer<QFocusFrame> frame_;
+    QPointer<QWidget> target_;
+    QPointer<QFrame> frame_;
 };
 
 QString typeScaleSheet() {

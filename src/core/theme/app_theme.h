@@ -35,8 +35,8 @@ namespace tovaka {
 // 24 x 14), QDialog, QMenu, QProgressBar and QToolTip are styled without properties. Colours that the palette
 // carries (text, window, placeholder, highlight = focus colour) come from the application QPalette, so a widget's
 // own palette still wins there. Elevation shadows are not part of the sheet. The control that takes the keyboard
-// focus by Tab, Shift+Tab or a shortcut gets a 2 px primary frame just outside itself (a QFocusFrame the sheet
-// draws); text fields and switches show focus in their own outline.
+// focus by Tab, Shift+Tab or a shortcut gets a 2 px primary frame just outside itself (a QFrame of role
+// "focusFrame" that the sheet draws); text fields and switches show focus in their own outline.
 class AppTheme {
 public:
     // "Heebo" with "NotoSansArabic" as fallback, in the role's pixel size and weight.
